@@ -1,0 +1,62 @@
+# Helpers that every deliverable of the project uses.
+include(GenerateExportHeader)
+
+# veldra_add_library(<name> [STATIC] SOURCES ... [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
+#
+# A shared library whose public headers sit in <dir>/<name>/ and are included
+# as <name/Header.h>. The export header <name/<name>_export.h> defines
+# <NAME>_EXPORT.
+function(veldra_add_library name)
+  cmake_parse_arguments(ARG "STATIC" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  if(ARG_STATIC)
+    add_library(${name} STATIC ${ARG_SOURCES})
+  else()
+    add_library(${name} SHARED ${ARG_SOURCES})
+  endif()
+  string(TOUPPER ${name} upper)
+  generate_export_header(${name}
+    BASE_NAME ${upper}
+    EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/include/${name}/${name}_export.h)
+  if(ARG_STATIC)
+    target_compile_definitions(${name} PUBLIC ${upper}_STATIC_DEFINE)
+  endif()
+  target_include_directories(${name} PUBLIC
+    ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_BINARY_DIR}/include)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+endfunction()
+
+# veldra_add_test(<name> SOURCES ... [LINKS ...] [ENVIRONMENT ...] [LABELS ...])
+#
+# A GoogleTest program with the shared test main (which creates the
+# QCoreApplication), registered with CTest test by test.
+function(veldra_add_test name)
+  if(NOT VELDRA_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE veldra_testmain ${ARG_LINKS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}"
+      LABELS "${ARG_LABELS}"
+      TIMEOUT 300)
+endfunction()
+
+# veldra_add_benchmark(<name> SOURCES ... [LINKS ...])
+#
+# A Google Benchmark program. Built by the normal build, never run by CTest.
+function(veldra_add_benchmark name)
+  if(NOT VELDRA_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
+endfunction()
