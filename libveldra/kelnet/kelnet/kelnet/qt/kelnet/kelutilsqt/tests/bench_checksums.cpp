@@ -22,22 +22,12 @@ QByteArray buffer(qsizetype size)
     return bytes;
 }
 
-void checksum16(benchmark::State& state)
+template <typename Checksum>
+void checksum(benchmark::State& state)
 {
     const QByteArray data = buffer(state.range(0));
     for (auto _ : state) {
-        kelnetqt::Checksum16 crc;
-        crc.add(data);
-        benchmark::DoNotOptimize(crc.value());
-    }
-    state.SetBytesProcessed(qint64(state.iterations()) * data.size());
-}
-
-void checksum32(benchmark::State& state)
-{
-    const QByteArray data = buffer(state.range(0));
-    for (auto _ : state) {
-        kelnetqt::Checksum32 crc;
+        Checksum crc;
         crc.add(data);
         benchmark::DoNotOptimize(crc.value());
     }
@@ -57,8 +47,8 @@ void zlibCrc32(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(checksum16)->Arg(64)->Arg(1024)->Arg(65536)->Arg(1 << 20);
-BENCHMARK(checksum32)->Arg(64)->Arg(1024)->Arg(65536)->Arg(1 << 20);
+BENCHMARK_TEMPLATE(checksum, kelnetqt::Checksum16)->Arg(64)->Arg(1024)->Arg(65536)->Arg(1 << 20);
+BENCHMARK_TEMPLATE(checksum, kelnetqt::Checksum32)->Arg(64)->Arg(1024)->Arg(65536)->Arg(1 << 20);
 BENCHMARK(zlibCrc32)->Arg(64)->Arg(1024)->Arg(65536)->Arg(1 << 20);
 
 BENCHMARK_MAIN();
