@@ -5,8 +5,10 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +45,9 @@ QStringList runAndKill(const QString& file, const QString& prefix, int reported)
             pending.remove(0, end + 1);
         }
     }
-    // The writer is in the middle of its next insertion now.
+    // Let the writer go on for up to about two insertions, so that the kill
+    // lands at a different point of its work each round.
+    QThread::usleep(QRandomGenerator::global()->bounded(4000));
     ::kill(pid_t(writer.processId()), SIGKILL);
     writer.waitForFinished(30000);
     EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
@@ -70,7 +74,7 @@ TEST(LogbookCrashSafety, KilledWriterLosesNoReportedFlight)
     QStringList reported;
     int rounds = 0;
     int interrupted = 0;
-    for (; rounds < 24 && (rounds < 4 || interrupted == 0); ++rounds) {
+    for (; rounds < 40 && (rounds < 4 || interrupted == 0); ++rounds) {
         const int wanted = kills[rounds % std::size(kills)];
         const QStringList uids = runAndKill(file, QStringLiteral("r%1").arg(rounds), wanted);
         EXPECT_GE(uids.size(), wanted);
