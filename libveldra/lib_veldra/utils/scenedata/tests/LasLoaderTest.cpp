@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -404,6 +405,23 @@ TEST_F(LasFiles, TruncatedAndCorruptFilesNeverReadPastTheirEnd)
     setField<quint32>(huge, 107, 0xFFFFFFFFu);
     decodeBytes(huge, info);
     EXPECT_EQ(info->result(), korv::Tasks::Failure);
+}
+
+TEST_F(LasFiles, RandomlyDamagedHeadersNeverReadPastTheEnd)
+{
+    const QByteArray valid = encoded({point(1, 2, 3), point(4, 5, 6)}, 1);
+    QRandomGenerator random(42);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes = valid;
+        for (int k = 0; k < 4; ++k)
+            bytes[random.bounded(LasHeader::HeaderSize)] = char(random.bounded(256));
+        bytes.truncate(random.bounded(bytes.size() + 1));
+        TaskInfoPtr info;
+        const auto read = decodeBytes(bytes, info);
+        EXPECT_TRUE(info->isFinished());
+        // No more points than the bytes after the header can hold.
+        EXPECT_LE(read.size(), std::max(0, int(bytes.size()) - 3) / 20) << round;
+    }
 }
 
 TEST(LasRecords, ReadAndWriteStopAtTheEndOfTheBytes)
