@@ -1,6 +1,6 @@
 // Benchmarks of the voxel filters.
 //
-//   scenedata_benchmarks [--write-pcd=<file>] [benchmark options]
+//   scenedata_filter_benchmarks [--write-pcd=<file>] [benchmark options]
 //
 // --write-pcd writes the 10 M points of the spatial benchmark as a binary PCD
 // file (fields x y z) first, so that PCL's pcl_voxel_grid can be timed on the
