@@ -293,13 +293,11 @@ void Wrapper::decode(QByteArray& frame, const QList<int>& separators)
     // Separators are outside the CRC: a position inside the header, beyond
     // the data or out of order is damage, never a slice.
     for (int position : separators) {
-        if (position < headerSize) {
+        if (position < headerSize || position > dataSize)
             ok = false;
-            break;
-        }
     }
 
-    if (ok && dataSize > headerSize) {
+    if (dataSize > headerSize) {
         int begin = headerSize;
         for (qsizetype i = 0; i <= separators.size(); ++i) {
             const int end = i < separators.size() ? separators.at(i) : dataSize;

@@ -2,11 +2,11 @@
 
 #include <QDataStream>
 #include <gtest/gtest.h>
-
-#include "LogCapture.h"
-#include "QtPrinters.h"
+#include <veldratest/LogCapture.h>
+#include <veldratest/QtPrinters.h>
 
 using namespace kelnetqt;
+using veldratest::LogCapture;
 
 namespace {
 
@@ -271,6 +271,7 @@ INSTANTIATE_TEST_SUITE_P(States, ReceiveTest,
         StreamCase{"BrokenEscape", {hex("AA 00 A5 12 34 55 AA 00 05 01 48 23 55")},
             {"lonely 00", "lonely 34 55", "packet Header:  Message: (0x05, 0x01),  "}},
         StreamCase{"EscapedEscape", {hex("AA 00 A5 A5 01")}, {"lonely 00", "lonely 01"}},
+        StreamCase{"HeaderOnlyWithSeparatorAfterIt", {hex("AA 00 F0 A5 AD E1 55")}, {"packet Header:  "}},
         StreamCase{"FrameSplitAnywhere", {hex("AA 00"), hex("05"), hex("01 48 23"), hex("55")},
             {"packet Header:  Message: (0x05, 0x01),  "}},
         StreamCase{"EscapeSplitAcrossCalls", {hex("AA 00 05 01 0A"), hex("A5"), hex("AB 12 61 55")},
@@ -312,7 +313,6 @@ TEST(WrapperTest, SeparatorAfterAnEscapeKeepsTheEscape)
     EXPECT_EQ(log.texts(), QStringList{"Header error"});
 }
 
-
 TEST(WrapperTest, StrayBytesAreCapped)
 {
     Wrapper wrapper;
@@ -334,7 +334,6 @@ TEST(WrapperTest, StrayBytesAreCapped)
     ASSERT_EQ(recorder.events.size(), 2);
     EXPECT_EQ(recorder.events.at(1).bytes, hex("11 22"));
 }
-
 
 struct FailureCase
 {
@@ -414,6 +413,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, DecodeFailureTest,
             hex("00 05 01"), 0, 0},
         FailureCase{"SeparatorAfterTrailer", hex("AA 00 05 01 48 23 F0 55"), QtDebugMsg, "Header error",
             hex("00 05 01"), 0, 0},
+        FailureCase{"HeaderOnlyWithSeparatorAfterTrailer", hex("AA 00 A5 AD E1 F0 55"), QtDebugMsg, "Header error",
+            hex("00"), 0, 0},
         FailureCase{"SeparatorAfterTrailerOfSecondMessage", hex("AA 00 05 01 F0 05 02 CE 45 F0 55"), QtDebugMsg,
             "Header error", hex("00 05 01 05 02"), 0, 1}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
