@@ -4,9 +4,9 @@
 #include <kelnetqt/Router.h>
 
 #include <gtest/gtest.h>
+#include <veldratest/LogCapture.h>
 
 #include "Frames.h"
-#include "LogCapture.h"
 #include "TestFamily.h"
 
 using namespace kelnetqt;
@@ -124,16 +124,16 @@ TEST_F(LoggerTest, StartingAnotherFileClosesTheFirst)
 
 TEST_F(LoggerTest, PacketsWithoutAnOpenFileAreOnlyCounted)
 {
-    LogCapture log;
+    veldratest::LogCapture capture;
     logger.log(samplePacket(1, {"x"}));
     EXPECT_EQ(logger.stats().notLogging, 1u);
 
     logger.start(dir.filePath("missing/folder/flight.kvn"));
     EXPECT_FALSE(logger.isLogging());
     EXPECT_EQ(logger.stats().notLogging, 3u) << "the two definitions were given while not logging";
-    ASSERT_EQ(log.entries().size(), 1);
-    EXPECT_EQ(log.entries().first().type, QtWarningMsg);
-    EXPECT_TRUE(log.texts().value(0).startsWith("Could not open log file:"));
+    ASSERT_EQ(capture.entries().size(), 1);
+    EXPECT_EQ(capture.entries().first().type, QtWarningMsg);
+    EXPECT_TRUE(capture.texts().value(0).startsWith("Could not open log file:"));
     EXPECT_EQ(logger.stats().logged, 0u);
     }
 
@@ -159,14 +159,14 @@ TEST_F(LoggerTest, FailedWritesWarnOnceAndAreNotCountedAsLogged)
 {
     if (!QFile::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    LogCapture log;
+    veldratest::LogCapture capture;
     logger.start("/dev/full");
     ASSERT_TRUE(logger.isLogging());
     for (int i = 0; i < 3; ++i)
         logger.log(samplePacket(quint16(i), {"x"}));
     EXPECT_EQ(logger.stats().logged, 0u);
-    EXPECT_EQ(log.entries().size(), 1) << log.texts().join('\n').toStdString();
-    EXPECT_TRUE(log.texts().value(0).startsWith("Could not write log file:"));
+    EXPECT_EQ(capture.entries().size(), 1) << capture.texts().join('\n').toStdString();
+    EXPECT_TRUE(capture.texts().value(0).startsWith("Could not write log file:"));
     logger.stop();
 
     // A good file afterwards counts again.
