@@ -85,12 +85,12 @@ TEST(EntitiesFamily, IdListCountsTwoBytes)
 TEST(EntitiesFamily, OptionalParentFromJson)
 {
     ent::GetIdList query;
-    query.editParent().setValue(ent::Id("a"));
+    query.editParent().setValue(ent::Id(QString("a")));
     query.fromJson(QJsonObject{{"offset", 3}});
-    ASSERT_TRUE(query.parent().hasValue());
+    ASSERT_TRUE(query.parent().isPresent());
     EXPECT_EQ(query.parent().value().id().value(), "a");
     query.fromJson(QJsonObject{{"parent", QJsonObject{{"id", "b"}}}});
     EXPECT_EQ(query.parent().value().id().value(), "b");
     query.fromJson(QJsonObject{{"parent", QJsonValue::Null}});
-    EXPECT_FALSE(query.parent().hasValue());
+    EXPECT_FALSE(query.parent().isPresent());
 }

@@ -189,7 +189,7 @@ TEST(IdentificationFamily, OptionalAuthAndColour)
     EXPECT_EQ(json.value("auth").toString(), "secret");
     json.remove("auth");
     identification.fromJson(json);
-    ASSERT_TRUE(identification.auth().hasValue());
+    ASSERT_TRUE(identification.auth().isPresent());
     EXPECT_EQ(identification.auth().value(), QString("secret"));
 
     id::Robot robot;

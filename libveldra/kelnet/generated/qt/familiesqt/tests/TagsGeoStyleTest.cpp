@@ -42,16 +42,16 @@ TEST(TagsFamily, IdentityAndRecord)
 TEST(TagsFamily, ValueAndColour)
 {
     tag::Tag tag;
-    tag.setColor("#11223344A");
+    tag.setColor(QString("#11223344A"));
     EXPECT_EQ(tag.color().value(), "#11223344A");
     EXPECT_EQ(tag.toBinary(nullptr).mid(0, 14), hex("00 00 00 09") + QByteArray("#11223344"));
     EXPECT_FALSE(tag.toJson().toObject().contains("value"));
 
     tag.editValue().setValue(QString("v"));
     tag.fromJson(QJsonObject{{"key", "k"}});
-    ASSERT_TRUE(tag.value().hasValue());
+    ASSERT_TRUE(tag.value().isPresent());
     tag.fromJson(QJsonObject{{"value", QJsonValue::Null}});
-    EXPECT_FALSE(tag.value().hasValue());
+    EXPECT_FALSE(tag.value().isPresent());
 }
 
 TEST(GeoFamily, IdentityAndRecord)
@@ -92,6 +92,6 @@ TEST(StyleFamily, IdentityAndRecord)
                   {record(sty::Palette(text, text, text, text, text)), 5 * 10}});
 
     sty::Palette palette;
-    palette.setNeutralVariant("not a colour");
+    palette.setNeutralVariant(QString("not a colour"));
     EXPECT_EQ(palette.toJson().toObject().value("neutral_variant").toString(), "not a colour");
 }
