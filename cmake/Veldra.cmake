@@ -27,7 +27,7 @@ function(veldra_add_library name)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
 endfunction()
 
-# veldra_add_test(<name> SOURCES ... [LINKS ...] [ENVIRONMENT ...] [LABELS ...])
+# veldra_add_test(<name> SOURCES ... [LINKS ...] [ENVIRONMENT NAME=value ...] [LABELS label])
 #
 # A GoogleTest program with the shared test main (which creates the
 # QCoreApplication), registered with CTest test by test.
@@ -39,13 +39,24 @@ function(veldra_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE veldra_testmain ${ARG_LINKS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # gtest_discover_tests cannot pass a list-valued property through to the
+  # discovered tests: the test's own ENVIRONMENT entries are set by running it
+  # under `cmake -E env`, and at most one label is accepted.
+  if(ARG_ENVIRONMENT)
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${ARG_ENVIRONMENT}")
+  endif()
+  set(properties ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)
+  list(LENGTH ARG_LABELS label_count)
+  if(label_count GREATER 1)
+    message(FATAL_ERROR "veldra_add_test(${name}): give at most one label")
+  elseif(label_count EQUAL 1)
+    list(APPEND properties LABELS ${ARG_LABELS})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}"
-      LABELS "${ARG_LABELS}"
-      TIMEOUT 300)
+    PROPERTIES ${properties})
 endfunction()
 
 # veldra_add_benchmark(<name> SOURCES ... [LINKS ...])

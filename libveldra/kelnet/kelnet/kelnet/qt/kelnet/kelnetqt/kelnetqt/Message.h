@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSharedPointer>
+#include <kelbaseqt/Serializable.h>
+#include <kelnetqt/Identifier.h>
+#include <kelnetqt/MessageWatcher.h>
+#include <kelnetqt/kelnetqt_export.h>
+
+namespace kelnetqt {
+
+// A message of a packet: its identifier and its content (the payload record's
+// binary form). A Message is a handle: copies share identifier, content and
+// watcher, and a change through one handle is seen through all (no
+// copy-on-write).
+class KELNETQT_EXPORT Message : public Serializable
+{
+public:
+    Message();
+    Message(const Identifier& identifier, const QByteArray& content);
+
+    const Identifier& identifier() const { return m_data->identifier; }
+    const QByteArray& content() const { return m_data->content; }
+    MessageWatcher::Ptr watcher() const { return m_data->watcher; }
+
+    // Content plus the two identifier bytes.
+    int size() const { return int(m_data->content.size()) + Identifier::Size; }
+
+    // Identifiers and contents are compared; watchers are not.
+    bool operator==(const Message& other) const;
+    bool operator!=(const Message& other) const { return !(*this == other); }
+
+    using Serializable::fromBinary;
+    using Serializable::toBinary;
+    // The identifier, then the content bytes without a length.
+    void toBinary(QDataStream& stream, const SerializationVersion* versions) const override;
+    // The identifier, then every remaining byte of the stream as content.
+    bool fromBinary(QDataStream& stream, const SerializationVersion* versions) override;
+    // "Message: (0xfa, 0x02), 01:0a"
+    QString toString() const override;
+
+private:
+    struct Data
+    {
+        Identifier identifier;
+        QByteArray content;
+        MessageWatcher::Ptr watcher{new MessageWatcher};
+    };
+    QSharedPointer<Data> m_data;
+};
+
+} // namespace kelnetqt

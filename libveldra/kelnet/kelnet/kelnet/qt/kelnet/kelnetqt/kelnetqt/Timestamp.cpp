@@ -1,0 +1,34 @@
+#include <kelnetqt/Timestamp.h>
+
+#include <QDataStream>
+
+namespace kelnetqt {
+
+Timestamp::Timestamp(quint64 microSeconds)
+    : m_microSeconds(microSeconds & TimestampMask)
+{
+}
+
+double Timestamp::seconds() const
+{
+    return double(m_microSeconds) * 1e-6;
+}
+
+void Timestamp::toBinary(QDataStream& stream, const SerializationVersion*) const
+{
+    for (int i = 0; i < TimestampBytes; ++i)
+        stream << quint8((m_microSeconds >> (8 * i)) & 0xFF);
+}
+
+bool Timestamp::fromBinary(QDataStream& stream, const SerializationVersion*)
+{
+    m_microSeconds = 0;
+    for (int i = 0; i < TimestampBytes; ++i) {
+        quint8 byte = 0;
+        stream >> byte;
+        m_microSeconds |= quint64(byte) << (8 * i);
+    }
+    return check(stream);
+}
+
+} // namespace kelnetqt

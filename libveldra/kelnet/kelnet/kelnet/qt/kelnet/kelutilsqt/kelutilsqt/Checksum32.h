@@ -1,0 +1,36 @@
+#pragma once
+
+#include <kelutilsqt/kelutilsqt_export.h>
+
+#include <QByteArray>
+
+namespace kelnetqt {
+
+// The standard CRC-32 (CRC-32/ISO-HDLC, as zlib and Ethernet compute it):
+// reflected polynomial 0xEDB88320, initial value 0xFFFFFFFF, final inversion;
+// "123456789" gives 0xCBF43926. Consumes four bytes per step (slicing by
+// four). Adding pieces one after the other gives the CRC of the pieces joined.
+class KELUTILSQT_EXPORT Checksum32
+{
+public:
+    static constexpr quint32 Polynomial = 0xEDB88320u;
+    static constexpr int LineSize = 256;
+
+    Checksum32() = default;
+
+    // Continues the CRC over `data`.
+    void add(const QByteArray& data);
+    // The CRC of everything added: the register inverted.
+    quint32 value() const { return ~m_crc; }
+    void reset() { m_crc = 0xFFFFFFFFu; }
+
+    // Table 0 is the byte table of the polynomial; entry i of table k is
+    // entry i of table k-1 shifted right by 8 and XORed with the table-0
+    // entry of its low byte.
+    static const quint32 (&s_Crc32Lookup)[4][LineSize];
+
+private:
+    quint32 m_crc = 0xFFFFFFFFu;
+};
+
+} // namespace kelnetqt

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+namespace korv::logbooktest {
+
+/// Records every Qt message while it lives.
+class LogCapture
+{
+public:
+    struct Entry
+    {
+        QtMsgType type;
+        QString category;
+        QString text;
+        QString file;
+        int line;
+        QString function;
+    };
+
+    LogCapture()
+    {
+        current() = this;
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        current() = nullptr;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const QList<Entry>& entries() const { return m_entries; }
+
+    /// The messages of one type whose text starts with `prefix`.
+    QList<Entry> find(QtMsgType type, const QString& prefix) const
+    {
+        QList<Entry> found;
+        for (const Entry& entry : m_entries)
+            if (entry.type == type && entry.text.startsWith(prefix))
+                found.append(entry);
+        return found;
+    }
+    int count(QtMsgType type) const
+    {
+        int n = 0;
+        for (const Entry& entry : m_entries)
+            n += entry.type == type ? 1 : 0;
+        return n;
+    }
+
+private:
+    static LogCapture*& current()
+    {
+        static LogCapture* capture = nullptr;
+        return capture;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (LogCapture* capture = current())
+            capture->m_entries.append({type, QString::fromUtf8(context.category), text, QString::fromUtf8(context.file),
+                                       context.line, QString::fromUtf8(context.function)});
+    }
+
+    QtMessageHandler m_previous = nullptr;
+    QList<Entry> m_entries;
+};
+
+} // namespace korv::logbooktest

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <scenedata/Point.h>
+#include <scenedata/scenedata_export.h>
+
+#include <tasks/TaskInfo.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+
+#include <limits>
+
+namespace korv {
+
+/// The LAS 1.4 public header block (375 bytes, little-endian), one member per
+/// field in file order. A default header is that of an empty LAS 1.4 file of
+/// point format 3 with millimetre scale factors and bounds that contain
+/// nothing (maxima at the lowest finite double, minima at the largest).
+struct SCENEDATA_EXPORT LasHeader
+{
+    static constexpr int FileSignatureSize = 4;
+    static constexpr int ProjectId4Size = 8;
+    static constexpr int SystemIdentifierSize = 32;
+    static constexpr int GeneratingSoftwareSize = 32;
+    static constexpr int LegacyNumberOfPointsByReturnSize = 5;
+    static constexpr int NumberOfPointsByReturnSize = 15;
+    static constexpr int HeaderSize = 375;
+    static constexpr int OffsetToPointData = 375;
+    static constexpr int OffsetToNumberOfPointsRecord = 247;
+    static constexpr int PointDataRecordFormat1 = 1;
+    static constexpr int PointDataRecordFormat1Size = 28;
+    static constexpr int PointDataRecordFormat2 = 2;
+    static constexpr int PointDataRecordFormat2Size = 26;
+    static constexpr int PointDataRecordFormat3 = 3;
+    static constexpr int PointDataRecordFormat3Size = 34;
+    static constexpr double ScaleFactorMm = 0.001;
+
+    char fileSignature[FileSignatureSize] = {'L', 'A', 'S', 'F'};
+    quint16 fileSourceId = 0;
+    quint16 globalEncoding = 0;
+    quint32 projectId1 = 0;
+    quint16 projectId2 = 0;
+    quint16 projectId3 = 0;
+    quint8 projectId4[ProjectId4Size] = {};
+    quint8 versionMajor = 1;
+    quint8 versionMinor = 4;
+    char systemIdentifier[SystemIdentifierSize] = {};
+    char generatingSoftware[GeneratingSoftwareSize] = {};
+    quint16 fileCreationDayOfYear = 1;
+    quint16 fileCreationYear = 1970;
+    quint16 headerSize = HeaderSize;
+    quint32 offsetToPointData = OffsetToPointData;
+    quint32 numberOfVariableLengthRecords = 0;
+    quint8 pointDataRecordFormat = PointDataRecordFormat3;
+    quint16 pointDataRecordLength = PointDataRecordFormat3Size;
+    quint32 legacyNumberOfPointRecords = 0;
+    quint32 legacyNumberOfPointsByReturn[LegacyNumberOfPointsByReturnSize] = {};
+    double xScaleFactor = ScaleFactorMm;
+    double yScaleFactor = ScaleFactorMm;
+    double zScaleFactor = ScaleFactorMm;
+    double xOffset = 0.0;
+    double yOffset = 0.0;
+    double zOffset = 0.0;
+    double maxX = std::numeric_limits<double>::lowest();
+    double minX = std::numeric_limits<double>::max();
+    double maxY = std::numeric_limits<double>::lowest();
+    double minY = std::numeric_limits<double>::max();
+    double maxZ = std::numeric_limits<double>::lowest();
+    double minZ = std::numeric_limits<double>::max();
+    quint64 startOfWaveformDataPacketRecord = 0;
+    quint64 startOfFirstExtendedVariableLengthRecord = 0;
+    quint32 numberOfExtendedVariableLengthRecords = 0;
+    quint64 numberOfPointRecords = 0;
+    quint64 numberOfPointsByReturn[NumberOfPointsByReturnSize] = {};
+
+    /// Fills the members from the bytes at `offset`, field by field in file
+    /// order, advancing `offset` by 375. Never reads past the end of `data`:
+    /// when the bytes end early it stops there, leaves the remaining members
+    /// as they were and answers false.
+    bool read(const QByteArray& data, quint64& offset);
+    /// Stores the members at `offset` in file order, advancing it by 375.
+    /// `data` must already be long enough; otherwise nothing past its end is
+    /// written and the answer is false.
+    bool write(QByteArray& data, quint64& offset) const;
+};
+
+/// The fields that open every point record of formats 0 to 3, in file order.
+struct SCENEDATA_EXPORT LasPointCore
+{
+    qint32 x = 0;
+    qint32 y = 0;
+    qint32 z = 0;
+    quint16 intensity = 0;
+    quint8 returnFlags = 0; ///< return number, number of returns, scan direction, edge of flight line
+    quint8 classification = 0;
+    qint8 scanAngleRank = 0;
+    quint8 userData = 0;
+    quint16 pointSourceId = 0;
+};
+
+/// A point record of format 1 (28 bytes): the core fields and the GPS time.
+struct SCENEDATA_EXPORT LasPointV1 : LasPointCore
+{
+    static constexpr int Size = LasHeader::PointDataRecordFormat1Size;
+
+    double gpsTime = 0.0;
+
+    /// As `LasHeader::read`, for the record's bytes; when fewer are left
+    /// nothing is read and the answer is false.
+    bool read(const QByteArray& data, quint64& offset);
+    /// As `LasHeader::write`, for the record's bytes.
+    bool write(QByteArray& data, quint64& offset) const;
+};
+
+/// A point record of format 2 (26 bytes): the core fields and a colour.
+struct SCENEDATA_EXPORT LasPointV2 : LasPointCore
+{
+    static constexpr int Size = LasHeader::PointDataRecordFormat2Size;
+
+    quint16 red = 0;
+    quint16 green = 0;
+    quint16 blue = 0;
+
+    bool read(const QByteArray& data, quint64& offset);
+    bool write(QByteArray& data, quint64& offset) const;
+};
+
+/// A point record of format 3 (34 bytes): the fields of format 1 and a colour.
+struct SCENEDATA_EXPORT LasPointV3 : LasPointV1
+{
+    static constexpr int Size = LasHeader::PointDataRecordFormat3Size;
+
+    quint16 red = 0;
+    quint16 green = 0;
+    quint16 blue = 0;
+
+    bool read(const QByteArray& data, quint64& offset);
+    bool write(QByteArray& data, quint64& offset) const;
+};
+
+/// Reads and writes point clouds as LAS files (point formats 1, 2 and 3).
+///
+/// Reading (`decode`) takes the whole file into memory and answers its points
+/// in file order: position = record value × scale factor + offset of the
+/// header (in double precision, stored as float); colour from the record
+/// (formats 2 and 3) or a hue ramp of the intensity (format 1: hue
+/// 240 − intensity / 110, not below 0, so 0 is blue and 26400 and up red);
+/// recording time = GPS time in seconds (formats 1 and 3; a default time for
+/// format 2). Records are stepped by the header's record length when it is at
+/// least the format's own size, so files with extra bytes per point read
+/// right. The task fails, and the answer is empty, when the file cannot be
+/// opened ("Could not open file %1"), is shorter than the header fields it
+/// needs ("Could not read LAS file header"), has a format other than 1-3
+/// ("Point record format not supported") or holds fewer records than its
+/// header announces ("LAS file %1 is truncated"); nothing is reserved beyond
+/// what the file can hold.
+///
+/// Writing (`encode`) writes LAS 1.4 with millimetre scale factors, zero
+/// offsets and no variable-length records, whole or not at all: the format is
+/// checked before anything is opened ("Point record format not supported"),
+/// and a file that cannot be opened ("Could not open file %1") or written
+/// completely ("Could not write file %1") fails the task and leaves any
+/// earlier file as it was. Positions are truncated toward zero to
+/// millimetres; values beyond the range of a record field are clamped to it.
+///
+/// Progress goes to the task once per 65536 points and at the end; neither
+/// operation starts the task or looks at abort requests. Both are stateless
+/// and may run on any thread. Log category "scenedata.default".
+class SCENEDATA_EXPORT LasLoader
+{
+public:
+    LasLoader() = delete;
+
+    static QList<ColoredDataPoint> decode(const QString& path, QSharedPointer<TaskInfo> info);
+    /// Reads the header at `offset` (advancing it) and logs its fields at
+    /// debug level; logs the warning "Could not read LAS file header" when the
+    /// bytes end early and answers the header as far as it was read.
+    static LasHeader decodeHeader(const QByteArray& data, quint64& offset);
+    static bool encode(const QString& path, const QList<ColoredDataPoint>& points, int format,
+                       QSharedPointer<TaskInfo> info);
+};
+
+} // namespace korv

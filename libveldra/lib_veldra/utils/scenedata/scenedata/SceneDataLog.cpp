@@ -1,0 +1,7 @@
+#include <scenedata/SceneDataLog.h>
+
+namespace korv {
+
+Q_LOGGING_CATEGORY(sceneDataLog, "scenedata.default")
+
+} // namespace korv

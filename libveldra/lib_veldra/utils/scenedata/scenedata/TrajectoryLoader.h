@@ -1,0 +1,48 @@
+#pragma once
+
+#include <scenedata/TimeData.h>
+#include <scenedata/TrajectoryPoint.h>
+#include <scenedata/scenedata_export.h>
+
+#include <QQuaternion>
+#include <QString>
+
+#include <functional>
+
+namespace korv {
+
+class Time;
+
+/// Reads trajectory text files.
+///
+/// The first line is a header and is always skipped. Every further line is one
+/// sample "t x y z qx qy qz qw [index]", fields separated by single spaces: t
+/// in seconds, the position, the orientation quaternion (vector part, then
+/// scalar part) and an optional index. Lines with fewer than eight fields are
+/// skipped; fields that are not numbers count as 0. With P the points rotation
+/// and C the camera rotation, a sample has the time t + offset (valid when the
+/// offset is), the position P·(x, y, z) and the orientation P·q·C·P⁻¹. Samples
+/// stay in file order.
+class SCENEDATA_EXPORT TrajectoryLoader
+{
+public:
+    /// Accepts (true) or rejects a sample; it may adjust the sample it accepts.
+    using Predicate = std::function<bool(TrajectoryPoint&)>;
+
+    TrajectoryLoader() = delete;
+
+    /// The accepted samples of the file in file order; every sample when the
+    /// predicate is empty. Empty when the file is missing or cannot be opened.
+    static TimeVector<TrajectoryPoint> decode(const QString& path, const QQuaternion& cameraRotation,
+                                              const QQuaternion& pointsRotation, const Time& timeOffset,
+                                              const Predicate& predicate);
+
+protected:
+    /// Appends the sample of one line when it is accepted; true when the line
+    /// had at least eight fields.
+    static bool parsePoint(const QString& line, TimeVector<TrajectoryPoint>& points,
+                           const QQuaternion& cameraRotation, const QQuaternion& pointsRotation,
+                           const Time& timeOffset, const Predicate& predicate);
+};
+
+} // namespace korv

@@ -1,0 +1,84 @@
+// Writes LAS files with the library's writer, each beside a JSON file that
+// lists the points written into it, for an independent LAS reader to check
+// (tools/node/lascheck). Usage: scenedata_lasfixtures DIR
+
+#include <scenedata/LasLoader.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+using korv::ColoredDataPoint;
+
+namespace {
+
+bool writeCase(const QDir& dir, const QString& name, const QList<ColoredDataPoint>& points, int format)
+{
+    auto info = korv::TaskInfoPtr::create();
+    if (!korv::LasLoader::encode(dir.filePath(name + ".las"), points, format, info)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(info->message()));
+        return false;
+    }
+    QJsonArray written;
+    for (const ColoredDataPoint& p : points) {
+        const QRgba64 c = p.color().rgba64();
+        written.append(QJsonObject{
+            {"x", double(p.v().x())},
+            {"y", double(p.v().y())},
+            {"z", double(p.v().z())},
+            {"intensity", double(p.intensity())},
+            {"rgb", QJsonArray{c.red(), c.green(), c.blue()}},
+            {"gpsTime", p.timeRecorded().value(korv::sec)},
+        });
+    }
+    QFile json(dir.filePath(name + ".json"));
+    return json.open(QIODevice::WriteOnly)
+        && json.write(QJsonDocument(QJsonObject{{"format", format}, {"points", written}}).toJson()) > 0;
+}
+
+QList<ColoredDataPoint> samplePoints()
+{
+    QRandomGenerator random(20240611);
+    QList<ColoredDataPoint> points;
+    // Corners of the value ranges first.
+    points.append(ColoredDataPoint(QVector3D(1.2345f, -0.0004f, 2.0f), Qt::magenta, 0, korv::Time(0, korv::sec, true)));
+    points.append(ColoredDataPoint(QVector3D(-1999.999f, 1999.5f, -0.001f), QColor::fromRgba64(0, 0, 0), 65535,
+                                   korv::Time(1.0e9 + 0.123456, korv::sec, true)));
+    points.append(ColoredDataPoint(QVector3D(0, 0, 0), QColor::fromRgba64(65535, 65535, 65535), 1,
+                                   korv::Time(-5.5, korv::sec, true)));
+    for (int i = 0; i < 1000; ++i) {
+        const auto between = [&random](double low, double high) { return low + random.bounded(high - low); };
+        const QVector3D v(float(between(-500.0, 500.0)), float(between(-500.0, 500.0)), float(between(-2000.0, 2000.0)));
+        const QColor color = QColor::fromRgba64(quint16(random.bounded(65536)), quint16(random.bounded(65536)),
+                                                quint16(random.bounded(65536)));
+        points.append(ColoredDataPoint(v, color, float(random.bounded(65536)),
+                                       korv::Time(1.7e9 + i * 0.001953125 + random.bounded(1.0), korv::sec, true)));
+    }
+    return points;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+        return 2;
+    }
+    QDir dir(QString::fromLocal8Bit(argv[1]));
+    if (!dir.removeRecursively() || !dir.mkpath(".")) {
+        std::fprintf(stderr, "cannot prepare %s\n", argv[1]);
+        return 1;
+    }
+    const QList<ColoredDataPoint> points = samplePoints();
+    const bool ok = writeCase(dir, "empty", {}, 3) && writeCase(dir, "format1", points, 1)
+        && writeCase(dir, "format2", points, 2) && writeCase(dir, "format3", points, 3);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,479 @@
+#include <scenedata/LasLoader.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <limits>
+
+using korv::ColoredDataPoint;
+using korv::LasHeader;
+using korv::LasLoader;
+using korv::TaskInfo;
+using korv::TaskInfoPtr;
+using korv::Time;
+
+namespace {
+
+Time seconds(double s)
+{
+    return Time(s, korv::sec, true);
+}
+
+template <typename T>
+T fieldAt(const QByteArray& bytes, int offset)
+{
+    return qFromLittleEndian<T>(bytes.constData() + offset);
+}
+
+template <typename T>
+void setField(QByteArray& bytes, int offset, T value)
+{
+    qToLittleEndian<T>(value, bytes.data() + offset);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+ColoredDataPoint point(float x, float y, float z, const QColor& color = Qt::red, float intensity = 0,
+                       const Time& time = seconds(0))
+{
+    return ColoredDataPoint(QVector3D(x, y, z), color, intensity, time);
+}
+
+class LasFiles : public ::testing::Test
+{
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    /// Writes the points and answers the file's bytes.
+    QByteArray encoded(const QList<ColoredDataPoint>& points, int format)
+    {
+        const QString file = path(QString("f%1.las").arg(format));
+        auto info = TaskInfoPtr::create();
+        EXPECT_TRUE(LasLoader::encode(file, points, format, info));
+        EXPECT_TRUE(info->isSuccess());
+        return readAll(file);
+    }
+
+    QList<ColoredDataPoint> roundTrip(const QList<ColoredDataPoint>& points, int format)
+    {
+        const QString file = path("round.las");
+        EXPECT_TRUE(LasLoader::encode(file, points, format, TaskInfoPtr::create()));
+        auto info = TaskInfoPtr::create();
+        const auto read = LasLoader::decode(file, info);
+        EXPECT_TRUE(info->isSuccess()) << info->message().toStdString();
+        return read;
+    }
+
+    /// Decodes the bytes from a file and answers the points and the task.
+    QList<ColoredDataPoint> decodeBytes(const QByteArray& bytes, TaskInfoPtr& info)
+    {
+        const QString file = path("in.las");
+        writeAll(file, bytes);
+        info = TaskInfoPtr::create();
+        return LasLoader::decode(file, info);
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(LasFiles, EmptyListGivesAHeaderOnlyFile)
+{
+    const QByteArray b = encoded({}, 3);
+    ASSERT_EQ(b.size(), 375);
+    EXPECT_EQ(b.left(4), "LASF");
+    EXPECT_EQ(fieldAt<quint16>(b, 4), 0); // file source id
+    EXPECT_EQ(fieldAt<quint16>(b, 6), 0); // global encoding
+    EXPECT_EQ(b.mid(8, 16), QByteArray(16, '\0')); // project id
+    EXPECT_EQ(quint8(b[24]), 1);
+    EXPECT_EQ(quint8(b[25]), 4);
+    EXPECT_EQ(b.mid(26, 32), QByteArray("OS0") + QByteArray(29, '\0'));
+    EXPECT_EQ(b.mid(58, 32), QByteArray(32, '\0')); // generating software
+    EXPECT_EQ(fieldAt<quint16>(b, 90), 1);
+    EXPECT_EQ(fieldAt<quint16>(b, 92), 1970);
+    EXPECT_EQ(fieldAt<quint16>(b, 94), 375);
+    EXPECT_EQ(fieldAt<quint32>(b, 96), 375u);
+    EXPECT_EQ(fieldAt<quint32>(b, 100), 0u); // variable-length records
+    EXPECT_EQ(quint8(b[104]), 3);
+    EXPECT_EQ(fieldAt<quint16>(b, 105), 34);
+    EXPECT_EQ(fieldAt<quint32>(b, 107), 0u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(fieldAt<quint32>(b, 111 + 4 * i), 0u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(fieldAt<double>(b, 131 + 8 * i), 0.001);
+        EXPECT_EQ(fieldAt<double>(b, 155 + 8 * i), 0.0);
+        EXPECT_EQ(fieldAt<double>(b, 179 + 16 * i), std::numeric_limits<double>::lowest());
+        EXPECT_EQ(fieldAt<double>(b, 187 + 16 * i), std::numeric_limits<double>::max());
+    }
+    EXPECT_EQ(fieldAt<quint64>(b, 227), 0u); // waveform
+    EXPECT_EQ(fieldAt<quint64>(b, 235), 0u); // extended VLR start
+    EXPECT_EQ(fieldAt<quint32>(b, 243), 0u); // extended VLR count
+    EXPECT_EQ(fieldAt<quint64>(b, LasHeader::OffsetToNumberOfPointsRecord), 0u);
+    EXPECT_EQ(b.mid(255), QByteArray(120, '\0'));
+
+    auto info = TaskInfoPtr::create();
+    EXPECT_TRUE(LasLoader::decode(path("f3.las"), info).isEmpty());
+    EXPECT_TRUE(info->isSuccess());
+}
+
+TEST_F(LasFiles, HeaderCountsBoundsAndRecords)
+{
+    const QByteArray b = encoded({point(1, -2, 3), point(-4, 5, 0.5f)}, 1);
+    ASSERT_EQ(b.size(), 375 + 2 * 28);
+    EXPECT_EQ(quint8(b[104]), 1);
+    EXPECT_EQ(fieldAt<quint16>(b, 105), 28);
+    EXPECT_EQ(fieldAt<quint32>(b, 107), 2u);
+    EXPECT_EQ(fieldAt<quint32>(b, 111), 2u);
+    EXPECT_EQ(fieldAt<quint64>(b, 247), 2u);
+    EXPECT_EQ(fieldAt<quint64>(b, 255), 2u);
+    EXPECT_EQ(fieldAt<double>(b, 179), 1.0);  // max x
+    EXPECT_EQ(fieldAt<double>(b, 187), -4.0); // min x
+    EXPECT_EQ(fieldAt<double>(b, 195), 5.0);
+    EXPECT_EQ(fieldAt<double>(b, 203), -2.0);
+    EXPECT_EQ(fieldAt<double>(b, 211), 3.0);
+    EXPECT_EQ(fieldAt<double>(b, 219), 0.5);
+    // The second record: x, y, z in millimetres, flags and ids zero.
+    EXPECT_EQ(fieldAt<qint32>(b, 375 + 28), -4000);
+    EXPECT_EQ(fieldAt<qint32>(b, 375 + 32), 5000);
+    EXPECT_EQ(fieldAt<qint32>(b, 375 + 36), 500);
+    EXPECT_EQ(b.mid(375 + 42, 6), QByteArray(6, '\0'));
+
+    for (int format : {2, 3}) {
+        const QByteArray c = encoded({point(1, 1, 1)}, format);
+        EXPECT_EQ(c.size(), 375 + (format == 2 ? 26 : 34));
+        EXPECT_EQ(quint8(c[104]), format);
+    }
+}
+
+TEST_F(LasFiles, PositionsTruncateToMillimetres)
+{
+    const QByteArray b = encoded({point(1.2345f, -0.0004f, 2.0f)}, 1);
+    EXPECT_EQ(fieldAt<qint32>(b, 375), 1234);
+    EXPECT_EQ(fieldAt<qint32>(b, 379), 0);
+    EXPECT_EQ(fieldAt<qint32>(b, 383), 2000);
+
+    const auto read = roundTrip({point(1.2345f, -0.0004f, 2.0f)}, 1);
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0].v(), QVector3D(1.234f, 0.0f, 2.0f));
+    // The float nearest 1.234 lies just below it.
+    const QByteArray again = encoded(read, 1);
+    EXPECT_EQ(fieldAt<qint32>(again, 375), 1233);
+
+    // Beyond the 32-bit range the record saturates instead of wrapping.
+    const QByteArray far = encoded({point(1e7f, -1e7f, std::numeric_limits<float>::quiet_NaN())}, 1);
+    EXPECT_EQ(fieldAt<qint32>(far, 375), std::numeric_limits<qint32>::max());
+    EXPECT_EQ(fieldAt<qint32>(far, 379), std::numeric_limits<qint32>::min());
+    EXPECT_EQ(fieldAt<qint32>(far, 383), 0);
+}
+
+TEST_F(LasFiles, ColoursOfFormatsTwoAndThree)
+{
+    for (int format : {2, 3}) {
+        const QByteArray b = encoded({point(0, 0, 0, Qt::magenta)}, format);
+        const int rgb = 375 + (format == 2 ? 20 : 28);
+        EXPECT_EQ(fieldAt<quint16>(b, rgb), 65535);
+        EXPECT_EQ(fieldAt<quint16>(b, rgb + 2), 0);
+        EXPECT_EQ(fieldAt<quint16>(b, rgb + 4), 65535);
+        const auto read = roundTrip({point(0, 0, 0, Qt::magenta), point(0, 0, 0, QColor::fromRgba64(1, 32768, 65534))},
+                                    format);
+        ASSERT_EQ(read.size(), 2);
+        EXPECT_EQ(read[0].color(), QColor(Qt::magenta));
+        EXPECT_EQ(read[0].color().alpha(), 255);
+        EXPECT_EQ(read[1].color().rgba64(), QRgba64::fromRgba64(1, 32768, 65534, 65535));
+    }
+}
+
+TEST_F(LasFiles, FormatOneColourRampAndIntensity)
+{
+    struct Case {
+        float intensity;
+        int hue;
+    };
+    const Case cases[] = {{0, 240}, {110, 239}, {219, 239}, {220, 238}, {26399, 1}, {26400, 0}, {30000, 0}, {65535, 0}};
+    QList<ColoredDataPoint> points;
+    for (const Case& c : cases)
+        points.append(point(0, 0, 0, Qt::green, c.intensity));
+    const auto read = roundTrip(points, 1);
+    ASSERT_EQ(read.size(), points.size());
+    for (int i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].color().hsvHue(), cases[i].hue) << cases[i].intensity;
+        EXPECT_EQ(read[i].color().hsvSaturation(), 255);
+        EXPECT_EQ(read[i].color().value(), 255);
+        EXPECT_EQ(read[i].intensity(), cases[i].intensity);
+    }
+    EXPECT_EQ(read[0].color(), QColor::fromHsv(240, 255, 255));
+    // Intensities keep their low 16 bits, truncated toward zero.
+    const QByteArray b = encoded({point(0, 0, 0, Qt::red, 7.9f), point(0, 0, 0, Qt::red, 65537.0f)}, 1);
+    EXPECT_EQ(fieldAt<quint16>(b, 375 + 12), 7);
+    EXPECT_EQ(fieldAt<quint16>(b, 375 + 28 + 12), 1);
+}
+
+TEST_F(LasFiles, RecordingTimes)
+{
+    const QList<ColoredDataPoint> points = {point(0, 0, 0, Qt::red, 1, seconds(12.25)),
+                                            point(0, 0, 0, Qt::red, 1, Time(1500.0, korv::msec, true))};
+    for (int format : {1, 3}) {
+        const auto read = roundTrip(points, format);
+        ASSERT_EQ(read.size(), 2);
+        EXPECT_TRUE(read[0].timeRecorded() == seconds(12.25));
+        EXPECT_TRUE(read[0].timeRecorded().isValid());
+        EXPECT_TRUE(read[1].timeRecorded() == seconds(1.5));
+    }
+    const auto read = roundTrip(points, 2);
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_TRUE(read[0].timeRecorded() == Time());
+}
+
+TEST_F(LasFiles, HeaderOffsetsAndRecordLengthOfOtherWriters)
+{
+    // A format 1 file with offsets and 4 extra bytes per record, as other writers make them.
+    QByteArray b(375 + 2 * 32, '\0');
+    quint64 at = 0;
+    LasHeader h;
+    h.pointDataRecordFormat = 1;
+    h.pointDataRecordLength = 32;
+    h.legacyNumberOfPointRecords = 2;
+    h.xScaleFactor = 0.01;
+    h.xOffset = 1000.0;
+    h.yOffset = -20.0;
+    h.zOffset = 0.5;
+    ASSERT_TRUE(h.write(b, at));
+    for (int i = 0; i < 2; ++i) {
+        korv::LasPointV1 p;
+        p.x = 150 + i;
+        p.y = 2000;
+        p.z = -1000;
+        p.intensity = quint16(10 + i);
+        p.gpsTime = 3.5 + i;
+        quint64 offset = 375 + 32 * i;
+        ASSERT_TRUE(p.write(b, offset));
+        setField<quint32>(b, 375 + 32 * i + 28, 0xDEADBEEF);
+    }
+    TaskInfoPtr info;
+    const auto read = decodeBytes(b, info);
+    ASSERT_TRUE(info->isSuccess());
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0].v(), QVector3D(1001.5f, -18.0f, -0.5f));
+    EXPECT_EQ(read[1].v(), QVector3D(1001.51f, -18.0f, -0.5f));
+    EXPECT_EQ(read[1].intensity(), 11.0f);
+    EXPECT_TRUE(read[1].timeRecorded() == seconds(4.5));
+
+    // A record length below the format's size steps by the format's size.
+    setField<quint16>(b, 105, 0);
+    setField<quint32>(b, 107, 1);
+    const auto shortLength = decodeBytes(b, info);
+    ASSERT_TRUE(info->isSuccess());
+    ASSERT_EQ(shortLength.size(), 1);
+    EXPECT_EQ(shortLength[0].intensity(), 10.0f);
+}
+
+TEST_F(LasFiles, UnsupportedFormatsFail)
+{
+    const QString existing = path("keep.las");
+    writeAll(existing, "precious");
+    for (int format : {0, 4, -1}) {
+        auto info = TaskInfoPtr::create();
+        EXPECT_FALSE(LasLoader::encode(existing, {point(1, 2, 3)}, format, info));
+        EXPECT_EQ(info->result(), korv::Tasks::Failure);
+        EXPECT_EQ(info->message(), "Point record format not supported");
+        EXPECT_EQ(readAll(existing), "precious");
+    }
+    EXPECT_FALSE(LasLoader::encode(path("new.las"), {}, 4, TaskInfoPtr::create()));
+    EXPECT_FALSE(QFile::exists(path("new.las")));
+
+    // A file whose records are of format 0 or 6.
+    for (int format : {0, 6}) {
+        QByteArray b = encoded({point(1, 2, 3)}, 1);
+        b[104] = char(format);
+        TaskInfoPtr info;
+        EXPECT_TRUE(decodeBytes(b, info).isEmpty());
+        EXPECT_EQ(info->result(), korv::Tasks::Failure);
+        EXPECT_EQ(info->message(), "Point record format not supported");
+    }
+}
+
+TEST_F(LasFiles, MissingFileFailsToOpen)
+{
+    const QString missing = path("none/missing.las");
+    auto info = TaskInfoPtr::create();
+    EXPECT_TRUE(LasLoader::decode(missing, info).isEmpty());
+    EXPECT_EQ(info->result(), korv::Tasks::Failure);
+    EXPECT_EQ(info->message(), "Could not open file " + missing);
+
+    info = TaskInfoPtr::create();
+    EXPECT_FALSE(LasLoader::encode(missing, {point(1, 1, 1)}, 1, info));
+    EXPECT_EQ(info->message(), "Could not open file " + missing);
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(LasFiles, ProgressSteps)
+{
+    const QList<ColoredDataPoint> points(65537, point(1, 2, 3));
+    auto info = TaskInfoPtr::create();
+    QSignalSpy written(info.data(), &TaskInfo::progressChanged);
+    ASSERT_TRUE(LasLoader::encode(path("p.las"), points, 2, info));
+    ASSERT_EQ(written.count(), 3);
+    const QList<QPair<quint64, quint64>> expectedWrite = {{1, 65537}, {65537, 65537}, {65537, 65537}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(written.at(i).at(0).toULongLong(), expectedWrite[i].first);
+        EXPECT_EQ(written.at(i).at(1).toULongLong(), expectedWrite[i].second);
+    }
+
+    auto readInfo = TaskInfoPtr::create();
+    QSignalSpy read(readInfo.data(), &TaskInfo::progressChanged);
+    EXPECT_EQ(LasLoader::decode(path("p.las"), readInfo).size(), 65537);
+    ASSERT_EQ(read.count(), 3);
+    const QList<QPair<quint64, quint64>> expectedRead = {{0, 65537}, {65536, 65537}, {65537, 65537}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(read.at(i).at(0).toULongLong(), expectedRead[i].first);
+        EXPECT_EQ(read.at(i).at(1).toULongLong(), expectedRead[i].second);
+    }
+    EXPECT_TRUE(readInfo->isSuccess());
+}
+
+TEST_F(LasFiles, WorksWithoutATask)
+{
+    ASSERT_TRUE(LasLoader::encode(path("t.las"), {point(1, 2, 3)}, 3, nullptr));
+    EXPECT_EQ(LasLoader::decode(path("t.las"), nullptr).size(), 1);
+}
+
+TEST_F(LasFiles, TruncatedAndCorruptFilesNeverReadPastTheirEnd)
+{
+    const QByteArray valid = encoded({point(1, 2, 3), point(4, 5, 6), point(7, 8, 9)}, 3);
+    // Every truncation: headers cut short fail, files missing point records fail.
+    for (int length = 0; length < valid.size(); ++length) {
+        TaskInfoPtr info;
+        const auto read = decodeBytes(valid.left(length), info);
+        EXPECT_TRUE(read.isEmpty()) << length;
+        EXPECT_EQ(info->result(), korv::Tasks::Failure) << length;
+    }
+    TaskInfoPtr info;
+    decodeBytes(valid.left(100), info);
+    EXPECT_EQ(info->message(), "Could not read LAS file header");
+    decodeBytes(valid.left(400), info);
+    EXPECT_TRUE(info->message().contains("is truncated"));
+
+    struct Corruption {
+        const char* what;
+        int offset;
+        quint32 value;
+        int width;
+    };
+    const Corruption corruptions[] = {
+        {"huge count", 107, 0xFFFFFFFFu, 4},
+        {"offset past the end", 96, 0xFFFFFFF0u, 4},
+        {"offset inside the header", 96, 3, 4},
+        {"huge record length", 105, 0xFFFF, 2},
+        {"zero record length", 105, 0, 2},
+    };
+    for (const Corruption& c : corruptions) {
+        QByteArray bytes = valid;
+        if (c.width == 4)
+            setField<quint32>(bytes, c.offset, c.value);
+        else
+            setField<quint16>(bytes, c.offset, quint16(c.value));
+        const auto read = decodeBytes(bytes, info);
+        // Either refused, or read within the bytes there are.
+        if (info->isSuccess())
+            EXPECT_LE(read.size(), 3) << c.what;
+        else
+            EXPECT_TRUE(read.isEmpty()) << c.what;
+        EXPECT_TRUE(info->isFinished()) << c.what;
+    }
+    QByteArray huge = valid;
+    setField<quint32>(huge, 107, 0xFFFFFFFFu);
+    decodeBytes(huge, info);
+    EXPECT_EQ(info->result(), korv::Tasks::Failure);
+}
+
+TEST(LasRecords, ReadAndWriteStopAtTheEndOfTheBytes)
+{
+    QByteArray small(20, '\0');
+    quint64 offset = 0;
+    korv::LasPointV1 p1;
+    EXPECT_FALSE(p1.write(small, offset));
+    EXPECT_FALSE(p1.read(small, offset));
+    EXPECT_EQ(offset, 0u);
+    korv::LasPointV3 p3;
+    offset = 10;
+    QByteArray exact(10 + 34, '\0');
+    EXPECT_TRUE(p3.write(exact, offset));
+    EXPECT_EQ(offset, 44u);
+    offset = 45;
+    EXPECT_FALSE(korv::LasPointV2().read(exact, offset));
+
+    // A header cut short keeps the fields it got and defaults for the rest.
+    QByteArray headerBytes(375, '\0');
+    LasHeader written;
+    written.fileSourceId = 7;
+    written.legacyNumberOfPointRecords = 42;
+    offset = 0;
+    ASSERT_TRUE(written.write(headerBytes, offset));
+    EXPECT_EQ(offset, 375u);
+    offset = 0;
+    LasHeader h;
+    EXPECT_FALSE(h.read(headerBytes.left(120), offset));
+    EXPECT_EQ(h.fileSourceId, 7);
+    EXPECT_EQ(h.legacyNumberOfPointRecords, 42u);
+    EXPECT_EQ(h.xScaleFactor, 0.001);
+    EXPECT_LE(offset, 120u);
+    offset = 0;
+    const LasHeader decoded = LasLoader::decodeHeader(headerBytes, offset);
+    EXPECT_EQ(offset, 375u);
+    EXPECT_EQ(decoded.legacyNumberOfPointRecords, 42u);
+    QByteArray tooShort(374, '\0');
+    offset = 0;
+    EXPECT_FALSE(written.write(tooShort, offset));
+}
+
+TEST_F(LasFiles, FailedWritesFailAndKeepTheOldFile)
+{
+    // A device that is always full.
+    auto info = TaskInfoPtr::create();
+    EXPECT_FALSE(LasLoader::encode("/dev/full", {point(1, 2, 3)}, 1, info));
+    EXPECT_EQ(info->result(), korv::Tasks::Failure);
+    EXPECT_EQ(info->message(), "Could not write file /dev/full");
+    info = TaskInfoPtr::create();
+    EXPECT_FALSE(LasLoader::encode("/dev/full", {}, 1, info));
+    EXPECT_EQ(info->result(), korv::Tasks::Failure);
+
+    // A regular file on a disk that fills up part-way.
+    const QString existing = path("old.las");
+    const QByteArray old = encoded({point(1, 1, 1)}, 1);
+    writeAll(existing, old);
+    const QList<ColoredDataPoint> many(10000, point(1, 2, 3));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    info = TaskInfoPtr::create();
+    const bool written = LasLoader::encode(existing, many, 1, info);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(info->result(), korv::Tasks::Failure);
+    EXPECT_EQ(readAll(existing), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left
+}

@@ -1,0 +1,158 @@
+#include "SceneTestFiles.h"
+
+#include <scenedata/PcdLoader.h>
+#include <tasks/TaskInfo.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using korv::ColoredDataPoint;
+using korv::PcdLoader;
+using korv::TaskInfo;
+
+namespace {
+
+const QByteArray Header = "# .PCD v0.7 - Point Cloud Data file format\n"
+                          "VERSION 0.7\n"
+                          "FIELDS x y z rgb\n"
+                          "SIZE 4 4 4 4\n"
+                          "TYPE F F F F\n"
+                          "COUNT 1 1 1 1\n"
+                          "WIDTH 2\n"
+                          "HEIGHT 1\n"
+                          "VIEWPOINT 0 0 0 1 0 0 0\n"
+                          "POINTS 2\n"
+                          "DATA ascii\n";
+
+struct Read
+{
+    QList<ColoredDataPoint> points;
+    QSharedPointer<TaskInfo> info;
+};
+
+Read read(const QByteArray& content, const PcdLoader::Predicate& predicate = {},
+          const QQuaternion& rotation = QQuaternion())
+{
+    QTemporaryDir dir;
+    Read result;
+    result.info.reset(new TaskInfo);
+    result.points = PcdLoader::decode(scenetest::writeFile(dir, "cloud.pcd", content), result.info, predicate,
+                                      rotation);
+    return result;
+}
+
+} // namespace
+
+TEST(PcdLoader, ReadsPointsAfterTheHeaderWithTheirPackedColours)
+{
+    const Read r = read(Header + "1 2 3 0\n4 5 6 2.34180515e-38\n");
+    ASSERT_EQ(r.points.size(), 2);
+    EXPECT_EQ(r.points[0].v(), QVector3D(1, 2, 3));
+    EXPECT_EQ(r.points[0].color(), QColor(0, 0, 0, 255));
+    EXPECT_EQ(r.points[1].v(), QVector3D(4, 5, 6));
+    EXPECT_EQ(r.points[1].color(), QColor(255, 0, 0, 255));
+    for (const ColoredDataPoint& p : r.points) {
+        EXPECT_EQ(p.intensity(), 0.0f);
+        EXPECT_TRUE(p.timeRecorded() == korv::Time(0.0, korv::sec, true));
+    }
+    EXPECT_EQ(r.info->result(), korv::Tasks::Success);
+}
+
+TEST(PcdLoader, ColourIsTheFloatBitPatternWhateverItsTopByte)
+{
+    // 0x0000FF is a subnormal float, 0x80FF8000 is negative: only the low 24 bits count.
+    const Read r = read("1 0 0 3.57331108e-43\n"
+                        "2 0 0 -2.34639693e-38\n"
+                        "3 0 0 1.83263214e-40\n");
+    ASSERT_EQ(r.points.size(), 3);
+    EXPECT_EQ(r.points[0].color(), QColor(0, 0, 255));
+    EXPECT_EQ(r.points[1].color(), QColor(255, 128, 0));
+    EXPECT_EQ(r.points[2].color(), QColor(1, 0xFE, 0xDD));
+}
+
+TEST(PcdLoader, ReadsWithoutADataLine)
+{
+    EXPECT_EQ(read("1 2 3 0\n4 5 6 0\n7 8 9 0 1\n").points.size(), 3);
+}
+
+TEST(PcdLoader, OnlySingleSpacesSeparateFields)
+{
+    const struct
+    {
+        QByteArray line;
+        int points;
+    } cases[] = {
+        {"1 2 3 0\n", 1},
+        {"1 2  3 0\n", 0},
+        {"1\t2\t3\t0\n", 0},
+        {"1,2,3,0\n", 0},
+        {"1 2 3\n", 0},
+        {"1 2 3 0 5 6\n", 1},
+        {" 1 2 3 0\n", 0},
+        {"1 2 3 x\n", 0},
+        {"1 2 3 0 \n", 1},
+        {"1 2 3 0\r\n", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read(Header + c.line).points.size(), c.points) << c.line.constData();
+}
+
+TEST(PcdLoader, RotatesBeforeThePredicateWhichMayAdjustOrReject)
+{
+    const QQuaternion halfTurn = QQuaternion::fromAxisAndAngle(QVector3D(0, 0, 1), 180.0f);
+    QList<QVector3D> seen;
+    const Read r = read(Header + "1 0 0 0\n0 1 0 0\n",
+                        [&seen](ColoredDataPoint& p) {
+                            seen.append(p.v());
+                            if (p.v().y() < -0.5f)
+                                return false;
+                            p = ColoredDataPoint(p.v(), Qt::green, 9.0f, p.timeRecorded());
+                            return true;
+                        },
+                        halfTurn);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_NEAR(seen[0].x(), -1.0f, 1e-6f);
+    EXPECT_NEAR(seen[0].y(), 0.0f, 1e-6f);
+    EXPECT_NEAR(seen[1].y(), -1.0f, 1e-6f);
+    ASSERT_EQ(r.points.size(), 1);
+    EXPECT_NEAR(r.points[0].v().x(), -1.0f, 1e-6f);
+    EXPECT_EQ(r.points[0].color(), QColor(Qt::green));
+    EXPECT_EQ(r.points[0].intensity(), 9.0f);
+}
+
+TEST(PcdLoader, ReportsProgressInBytesOncePer65536Lines)
+{
+    QByteArray content;
+    QList<qint64> lineEnds;
+    for (int i = 0; i < 70000; ++i) {
+        content += QByteArray::number(i) + " 0 0 0\n";
+        lineEnds.append(content.size());
+    }
+    QTemporaryDir dir;
+    const QString path = scenetest::writeFile(dir, "big.pcd", content);
+    QSharedPointer<TaskInfo> info(new TaskInfo);
+    QSignalSpy progress(info.data(), &TaskInfo::progressChanged);
+    const QList<ColoredDataPoint> points = PcdLoader::decode(path, info, {}, QQuaternion());
+    EXPECT_EQ(points.size(), 70000);
+    const quint64 size = quint64(content.size());
+    ASSERT_EQ(progress.count(), 3);
+    EXPECT_EQ(progress[0][0].toULongLong(), quint64(lineEnds[0]));
+    EXPECT_EQ(progress[1][0].toULongLong(), quint64(lineEnds[65536]));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(progress[i][1].toULongLong(), size);
+    EXPECT_EQ(progress[2][0].toULongLong(), size);
+    EXPECT_EQ(info->state(), korv::Tasks::Finished);
+    EXPECT_TRUE(info->isSuccess());
+}
+
+TEST(PcdLoader, MissingFileGivesNoPointsAndFailsTheTask)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("absent.pcd");
+    QSharedPointer<TaskInfo> info(new TaskInfo);
+    EXPECT_TRUE(PcdLoader::decode(path, info, {}, QQuaternion()).isEmpty());
+    EXPECT_EQ(info->result(), korv::Tasks::Failure);
+    EXPECT_EQ(info->message(), QString("Could not open file %1").arg(path));
+}
