@@ -1,8 +1,8 @@
 #include "support/FlightSamples.h"
-#include "support/LogCapture.h"
 #include "support/SqliteCli.h"
 
 #include <logbook/FlightLogbookDatabase.h>
+#include <veldratest/LogCapture.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +19,7 @@
 using korv::FlightLogbookDatabase;
 using Flight = korv::IFlightLogbookDatabase::Flight;
 using namespace korv::logbooktest;
+using veldratest::LogCapture;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -287,6 +288,36 @@ TEST_F(LasFiles, HeaderOffsetsAndRecordLengthOfOtherWriters)
     EXPECT_EQ(shortLength[0].intensity(), 10.0f);
 }
 
+TEST_F(LasFiles, OlderVersionsWithTheShortHeaderRead)
+{
+    // LAS 1.2: a 227-byte header, so the file may be shorter than a 1.4 header.
+    QByteArray b(375, '\0');
+    quint64 at = 0;
+    LasHeader h;
+    h.versionMinor = 2;
+    h.headerSize = 227;
+    h.offsetToPointData = 227;
+    h.pointDataRecordFormat = 2;
+    h.pointDataRecordLength = 26;
+    h.legacyNumberOfPointRecords = 2;
+    ASSERT_TRUE(h.write(b, at));
+    b.truncate(227);
+    b.resize(227 + 2 * 26);
+    for (int i = 0; i < 2; ++i) {
+        korv::LasPointV2 p;
+        p.x = 1000 * (i + 1);
+        p.red = 65535;
+        quint64 offset = 227 + 26 * i;
+        ASSERT_TRUE(p.write(b, offset));
+    }
+    TaskInfoPtr info;
+    const auto read = decodeBytes(b, info);
+    ASSERT_TRUE(info->isSuccess()) << info->message().toStdString();
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[1].v(), QVector3D(2, 0, 0));
+    EXPECT_EQ(read[1].color(), QColor(Qt::red));
+}
+
 TEST_F(LasFiles, UnsupportedFormatsFail)
 {
     const QString existing = path("keep.las");
@@ -404,6 +435,23 @@ TEST_F(LasFiles, TruncatedAndCorruptFilesNeverReadPastTheirEnd)
     setField<quint32>(huge, 107, 0xFFFFFFFFu);
     decodeBytes(huge, info);
     EXPECT_EQ(info->result(), korv::Tasks::Failure);
+}
+
+TEST_F(LasFiles, RandomlyDamagedHeadersNeverReadPastTheEnd)
+{
+    const QByteArray valid = encoded({point(1, 2, 3), point(4, 5, 6)}, 1);
+    QRandomGenerator random(42);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes = valid;
+        for (int k = 0; k < 4; ++k)
+            bytes[random.bounded(LasHeader::HeaderSize)] = char(random.bounded(256));
+        bytes.truncate(random.bounded(bytes.size() + 1));
+        TaskInfoPtr info;
+        const auto read = decodeBytes(bytes, info);
+        EXPECT_TRUE(info->isFinished());
+        // No more points than the bytes after the header can hold.
+        EXPECT_LE(read.size(), std::max(0, int(bytes.size()) - 3) / 20) << round;
+    }
 }
 
 TEST(LasRecords, ReadAndWriteStopAtTheEndOfTheBytes)

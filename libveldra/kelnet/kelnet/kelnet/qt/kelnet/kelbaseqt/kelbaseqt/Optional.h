@@ -78,6 +78,9 @@ public:
             BinaryHelper::fromBinary(stream, value, versions);
             m_value = value;
             m_present = true;
+        } else {
+            // A zero presence byte means the value is absent, whatever was held before.
+            reset();
         }
         return check(stream);
     }

@@ -141,6 +141,12 @@ TEST(Optional, presenceByteThenValue)
     EXPECT_EQ(next, 7);
 
     EXPECT_FALSE(read.fromBinary(hex("0100")));
+
+    // A zero flag read into a present optional makes it absent.
+    Optional<float> held(2.0f);
+    EXPECT_TRUE(held.fromBinary(hex("00")));
+    EXPECT_FALSE(held.isPresent());
+    EXPECT_EQ(held, Optional<float>());
 }
 
 TEST(Optional, jsonReadResetsFirst)

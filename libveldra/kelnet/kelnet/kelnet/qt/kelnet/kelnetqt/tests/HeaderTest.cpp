@@ -1,12 +1,11 @@
 #include <kelnetqt/Header.h>
 
 #include <gtest/gtest.h>
-
-#include "QtPrinters.h"
-
-#include "LogCapture.h"
+#include <veldratest/LogCapture.h>
+#include <veldratest/QtPrinters.h>
 
 using namespace kelnetqt;
+using veldratest::LogCapture;
 
 namespace {
 

@@ -3,8 +3,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
-
-#include "QtPrinters.h"
+#include <veldratest/QtPrinters.h>
 
 using namespace kelnetqt;
 

@@ -2,8 +2,8 @@
 
 #include <QSet>
 #include <gtest/gtest.h>
+#include <veldratest/QtPrinters.h>
 
-#include "QtPrinters.h"
 #include <thread>
 #include <vector>
 

@@ -2,11 +2,13 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
-namespace korv::logbooktest {
+namespace veldratest {
 
-/// Records every Qt message while it lives.
+/// Records every Qt message while it lives, with its context (category,
+/// source file, line and function).
 class LogCapture
 {
 public:
@@ -34,6 +36,15 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     const QList<Entry>& entries() const { return m_entries; }
+
+    /// The texts of all messages, in order.
+    QStringList texts() const
+    {
+        QStringList texts;
+        for (const Entry& entry : m_entries)
+            texts.append(entry.text);
+        return texts;
+    }
 
     /// The messages of one type whose text starts with `prefix`.
     QList<Entry> find(QtMsgType type, const QString& prefix) const
@@ -69,4 +80,4 @@ private:
     QList<Entry> m_entries;
 };
 
-} // namespace korv::logbooktest
+} // namespace veldratest

@@ -1,0 +1,10 @@
+#include "Dispatcher.h"
+
+namespace kelnetqt {
+
+Dispatcher::Dispatcher(QObject* parent)
+    : Interface(parent)
+{
+}
+
+} // namespace kelnetqt

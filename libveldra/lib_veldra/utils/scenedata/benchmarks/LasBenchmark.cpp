@@ -1,0 +1,115 @@
+// LAS writing and reading of 10 million points: points/s, MB/s and the peak
+// memory above the process's memory before the operation.
+//
+// The files stay in $SCENEDATA_BENCH_DIR (default: the temporary folder) as
+// scenedata-bench-f<format>.las, so that another reader can be timed on them:
+//   node tools/node/lascheck/lascheck.js summary <file>
+
+#include <scenedata/LasLoader.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+using korv::ColoredDataPoint;
+using korv::LasLoader;
+
+namespace {
+
+constexpr int PointCount = 10'000'000;
+
+const QList<ColoredDataPoint>& points()
+{
+    static const QList<ColoredDataPoint> cloud = [] {
+        QRandomGenerator random(7);
+        QList<ColoredDataPoint> list;
+        list.reserve(PointCount);
+        for (int i = 0; i < PointCount; ++i) {
+            const QVector3D v(float(random.bounded(1000.0) - 500.0), float(random.bounded(1000.0) - 500.0),
+                              float(random.bounded(100.0)));
+            list.append(ColoredDataPoint(v, QColor::fromRgba64(quint16(i), quint16(i >> 8), quint16(i >> 16)),
+                                         float(i & 0xFFFF), korv::Time(1.7e9 + i * 1e-5, korv::sec, true)));
+        }
+        return list;
+    }();
+    return cloud;
+}
+
+QString benchPath(int format)
+{
+    const QString dir = qEnvironmentVariableIsSet("SCENEDATA_BENCH_DIR") ? qEnvironmentVariable("SCENEDATA_BENCH_DIR")
+                                                                       : QDir::tempPath();
+    return QDir(dir).filePath(QString("scenedata-bench-f%1.las").arg(format));
+}
+
+/// A kB figure of /proc/self/status ("VmRSS", "VmHWM").
+double statusMegabytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stod(line.substr(key.size() + 1)) / 1024.0;
+    }
+    return 0.0;
+}
+
+/// Resets the peak resident size to the current one and answers the current one.
+double resetPeakMegabytes()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusMegabytes("VmRSS");
+}
+
+void report(benchmark::State& state, double bytesPerIteration, double baseMegabytes)
+{
+    const double iterations = double(state.iterations());
+    state.counters["points/s"] = benchmark::Counter(PointCount * iterations, benchmark::Counter::kIsRate);
+    state.counters["MB/s"] = benchmark::Counter(bytesPerIteration / 1e6 * iterations, benchmark::Counter::kIsRate);
+    state.counters["peakMB_above_base"] = statusMegabytes("VmHWM") - baseMegabytes;
+    state.counters["fileMB"] = bytesPerIteration / 1e6;
+}
+
+void BM_LasWrite(benchmark::State& state)
+{
+    const int format = int(state.range(0));
+    const auto& cloud = points();
+    const QString path = benchPath(format);
+    const double base = resetPeakMegabytes();
+    for (auto _ : state) {
+        if (!LasLoader::encode(path, cloud, format, nullptr))
+            state.SkipWithError("writing failed");
+    }
+    report(state, double(QFileInfo(path).size()), base);
+}
+
+void BM_LasRead(benchmark::State& state)
+{
+    const int format = int(state.range(0));
+    const QString path = benchPath(format);
+    if (!QFile::exists(path) && !LasLoader::encode(path, points(), format, nullptr)) {
+        state.SkipWithError("writing failed");
+        return;
+    }
+    const double base = resetPeakMegabytes();
+    for (auto _ : state) {
+        const auto read = LasLoader::decode(path, nullptr);
+        if (read.size() != PointCount)
+            state.SkipWithError("reading failed");
+        benchmark::DoNotOptimize(read.constData());
+    }
+    report(state, double(QFileInfo(path).size()), base);
+}
+
+} // namespace
+
+BENCHMARK(BM_LasWrite)->Arg(1)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LasRead)->Arg(1)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
