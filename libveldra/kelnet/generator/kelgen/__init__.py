@@ -1,0 +1,1 @@
+"""The message-family generator: one family definition in, C++ classes out."""
