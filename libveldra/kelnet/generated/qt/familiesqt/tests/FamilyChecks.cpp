@@ -103,14 +103,14 @@ void checkFamily(kelnetqt::FamilyDispatcher& family, quint8 id, quint16 version,
         records.clear();
     }
 
-    // An id that the family does not define emits nothing.
-    for (int unknown = 1; unknown < 256; ++unknown) {
-        if (names.contains(quint8(unknown)))
-            continue;
-        family.receiveMessage(kelnetqt::Message(kelnetqt::Identifier(id, quint8(unknown)), QByteArray(16, '\0')),
-                              kelnetqt::Header());
-        break;
-    }
+    // An id that the family does not define emits nothing, with a warning.
+    int unknown = 1;
+    while (names.contains(quint8(unknown)))
+        ++unknown;
+    veldratest::LogCapture log;
+    family.receiveMessage(kelnetqt::Message(kelnetqt::Identifier(id, quint8(unknown)), QByteArray(16, '\0')),
+                          kelnetqt::Header());
+    EXPECT_EQ(log.texts(), QStringList({QStringLiteral("Unsupported message id: %1 for family %2").arg(unknown).arg(id)}));
     for (auto& spy : spies)
         if (spy)
             EXPECT_EQ(spy->count(), 0);

@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+#include <veldratest/LogCapture.h>
+#include <veldratest/QtPrinters.h>
 
 #include <memory>
 #include <vector>
@@ -98,7 +100,9 @@ void checkEnum(const QStringList& items)
     }
     E beyond;
     beyond.fromInt(items.size());
+    veldratest::LogCapture log;
     EXPECT_EQ(beyond.valueToString(), QString());
+    EXPECT_EQ(log.find(QtWarningMsg, QStringLiteral("No matching value in ")).size(), 1);
 }
 
 } // namespace familytest

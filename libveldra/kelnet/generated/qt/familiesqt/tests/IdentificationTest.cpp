@@ -159,12 +159,15 @@ TEST(IdentificationFamily, GeneratedItemNames)
     EXPECT_EQ(certification.toJson().toString(), "Ce");
     EXPECT_EQ(certification.toString(), "RadioCertification = Ce");
     EXPECT_TRUE(certification.fromJson(QJsonValue("In84")));
+    veldratest::LogCapture log;
     EXPECT_FALSE(certification.fromJson(QJsonValue("CE")));
     EXPECT_EQ(certification.value(), id::RadioCertification::In84);
 
     id::UltrasonicThicknessSubComponent probe(id::UltrasonicThicknessSubComponent::UtmProbe75Mhz);
     EXPECT_EQ(probe.toJson().toString(), "UtmProbe75Mhz");
     EXPECT_FALSE(probe.valueFromString("UtmProbe7_5Mhz"));
+    EXPECT_EQ(log.texts(), QStringList({"No matching value in RadioCertification enum for \"CE\"",
+                                        "No matching value in UltrasonicThicknessSubComponent enum for \"UtmProbe7_5Mhz\""}));
 }
 
 TEST(IdentificationFamily, CameraModelIsABoolByte)

@@ -75,5 +75,7 @@ TEST(ProtocolFamily, CompatibilityFlags)
     EXPECT_EQ(ptc::CompatibilityFlags::fromString("VersionDiffers"), 0);
     EXPECT_EQ(ptc::CompatibilityFlags::fromString("HashDiffers"), 1);
     EXPECT_EQ(ptc::CompatibilityFlags::fromString("Unused"), 2);
+    veldratest::LogCapture log;
     EXPECT_EQ(ptc::CompatibilityFlags::fromString("unused"), 0);
+    EXPECT_EQ(log.texts(), QStringList({"Unknown value \"unused\" for bitfield CompatibilityFlags"}));
 }

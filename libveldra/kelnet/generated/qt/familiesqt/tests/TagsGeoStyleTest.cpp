@@ -44,7 +44,7 @@ TEST(TagsFamily, ValueAndColour)
     tag::Tag tag;
     tag.setColor(QString("#11223344A"));
     EXPECT_EQ(tag.color().value(), "#11223344A");
-    EXPECT_EQ(tag.toBinary(nullptr).mid(0, 14), hex("00 00 00 09") + QByteArray("#11223344"));
+    EXPECT_EQ(tag.toBinary(nullptr).left(13), hex("00 00 00 09") + QByteArray("#11223344"));
     EXPECT_FALSE(tag.toJson().toObject().contains("value"));
 
     tag.editValue().setValue(QString("v"));
