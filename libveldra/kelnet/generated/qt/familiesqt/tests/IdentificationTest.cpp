@@ -18,8 +18,11 @@
 #include <identitywire/UltrasonicThicknessSubComponent.h>
 #include <identitywire/VioSubComponent.h>
 
+#include <kelnetqt/GlobalDispatcher.h>
+
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -202,4 +205,26 @@ TEST(IdentificationFamily, OptionalAuthAndColour)
     id::Robot back;
     back.fromJson(json);
     EXPECT_EQ(back.color(), 0xFFFFFFFFu);
+}
+
+TEST(IdentificationFamily, NewerPeerVersionDecodesStartingValues)
+{
+    kelnetqt::GlobalDispatcher dispatcher;
+    id::IdentificationFamily family;
+    dispatcher.addFamily(&family);
+    dispatcher.editFamiliesVersion().setVersion(id::IdentificationFamily::Id, 3);
+    QSignalSpy robots(&family, &id::IdentificationFamily::robotReceived);
+    QSignalSpy infos(&family, &id::IdentificationFamily::deviceInfoReceived);
+
+    id::Robot robot;
+    robot.setNickName(QString("kestrel"));
+    family.receiveMessage(kelnetqt::Message(kelnetqt::Identifier(2, id::IdentificationFamily::RobotId),
+                                            robot.toBinary(nullptr)),
+                          kelnetqt::Header());
+    family.receiveMessage(kelnetqt::Message(kelnetqt::Identifier(2, id::IdentificationFamily::DeviceInfoId), {}),
+                          kelnetqt::Header());
+    ASSERT_EQ(robots.count(), 1);
+    EXPECT_EQ(robots.at(0).at(0).value<id::Robot>(), id::Robot());
+    ASSERT_EQ(infos.count(), 1);
+    EXPECT_EQ(infos.at(0).at(0).value<id::DeviceInfo>(), id::DeviceInfo());
 }
