@@ -3,7 +3,6 @@
 
 #include <kelnetqt/Wrapper.h>
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <random>
@@ -88,14 +87,3 @@ void BM_MemchrCeiling(benchmark::State& state)
 BENCHMARK(BM_MemchrCeiling)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
