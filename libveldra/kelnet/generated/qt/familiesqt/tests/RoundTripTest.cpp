@@ -51,6 +51,7 @@ TEST(BaseFamiliesRoundTrip, Robot)
 
     QSignalSpy received(&joined.drone, &id::IdentificationFamily::robotReceived);
     joined.app.sendRobot(robot);
+    EXPECT_EQ(joined.stacks.appToDrone.size(), 1);
     ASSERT_EQ(received.count(), 1);
     EXPECT_EQ(received.at(0).at(0).value<id::Robot>(), robot);
     EXPECT_EQ(received.at(0).at(1).value<kelnetqt::Header>().source(), kelnettest::TwoStacks::AppEndpoint);
