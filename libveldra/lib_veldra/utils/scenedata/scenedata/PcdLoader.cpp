@@ -1,5 +1,7 @@
 #include "PcdLoader.h"
 
+#include "Rotation_p.h"
+
 #include <scenedata/SceneDataLog.h>
 #include <tasks/TaskInfo.h>
 #include <units/Time.h>
@@ -86,7 +88,7 @@ bool PcdLoader::parsePoint(const QString& line, QList<ColoredDataPoint>& points,
     if (field < PointFields)
         return false;
 
-    ColoredDataPoint point(rotation.rotatedVector(QVector3D(values[0], values[1], values[2])),
+    ColoredDataPoint point(quaternion::rotate(rotation, QVector3D(values[0], values[1], values[2])),
                            colorFromBits(values[3]), 0.0f, Time(0.0, sec, true));
     if (predicate && !predicate(point))
         return false;

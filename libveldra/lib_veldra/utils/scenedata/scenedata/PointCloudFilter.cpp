@@ -7,6 +7,7 @@
 
 #include <QtMath>
 
+#include <algorithm>
 #include <vector>
 
 namespace korv {
@@ -14,6 +15,11 @@ namespace korv {
 namespace {
 
 constexpr int ProgressInterval = 65536;
+
+/// The voxel table is first sized for at most this many voxels, and grows beyond.
+constexpr std::size_t InitialVoxels = std::size_t(1) << 22;
+/// Voxel look-ups are prefetched this many ahead, to overlap their cache misses.
+constexpr int PrefetchDistance = 16;
 
 /// Ray casts start and end this far (metres) from the point and the sensor.
 constexpr double RayMargin = 0.2;
@@ -33,11 +39,28 @@ QVector3D direction(const QVector3D& d, float length)
     return d / length;
 }
 
-struct Cell
+/// Appends to `keys` the keys of the voxels a ray from `point` (whose own key
+/// is `pointKey`) toward `sensor` enters, each time it changes voxel.
+void castRay(const QVector3D& point, quint64 pointKey, const QVector3D& sensor, int shift, double rayStep,
+             std::vector<quint64>& keys)
 {
-    quint64 passes = 0;
-    quint32 points = 0;
-};
+    const QVector3D d = sensor - point;
+    const float length = d.length();
+    const QVector3D u = direction(d, length);
+    const double end = double(length) - RayMargin;
+    if (!(end > RayMargin))
+        return;
+    double s = RayMargin;
+    quint64 lastKey = pointKey;
+    do {
+        quint64 key = 0;
+        if (voxelgrid::key(point + float(s) * u, shift, key) && key != lastKey) {
+            keys.push_back(key);
+            lastKey = key;
+        }
+        s += rayStep;
+    } while (end > s);
+}
 
 } // namespace
 
@@ -51,20 +74,27 @@ QList<ColoredDataPoint> PointCloudFilter::filterSpatially(const QList<ColoredDat
     const qsizetype count = points.size();
     QList<ColoredDataPoint> result;
     result.reserve(count);
-    voxelgrid::CellIndex cells;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i % ProgressInterval == 0) {
-            qCDebug(sceneDataLog) << "Processing:" << i + 1 << "/" << count;
-            info->setProgress(i + 1, count);
+    voxelgrid::VoxelTable<voxelgrid::KeySlot> voxels(std::min(std::size_t(count), InitialVoxels));
+    // Keys are computed and prefetched a batch ahead of their look-ups.
+    quint64 keys[PrefetchDistance];
+    bool valid[PrefetchDistance];
+    for (qsizetype start = 0; start < count; start += PrefetchDistance) {
+        const int batch = int(std::min<qsizetype>(PrefetchDistance, count - start));
+        for (int b = 0; b < batch; ++b) {
+            valid[b] = voxelgrid::key(points.at(start + b).v(), shift, keys[b]);
+            if (valid[b])
+                voxels.prefetch(keys[b]);
         }
-        const ColoredDataPoint& point = points.at(i);
-        quint64 key = 0;
-        if (!voxelgrid::key(point.v(), shift, key))
-            continue;
-        bool created = false;
-        cells.findOrCreate(key, created);
-        if (created)
-            result.append(point);
+        for (int b = 0; b < batch; ++b) {
+            const qsizetype i = start + b;
+            if (i % ProgressInterval == 0) {
+                qCDebug(sceneDataLog) << "Processing:" << i + 1 << "/" << count;
+                info->setProgress(quint64(i + 1), quint64(count));
+            }
+            bool created = false;
+            if (valid[b] && (voxels.findOrCreate(keys[b], created), created))
+                result.append(points.at(i));
+        }
     }
 
     info->setProgress(100, 100);
@@ -79,8 +109,8 @@ QList<ColoredDataPoint> PointCloudFilter::filterSpatioTemporally(const QList<Col
 {
     info->setProgress(0, 100);
     info->start();
-    const QSharedPointer<TaskInfo> voxellizing = info->addSubTask(QStringLiteral("Voxellizing points"), QString(), QString());
-    const QSharedPointer<TaskInfo> selecting = info->addSubTask(QStringLiteral("Computing final points"), QString(), QString());
+    const TaskInfoPtr voxellizing = info->addSubTask(QStringLiteral("Voxellizing points"), QString(), QString());
+    const TaskInfoPtr selecting = info->addSubTask(QStringLiteral("Computing final points"), QString(), QString());
 
     const int shift = voxelgrid::exponentShift(voxelSizeExponent);
     const bool useTrajectory = !trajectory.isEmpty();
@@ -90,63 +120,80 @@ QList<ColoredDataPoint> PointCloudFilter::filterSpatioTemporally(const QList<Col
     voxellizing->start();
 
     const qsizetype count = points.size();
-    voxelgrid::CellIndex index;
-    std::vector<Cell> cells;
+    voxelgrid::VoxelTable<voxelgrid::CellSlot> voxels(std::min(std::size_t(count), InitialVoxels));
+    quint32 cellCount = 0;
     // The cell of every point, or NoCell for a point that lies in no voxel.
     constexpr quint32 NoCell = ~quint32(0);
     std::vector<quint32> pointCells(std::size_t(count), NoCell);
+    std::vector<quint64> pointKeys(std::size_t(count), 0);
+
+    // Progress runs over the points once to place them, and once more to cast their rays.
+    const quint64 work = quint64(count) * (useTrajectory ? 2 : 1);
+    const auto report = [&](qsizetype i, quint64 done) {
+        if (i % ProgressInterval != 0)
+            return;
+        qCDebug(sceneDataLog) << "Processing:" << done << "/" << work << ", voxels" << cellCount;
+        voxellizing->setProgress(done, work);
+    };
 
     for (qsizetype i = 0; i < count; ++i) {
-        if (i % ProgressInterval == 0) {
-            qCDebug(sceneDataLog) << "Processing:" << i + 1 << "/" << count << ", voxels" << cells.size();
-            voxellizing->setProgress(i + 1, count);
-        }
-        const ColoredDataPoint& point = points.at(i);
-        quint64 pointKey = 0;
-        if (!voxelgrid::key(point.v(), shift, pointKey))
+        report(i, quint64(i + 1));
+        quint64& key = pointKeys[std::size_t(i)];
+        if (!voxelgrid::key(points.at(i).v(), shift, key))
             continue;
         bool created = false;
-        const quint32 cell = index.findOrCreate(pointKey, created);
+        voxelgrid::CellSlot& slot = voxels.findOrCreate(key, created);
         if (created)
-            cells.emplace_back();
-        ++cells[cell].points;
-        pointCells[std::size_t(i)] = cell;
+            slot.cell = cellCount++;
+        ++slot.points;
+        pointCells[std::size_t(i)] = slot.cell;
+    }
 
-        if (!useTrajectory)
+    // Passes count only in voxels that hold points: no other voxel can be kept.
+    // Casting the rays after every point has its cell gives the counts that
+    // casting each ray as its point arrives would give.
+    voxelgrid::KeyFilter occupied(useTrajectory ? cellCount : 0);
+    if (useTrajectory)
+        voxels.forEach([&occupied](const voxelgrid::CellSlot& slot) { occupied.add(slot.key); });
+    std::vector<quint64> rayKeys;
+    for (qsizetype i = 0; useTrajectory && i < count; ++i) {
+        report(i, quint64(count) + quint64(i + 1));
+        if (pointCells[std::size_t(i)] == NoCell)
             continue;
+        const ColoredDataPoint& point = points.at(i);
         if (point.timeRecorded() != sensorTime) {
             sensor = trajectory.valueAt(point.timeRecorded(), TimeData<TrajectoryPoint>::Nearest).v();
             sensorTime = point.timeRecorded();
         }
-        const QVector3D d = sensor - point.v();
-        const float length = d.length();
-        const QVector3D u = direction(d, length);
-        const double end = double(length) - RayMargin;
-        if (!(end > RayMargin))
-            continue;
-        double s = RayMargin;
-        quint64 lastKey = pointKey;
-        do {
-            const QVector3D q = point.v() + float(s) * u;
-            quint64 key = 0;
-            if (voxelgrid::key(q, shift, key) && key != lastKey) {
-                const quint32 passed = index.findOrCreate(key, created);
-                if (created)
-                    cells.emplace_back();
-                ++cells[passed].passes;
-                lastKey = key;
-            }
-            s += rayStep;
-        } while (end > s);
+        rayKeys.clear();
+        castRay(point.v(), pointKeys[std::size_t(i)], sensor, shift, rayStep, rayKeys);
+        rayKeys.erase(std::remove_if(rayKeys.begin(), rayKeys.end(),
+                                     [&occupied](quint64 key) { return !occupied.mayContain(key); }),
+                      rayKeys.end());
+        const std::size_t steps = rayKeys.size();
+        for (std::size_t j = 0; j < std::min(steps, std::size_t(PrefetchDistance)); ++j)
+            voxels.prefetch(rayKeys[j]);
+        for (std::size_t j = 0; j < steps; ++j) {
+            if (j + PrefetchDistance < steps)
+                voxels.prefetch(rayKeys[j + PrefetchDistance]);
+            if (voxelgrid::CellSlot* passed = voxels.find(rayKeys[j]))
+                passed->addPass();
+        }
     }
     voxellizing->setProgress(100, 100);
     voxellizing->setSucceeded(QString());
 
     selecting->start();
-    // Group the points by cell, keeping their input order within a cell.
-    std::vector<std::size_t> firstOfCell(cells.size() + 1, 0);
-    for (std::size_t c = 0; c < cells.size(); ++c)
-        firstOfCell[c + 1] = firstOfCell[c] + cells[c].points;
+    // Per cell, in the order of creation: its passes, and where its points
+    // start in the list of point indices grouped by cell (input order within a cell).
+    std::vector<quint32> passes(cellCount, 0);
+    std::vector<std::size_t> firstOfCell(std::size_t(cellCount) + 1, 0);
+    voxels.forEach([&](const voxelgrid::CellSlot& slot) {
+        passes[slot.cell] = slot.passes;
+        firstOfCell[std::size_t(slot.cell) + 1] = slot.points;
+    });
+    for (std::size_t c = 0; c < cellCount; ++c)
+        firstOfCell[c + 1] += firstOfCell[c];
     std::vector<qsizetype> grouped(firstOfCell.back());
     {
         std::vector<std::size_t> next(firstOfCell.begin(), firstOfCell.end() - 1);
@@ -158,19 +205,17 @@ QList<ColoredDataPoint> PointCloudFilter::filterSpatioTemporally(const QList<Col
     }
 
     QList<ColoredDataPoint> result;
-    const std::size_t cellCount = cells.size();
     for (std::size_t j = 0; j < cellCount; ++j) {
-        const Cell& cell = cells[j];
-        const bool keep = !useTrajectory
-            || double(cell.points) / (double(cell.points) + double(cell.passes)) > MinimumHitRatio;
-        if (keep && cell.points > 0) {
+        const double hits = double(firstOfCell[j + 1] - firstOfCell[j]);
+        const bool keep = !useTrajectory || hits / (hits + double(passes[j])) > MinimumHitRatio;
+        if (keep && hits > 0) {
             const std::size_t last = onePointPerVoxel ? firstOfCell[j] + 1 : firstOfCell[j + 1];
             for (std::size_t g = firstOfCell[j]; g < last; ++g)
                 result.append(points.at(grouped[g]));
         }
         if (j % ProgressInterval == 0) {
             qCDebug(sceneDataLog) << "Selecting:" << j + 1 << "/" << cellCount;
-            selecting->setProgress(qint64(j + 1), qint64(cellCount));
+            selecting->setProgress(quint64(j + 1), quint64(cellCount));
         }
     }
     selecting->setProgress(100, 100);

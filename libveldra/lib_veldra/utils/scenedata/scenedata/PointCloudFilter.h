@@ -45,6 +45,12 @@ public:
     /// output one after the other in the order in which they were first met,
     /// each with all its points in input order, or with its first point only
     /// when `onePointPerVoxel` is true.
+    ///
+    /// The task gets the sub-tasks "Voxellizing points" and "Computing final
+    /// points". The points are placed first and their rays cast afterwards, so
+    /// the first sub-task's progress runs over twice the number of points when
+    /// a trajectory is used; passes are counted only in voxels that hold
+    /// points, the only ones that can be kept.
     static QList<ColoredDataPoint> filterSpatioTemporally(const QList<ColoredDataPoint>& points,
                                                           QSharedPointer<TaskInfo> info, int voxelSizeExponent,
                                                           bool onePointPerVoxel,

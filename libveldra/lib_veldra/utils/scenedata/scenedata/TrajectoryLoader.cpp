@@ -1,5 +1,7 @@
 #include "TrajectoryLoader.h"
 
+#include "Rotation_p.h"
+
 #include <scenedata/SceneDataLog.h>
 #include <units/Time.h>
 
@@ -58,8 +60,10 @@ bool TrajectoryLoader::parsePoint(const QString& line, TimeVector<TrajectoryPoin
     const float index = count > IndexField ? fields[IndexField].toFloat() : TrajectoryPoint::InvalidIndex;
 
     TrajectoryPoint sample(Time(t + timeOffset.value(sec), sec, timeOffset.isValid()),
-                           pointsRotation.rotatedVector(position),
-                           pointsRotation * q * cameraRotation * pointsRotation.inverted(), index);
+                           quaternion::rotate(pointsRotation, position),
+                           quaternion::multiply(quaternion::multiply(pointsRotation, q),
+                                              quaternion::multiply(cameraRotation, pointsRotation.inverted())),
+                           index);
     if (!predicate || predicate(sample))
         points.append(sample);
     return true;

@@ -1,7 +1,9 @@
 // Writes LAS files with the library's writer, each beside a JSON file that
 // lists the points written into it, for an independent LAS reader to check
-// (tools/node/lascheck). Usage: scenedata_lasfixtures DIR
+// (tools/node/lascheck). One of them is written by the filtered point cloud
+// export from a PCD and a LAS file. Usage: scenedata_lasfixtures DIR
 
+#include <scenedata/FilteredPointCloudExporter.h>
 #include <scenedata/LasLoader.h>
 
 #include <QCoreApplication>
@@ -18,13 +20,9 @@ using korv::ColoredDataPoint;
 
 namespace {
 
-bool writeCase(const QDir& dir, const QString& name, const QList<ColoredDataPoint>& points, int format)
+/// Writes NAME.json: the points NAME.las holds, in the given format.
+bool writeExpectation(const QDir& dir, const QString& name, const QList<ColoredDataPoint>& points, int format)
 {
-    auto info = korv::TaskInfoPtr::create();
-    if (!korv::LasLoader::encode(dir.filePath(name + ".las"), points, format, info)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(info->message()));
-        return false;
-    }
     QJsonArray written;
     for (const ColoredDataPoint& p : points) {
         const QRgba64 c = p.color().rgba64();
@@ -40,6 +38,55 @@ bool writeCase(const QDir& dir, const QString& name, const QList<ColoredDataPoin
     QFile json(dir.filePath(name + ".json"));
     return json.open(QIODevice::WriteOnly)
         && json.write(QJsonDocument(QJsonObject{{"format", format}, {"points", written}}).toJson()) > 0;
+}
+
+bool writeCase(const QDir& dir, const QString& name, const QList<ColoredDataPoint>& points, int format)
+{
+    auto info = korv::TaskInfoPtr::create();
+    if (!korv::LasLoader::encode(dir.filePath(name + ".las"), points, format, info)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(info->message()));
+        return false;
+    }
+    return writeExpectation(dir, name, points, format);
+}
+
+/// Exports a PCD file and a LAS file (from the sample points) into
+/// filtered_export.las, through a predicate that drops some points and changes
+/// others; the points it accepts, as it leaves them, are what the file must hold.
+bool writeExport(const QDir& dir, const QList<ColoredDataPoint>& samples)
+{
+    const QDir inputs(dir.filePath("inputs"));
+    if (!inputs.mkpath("."))
+        return false;
+    QByteArray pcd = "VERSION 0.7\nFIELDS x y z rgb\nSIZE 4 4 4 4\nTYPE F F F F\nCOUNT 1 1 1 1\nDATA ascii\n";
+    for (int i = 0; i < 200; ++i)
+        pcd += QByteArray::number(i * 0.25 - 20.0) + " " + QByteArray::number(i % 7) + " 1.5 0\n";
+    QFile pcdFile(inputs.filePath("cloud.pcd"));
+    if (!pcdFile.open(QIODevice::WriteOnly) || pcdFile.write(pcd) != pcd.size())
+        return false;
+    pcdFile.close();
+    if (!korv::LasLoader::encode(inputs.filePath("cloud.las"), samples, 3, korv::TaskInfoPtr::create()))
+        return false;
+
+    QList<ColoredDataPoint> accepted;
+    const auto keep = [&accepted](ColoredDataPoint& p, bool timed) {
+        if (p.v().z() < -1000.0f)
+            return false;
+        p = ColoredDataPoint(p.v() + QVector3D(0.5f, 0, 0), p.color(), timed ? p.intensity() : 7.0f, p.timeRecorded());
+        accepted.append(p);
+        return true;
+    };
+    auto info = korv::TaskInfoPtr::create();
+    const QList<korv::FilteredPointCloudExporter::MapExportInfo> files{
+        {QFileInfo(inputs.filePath("cloud.pcd")), false},
+        {QFileInfo(inputs.filePath("cloud.las")), true},
+    };
+    if (!korv::FilteredPointCloudExporter::filterAndSaveLasFiles(files, dir.filePath("filtered_export.las"), keep,
+                                                                 info)) {
+        std::fprintf(stderr, "filtered_export: %s\n", qPrintable(info->message()));
+        return false;
+    }
+    return writeExpectation(dir, "filtered_export", accepted, 1);
 }
 
 QList<ColoredDataPoint> samplePoints()
@@ -79,6 +126,7 @@ int main(int argc, char** argv)
     }
     const QList<ColoredDataPoint> points = samplePoints();
     const bool ok = writeCase(dir, "empty", {}, 3) && writeCase(dir, "format1", points, 1)
-        && writeCase(dir, "format2", points, 2) && writeCase(dir, "format3", points, 3);
+        && writeCase(dir, "format2", points, 2) && writeCase(dir, "format3", points, 3)
+        && writeExport(dir, points);
     return ok ? 0 : 1;
 }

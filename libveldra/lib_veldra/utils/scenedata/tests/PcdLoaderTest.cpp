@@ -72,6 +72,15 @@ TEST(PcdLoader, ColourIsTheFloatBitPatternWhateverItsTopByte)
     EXPECT_EQ(r.points[2].color(), QColor(1, 0xFE, 0xDD));
 }
 
+TEST(PcdLoader, IdentityRotationKeepsPositionsBitForBit)
+{
+    const Read r = read("-375.185608 86.2680054 -1.0e-7 0\n");
+    ASSERT_EQ(r.points.size(), 1);
+    EXPECT_EQ(r.points[0].v().x(), -375.185608f);
+    EXPECT_EQ(r.points[0].v().y(), 86.2680054f);
+    EXPECT_EQ(r.points[0].v().z(), -1.0e-7f);
+}
+
 TEST(PcdLoader, ReadsWithoutADataLine)
 {
     EXPECT_EQ(read("1 2 3 0\n4 5 6 0\n7 8 9 0 1\n").points.size(), 3);

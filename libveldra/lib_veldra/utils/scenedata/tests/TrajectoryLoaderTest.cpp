@@ -71,6 +71,14 @@ TEST(TrajectoryLoader, LineContents)
     }
 }
 
+TEST(TrajectoryLoader, IdentityRotationsKeepSamplesBitForBit)
+{
+    const TimeVector<TrajectoryPoint> samples = read("header\n0 -375.185608 2 3 0.1 0.2 0.3 0.927361849\n");
+    ASSERT_EQ(samples.size(), 1);
+    EXPECT_EQ(samples.at(0).v(), QVector3D(-375.185608f, 2, 3));
+    EXPECT_EQ(samples.at(0).q(), QQuaternion(0.927361849f, 0.1f, 0.2f, 0.3f));
+}
+
 TEST(TrajectoryLoader, FieldsThatAreNotNumbersReadAsZero)
 {
     const TimeVector<TrajectoryPoint> samples = read("header\na b c d e f g h\n", seconds(4.0));
