@@ -208,3 +208,10 @@ TEST_F(ExportFiles, AbortEndsTheExportAfterTheFileBeingRead)
     EXPECT_FALSE(info->metrics().contains("dataType2"));
     EXPECT_FALSE(QFile::exists(output));
 }
+
+TEST_F(ExportFiles, EmptyPredicateKeepsEveryPoint)
+{
+    ASSERT_TRUE(run({{QFileInfo(las), false}}, {}));
+    EXPECT_EQ(metric(info, "numPointsAfter").toLongLong(), 2);
+    EXPECT_EQ(readOutput().size(), 2);
+}
