@@ -14,19 +14,16 @@ from .templates import TemplateSet
 TEMPLATE_DIR = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "templates")
 
 
-def storage_type(width):
-    if width == 1:
-        return "bool"
-    for bits, name in ((8, "quint8"), (16, "quint16"), (32, "quint32"), (64, "quint64")):
-        if width <= bits:
-            return name
-    raise ValueError(width)
+def storage_word(width):
+    """The type word of a bitfield's storage: the smallest that holds all its bits."""
+    return "bool" if width == 1 else item_number_word(width)
 
 
-def item_number_type(width):
-    for bits, name in ((8, "quint8"), (16, "quint16"), (32, "quint32"), (64, "quint64")):
+def item_number_word(width):
+    """The type word of a multi-bit item: the smallest unsigned one that holds its width."""
+    for bits, word in ((8, "uint8"), (16, "uint16"), (32, "uint32"), (64, "uint64")):
         if width <= bits:
-            return name
+            return word
     raise ValueError(width)
 
 
@@ -38,15 +35,11 @@ def _comment_text(text):
     return flat.rstrip("\\").strip()
 
 
-def _size_literal(number):
-    return "%du" % number if number > 2 ** 31 - 1 else "%d" % number
-
-
-def _raw_string_literal(text):
+def _raw_string_delimiter(text):
     delimiter = "kelnet"
     while ")" + delimiter + '"' in text:
         delimiter += "x"
-    return 'R"%s(%s)%s"' % (delimiter, text, delimiter)
+    return delimiter
 
 
 class Emitter:
@@ -59,6 +52,13 @@ class Emitter:
 
     def render(self, file_name, block, variables, path):
         return self.templates.render(file_name, block, variables, self.family.path, path)
+
+    def spell(self, block, path, **variables):
+        """A type, header or literal as the template file types.in spells it."""
+        return self.render("types.in", block, variables, path)
+
+    def size_literal(self, number, path):
+        return self.spell("size_unsigned" if number > 2 ** 31 - 1 else "size", path, value=str(number))
 
     def common(self, cls):
         return {
@@ -75,38 +75,36 @@ class Emitter:
             return ""
         return self.render(file_name, "comment", {"text": text}, path) + "\n"
 
-    def qualified(self, target):
-        return "%s::%s" % (target.family.prefix, target.cls)
+    def qualified(self, target, path):
+        return self.spell("qualified", path, namespace=target.family.prefix, **{"class": target.cls})
 
-    def header_of(self, target):
-        return "%s/%s.h" % (target.family.library, target.cls)
+    def header_of(self, target, path):
+        return self.spell("class_header", path, library=target.family.library, **{"class": target.cls})
 
     def cpp_type(self, spec, optional=False):
+        path = spec.path
         if optional:
-            return "kelnetqt::Optional<%s>" % self.cpp_type(spec)
+            return self.spell("optional", path, type=self.cpp_type(spec))
         if spec.word in SCALARS:
-            return SCALARS[spec.word]
+            return self.spell("scalar_" + spec.word, path)
         if spec.word == "string":
-            return "kelnetqt::String<%s>" % _size_literal(spec.max_size)
+            return self.spell("string", path, size=self.size_literal(spec.max_size, path))
         if spec.word in ("enum", "bitfield", "struct"):
-            return self.qualified(spec.reference.target)
+            return self.qualified(spec.reference.target, path)
         if spec.word == "vector":
-            return "kelnetqt::Vector<%s, %s>" % (self.cpp_type(spec.element), _size_literal(spec.max_size))
+            return self.spell("vector", path, type=self.cpp_type(spec.element),
+                              size=self.size_literal(spec.max_size, path))
         if spec.word == "array":
-            return "kelnetqt::Array<%s, %s>" % (self.cpp_type(spec.element), _size_literal(spec.size))
+            return self.spell("array", path, type=self.cpp_type(spec.element), size=self.size_literal(spec.size, path))
         raise GeneratorError("unknown type word %s" % spec.word, self.family.path, spec.path)
 
     def includes_of(self, spec, optional, own_cls, found):
         if optional:
-            found.add("kelbaseqt/Optional.h")
-        if spec.word == "string":
-            found.add("kelbaseqt/String.h")
-        elif spec.word == "vector":
-            found.add("kelbaseqt/Vector.h")
-        elif spec.word == "array":
-            found.add("kelbaseqt/Array.h")
+            found.add(self.spell("optional_header", spec.path))
+        if spec.word in ("string", "vector", "array"):
+            found.add(self.spell(spec.word + "_header", spec.path))
         elif spec.reference is not None and spec.reference.target.cls != own_cls:
-            found.add(self.header_of(spec.reference.target))
+            found.add(self.header_of(spec.reference.target, spec.path))
         if spec.element is not None:
             self.includes_of(spec.element, False, own_cls, found)
 
@@ -145,7 +143,7 @@ class Emitter:
             for i in named)
         variables["count"] = str(enum.count)
         first = enum.items[0]
-        variables["default_value"] = first.upper if not first.reserved else "Value(0)"
+        variables["default_value"] = first.upper if not first.reserved else self.spell("enum_value_zero", path)
         variables["to_string_cases"] = "".join(
             self.render("enum.cpp.in", "to_string_case", {"name": i.upper}, i.path) + "\n" for i in named)
         variables["from_string_checks"] = "".join(
@@ -167,7 +165,7 @@ class Emitter:
     def bitfield_files(self, bitfield):
         path = bitfield.path
         variables = self.common(bitfield.cls)
-        storage = storage_type(bitfield.width)
+        storage = self.spell("scalar_" + storage_word(bitfield.width), path)
         variables["storage"] = storage
         variables["comment"] = self.comment("bitfield.h.in", self._raw(bitfield), path)
         named = bitfield.named_items()
@@ -195,16 +193,13 @@ class Emitter:
             if item.enum_reference is not None:
                 target = item.enum_reference.target
                 kind = "enum"
-                item_vars["type"] = self.qualified(target)
-                item_vars["parameter_type"] = "const %s&" % self.qualified(target)
-                headers.add(self.header_of(target))
-            elif item.bits == 1:
-                kind = "flag"
-                item_vars["type"] = "bool"
-                item_vars["parameter_type"] = "bool"
+                item_vars["type"] = self.qualified(target, item.path)
+                item_vars["parameter_type"] = self.spell("const_reference", item.path, type=item_vars["type"])
+                headers.add(self.header_of(target, item.path))
             else:
-                kind = "number"
-                item_vars["type"] = item_number_type(item.bits)
+                kind = "flag" if item.bits == 1 else "number"
+                word = "bool" if item.bits == 1 else item_number_word(item.bits)
+                item_vars["type"] = self.spell("scalar_" + word, item.path)
                 item_vars["parameter_type"] = item_vars["type"]
             enumerators.append(self.render("bitfield.h.in", "enumerator", item_vars, item.path) + "\n")
             declarations.append(self.render("bitfield.h.in", "accessors", item_vars, item.path) + "\n")
@@ -242,26 +237,19 @@ class Emitter:
             return ""
         word = field.spec.word
         default = field.default
+        path = field.path
         if word == "bool":
-            return "true" if default in (True, 1) else "false"
+            return self.spell("literal_bool_true" if default in (True, 1) else "literal_bool_false", path)
         if word in INTEGER_RANGES:
-            value = int(default) if default is not None else 0
-            if word == "uint64":
-                return "Q_UINT64_C(%d)" % value
-            if word == "int64":
-                return "Q_INT64_C(%d)" % value
-            if word == "uint32":
-                return "%du" % value
-            return str(value)
+            value = str(int(default) if default is not None else 0)
+            block = {"uint64": "literal_uint64", "int64": "literal_int64", "uint32": "literal_uint32"}.get(word)
+            return self.spell(block or "literal_int", path, value=value)
         if word in ("float", "double"):
-            value = float(default) if default is not None else 0.0
-            literal = repr(value)
-            if "e" not in literal and "." not in literal:
-                literal += ".0"
-            return literal + ("f" if word == "float" else "")
+            value = repr(float(default) if default is not None else 0.0)  # always with "." or an exponent
+            return self.spell("literal_" + word, path, value=value)
         if word == "enum" and default is not None:
-            item = field.spec.reference.target.find_item(default)
-            return "%s::%s" % (self.qualified(field.spec.reference.target), item.upper)
+            enum = field.spec.reference.target
+            return self.spell("enum_item", path, type=self.qualified(enum, path), item=enum.find_item(default).upper)
         return ""
 
     def record_files(self, struct):
@@ -302,7 +290,7 @@ class Emitter:
                 "version_min": str(field.version_min),
                 "version_max": str(field.version_max),
                 "value": start,
-                "fresh_init": "(%s)" % start if start else "",
+                "fresh_init": self.spell("constructor_argument", field.path, value=start) if start else "",
             })
             fp = field.path
             accessors.append(self.render(
@@ -331,11 +319,10 @@ class Emitter:
         variables["members"] = "".join(members).rstrip("\n")
         variables["default_initializers"] = "\n    , ".join(defaults)
         if parameters:
-            ctor = dict(variables, parameters=", ".join(parameters),
-                        explicit="explicit " if len(parameters) == 1 else "",
-                        initializers="\n    , ".join(initializers))
-            variables["constructor_declaration"] = self.render("record.h.in", "constructor_declaration", ctor, path) \
-                + "\n"
+            ctor = dict(variables, parameters=", ".join(parameters), initializers="\n    , ".join(initializers))
+            # A constructor of one parameter converts nothing implicitly.
+            declaration = "explicit_constructor_declaration" if len(parameters) == 1 else "constructor_declaration"
+            variables["constructor_declaration"] = self.render("record.h.in", declaration, ctor, path) + "\n"
             variables["constructor_definition"] = self.render("record.cpp.in", "constructor_definition", ctor, path) \
                 + "\n"
         else:
@@ -363,7 +350,8 @@ class Emitter:
             "family_version": str(family.version),
             "family_hash": "0x%04X" % family.hash,
             "comment": self.comment("family.h.in", family.document, ""),
-            "definition_literal": _raw_string_literal(family.definition_text()),
+            "definition_literal": self.spell("raw_string", "", text=family.definition_text(),
+                                             delimiter=_raw_string_delimiter(family.definition_text())),
         })
         headers = set()
         constants = []
@@ -374,6 +362,7 @@ class Emitter:
         send_definitions = []
         for message in family.messages:
             mv = dict(variables)
+            mp = message.path
             lower = names.lower_camel(message.name)
             mv.update({
                 "name": message.upper + "Id",
@@ -385,8 +374,8 @@ class Emitter:
             kind = "without_payload"
             if message.payload is not None:
                 target = message.payload.target
-                mv["type"] = self.qualified(target)
-                headers.add(self.header_of(target))
+                mv["type"] = self.qualified(target, mp)
+                headers.add(self.header_of(target, mp))
                 kind = "with_payload"
             constants.append(self.render("family.h.in", "message_constant", mv, message.path) + "\n")
             signals.append(self.render("family.h.in", "signal_" + kind, mv, message.path) + "\n")

@@ -15,20 +15,8 @@ from . import names
 from .errors import GeneratorError
 from .jsontext import compact_text
 
-# Type words of plain numbers and their in-memory types.
-SCALARS = {
-    "bool": "bool",
-    "int8": "qint8",
-    "uint8": "quint8",
-    "int16": "qint16",
-    "uint16": "quint16",
-    "int32": "qint32",
-    "uint32": "quint32",
-    "int64": "qint64",
-    "uint64": "quint64",
-    "float": "float",
-    "double": "double",
-}
+# Type words of plain numbers (their in-memory types are spelled by templates/types.in).
+SCALARS = ("bool", "int8", "uint8", "int16", "uint16", "int32", "uint32", "int64", "uint64", "float", "double")
 INTEGER_RANGES = {
     "int8": (-2 ** 7, 2 ** 7 - 1),
     "uint8": (0, 2 ** 8 - 1),
