@@ -401,6 +401,10 @@ class Emitter:
 
     def _check_family_members(self):
         taken = {"Id": "the family id", "Version": "the family version", "Hash": "the family hash"}
+        for member in ("family", "versions", "setVersions", "familyVersion", "familyHash", "familyName",
+                       "messageName", "supportedMessages", "definition", "receiveMessage", "sendMessage",
+                       "messageReceived"):
+            taken[member] = "a member of kelnetqt::FamilyDispatcher"
         for message in self.family.messages:
             lower = names.lower_camel(message.name)
             for member in (message.upper + "Id", lower + "Received", "send" + message.upper):

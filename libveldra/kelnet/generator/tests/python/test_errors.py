@@ -150,6 +150,10 @@ class DefinitionErrors(unittest.TestCase):
                               struct(field(type="vector", maxSize=2, field={"type": "struct", "struct": "A"}),
                                      name="B")]),
              "structs[0](A)", "the struct A holds itself (A > B > A)"),
+            ("message clashing with the family base",
+             minimal(messages=[{"id": 1, "name": "Message"}]),
+             "messages[0](Message)", "the generated name messageReceived clashes with a member of "
+                                     "kelnetqt::FamilyDispatcher"),
             ("empty struct",
              minimal(structs=[struct()]),
              "structs[0](Thing).fields", "a struct needs at least one field"),
