@@ -22,10 +22,6 @@ get_filename_component(VELDRA_FAMILIES_DIR
 
 find_program(VELDRA_JQ jq)
 
-# The family class derives the runtime's family base (kelnetqt::FamilyDispatcher);
-# until that is part of the runtime, family libraries hold their value classes only.
-set(VELDRA_FAMILY_CLASSES_ENABLED FALSE)
-
 function(veldra_add_family library)
   cmake_parse_arguments(ARG "" "DEFINITION" "" ${ARGN})
   if(NOT ARG_DEFINITION OR ARG_UNPARSED_ARGUMENTS)
@@ -39,11 +35,6 @@ function(veldra_add_family library)
   endif()
   get_filename_component(sibling_dir "${definition_dir}" DIRECTORY)
   set(search_args --search-dir "${sibling_dir}" --search-dir "${VELDRA_FAMILIES_DIR}")
-  set(runtime_links kelnetqt kelbaseqt)
-  if(NOT VELDRA_FAMILY_CLASSES_ENABLED)
-    list(APPEND search_args --no-family-class)
-    set(runtime_links kelbaseqt)
-  endif()
 
   file(GLOB generator_files CONFIGURE_DEPENDS
     "${VELDRA_GENERATOR_DIR}/familygen.py" "${VELDRA_GENERATOR_DIR}/kelgen/*.py")
@@ -75,20 +66,17 @@ function(veldra_add_family library)
     COMMENT "Generating the ${VELDRA_FAMILY_NAME} family (${library})"
     VERBATIM)
 
-  set(moc_sources)
-  if(VELDRA_FAMILY_CLASSES_ENABLED)
-    qt6_wrap_cpp(moc_sources "${output_dir}/${VELDRA_FAMILY_CLASS}.h" TARGET ${library})
-  endif()
+  qt6_wrap_cpp(moc_sources "${output_dir}/${VELDRA_FAMILY_CLASS}.h" TARGET ${library})
   veldra_add_library(${library}
     SOURCES ${outputs} ${moc_sources}
-    PUBLIC_LINKS ${VELDRA_FAMILY_LINKS} ${runtime_links} Qt6::Core)
+    PUBLIC_LINKS ${VELDRA_FAMILY_LINKS} kelnetqt kelbaseqt Qt6::Core)
   # moc runs on the generated family class above; nothing else needs it.
   set_target_properties(${library} PROPERTIES AUTOMOC OFF)
   target_include_directories(${library} PUBLIC "${CMAKE_CURRENT_BINARY_DIR}")
   # Warnings carry the generated source's file, line and function.
   target_compile_definitions(${library} PRIVATE QT_MESSAGELOGCONTEXT)
 
-  if(VELDRA_BUILD_TESTS AND VELDRA_FAMILY_CLASSES_ENABLED)
+  if(VELDRA_BUILD_TESTS)
     set(printer "${library}_definition")
     file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${printer}.cpp"
       CONTENT [=[

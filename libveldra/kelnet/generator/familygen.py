@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The message-family generator.
 
-    familygen.py generate --definition Family.json --output-dir DIR [--search-dir DIR]... [--no-family-class]
+    familygen.py generate --definition Family.json --output-dir DIR [--search-dir DIR]...
         writes one .h and one .cpp per generated class into DIR; a file whose
         text is unchanged is left untouched, so nothing that includes it is rebuilt.
-    familygen.py info --definition Family.json --cmake FILE [--search-dir DIR]... [--no-family-class]
+    familygen.py info --definition Family.json --cmake FILE [--search-dir DIR]...
         writes a CMake script that sets what the build needs to know: the
         generated classes, the libraries of the families the fields refer to,
         and the definition files the generated code depends on.
@@ -64,7 +64,7 @@ def cmake_list(values):
 
 def command_generate(args):
     family = model.load(args.definition, args.search_dir)
-    files = Emitter(family, with_family_class=not args.no_family_class).files()
+    files = Emitter(family).files()
     os.makedirs(args.output_dir, exist_ok=True)
     for name, text in sorted(files.items()):
         write_if_changed(os.path.join(args.output_dir, name), text + "\n")
@@ -73,7 +73,7 @@ def command_generate(args):
 
 def command_info(args):
     family = model.load(args.definition, args.search_dir)
-    emitter = Emitter(family, with_family_class=not args.no_family_class)
+    emitter = Emitter(family)
     libraries = []
     definitions = []
     for reference in family.references():
@@ -110,7 +110,6 @@ def main(argv=None):
         command.add_argument("--definition", required=True)
         if name != "text":
             command.add_argument("--search-dir", action="append", default=[])
-            command.add_argument("--no-family-class", action="store_true")
         if name == "generate":
             command.add_argument("--output-dir", required=True)
         if name == "info":

@@ -50,9 +50,8 @@ def _raw_string_literal(text):
 
 
 class Emitter:
-    def __init__(self, family, with_family_class=True, template_dir=TEMPLATE_DIR):
+    def __init__(self, family, template_dir=TEMPLATE_DIR):
         self.family = family
-        self.with_family_class = with_family_class
         self.templates = TemplateSet(template_dir)
         self.export_macro = family.library.upper() + "_EXPORT"
 
@@ -126,16 +125,13 @@ class Emitter:
             out.update(self.bitfield_files(bitfield))
         for struct in self.family.structs:
             out.update(self.record_files(struct))
-        if self.with_family_class:
-            out.update(self.family_files())
+        out.update(self.family_files())
         return out
 
     def class_names(self):
         found = [e.cls for e in self.family.enums] + [b.cls for b in self.family.bitfields] + \
             [s.cls for s in self.family.structs]
-        if self.with_family_class:
-            found.append(self.family.cls)
-        return found
+        return found + [self.family.cls]
 
     # -- enums -------------------------------------------------------------------------------
 

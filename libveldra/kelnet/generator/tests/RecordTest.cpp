@@ -1,6 +1,6 @@
 // The value classes generated from the kitchen-sink test family: records,
 // enums and bitfields with their binary, JSON and text forms.
-#include "MessageCapture.h"
+#include "WarningLog.h"
 
 #include <kitchenbasewire/Embedded.h>
 #include <kitchensinkwire/AllScalars.h>
@@ -280,7 +280,7 @@ TEST(RecordEquality, comparesEveryFieldAndNeverEqualsANaN)
 
 TEST(RecordJson, writesEveryFieldUnderItsSnakeKeyAndLeavesOutAbsentOptionals)
 {
-    MessageCapture capture;
+    WarningLog capture;
     ksink::Everything everything;
     everything.editScalars().setColorRgba(4294967295u);
     everything.setOptText(kelnetqt::Optional<kelnetqt::String<8>>(QStringLiteral("here")));
@@ -310,7 +310,7 @@ TEST(RecordJson, writesEveryFieldUnderItsSnakeKeyAndLeavesOutAbsentOptionals)
 
 TEST(RecordJson, missingAndNullMembersFollowTheirFieldKind)
 {
-    MessageCapture capture;
+    WarningLog capture;
     ksink::Everything everything;
     everything.setOptFloat(kelnetqt::Optional<float>(2.5f));
     everything.setOptEmbedded(kelnetqt::Optional<kbase::Embedded>(sampleEmbedded()));
@@ -466,7 +466,7 @@ TEST(EnumClass, valuesNamesAndWarnings)
     static_assert(ksink::Level::Unknown == 0 && ksink::Level::Low == 1 && ksink::Level::Ce == 3
                   && ksink::Level::UtmProbe75Mhz == 4);
     static_assert(ksink::Mode::Count == 2);
-    MessageCapture capture;
+    WarningLog capture;
 
     ksink::Level level(ksink::Level::Ce);
     EXPECT_EQ(level.valueToString(), QStringLiteral("Ce"));
@@ -560,7 +560,7 @@ TEST(BitfieldClass, bitsNumberTheItemsByPosition)
 {
     static_assert(ksink::Flags::Nibble == 0 && ksink::Flags::Ready == 1 && ksink::Flags::Wide == 3
                   && ksink::Flags::HdmiError == 4);
-    MessageCapture capture;
+    WarningLog capture;
     EXPECT_EQ(ksink::Flags::toString(ksink::Flags::Wide), QStringLiteral("Wide"));
     EXPECT_EQ(ksink::Flags::toString(ksink::Flags::Bits(2)), QString()); // the reserved bit
     EXPECT_EQ(ksink::Flags::toString(ksink::Flags::Bits(17)), QString());
@@ -572,7 +572,7 @@ TEST(BitfieldClass, bitsNumberTheItemsByPosition)
 
 TEST(BitfieldClass, jsonHasOneMemberPerNamedItem)
 {
-    MessageCapture capture;
+    WarningLog capture;
     ksink::Flags flags;
     flags.setFlags(0x0020); // the reserved bit only
     flags.setNibble(ksink::Nibble(ksink::Nibble::Two));

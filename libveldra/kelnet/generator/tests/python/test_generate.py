@@ -78,11 +78,6 @@ class Generate(unittest.TestCase):
         self.assertIn("set(VELDRA_FAMILY_REFERENCED_DEFINITIONS [==[%s]==])"
                       % os.path.join(self.tree.root, "otherwire", "Other.json"), text)
 
-    def test_without_the_family_class(self):
-        run("generate", "--definition", self.definition, "--search-dir", self.tree.root, "--output-dir", self.out,
-            "--no-family-class")
-        self.assertNotIn("ProbeFamily.h", os.listdir(self.out))
-
 
 if __name__ == "__main__":
     unittest.main()
