@@ -1,6 +1,22 @@
 # Helpers that every deliverable of the project uses.
 include(GenerateExportHeader)
 
+# veldra_refresh_moc(<target> <sources>...)
+#
+# Sources found by pattern can grow between builds, and the moc step only
+# watches the headers it saw last time. When a target's source list differs
+# from the one of the previous configure, its moc step is made to run again.
+function(veldra_refresh_moc target)
+  set(sources ${ARGN})
+  list(SORT sources)
+  string(SHA1 digest "${sources}")
+  set(cache_variable VELDRA_SOURCES_DIGEST_${target})
+  if(DEFINED ${cache_variable} AND NOT "${${cache_variable}}" STREQUAL "${digest}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+  set(${cache_variable} "${digest}" CACHE INTERNAL "")
+endfunction()
+
 # veldra_add_library(<name> [STATIC] SOURCES ... [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
 #
 # A shared library whose public headers sit in <dir>/<name>/ and are included
@@ -25,6 +41,7 @@ function(veldra_add_library name)
     ${CMAKE_CURRENT_BINARY_DIR}/include)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
+  veldra_refresh_moc(${name} ${ARG_SOURCES})
 endfunction()
 
 # veldra_add_test(<name> SOURCES ... [LINKS ...] [ENVIRONMENT NAME=value ...] [LABELS label])
@@ -38,6 +55,7 @@ function(veldra_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE veldra_testmain ${ARG_LINKS})
+  veldra_refresh_moc(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # gtest_discover_tests cannot pass a list-valued property through to the
   # discovered tests: the test's own ENVIRONMENT entries are set by running it
@@ -59,15 +77,20 @@ function(veldra_add_test name)
     PROPERTIES ${properties})
 endfunction()
 
-# veldra_add_benchmark(<name> SOURCES ... [LINKS ...])
+# veldra_add_benchmark(<name> [OWN_MAIN] SOURCES ... [LINKS ...])
 #
 # A Google Benchmark program. Built by the normal build, never run by CTest.
+# It uses the shared main() (which creates the QCoreApplication) unless
+# OWN_MAIN is given.
 function(veldra_add_benchmark name)
   if(NOT VELDRA_BUILD_BENCHMARKS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE veldra_benchmain)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
 endfunction()

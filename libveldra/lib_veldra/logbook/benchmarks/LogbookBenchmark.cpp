@@ -192,15 +192,8 @@ BENCHMARK(BM_Cli_SelectToUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Store_SetFlightUploaded)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Cli_SetUploaded)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    // Leave the per-flight debug line out of the measure.
+// Leave the per-flight debug line out of the measure.
+[[maybe_unused]] static const bool s_quietDatabase = [] {
     QLoggingCategory::setFilterRules(QStringLiteral("logbook.database.debug=false"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+    return true;
+}();

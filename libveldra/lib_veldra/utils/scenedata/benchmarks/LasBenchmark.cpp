@@ -112,4 +112,3 @@ void BM_LasRead(benchmark::State& state)
 BENCHMARK(BM_LasWrite)->Arg(1)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LasRead)->Arg(1)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();

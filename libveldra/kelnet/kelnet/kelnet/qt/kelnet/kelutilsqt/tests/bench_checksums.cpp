@@ -51,4 +51,3 @@ BENCHMARK_TEMPLATE(checksum, kelnetqt::Checksum16)->Arg(64)->Arg(1024)->Arg(6553
 BENCHMARK_TEMPLATE(checksum, kelnetqt::Checksum32)->Arg(64)->Arg(1024)->Arg(65536)->Arg(1 << 20);
 BENCHMARK(zlibCrc32)->Arg(64)->Arg(1024)->Arg(65536)->Arg(1 << 20);
 
-BENCHMARK_MAIN();

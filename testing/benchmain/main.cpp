@@ -1,4 +1,4 @@
-// The main() of the runtime's benchmarks: a QCoreApplication exists for the whole run.
+// The main() shared by the benchmarks: a QCoreApplication exists for the whole run.
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
