@@ -81,32 +81,32 @@ class Emitter:
     def header_of(self, target, path):
         return self.spell("class_header", path, library=target.family.library, **{"class": target.cls})
 
-    def cpp_type(self, spec, optional=False):
-        path = spec.path
+    def cpp_type(self, ftype, optional=False):
+        path = ftype.path
         if optional:
-            return self.spell("optional", path, type=self.cpp_type(spec))
-        if spec.word in SCALARS:
-            return self.spell("scalar_" + spec.word, path)
-        if spec.word == "string":
-            return self.spell("string", path, size=self.size_literal(spec.max_size, path))
-        if spec.word in ("enum", "bitfield", "struct"):
-            return self.qualified(spec.reference.target, path)
-        if spec.word == "vector":
-            return self.spell("vector", path, type=self.cpp_type(spec.element),
-                              size=self.size_literal(spec.max_size, path))
-        if spec.word == "array":
-            return self.spell("array", path, type=self.cpp_type(spec.element), size=self.size_literal(spec.size, path))
-        raise GeneratorError("unknown type word %s" % spec.word, self.family.path, spec.path)
+            return self.spell("optional", path, type=self.cpp_type(ftype))
+        if ftype.word in SCALARS:
+            return self.spell("scalar_" + ftype.word, path)
+        if ftype.word == "string":
+            return self.spell("string", path, size=self.size_literal(ftype.max_size, path))
+        if ftype.word in ("enum", "bitfield", "struct"):
+            return self.qualified(ftype.reference.target, path)
+        if ftype.word == "vector":
+            return self.spell("vector", path, type=self.cpp_type(ftype.element),
+                              size=self.size_literal(ftype.max_size, path))
+        if ftype.word == "array":
+            return self.spell("array", path, type=self.cpp_type(ftype.element), size=self.size_literal(ftype.size, path))
+        raise GeneratorError("unknown type word %s" % ftype.word, self.family.path, ftype.path)
 
-    def includes_of(self, spec, optional, own_cls, found):
+    def includes_of(self, ftype, optional, own_cls, found):
         if optional:
-            found.add(self.spell("optional_header", spec.path))
-        if spec.word in ("string", "vector", "array"):
-            found.add(self.spell(spec.word + "_header", spec.path))
-        elif spec.reference is not None and spec.reference.target.cls != own_cls:
-            found.add(self.header_of(spec.reference.target, spec.path))
-        if spec.element is not None:
-            self.includes_of(spec.element, False, own_cls, found)
+            found.add(self.spell("optional_header", ftype.path))
+        if ftype.word in ("string", "vector", "array"):
+            found.add(self.spell(ftype.word + "_header", ftype.path))
+        elif ftype.reference is not None and ftype.reference.target.cls != own_cls:
+            found.add(self.header_of(ftype.reference.target, ftype.path))
+        if ftype.element is not None:
+            self.includes_of(ftype.element, False, own_cls, found)
 
     def include_lines(self, file_name, headers, path):
         lines = "".join(self.render(file_name, "include", {"header": h}, path) + "\n" for h in sorted(headers))
@@ -226,16 +226,16 @@ class Emitter:
     # -- records -----------------------------------------------------------------------------
 
     def by_value(self, field):
-        return not field.optional and (field.spec.word in SCALARS or field.spec.word in ("enum", "bitfield"))
+        return not field.optional and (field.ftype.word in SCALARS or field.ftype.word in ("enum", "bitfield"))
 
     def scalar(self, field):
-        return not field.optional and field.spec.word in SCALARS
+        return not field.optional and field.ftype.word in SCALARS
 
     def start_value(self, field):
         """The starting value of a field as a constructor argument ("" for the type's own start)."""
         if field.optional:
             return ""
-        word = field.spec.word
+        word = field.ftype.word
         default = field.default
         path = field.path
         if word == "bool":
@@ -248,7 +248,7 @@ class Emitter:
             value = repr(float(default) if default is not None else 0.0)  # always with "." or an exponent
             return self.spell("literal_" + word, path, value=value)
         if word == "enum" and default is not None:
-            enum = field.spec.reference.target
+            enum = field.ftype.reference.target
             return self.spell("enum_item", path, type=self.qualified(enum, path), item=enum.find_item(default).upper)
         return ""
 
@@ -272,10 +272,10 @@ class Emitter:
         from_json = []
         to_string = []
         for field in struct.fields:
-            self.includes_of(field.spec, field.optional, struct.cls, headers)
+            self.includes_of(field.ftype, field.optional, struct.cls, headers)
             lower = names.lower_camel(field.name)
             upper = names.upper_camel(field.name)
-            cpp = self.cpp_type(field.spec, field.optional)
+            cpp = self.cpp_type(field.ftype, field.optional)
             start = self.start_value(field)
             fv = dict(variables)
             fv.update({

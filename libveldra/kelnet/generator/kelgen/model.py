@@ -169,9 +169,9 @@ class Bitfield(Declaration):
 
 
 class Field:
-    def __init__(self, name, spec, optional, version_min, version_max, default, path):
+    def __init__(self, name, ftype, optional, version_min, version_max, default, path):
         self.name = name
-        self.spec = spec
+        self.ftype = ftype
         self.optional = optional
         self.version_min = version_min
         self.version_max = version_max
@@ -452,7 +452,7 @@ class Family:
         if not isinstance(word, str) or word not in TYPE_WORDS:
             raise self.error("unknown type word %s (one of: %s)" % (json.dumps(word), ", ".join(TYPE_WORDS)),
                              path + ".type")
-        spec = TypeSpec(word, path)
+        ftype = TypeSpec(word, path)
         for kind in REFERENCES:
             if kind in obj and kind != word:
                 raise self.error("\"%s\" given for a field of type %s" % (kind, word), path + "." + kind)
@@ -462,15 +462,15 @@ class Family:
             family = obj.get("family", self.name)
             if not isinstance(family, str):
                 raise self.error("\"family\" must be a family name", path + ".family")
-            spec.reference = Reference(word, family, obj[word], path + "." + word)
+            ftype.reference = Reference(word, family, obj[word], path + "." + word)
         if "maxSize" in obj and word not in ("string", "vector"):
             raise self.error("\"maxSize\" given for a field of type %s" % word, path + ".maxSize")
         if word in ("string", "vector"):
-            spec.max_size = self._int(obj, "maxSize", path, 0, 2 ** 32 - 1, required=True)
+            ftype.max_size = self._int(obj, "maxSize", path, 0, 2 ** 32 - 1, required=True)
         if "size" in obj and word != "array":
             raise self.error("\"size\" given for a field of type %s" % word, path + ".size")
         if word == "array":
-            spec.size = self._int(obj, "size", path, 1, 2 ** 31 - 1, required=True)
+            ftype.size = self._int(obj, "size", path, 1, 2 ** 31 - 1, required=True)
         if element:
             if word in ("vector", "array"):
                 raise self.error("an element of a vector or array cannot be a %s" % word, path + ".type")
@@ -479,10 +479,10 @@ class Family:
         if word in ("vector", "array"):
             if "field" not in obj:
                 raise self.error("a %s needs its element under \"field\"" % word, path)
-            spec.element = self._read_type(obj["field"], path + ".field", True)
+            ftype.element = self._read_type(obj["field"], path + ".field", True)
         elif "field" in obj and not element:
             raise self.error("\"field\" given for a field of type %s" % word, path + ".field")
-        return spec
+        return ftype
 
     def _read_struct(self, obj, path):
         self._check_keys(obj, STRUCT_KEYS, GENERATOR_KEYS, path)
@@ -501,7 +501,7 @@ class Family:
             field_name = self._name(raw, field_path, "a field")
             field_path = "%s.fields[%d](%s)" % (path, index, field_name)
             self._text(raw, "comment", field_path)
-            spec = self._read_type(raw, field_path, False)
+            ftype = self._read_type(raw, field_path, False)
             optional = raw.get("optional", False)
             if not isinstance(optional, bool):
                 raise self.error("\"optional\" must be true or false", field_path + ".optional")
@@ -514,7 +514,7 @@ class Family:
                 if member in members:
                     raise self.error("the accessor %s clashes with %s" % (member, members[member]), field_path)
                 members[member] = field_path
-            fields.append(Field(field_name, spec, optional, version_min, version_max, raw.get("default"), field_path))
+            fields.append(Field(field_name, ftype, optional, version_min, version_max, raw.get("default"), field_path))
         return Struct(self, name, fields, path, obj)
 
     def _read_message(self, obj, path):
@@ -547,11 +547,11 @@ class Family:
         """Every reference of the definition, in definition order."""
         found = []
 
-        def walk(spec):
-            if spec.reference is not None:
-                found.append(spec.reference)
-            if spec.element is not None:
-                walk(spec.element)
+        def walk(ftype):
+            if ftype.reference is not None:
+                found.append(ftype.reference)
+            if ftype.element is not None:
+                walk(ftype.element)
 
         for bitfield in self.bitfields:
             for item in bitfield.items:
@@ -559,7 +559,7 @@ class Family:
                     found.append(item.enum_reference)
         for struct in self.structs:
             for field in struct.fields:
-                walk(field.spec)
+                walk(field.ftype)
         for message in self.messages:
             if message.payload is not None:
                 found.append(message.payload)
@@ -626,7 +626,7 @@ def _check_defaults(family):
         for field in struct.fields:
             if field.default is None or field.optional:
                 continue
-            word = field.spec.word
+            word = field.ftype.word
             path = field.path + ".default"
             if word == "bool":
                 if field.default not in (True, False, 0, 1) or isinstance(field.default, float):
@@ -644,7 +644,7 @@ def _check_defaults(family):
                 if not _is_number(field.default):
                     raise family.error("the default of a %s must be a number" % word, path)
             elif word == "enum":
-                enum = field.spec.reference.target
+                enum = field.ftype.reference.target
                 if not isinstance(field.default, str) or enum.find_item(field.default) is None:
                     raise family.error("the default %s names no item of the enum %s"
                                        % (json.dumps(field.default), enum.name), path)
@@ -654,11 +654,11 @@ def _check_struct_cycles(family):
     """A struct cannot hold itself, directly or through other structs of its family."""
     local = {struct.name: struct for struct in family.structs}
 
-    def contained(spec):
-        if spec.word == "struct" and spec.reference.target.family is family:
-            yield spec.reference.target
-        if spec.element is not None:
-            yield from contained(spec.element)
+    def contained(ftype):
+        if ftype.word == "struct" and ftype.reference.target.family is family:
+            yield ftype.reference.target
+        if ftype.element is not None:
+            yield from contained(ftype.element)
 
     state = {}
 
@@ -670,7 +670,7 @@ def _check_struct_cycles(family):
                                struct.path)
         state[struct.name] = "active"
         for field in struct.fields:
-            for inner in contained(field.spec):
+            for inner in contained(field.ftype):
                 visit(local[inner.name], trail + [struct.name])
         state[struct.name] = "done"
 

@@ -180,7 +180,7 @@ class DefinitionErrors(unittest.TestCase):
         definition = self.tree.add("probewire", minimal(structs=[
             struct(field(type="enum", enum="Colour", family="Other", default="Green"))]))
         family = model.load(definition, [self.tree.root])
-        target = family.structs[0].fields[0].spec.reference.target
+        target = family.structs[0].fields[0].ftype.reference.target
         self.assertEqual((target.family.library, target.cls), ("otherwire", "Colour"))
 
 
