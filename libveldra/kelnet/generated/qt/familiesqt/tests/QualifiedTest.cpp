@@ -87,6 +87,12 @@ TEST(QualifiedFamily, StatusBits)
     // A bare status has no version gate of its own.
     const WireVersions newer(19, 1);
     EXPECT_EQ(status.toBinary(&newer), hex("0A"));
+
+    // Only a JSON boolean sets a bit; a number, or a value that is no object, clears it.
+    EXPECT_TRUE(status.fromJson(QJsonObject{{"corrupted", true}, {"degraded", 1}}));
+    EXPECT_EQ(status.flags(), 0x02);
+    EXPECT_TRUE(status.fromJson(QJsonValue(3)));
+    EXPECT_EQ(status.flags(), 0);
 }
 
 TEST(QualifiedFamily, ValuesAndQuaternion)
