@@ -11,7 +11,8 @@ namespace kelnetqt {
 // and a value (default-constructed when constructed).
 // - binary: the presence flag as a bool byte, then the value only when
 //   present. Reading a non-zero flag reads a fresh value and makes the
-//   optional present; a zero flag reads nothing further and changes nothing.
+//   optional present; a zero flag reads nothing further and makes the
+//   optional absent with a default value, also when it held a value before.
 //   True when the stream is still Ok.
 // - JSON: null when absent (so JsonHelper::toJson(object, key, ...) leaves
 //   the key out), else the value's JSON. Reading first resets the optional;

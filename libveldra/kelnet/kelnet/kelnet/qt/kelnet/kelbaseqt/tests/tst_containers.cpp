@@ -146,6 +146,7 @@ TEST(Optional, presenceByteThenValue)
     Optional<float> held(2.0f);
     EXPECT_TRUE(held.fromBinary(hex("00")));
     EXPECT_FALSE(held.isPresent());
+    EXPECT_EQ(held.value(), 0.0f);
     EXPECT_EQ(held, Optional<float>());
 }
 

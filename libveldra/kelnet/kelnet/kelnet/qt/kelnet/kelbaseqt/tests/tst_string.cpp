@@ -51,6 +51,8 @@ TEST(String, cutsOnlyBetweenCharacters)
         {QString(QChar(0xD800)) + QStringLiteral("x"), 10, hex("023f78")},
         {QStringLiteral("x") + QString(QChar(0xDC00)), 10, hex("02783f")},
         {QString(QChar(0xD83D)), 1, hex("013f")},
+        // An unpaired high surrogate before a whole pair: "?" then the pair.
+        {QString(QChar(0xD800)) + nonBmp, 10, hex("053ff09f9880")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toHex().toStdString());
