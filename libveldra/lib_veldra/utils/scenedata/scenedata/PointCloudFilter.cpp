@@ -127,17 +127,18 @@ QList<ColoredDataPoint> PointCloudFilter::filterSpatioTemporally(const QList<Col
     std::vector<quint32> pointCells(std::size_t(count), NoCell);
     std::vector<quint64> pointKeys(std::size_t(count), 0);
 
-    // Progress runs over the points once to place them, and once more to cast their rays.
-    const quint64 work = quint64(count) * (useTrajectory ? 2 : 1);
-    const auto report = [&](qsizetype i, quint64 done) {
+    // Progress goes once over the points: while they are placed when no ray is
+    // cast, else while their rays are cast (the longer of the two passes).
+    const auto report = [&](qsizetype i) {
         if (i % ProgressInterval != 0)
             return;
-        qCDebug(sceneDataLog) << "Processing:" << done << "/" << work << ", voxels" << cellCount;
-        voxellizing->setProgress(done, work);
+        qCDebug(sceneDataLog) << "Processing:" << i + 1 << "/" << count << ", voxels" << cellCount;
+        voxellizing->setProgress(quint64(i + 1), quint64(count));
     };
 
     for (qsizetype i = 0; i < count; ++i) {
-        report(i, quint64(i + 1));
+        if (!useTrajectory)
+            report(i);
         quint64& key = pointKeys[std::size_t(i)];
         if (!voxelgrid::key(points.at(i).v(), shift, key))
             continue;
@@ -157,7 +158,7 @@ QList<ColoredDataPoint> PointCloudFilter::filterSpatioTemporally(const QList<Col
         voxels.forEach([&occupied](const voxelgrid::CellSlot& slot) { occupied.add(slot.key); });
     std::vector<quint64> rayKeys;
     for (qsizetype i = 0; useTrajectory && i < count; ++i) {
-        report(i, quint64(count) + quint64(i + 1));
+        report(i);
         if (pointCells[std::size_t(i)] == NoCell)
             continue;
         const ColoredDataPoint& point = points.at(i);

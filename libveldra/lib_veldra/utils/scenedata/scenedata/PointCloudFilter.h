@@ -47,10 +47,10 @@ public:
     /// when `onePointPerVoxel` is true.
     ///
     /// The task gets the sub-tasks "Voxellizing points" and "Computing final
-    /// points". The points are placed first and their rays cast afterwards, so
-    /// the first sub-task's progress runs over twice the number of points when
-    /// a trajectory is used; passes are counted only in voxels that hold
-    /// points, the only ones that can be kept.
+    /// points". The points are placed first and their rays cast afterwards;
+    /// the first sub-task's progress goes once over the points, during the ray
+    /// casting when a trajectory is used. Passes are counted only in voxels
+    /// that hold points, the only ones that can be kept.
     static QList<ColoredDataPoint> filterSpatioTemporally(const QList<ColoredDataPoint>& points,
                                                           QSharedPointer<TaskInfo> info, int voxelSizeExponent,
                                                           bool onePointPerVoxel,

@@ -150,6 +150,29 @@ TEST(PointCloudFilter, EmptyInputStillEndsTheTask)
     EXPECT_TRUE(info->isSuccess());
 }
 
+TEST(PointCloudFilter, VoxellizingReportsOncePerBlockOfPoints)
+{
+    // 65537 points: progress after the first and after the 65537th, then (100, 100),
+    // with or without rays to cast.
+    QList<ColoredDataPoint> points;
+    for (int i = 0; i < 65537; ++i)
+        points.append(at(0.001f * float(i % 1000), 0.001f * float(i / 1000)));
+    const QList<QPair<quint64, quint64>> expected{{1, 65537}, {65537, 65537}, {100, 100}};
+    for (const bool withTrajectory : {false, true}) {
+        const QSharedPointer<TaskInfo> info = task();
+        QList<QPair<quint64, quint64>> reported;
+        QObject::connect(info.data(), &TaskInfo::subTaskAdded, [&reported](const korv::TaskInfoPtr& sub) {
+            if (sub->title() == QLatin1String("Voxellizing points"))
+                QObject::connect(sub.data(), &TaskInfo::progressChanged,
+                                 [&reported](quint64 current, quint64 total) { reported.append({current, total}); });
+        });
+        const TimeVector<TrajectoryPoint> sensor =
+            withTrajectory ? trajectory({{0.0, QVector3D(0, 0, 5)}}) : TimeVector<TrajectoryPoint>();
+        PointCloudFilter::filterSpatioTemporally(points, info, 7, true, sensor);
+        EXPECT_EQ(reported, expected) << (withTrajectory ? "with" : "without") << " a trajectory";
+    }
+}
+
 TEST(PointCloudFilter, WithoutTrajectoryEveryVoxelIsKeptGrouped)
 {
     const QList<ColoredDataPoint> points{at(0.01f), at(0.5f), at(0.02f), at(0.51f), at(0.03f)};
