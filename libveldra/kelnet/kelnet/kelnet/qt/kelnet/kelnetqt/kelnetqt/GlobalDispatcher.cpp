@@ -27,6 +27,12 @@ void GlobalDispatcher::addFamily(FamilyDispatcher* family)
         if (m_families.value(id) == family)
             m_families.remove(id);
     });
+    // A family may outlive the dispatcher: it must not go on serializing with
+    // the table that dies with it.
+    connect(this, &QObject::destroyed, family, [family, table = &m_versions] {
+        if (family->versions() == table)
+            family->setVersions(nullptr);
+    });
 }
 
 void GlobalDispatcher::setTracker(RequestTracker* tracker)

@@ -23,7 +23,8 @@ class Serializable;
 // every message of a received packet goes to the family of its family id.
 //
 // Families and tracker are not owned. A destroyed family no longer receives;
-// a destroyed tracker is skipped, as if none were set.
+// a destroyed tracker is skipped, as if none were set. Families that outlive
+// the dispatcher are left without a version table (versions() is null).
 class KELNETQT_EXPORT GlobalDispatcher : public Dispatcher
 {
     Q_OBJECT

@@ -122,6 +122,8 @@ bool Header::fromBinary(QDataStream& stream, const SerializationVersion* version
     }
     if (hasSequence())
         stream >> m_sequence;
+    // The acknowledgement is read only when everything before it was there.
+    ok = check(stream) && ok;
     if (hasAck() && ok)
         ok = m_ack.fromBinary(stream, versions);
     return ok && check(stream);

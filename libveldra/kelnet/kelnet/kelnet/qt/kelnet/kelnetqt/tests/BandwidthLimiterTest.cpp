@@ -99,6 +99,25 @@ TEST_F(BandwidthLimiterTest, ReleasesOnePacketPerPauseEvenOfZeroMilliseconds)
     EXPECT_FALSE(limiter.isWaiting());
 }
 
+TEST_F(BandwidthLimiterTest, PacketAddedWhileOneIsWrittenWaitsForThatPause)
+{
+    // The transport behind the link answers inside the write.
+    limiter.setMaxBandwidth(1000);
+    limiter.start();
+    const Packet answer = packetOfSize(10);
+    QObject::connect(&limiter, &BandwidthLimiter::sendPacket, [&](const Packet& packet) {
+        if (packet.id() != answer.id())
+            limiter.addPacket(answer);
+    });
+    limiter.addPacket(packetOfSize(100));
+    EXPECT_EQ(released.size(), 1);
+    EXPECT_EQ(limiter.packetsQueue().size(), 1);
+    engine->timeElapsed(99, 1);
+    EXPECT_EQ(released.size(), 1) << "the 100-byte packet takes 100 ms";
+    engine->timeElapsed(1, 1);
+    EXPECT_EQ(released, QList<quint64>({released.first(), answer.id()}));
+}
+
 TEST_F(BandwidthLimiterTest, PacketAlreadyQueuedIsIgnored)
 {
     QSignalSpy runs(&limiter, &BandwidthLimiter::runRequested);

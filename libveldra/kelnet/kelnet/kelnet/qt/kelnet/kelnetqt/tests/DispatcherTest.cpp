@@ -205,6 +205,26 @@ TEST_F(DispatcherTest, FamiliesShareTheDispatchersVersionTable)
     EXPECT_EQ(family.versions()->version(1, 2), 2);
 }
 
+TEST(GlobalDispatcherLifetimeTest, FamiliesOutlivingTheDispatcherLoseItsVersionTable)
+{
+    TestFamily replaced(7);
+    TestFamily family(7);
+    TestFamily elsewhere(8);
+    GlobalDispatcher other;
+    {
+        GlobalDispatcher dispatcher;
+        dispatcher.addFamily(&replaced);
+        dispatcher.addFamily(&family);
+        dispatcher.addFamily(&elsewhere);
+        other.addFamily(&elsewhere);
+        ASSERT_EQ(family.versions(), &dispatcher.familiesVersions());
+    }
+    EXPECT_EQ(family.versions(), nullptr);
+    EXPECT_EQ(replaced.versions(), nullptr) << "a replaced family pointed at the table too";
+    EXPECT_EQ(elsewhere.versions(), &other.familiesVersions()) << "added to another dispatcher since";
+    family.send(1); // goes nowhere
+}
+
 TEST(FamiliesVersionTest, CopiesAreIndependentValues)
 {
     FamiliesVersion first;

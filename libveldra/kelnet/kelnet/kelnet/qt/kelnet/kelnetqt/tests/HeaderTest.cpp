@@ -148,6 +148,14 @@ TEST(HeaderTest, ReadingTooFewBytesFails)
 
     Header empty;
     EXPECT_FALSE(empty.fromBinary(QByteArray(), nullptr));
+
+    // The sequence runs out: the acknowledgement after it is not read.
+    Header acked;
+    acked.setAck(Ack(5, 5), false);
+    EXPECT_FALSE(acked.fromBinary(hex("19 02 34"), nullptr));
+    EXPECT_EQ(acked.format(), 0x19);
+    EXPECT_EQ(acked.priority(), Header::High);
+    EXPECT_EQ(acked.ack(), Ack(5, 5));
 }
 
 TEST(HeaderTest, ReadingLeavesInMemoryFieldsAndClearedParts)
