@@ -44,6 +44,36 @@ function(veldra_add_library name)
   veldra_refresh_moc(${name} ${ARG_SOURCES})
 endfunction()
 
+# veldra_library_here(<name> [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
+#
+# The usual shape of a library directory: the sources in <name>/ (picked up by
+# pattern, so pieces can be added without editing the CMakeLists), the tests in
+# tests/, fuzz targets in fuzz/ and benchmarks in benchmarks/, each added when
+# it exists and is wanted.
+function(veldra_library_here name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  veldra_add_library(${name} SOURCES ${sources}
+    PUBLIC_LINKS ${ARG_PUBLIC_LINKS} PRIVATE_LINKS ${ARG_PRIVATE_LINKS})
+  set(wanted "")
+  if(VELDRA_BUILD_TESTS)
+    list(APPEND wanted tests fuzz)
+  endif()
+  if(VELDRA_BUILD_BENCHMARKS)
+    list(APPEND wanted benchmarks)
+  endif()
+  foreach(sub IN LISTS wanted)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
+      add_subdirectory(${sub})
+    endif()
+  endforeach()
+endfunction()
+
 # veldra_add_test(<name> SOURCES ... [LINKS ...] [ENVIRONMENT NAME=value ...] [LABELS label])
 #
 # A GoogleTest program with the shared test main (which creates the

@@ -73,8 +73,6 @@ function(veldra_add_family library)
   # moc runs on the generated family class above; nothing else needs it.
   set_target_properties(${library} PROPERTIES AUTOMOC OFF)
   target_include_directories(${library} PUBLIC "${CMAKE_CURRENT_BINARY_DIR}")
-  # Warnings carry the generated source's file, line and function.
-  target_compile_definitions(${library} PRIVATE QT_MESSAGELOGCONTEXT)
 
   if(VELDRA_BUILD_TESTS)
     set(printer "${library}_definition")

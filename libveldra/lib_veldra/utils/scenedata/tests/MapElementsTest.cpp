@@ -133,7 +133,8 @@ TEST_F(MapFiles, DisplaySettersEmitModifiedOnlyOnChange)
     EXPECT_EQ(cloudModified.count(), 3);
     EXPECT_EQ(trajModified.count(), 2);
     EXPECT_EQ(PointCloudData::DefaultPointColor, QColor(255, 255, 255, 255));
-    EXPECT_EQ(PointCloudData::DefaultPointColor.spec(), QColor::Rgb);
+    // Held as RGB: equality of colours also compares how they are held.
+    EXPECT_EQ(PointCloudData::DefaultPointColor, PointCloudData::DefaultPointColor.toRgb());
 }
 
 TEST_F(MapFiles, UpdateIdEmitsEveryTimeAndTheMapKeepsTheOldKey)
