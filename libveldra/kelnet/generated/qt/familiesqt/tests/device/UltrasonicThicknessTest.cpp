@@ -343,6 +343,20 @@ TEST(UltrasonicThicknessFamily, StatusBitsWithoutItem)
 
 TEST(UltrasonicThicknessFamily, StatusBitsByName)
 {
+    checkBitfield<ut::ProbeStatus>({{"NoProbeLoaded", "no_probe_loaded", 0},
+                                    {"NoProbeDetected", "no_probe_detected", 1},
+                                    {"ProbeError", "probe_error", 2},
+                                    {"NeedProbeZero", "need_probe_zero", 3},
+                                    {"ProbeZeroing", "probe_zeroing", 4},
+                                    {"MeasureModeError", "measure_mode_error", 5},
+                                    {"MeasuringProbeGain", "measuring_probe_gain", 6}});
+    checkBitfield<ut::MeasurementStatus>({{"LossOfSignal", "loss_of_signal", 0},
+                                          {"ValidMeasurement", "valid_measurement", 1},
+                                          {"SampleRateLow", "sample_rate_low", 2},
+                                          {"StableMeasurement", "stable_measurement", 3},
+                                          {"CalibrationOngoing", "calibration_ongoing", 4},
+                                          {"LastCalibrationStatus", "last_calibration_status", 5}});
+
     ut::ProbeStatus probe;
     probe.setMeasuringProbeGain(true);
     probe.setNoProbeDetected(true);
