@@ -540,8 +540,9 @@ QList<ColoredDataPoint> LasLoader::decode(const QString& path, QSharedPointer<Ta
     }
 
     PointStore points{qsizetype(count)};
-    bool complete = file.seek(qint64(header.offsetToPointData));
-    if (complete) {
+    // With no points the offset may lie anywhere: nothing is read there.
+    bool complete = count == 0 || file.seek(qint64(header.offsetToPointData));
+    if (complete && count > 0) {
         switch (header.pointDataRecordFormat) {
         case LasHeader::PointDataRecordFormat1:
             complete = readRecords<LasHeader::PointDataRecordFormat1>(file, header, count, stride, points, info);
