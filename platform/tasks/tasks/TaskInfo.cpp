@@ -271,7 +271,7 @@ TaskInfoPtr TaskInfo::addSubTask(const QString& title, const QString& descriptio
 {
     TaskInfoPtr sub(new TaskInfo);
     sub->setInfo(title, description, id, false);
-    attachSubTask(sub);
+    attachSubTask(sub, false);
     return sub;
 }
 
@@ -284,16 +284,17 @@ void TaskInfo::addSubTask(const TaskInfoPtr& subTask)
         if (m_subTasks.contains(subTask))
             return;
     }
-    attachSubTask(subTask);
+    attachSubTask(subTask, true);
 }
 
-void TaskInfo::attachSubTask(const TaskInfoPtr& sub)
+void TaskInfo::attachSubTask(const TaskInfoPtr& sub, bool reportsOutcome)
 {
     {
         QMutexLocker subLock(&sub->m_mutex);
         if (sub->m_hasParent)
             return;
         sub->m_hasParent = true;
+        sub->m_reportsOutcome = reportsOutcome;
     }
     if (sub->thread() != thread() && !sub->parent())
         sub->moveToThread(thread());
@@ -347,6 +348,12 @@ bool TaskInfo::ignoreErrors() const
     return m_ignoreErrors;
 }
 
+bool TaskInfo::reportsOutcome() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_reportsOutcome;
+}
+
 void TaskInfo::onSubTaskProgressChanged()
 {
     emitProgress();
@@ -373,6 +380,8 @@ void TaskInfo::onSubTaskFinished()
         const Tasks::Result result = sub->result();
         if (result == Tasks::NoResult)
             allFinished = false;
+        else if (!sync && !sub->reportsOutcome())
+            continue;
         else if (result == Tasks::Failure && !failed && !sub->ignoreErrors())
             failed = sub;
         else if (result == Tasks::Aborted && !aborted) {

@@ -105,15 +105,28 @@ TEST(SubTaskSync, TurningSyncOnAfterTheSubTasksEndedRecordsAtOnceAndEmptyParentW
     EXPECT_EQ(empty.result(), Tasks::NoResult);
 }
 
-TEST(SubTaskPropagation, WithoutSyncAFailureOrAbortReachesTheParentAtOnce)
+TEST(SubTaskPropagation, WithoutSyncOnlyAddedInformationsReportFailureOrAbort)
 {
+    // Parts of the parent's own work (made by title) only show their outcome.
+    TaskInfo work;
+    auto part = work.addSubTask("part", QString(), QString());
+    part->setFailed("input missing");
+    EXPECT_EQ(work.result(), Tasks::NoResult);
+
+    // Steps with informations of their own report failure and abort at once.
     TaskInfo parent;
     QSignalSpy finished(&parent, &TaskInfo::finished);
-    auto ignoring = parent.addSubTask("ignoring", QString(), QString());
-    ignoring->setIgnoreErrors(true);
-    auto counted = parent.addSubTask("counted", QString(), QString());
-    auto other = parent.addSubTask("other", QString(), QString());
-
+    auto step = [&parent](bool ignoreErrors) {
+        TaskInfoPtr info(new TaskInfo);
+        info->setIgnoreErrors(ignoreErrors);
+        parent.addSubTask(info);
+        return info;
+    };
+    auto ignoring = step(true);
+    auto counted = step(false);
+    auto other = step(false);
+    auto succeeding = step(false);
+    succeeding->setSucceeded(QString());
     ignoring->setFailed("not counted");
     EXPECT_EQ(parent.result(), Tasks::NoResult);
     counted->setFailed("disk full");
@@ -124,8 +137,9 @@ TEST(SubTaskPropagation, WithoutSyncAFailureOrAbortReachesTheParentAtOnce)
     EXPECT_EQ(finished.count(), 1);
 
     TaskInfo second;
-    auto step = second.addSubTask("step", QString(), QString());
-    step->setResult(Tasks::Aborted, "stopped");
+    TaskInfoPtr aborted(new TaskInfo);
+    second.addSubTask(aborted);
+    aborted->setResult(Tasks::Aborted, "stopped");
     EXPECT_EQ(second.result(), Tasks::Aborted);
     // The owner's success may still follow an abort; a failure never yields.
     second.setSucceeded("done");
