@@ -105,7 +105,8 @@ TEST(ControlFamily, RecordSizesAndTexts)
                  "SetSpeedControlMode:\n- Mode = SpeedControlModeStatus = 0x0"},
                 {record(ctrl::DistanceLockState()), 10, 10,
                  "DistanceLockState:\n- Status = DistanceLockStatus = 0x0"
-                 "- CurrentDistance = FloatValue:\n- Value = 0.000000- Status = Status = 0x0- SetpointDistance = 0.000000"},
+                 "- CurrentDistance = FloatValue:\n- Value = 0.000000- Status = Status = 0x0"
+                 "- SetpointDistance = 0.000000"},
                 {record(ctrl::DistanceLockCommand()), 4, 4,
                  "DistanceLockCommand:\n- EnableType = DistanceLockEnableType = CurrentDistance- EnableId = 0"
                  "- SetpointIncrement = 0- IncrementId = 0"},

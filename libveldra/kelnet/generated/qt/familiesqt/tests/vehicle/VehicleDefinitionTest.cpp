@@ -217,7 +217,8 @@ DefinitionRow control()
              "DistanceLockStatus: Alive Enabled Locked"},
             {"Trims: pitch:int16 roll:int16",
              "SetSpeedControlMode: mode:bitfield(Control.SpeedControlModeStatus)",
-             "DistanceLockState: status:bitfield(Control.DistanceLockStatus) currentDistance:struct(Qualified.FloatValue) "
+             "DistanceLockState: status:bitfield(Control.DistanceLockStatus) "
+             "currentDistance:struct(Qualified.FloatValue) "
              "setpointDistance:float",
              "DistanceLockCommand: enableType:enum(Control.DistanceLockEnableType) enableId:uint8 "
              "setpointIncrement:int8 incrementId:uint8",

@@ -28,7 +28,8 @@ void print(const char* name, const QByteArray& bytes)
     std::printf("%s %s\n", name, bytes.toHex().constData());
 }
 
-void print(const char* name, const kelnetqt::Serializable& value, const kelnetqt::SerializationVersion* versions = nullptr)
+void print(const char* name, const kelnetqt::Serializable& value,
+           const kelnetqt::SerializationVersion* versions = nullptr)
 {
     print(name, value.toBinary(versions));
 }
@@ -58,7 +59,8 @@ int main()
     prop::MotorsHealth health;
     for (quint8 i = 0; i < 5; ++i)
         health.editMotors().append(prop::MotorHealth(id::Device(id::Component::Esc, i), 100000u + i, 5000u + i,
-                                                     qint16(-40 + i), qint16(120 - i), prop::MotorLifeTimeStatus::GettingOld));
+                                                     qint16(-40 + i), qint16(120 - i),
+                                                     prop::MotorLifeTimeStatus::GettingOld));
     print("motors_health_five", health);
 
     print("lever_threshold", calib::BatteryLeverThreshold(12.5f));
@@ -90,7 +92,8 @@ int main()
     pwr::BatteryStatus battery(qual::Uint8Value(80, status(0)), qual::Uint32Value(4200, status(2)),
                                qual::Uint16Value(24100, status(0)), qual::Uint32Value(12, status(0)),
                                {qual::Uint16Value(4010, status(0)), qual::Uint16Value(4020, status(0x80))},
-                               qual::FloatValue(31.5f, status(0)), qual::FloatValue(32.5f, status(1)), pwr::PowerStatus());
+                               qual::FloatValue(31.5f, status(0)), qual::FloatValue(32.5f, status(1)),
+                               pwr::PowerStatus());
     battery.setTemperature(qual::FloatValue(30.5f, status(0)));
     battery.editStatusFlag().fromInt(7);
     print("battery_status", battery);
