@@ -109,6 +109,9 @@ TEST(CommunicationFamily, RecordSizesAndTexts)
 
 TEST(CommunicationFamily, LinkBits)
 {
+    checkBitfield<comm::Link>({{"StartEndPoint", "start_end_point", 0, 7, true},
+                               {"EndEndPoint", "end_end_point", 7, 7, true},
+                               {"LinkId", "link_id", 14, 2}});
     const comm::Link value = link(comm::EndPoint::Avionics, comm::EndPoint::Lumeris, 1);
     EXPECT_EQ(value.flags(), 0x4202);
     EXPECT_EQ(value.toBinary(nullptr), hex("02 42"));

@@ -143,6 +143,9 @@ TEST(ControlFamily, ControlModeByVersion)
 
 TEST(ControlFamily, Bitfields)
 {
+    checkBitfield<ctrl::SpeedControlModeStatus>({{"Choice", "choice", 0, 4, true}, {"Profile", "profile", 4, 4, true}});
+    checkBitfield<ctrl::DistanceLockStatus>({{"Alive", "alive", 0}, {"Enabled", "enabled", 1}, {"Locked", "locked", 2}});
+
     ctrl::SpeedControlModeStatus speed;
     speed.setChoice(ctrl::SpeedControlModeStatusChoice::Value(0x1F));
     speed.setProfile(ctrl::SpeedControlModeStatusProfile::Value(0x12));

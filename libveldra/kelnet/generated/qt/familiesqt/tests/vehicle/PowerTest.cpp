@@ -163,6 +163,7 @@ TEST(PowerFamily, StatusFlagTravelsAsABool)
 
 TEST(PowerFamily, BatteryFlags)
 {
+    checkBitfield<pwr::BatteryFlags>({{"HighCycles", "high_cycles", 0}});
     pwr::BatteryFlags flags;
     EXPECT_FALSE(flags.flags());
     flags.setHighCycles(true);

@@ -64,7 +64,7 @@ inline void checkSizes(const kelnetqt::Serializable& value, int family, int noTa
 // and (when not empty) its text form.
 struct BandRow
 {
-    std::shared_ptr<kelnetqt::Serializable> value;
+    familytest::RecordValue value;
     int atVersion;
     int below;
     QString text = {};
@@ -76,21 +76,21 @@ struct BandRow
 inline void checkBands(int family, int version, const std::vector<BandRow>& rows)
 {
     for (const BandRow& row : rows) {
-        SCOPED_TRACE(row.value->toString().toStdString());
+        const kelnetqt::Serializable& value = *row.value.value;
+        SCOPED_TRACE(value.toString().toStdString());
         if (!row.text.isEmpty())
-            EXPECT_EQ(row.value->toString(), row.text);
-        EXPECT_EQ(row.value->toBinary(nullptr).size(), row.atVersion) << "no table";
+            EXPECT_EQ(value.toString(), row.text);
+        EXPECT_EQ(value.toBinary(nullptr).size(), row.atVersion) << "no table";
         for (int v = 0; v <= version; ++v) {
             const familytest::WireVersions versions(family, v);
-            EXPECT_EQ(row.value->toBinary(&versions).size(), v == version ? row.atVersion : row.below)
-                << "version " << v;
+            EXPECT_EQ(value.toBinary(&versions).size(), v == version ? row.atVersion : row.below) << "version " << v;
         }
-        const QByteArray before = row.value->toBinary(nullptr);
         for (int v : {version + 1, -1}) {
             const familytest::WireVersions versions(family, v);
-            EXPECT_TRUE(row.value->toBinary(&versions).isEmpty()) << "version " << v;
-            EXPECT_TRUE(row.value->fromBinary(QByteArray("\xff\xff\xff", 3), &versions)) << "version " << v;
-            EXPECT_EQ(row.value->toBinary(nullptr), before) << "version " << v;
+            EXPECT_TRUE(value.toBinary(&versions).isEmpty()) << "version " << v;
+            const std::unique_ptr<kelnetqt::Serializable> read = row.value.copy();
+            EXPECT_TRUE(read->fromBinary(QByteArray("\xff\xff\xff", 3), &versions)) << "version " << v;
+            EXPECT_TRUE(row.value.equals(*read)) << "version " << v;
         }
     }
 }
