@@ -94,6 +94,17 @@ void checkTruncated(F& family, quint8 id, const QByteArray& content, Signal sign
     EXPECT_EQ(records.count(), 0);
 }
 
+// The messages a family sends, collected as they leave.
+struct SentMessages
+{
+    explicit SentMessages(kelnetqt::FamilyDispatcher& family)
+    {
+        QObject::connect(&family, &kelnetqt::FamilyDispatcher::sendMessage,
+                         [this](const kelnetqt::Message& message) { messages.append(message); });
+    }
+    QList<kelnetqt::Message> messages;
+};
+
 // The number of warnings whose text starts with `prefix`.
 inline int warnings(const veldratest::LogCapture& log, const char* prefix)
 {

@@ -50,17 +50,6 @@ flt::FlightIdentification identification()
     return flt::FlightIdentification(QString("u"), 0x0102, QString("A"), QString("I"), QString("F"), 7);
 }
 
-// The family's sent messages, collected.
-struct Sent
-{
-    explicit Sent(kelnetqt::FamilyDispatcher& family)
-    {
-        QObject::connect(&family, &kelnetqt::FamilyDispatcher::sendMessage,
-                         [this](const kelnetqt::Message& message) { messages.append(message); });
-    }
-    QList<kelnetqt::Message> messages;
-};
-
 kelnetqt::Vector<kelnetqt::String<255>, 32> paths32(int count)
 {
     kelnetqt::Vector<kelnetqt::String<255>, 32> list;
@@ -246,7 +235,7 @@ TEST(FlightRecords, AssetNameTravelsAtVersionTwoOnly)
     kelnetqt::FamiliesVersion versions;
     versions.setVersion(8, 1);
     family.setVersions(&versions);
-    Sent sent(family);
+    SentMessages sent(family);
     flt::Flight flight;
     flight.setName(QString("north face"));
     flight.setFlightCount(3);
@@ -263,7 +252,7 @@ TEST(FlightRecords, NewerVersionCarriesNothing)
     kelnetqt::FamiliesVersion versions;
     versions.setVersion(8, 3);
     family.setVersions(&versions);
-    Sent sent(family);
+    SentMessages sent(family);
     family.sendTimes(flt::Times(5, 6));
     family.sendFlightIdentification(identification());
     flt::Flight flight;

@@ -124,16 +124,14 @@ TEST(InspectionRecords, OtherVersionCarriesNothing)
     kelnetqt::FamiliesVersion versions;
     versions.setVersion(31, 1);
     family.setVersions(&versions);
-    QList<kelnetqt::Message> sent;
-    QObject::connect(&family, &kelnetqt::FamilyDispatcher::sendMessage,
-                     [&sent](const kelnetqt::Message& message) { sent.append(message); });
+    SentMessages sent(family);
     insp::Inspection inspection;
     inspection.setName(QString("tank 4"));
     family.sendInspection(inspection);
     family.sendGetInspection(ent::Id(QString("i")));
-    ASSERT_EQ(sent.size(), 2);
-    EXPECT_TRUE(sent[0].content().isEmpty());
-    EXPECT_EQ(sent[1].content(), hex("01 69"));
+    ASSERT_EQ(sent.messages.size(), 2);
+    EXPECT_TRUE(sent.messages[0].content().isEmpty());
+    EXPECT_EQ(sent.messages[1].content(), hex("01 69"));
 
     QSignalSpy received(&family, &insp::InspectionFamily::inspectionReceived);
     family.receiveMessage(kelnetqt::Message(kelnetqt::Identifier(31, 1), hex("01 41")), kelnetqt::Header());

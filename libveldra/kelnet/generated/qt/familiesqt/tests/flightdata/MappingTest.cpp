@@ -117,13 +117,11 @@ TEST(MappingFamily, IdentityAndMessages)
     EXPECT_EQ(chunks.at(0).at(0).value<map::PointCloudData>(), cloudOf(10));
 
     // A payload-less command leaves with no content and an open watcher.
-    QList<kelnetqt::Message> sent;
-    QObject::connect(&family, &kelnetqt::FamilyDispatcher::sendMessage,
-                     [&sent](const kelnetqt::Message& message) { sent.append(message); });
+    SentMessages sent(family);
     const kelnetqt::MessageWatcher::Ptr watcher = family.sendSkipRelocalization();
-    ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0].identifier(), kelnetqt::Identifier(36, 52));
-    EXPECT_TRUE(sent[0].content().isEmpty());
+    ASSERT_EQ(sent.messages.size(), 1);
+    EXPECT_EQ(sent.messages[0].identifier(), kelnetqt::Identifier(36, 52));
+    EXPECT_TRUE(sent.messages[0].content().isEmpty());
     ASSERT_TRUE(watcher);
     EXPECT_FALSE(watcher->isFinished());
 
@@ -150,14 +148,12 @@ TEST(MappingFamily, OtherVersionCarriesNothing)
     kelnetqt::FamiliesVersion versions;
     versions.setVersion(36, 1);
     family.setVersions(&versions);
-    QList<kelnetqt::Message> sent;
-    QObject::connect(&family, &kelnetqt::FamilyDispatcher::sendMessage,
-                     [&sent](const kelnetqt::Message& message) { sent.append(message); });
+    SentMessages sent(family);
     family.sendPointCloudData(cloudOf(3));
     family.sendGetMap(ent::Id(QString("m")));
-    ASSERT_EQ(sent.size(), 2);
-    EXPECT_TRUE(sent[0].content().isEmpty());
-    EXPECT_EQ(sent[1].content(), hex("01 6D"));
+    ASSERT_EQ(sent.messages.size(), 2);
+    EXPECT_TRUE(sent.messages[0].content().isEmpty());
+    EXPECT_EQ(sent.messages[1].content(), hex("01 6D"));
 
     QSignalSpy states(&family, &map::MappingFamily::relocalizationStateReceived);
     family.receiveMessage(kelnetqt::Message(kelnetqt::Identifier(36, 53), hex("04")), kelnetqt::Header());

@@ -331,18 +331,16 @@ TEST(PointOfInterestRecords, OtherVersionsCarryNothing)
     kelnetqt::FamiliesVersion versions;
     versions.setVersion(32, 1);
     family.setVersions(&versions);
-    QList<kelnetqt::Message> sent;
-    QObject::connect(&family, &kelnetqt::FamilyDispatcher::sendMessage,
-                     [&sent](const kelnetqt::Message& message) { sent.append(message); });
+    SentMessages sent(family);
     poi::Snapshot snapshot;
     snapshot.setId(QString("s-1"));
     family.sendSnapshot(snapshot);
     family.sendTakeSnapshot(poi::TakeSnapshot(1, poi::Criticality::Low, 2));
     family.sendGetSnapshot(ent::Id(QString("s-1")));
-    ASSERT_EQ(sent.size(), 3);
-    EXPECT_TRUE(sent[0].content().isEmpty());
-    EXPECT_TRUE(sent[1].content().isEmpty());
-    EXPECT_EQ(sent[2].content(), hex("03 73 2D 31"));
+    ASSERT_EQ(sent.messages.size(), 3);
+    EXPECT_TRUE(sent.messages[0].content().isEmpty());
+    EXPECT_TRUE(sent.messages[1].content().isEmpty());
+    EXPECT_EQ(sent.messages[2].content(), hex("03 73 2D 31"));
 
     QSignalSpy received(&family, &poi::PointOfInterestFamily::snapshotReceived);
     family.receiveMessage(kelnetqt::Message(kelnetqt::Identifier(32, 10), hex("03 41 42 43")), kelnetqt::Header());
