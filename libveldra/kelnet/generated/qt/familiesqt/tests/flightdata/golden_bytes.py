@@ -16,9 +16,84 @@ def text(value, size_width="B"):
     return struct.pack("<" + size_width, len(data)) + data
 
 
-def audit():
+def audit(created_by="", created_date=0):
     # createdBy, createdDate, lastUpdatedBy, lastUpdatedDate
-    return text("") + struct.pack("<q", 0) + text("") + struct.pack("<q", 0)
+    return text(created_by) + struct.pack("<q", created_date) + text("") + struct.pack("<q", 0)
+
+
+def letters(n):
+    return "".join(chr(ord("a") + i % 26) for i in range(n))
+
+
+def cut(n, capacity, size_width="B"):
+    """The first `capacity` of n letters, with its size."""
+    return text(letters(min(n, capacity)), size_width)
+
+
+def opt(data):
+    return b"\x01" + data
+
+
+LONG_DESCRIPTION = opt(cut(5000, 4096, "H"))
+
+
+def tag_sample():
+    # id, key, value, color, audit
+    return text("t") + text("k") + opt(text("v")) + text("#fff") + audit("me", 5)
+
+
+def vector3(x, y, z):
+    return struct.pack("<fff", x, y, z)
+
+
+def long_cases():
+    cases = {}
+    cases["flight_time_sync_full"] = (opt(struct.pack("<q", 1)) + opt(struct.pack("<q", -2)) + struct.pack("<q", 3)
+                                      + opt(struct.pack("<q", 0x0102030405060708)) + opt(struct.pack("<q", -9))
+                                      + opt(struct.pack("<q", 10)))
+    files = opt(struct.pack("<B", 2) + cut(300, 255) + text("v")) + opt(struct.pack("<h", 2))
+    files += opt(struct.pack("<B", 1) + text("i")) + opt(struct.pack("<h", 0x1234)) + opt(cut(40, 32))
+    files += b"".join(opt(cut(300 + i, 255)) for i in range(13))  # flightLog to thumbnail
+    files += opt(struct.pack("<B", 2) + text("o1") + text("o2")) + opt(cut(313, 255))
+    cases["flight_files_full"] = files
+    cases["flight_identification_long"] = (cut(40, 32) + struct.pack("<H", 1) + cut(50, 45) + cut(46, 45)
+                                           + cut(60, 45) + struct.pack("<B", 200))
+    cases["set_flight_identification_long"] = cut(50, 45) + cut(46, 45) + cut(60, 45) + struct.pack("<B", 201)
+
+    flight = cut(40, 36) + cut(50, 48) + struct.pack("<iiB", 0, 0, 0) + cut(70, 64) + struct.pack("<qqH", 0, 0, 0)
+    flight += present(False) + LONG_DESCRIPTION + robot_identification() + bytes(20) + bytes(13)
+    flight += opt(struct.pack("<16f", *range(16))) + cut(41, 36) + struct.pack("<B", 1) + tag_sample()
+    flight += audit() + opt(cut(300, 255))
+    cases["flight_long"] = flight
+
+    cases["point_of_interest_long"] = (cut(40, 36) + cut(70, 64) + LONG_DESCRIPTION + cut(41, 36)
+                                       + struct.pack("<B", 0) + audit() + opt(cut(300, 255)))
+
+    annotations = opt(struct.pack("<B", 1) + cut(70, 64) + vector2(0.5, 0.25))
+    annotations += opt(struct.pack("<B", 1) + text("l") + vector2(0, 0) + vector2(1, 1) + struct.pack("<?", True))
+    picture = opt(cut(300, 255)) + opt(cut(1, 255)) + present(False) + opt(picture_properties()) + opt(annotations)
+    pose = vector3(1, 2, 3) + struct.pack("<4f", 1, 0, 0, 0)
+    snapshot_ = cut(40, 36) + struct.pack("<q", 7) + LONG_DESCRIPTION + cut(41, 36) + cut(42, 36)
+    snapshot_ += opt(cut(300, 255)) + struct.pack("<B", 1) + opt(pose) + opt(struct.pack("<f", -1.5))
+    snapshot_ += present(False) + opt(struct.pack("<f", 2.5)) + opt(struct.pack("<f", 0.25))
+    snapshot_ += opt(struct.pack("<f", 0.125)) + opt(picture) + opt(struct.pack("<B", 1) + cut(300, 255))
+    snapshot_ += struct.pack("<B", 0) + opt(cut(301, 255)) + audit() + present(False)
+    cases["snapshot_long"] = snapshot_
+
+    map_object = cut(40, 36) + cut(41, 36) + struct.pack("<B", 4) + cut(300, 255) + struct.pack("<B", 2)
+    map_object += present(False) + struct.pack("<B", 1) + cut(42, 36) + cut(301, 255)
+    map_object += opt(cut(302, 255) + struct.pack("<b", -3))
+    map_object += struct.pack("<B", 1) + cut(43, 36) + cut(303, 255)
+    map_object += opt(cut(304, 255)) + audit() + opt(cut(305, 255))
+    cases["map_object_long"] = map_object
+    cases["relocalization_long"] = struct.pack("<B", 1) + vector3(1, 2, 3) + cut(300, 255)
+
+    cases["inspection_long"] = (cut(40, 36) + cut(70, 64) + LONG_DESCRIPTION + cut(41, 36)
+                                + opt(opt(cut(300, 255)) + opt(cut(301, 255))) + struct.pack("<B", 0) + audit()
+                                + opt(cut(302, 255)))
+    cases["asset_long"] = (cut(40, 36) + cut(70, 64) + LONG_DESCRIPTION + cut(41, 36) + opt(opt(cut(300, 255)))
+                           + present(False) + struct.pack("<B", 0) + audit() + opt(cut(301, 255)))
+    return cases
 
 
 def present(flag):
@@ -129,6 +204,8 @@ EXPECTED = {
     "asset_relocalization_mapping_v1": text("") * 2 + present(False) + text("") + present(False) + present(True)
     + struct.pack("<B", 0) + audit() + present(False),
 }
+
+EXPECTED.update(long_cases())
 
 # Sizes stated for the records, checked on the packed bytes themselves.
 SIZES = {"picture_properties_default": 45, "thermal_with_min_max": 39, "snapshot_default": 25 + 18,
