@@ -3,7 +3,7 @@
 // Helpers shared by the tests of the flight-data families (point of interest,
 // flight, mapping, inspection, asset).
 
-#include "../FamilyChecks.h"
+#include "FamilyChecks.h"
 
 #include <kelnetqt/FamilyDispatcher.h>
 #include <kelnetqt/Header.h>

@@ -143,6 +143,15 @@ TEST(FlightFamily, Enums)
 
 TEST(FlightFamily, FlightFlags)
 {
+    checkBitfield<flt::FlightFlags>({{"Mapping", "mapping", 0},
+                                     {"Lidar", "lidar", 1},
+                                     {"Thermal", "thermal", 2},
+                                     {"Radiation", "radiation", 3},
+                                     {"UltrasonicThickness", "ultrasonic_thickness", 4},
+                                     {"Relocalized", "relocalized", 5},
+                                     {"Discarded", "discarded", 6},
+                                     {"Unused", "unused", 7, 9}});
+
     flt::FlightFlags flags;
     flags.setMapping(true);
     flags.setLidar(true);

@@ -163,6 +163,13 @@ TEST(MappingFamily, OtherVersionCarriesNothing)
 
 TEST(MappingRecords, CompressedPoints)
 {
+    checkBitfield<map::PointXyzCompressed>({{"XNeg", "x_neg", 0},
+                                            {"X", "x", 1, 20},
+                                            {"YNeg", "y_neg", 21},
+                                            {"Y", "y", 22, 20},
+                                            {"ZNeg", "z_neg", 42},
+                                            {"Z", "z", 43, 20}});
+
     const map::PointXyzCompressed atZero = compressed(1000, -2500, 0, 0);
     EXPECT_EQ(atZero.flags(), (quint64(1000) << 1) | (quint64(1) << 21) | (quint64(2500) << 22));
     EXPECT_EQ(atZero.x(), 1000u);
