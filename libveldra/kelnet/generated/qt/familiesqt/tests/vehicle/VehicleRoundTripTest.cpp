@@ -1,9 +1,7 @@
 // One message of each vehicle family through two protocol stacks joined by a
 // byte pipe: sent by one side's family object, decoded by the other's.
 
-#include "VehicleChecks.h"
-
-#include <TwoStacks.h>
+#include "FamilyRoundTrip.h"
 
 #include <calibwire/CalibrationFamily.h>
 #include <calibwire/ImuCalib.h>
@@ -18,36 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// Both stacks of the fixture with one object of family F each.
-template <typename F>
-struct Joined
-{
-    Joined()
-    {
-        stacks.app.dispatcher.addFamily(&app);
-        stacks.drone.dispatcher.addFamily(&drone);
-    }
-    kelnettest::TwoStacks stacks;
-    F app{nullptr};
-    F drone{nullptr};
-};
-
-// Sends `value` from the drone's family and returns what the application's
-// family decoded, with the header's source.
-template <typename F, typename R, typename Send, typename Signal>
-void roundTrip(const R& value, Send send, Signal signal)
-{
-    Joined<F> joined;
-    QSignalSpy received(&joined.app, signal);
-    (joined.drone.*send)(value, 0, {});
-    ASSERT_EQ(received.count(), 1);
-    EXPECT_EQ(received.at(0).at(0).template value<R>(), value);
-    EXPECT_EQ(received.at(0).at(1).template value<kelnetqt::Header>().source(), kelnettest::TwoStacks::DroneEndpoint);
-}
-
-} // namespace
+using namespace familytest;
 
 TEST(VehicleFamiliesRoundTrip, MotorsStates)
 {
