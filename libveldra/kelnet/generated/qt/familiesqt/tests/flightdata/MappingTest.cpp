@@ -1,4 +1,5 @@
 #include "FlightDataChecks.h"
+#include "FilledRecords.h"
 
 #include <mappingwire/MapObject.h>
 #include <mappingwire/MapSource.h>
@@ -400,4 +401,13 @@ TEST(MappingRecords, Relocalization)
     map::RelocalizationData swapped = positionsOf(2);
     std::swap(swapped.editPositions()[0], swapped.editPositions()[1]);
     EXPECT_NE(swapped, positionsOf(2));
+}
+
+TEST(MappingRecords, FilledRecordsReadBack)
+{
+    checkFilled(36, 0, filledMapObject());
+    checkFilled(36, 0, filledCloud(150));
+    checkFilled(36, 0, filledRelocalization());
+    checkFilled(36, 0, map::RelocalizationState(map::RelocalizationStatus::Failed));
+    checkFilled(36, 0, map::TrajectoryPointData(math::Vector3(1, -2, 3), math::Quaternion(0.5f, -0.5f, 0.5f, 0.5f)));
 }
