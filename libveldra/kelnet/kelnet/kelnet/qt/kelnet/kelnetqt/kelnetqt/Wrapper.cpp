@@ -381,7 +381,7 @@ void Wrapper::decode(QByteArray& frame, const QList<int>& separators)
             if (end - begin < Identifier::Size) {
                 ok = false; // an empty or one-byte message
             } else {
-                const Identifier identifier(quint8(data[begin]), quint8(data[begin + 1]));
+                const Identifier identifier{quint8(data[begin]), quint8(data[begin + 1])};
                 packet.addMessage(Message(identifier, QByteArray(data + begin + Identifier::Size,
                                                                  end - begin - Identifier::Size)));
             }
