@@ -1,6 +1,6 @@
 // Decoding the largest ultrasonic-thickness payloads through the family's
-// receiveMessage (record read, signal emitted with the record), beside a
-// memcpy of the same bytes as the floor.
+// receiveMessage (record read, signal emitted with the record), beside the
+// record's own fromBinary and a memcpy of the same bytes as the floor.
 
 #include <kelnetqt/Header.h>
 #include <kelnetqt/Identifier.h>
@@ -65,6 +65,24 @@ void decode(benchmark::State& state)
     state.SetLabel(QByteArray::number(message.content().size()).append(" bytes").toStdString());
 }
 
+// The record's own fromBinary on the same bytes: the share of decoding that is
+// reading, without the family's dispatch and signals.
+void read(benchmark::State& state)
+{
+    const quint8 messageId = quint8(state.range(0));
+    const QByteArray payload = payloadOf(messageId);
+    for (auto _ : state) {
+        if (messageId == ut::UltrasonicThicknessFamily::AScanPacketId) {
+            ut::AScanPacket packet;
+            benchmark::DoNotOptimize(packet.fromBinary(payload, nullptr));
+        } else {
+            ut::MeasurementData data;
+            benchmark::DoNotOptimize(data.fromBinary(payload, nullptr));
+        }
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * payload.size());
+}
+
 // memcpy of the same payload into a buffer.
 void copy(benchmark::State& state)
 {
@@ -82,6 +100,8 @@ void copy(benchmark::State& state)
 } // namespace
 
 BENCHMARK(decode)->ArgName("message")->Arg(ut::UltrasonicThicknessFamily::AScanPacketId)
+    ->Arg(ut::UltrasonicThicknessFamily::MeasurementDataId);
+BENCHMARK(read)->ArgName("message")->Arg(ut::UltrasonicThicknessFamily::AScanPacketId)
     ->Arg(ut::UltrasonicThicknessFamily::MeasurementDataId);
 BENCHMARK(copy)->ArgName("message")->Arg(ut::UltrasonicThicknessFamily::AScanPacketId)
     ->Arg(ut::UltrasonicThicknessFamily::MeasurementDataId);

@@ -68,6 +68,40 @@ void roundTrip(const R& record, kelnetqt::MessageWatcher::Ptr (F::*send)(const R
 
 } // namespace
 
+// What the family registry relies on: each family made with the dispatcher as
+// its parent and added to it; a copy takes the other family's parent only.
+template <typename F>
+void checkConstruction(quint8 id)
+{
+    SCOPED_TRACE(int(id));
+    kelnetqt::GlobalDispatcher dispatcher;
+    auto* family = new F(&dispatcher);
+    EXPECT_EQ(family->parent(), &dispatcher);
+    EXPECT_EQ(family->family(), id);
+    dispatcher.addFamily(family);
+    EXPECT_NE(family->versions(), nullptr);
+    const F copy(*family);
+    EXPECT_EQ(copy.parent(), &dispatcher);
+    EXPECT_EQ(copy.family(), id);
+    EXPECT_EQ(copy.versions(), nullptr);
+    EXPECT_EQ(F().parent(), nullptr);
+}
+
+TEST(DeviceFamiliesRoundTrip, ConstructedForTheRegistry)
+{
+    checkConstruction<ut::UltrasonicThicknessFamily>(26);
+    checkConstruction<bld::BootloaderFamily>(254);
+    checkConstruction<rid::RemoteIdFamily>(27);
+    checkConstruction<mntc::MaintenanceFamily>(12);
+    checkConstruction<org::OrganizationFamily>(29);
+    checkConstruction<oust::OusterFamily>(17);
+    checkConstruction<autom::AutomationFamily>(38);
+    checkConstruction<vio::VioModuleFamily>(23);
+    checkConstruction<logger::LoggerFamily>(13);
+    checkConstruction<dbg::DebugFamily>(255);
+    checkConstruction<usr::UserFamily>(39);
+}
+
 TEST(DeviceFamiliesRoundTrip, UltrasonicThicknessMeasurement)
 {
     ut::MeasurementData data;

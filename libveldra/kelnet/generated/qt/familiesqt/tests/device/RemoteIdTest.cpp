@@ -67,9 +67,10 @@ TEST(RemoteIdFamily, RecordSizesAndTexts)
 
 TEST(RemoteIdFamily, OperatorIdCutAtACharacter)
 {
-    // 19 ASCII bytes and a two-byte character: the character does not fit
-    // and is dropped whole, with everything after it.
-    const QString id = QString(19, QLatin1Char('a')) + QString::fromUtf8("\xC3\xA9") + "b";
+    // 21 bytes: 19 ASCII bytes and a two-byte character, which does not fit
+    // and is dropped whole.
+    const QString id = QString(19, QLatin1Char('a')) + QString::fromUtf8("\xC3\xA9");
+    ASSERT_EQ(id.toUtf8().size(), 21);
     const rid::OperatorId operatorId{kelnetqt::String<20>(id)};
     const QByteArray bytes = operatorId.toBinary(nullptr);
     EXPECT_EQ(bytes, QByteArray(1, 19) + QByteArray(19, 'a'));

@@ -21,12 +21,14 @@
 #include <utmwire/UltrasonicThicknessFamily.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace familytest;
@@ -109,6 +111,61 @@ TEST(UltrasonicThicknessFamily, IdentityAndMessages)
         EXPECT_EQ(log.texts(), QStringList(QStringLiteral("Unsupported message id: %1 for family 26").arg(id)));
     }
     EXPECT_EQ(records.count(), 0);
+}
+
+// The family's description states no length for its definition text, so its
+// shape is checked here: what it holds and what none of its entries uses.
+TEST(UltrasonicThicknessFamily, DefinitionShape)
+{
+    ut::UltrasonicThicknessFamily family;
+    const QJsonObject definition = QJsonDocument::fromJson(family.definition().toUtf8()).object();
+    EXPECT_EQ(definition.keys(), QStringList({"bitfields", "comment", "enums", "id", "messages", "name", "prefix",
+                                              "structs", "version"}));
+    EXPECT_EQ(definition.value("comment").toString(), "Family for the Ultrasonic Thickness module related data.");
+
+    const auto names = [](const QJsonArray& entries) {
+        QStringList list;
+        for (const QJsonValue& entry : entries)
+            list.append(entry.toObject().value("name").toString());
+        return list;
+    };
+    EXPECT_EQ(names(definition.value("enums").toArray()),
+              QStringList({"PumpDirection", "AScanType", "CalibrationMode", "PeakSelectionMode", "PWMChannels"}));
+    EXPECT_EQ(names(definition.value("bitfields").toArray()), QStringList({"ProbeStatus", "MeasurementStatus"}));
+    EXPECT_EQ(names(definition.value("structs").toArray()),
+              QStringList({"PumpSettings", "PWMSettings", "AScanPacket", "Gate", "Peak", "Thickness", "Calibration",
+                           "Settings", "MeasurementData", "ActionButton", "GelStockStatus"}));
+    EXPECT_EQ(names(definition.value("messages").toArray()),
+              QStringList({"GetMeasurement", "MeasurementData", "AScanPacket", "Calibration", "SetPump", "SetPWM",
+                           "ActionButton", "GelStatus"}));
+
+    // Items carry a name only; AScanType and the bitfields carry no comment.
+    for (const char* group : {"enums", "bitfields"})
+        for (const QJsonValue& entry : definition.value(group).toArray()) {
+            const QJsonObject object = entry.toObject();
+            const bool commented = QString(group) == "enums" && object.value("name") != "AScanType";
+            EXPECT_EQ(object.contains("comment"), commented) << object.value("name").toString().toStdString();
+            for (const QJsonValue& item : object.value("items").toArray())
+                EXPECT_EQ(item.toObject().keys(), QStringList("name"));
+        }
+
+    // No field uses these keys, and every reference names this family.
+    std::function<void(const QJsonValue&)> walk = [&walk](const QJsonValue& value) {
+        if (value.isArray()) {
+            for (const QJsonValue& element : value.toArray())
+                walk(element);
+            return;
+        }
+        const QJsonObject object = value.toObject();
+        for (const char* key : {"optional", "default", "versionMin", "versionMax", "size", "bits"})
+            EXPECT_FALSE(object.contains(key)) << key;
+        if (object.contains("family"))
+            EXPECT_EQ(object.value("family").toString(), "UltrasonicThickness");
+        for (const QJsonValue& member : object)
+            if (member.isObject() || member.isArray())
+                walk(member);
+    };
+    walk(definition);
 }
 
 TEST(UltrasonicThicknessFamily, EnumItems)

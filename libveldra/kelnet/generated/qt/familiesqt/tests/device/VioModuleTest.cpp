@@ -106,6 +106,11 @@ TEST(VioModuleFamily, JsonNumbers)
         EXPECT_EQ(infos.timestamp(), 9u);
     }
 
+    // The timestamp goes through a double: above 2^53 its low bits are lost.
+    vio::CamerasFrameInfos fine;
+    fine.fromJson(vio::CamerasFrameInfos(1, (Q_UINT64_C(1) << 53) + 1).toJson());
+    EXPECT_EQ(fine.timestamp(), Q_UINT64_C(1) << 53);
+
     // Missing keys give 0; a missing camera warns and gives Up.
     veldratest::LogCapture log;
     vio::CameraExposureTime missing(id::VioSubComponent::Down, 5);

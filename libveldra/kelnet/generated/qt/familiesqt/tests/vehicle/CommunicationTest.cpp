@@ -134,6 +134,9 @@ TEST(CommunicationFamily, LinkBits)
     cut.setStartEndPoint(far);
     EXPECT_EQ(cut.startEndPoint().toInt(), 72);
     EXPECT_EQ(cut.flags(), 0x4200 | 72);
+    cut.setEndEndPoint(far);
+    EXPECT_EQ(cut.endEndPoint().toInt(), 72);
+    EXPECT_EQ(cut.flags(), 0x4000 | (72 << 7) | 72);
 
     EXPECT_EQ(comm::Link::toString(comm::Link::LinkId), "LinkId");
     EXPECT_EQ(comm::Link::fromString("EndEndPoint"), comm::Link::EndEndPoint);
@@ -160,6 +163,10 @@ TEST(CommunicationFamily, AckByVersion)
     QSignalSpy acks(&family, &comm::CommunicationFamily::ackReceived);
     Receiver receiver(family);
 
+    EXPECT_FALSE(receiver.receive(3, QByteArray()));
+    EXPECT_EQ(receiver.texts(), QStringList({"Failed to deserialize message: 3"}));
+    // A table without a version for family 4 speaks the family's own.
+    receiver.setVersion(2, 6);
     EXPECT_FALSE(receiver.receive(3, QByteArray()));
     EXPECT_EQ(receiver.texts(), QStringList({"Failed to deserialize message: 3"}));
     for (int version : {0, 1}) {

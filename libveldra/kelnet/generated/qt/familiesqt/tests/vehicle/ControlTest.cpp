@@ -154,6 +154,11 @@ TEST(ControlFamily, Bitfields)
     EXPECT_EQ(speed.profile().toInt(), 2);
     EXPECT_EQ(speed.toString(), "SpeedControlModeStatus = 0x2f");
     EXPECT_EQ(ctrl::SetSpeedControlMode(speed).toBinary(nullptr), hex("2F"));
+    // Each half takes four bits and leaves the other half.
+    speed.setProfile(ctrl::SpeedControlModeStatusProfile::Value(0xF));
+    EXPECT_EQ(speed.flags(), 0xFF);
+    speed.setChoice(ctrl::SpeedControlModeStatusChoice::Value(0x10));
+    EXPECT_EQ(speed.flags(), 0xF0);
 
     ctrl::DistanceLockStatus lock;
     lock.setAlive(true);

@@ -107,10 +107,10 @@ public:
     {
     }
 
-    // Sets the family's version table entry for its own family.
-    void setVersion(int version)
+    // Sets the family's version table entry for `family` (its own by default).
+    void setVersion(int version, int family = -1)
     {
-        m_table.setVersion(m_family.family(), version);
+        m_table.setVersion(family < 0 ? m_family.family() : family, version);
         m_family.setVersions(&m_table);
     }
 
