@@ -90,7 +90,8 @@ TEST(Checksum32, equalsZlibForEveryLengthAtRandomOffsets)
 {
     QRandomGenerator random(20240611);
     const QByteArray pool = randomBytes(random, 4096);
-    for (int length = 0; length <= 64; ++length) {
+    // Every length the sliced loop and its tail can meet, well past one block.
+    for (int length = 0; length <= 300; ++length) {
         for (int round = 0; round < 8; ++round) {
             const int offset = random.bounded(int(pool.size()) - length + 1);
             // A copy made from unaligned memory: the word reads must not
@@ -114,6 +115,10 @@ TEST(Checksum16, equalsCrcmodOnRandomBuffersSplitAtRandomPoints)
     QList<QByteArray> buffers{QByteArray(), QByteArray("123456789"), QByteArray(1, '\0')};
     for (int i = 0; i < 200; ++i)
         buffers.append(randomBytes(random, random.bounded(1, 600)));
+    // Every length up to 300 from a random offset of one pool.
+    const QByteArray pool = randomBytes(random, 4096);
+    for (int length = 0; length <= 300; ++length)
+        buffers.append(pool.mid(random.bounded(int(pool.size()) - length + 1), length));
     QByteArray input;
     for (const QByteArray& buffer : buffers)
         input += (buffer.isEmpty() ? QByteArray("-") : buffer.toHex()) + '\n';
