@@ -13,7 +13,8 @@ namespace kelnetqt {
 //
 // The value is the contract; the bytes are consumed sixteen at a time
 // through tables built by the compiler (slicing by 16), the rest one at a
-// time.
+// time. Long inputs on x86-64 processors with carry-less multiplication are
+// folded 64 bytes at a time instead.
 class KELUTILSQT_EXPORT Checksum32
 {
 public:

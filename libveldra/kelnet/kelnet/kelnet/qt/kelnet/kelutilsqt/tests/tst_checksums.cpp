@@ -105,6 +105,27 @@ TEST(Checksum32, equalsZlibForEveryLengthAtRandomOffsets)
     }
 }
 
+// Long inputs take the folding path where the processor has it: lengths
+// around every multiple of 16 and 64, from every alignment, in pieces too.
+TEST(Checksum32, equalsZlibForLongInputs)
+{
+    QRandomGenerator random(99);
+    const QByteArray pool = randomBytes(random, 1 << 20);
+    QList<int> lengths{255, 256, 257, 1000, 4096, 65536 + 7, int(pool.size()) - 64};
+    for (int length = 300; length < 1100; length += 13)
+        lengths.append(length);
+    for (int length : lengths) {
+        for (int offset : {0, 1, 3, 8, 15, 16, 33}) {
+            const QByteArray slice = QByteArray::fromRawData(pool.constData() + offset, length);
+            Checksum32 crc;
+            crc.add(slice);
+            ASSERT_EQ(crc.value(), zlibCrc(slice)) << "length " << length << " offset " << offset;
+        }
+        const QByteArray slice = pool.left(length);
+        EXPECT_EQ(addInPieces<Checksum32>(random, slice).value(), zlibCrc(slice)) << "length " << length;
+    }
+}
+
 TEST(Checksum16, equalsCrcmodOnRandomBuffersSplitAtRandomPoints)
 {
     const QString python = QStringLiteral(KELUTILSQT_CRCMOD_PYTHON);

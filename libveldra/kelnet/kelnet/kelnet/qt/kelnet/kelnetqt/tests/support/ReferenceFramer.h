@@ -34,7 +34,11 @@ inline QByteArray streamed(const kelnetqt::Serializable& value)
 class FramerEvents
 {
 public:
-    void packet(const kelnetqt::Packet& packet) { add(QStringLiteral("packet"), &packet, {}); }
+    void packet(const kelnetqt::Packet& packet)
+    {
+        ++packets;
+        add(QStringLiteral("packet"), &packet, {});
+    }
     void corrupted(const kelnetqt::Packet& packet, const QByteArray& bytes)
     {
         add(QStringLiteral("corrupted"), &packet, bytes);
@@ -53,10 +57,17 @@ public:
     }
 
     QStringList lines;
+    // When set, events are only counted (for benchmarks).
+    bool countOnly = false;
+    int count = 0;
+    int packets = 0;
 
 private:
     void add(const QString& kind, const kelnetqt::Packet* packet, const QByteArray& bytes)
     {
+        ++count;
+        if (countOnly)
+            return;
         QString line = kind;
         if (packet) {
             line += QStringLiteral(" [%1]").arg(QString::fromLatin1(streamed(packet->header()).toHex()));
