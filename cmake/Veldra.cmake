@@ -74,15 +74,17 @@ function(veldra_library_here name)
   endforeach()
 endfunction()
 
-# veldra_add_test(<name> SOURCES ... [LINKS ...] [ENVIRONMENT NAME=value ...] [LABELS label])
+# veldra_add_test(<name> SOURCES ... [LINKS ...] [ENVIRONMENT NAME=value ...] [LABELS label]
+#                 [RESOURCE_LOCK name])
 #
 # A GoogleTest program with the shared test main (which creates the
-# QCoreApplication), registered with CTest test by test.
+# QCoreApplication), registered with CTest test by test. Tests that share a
+# RESOURCE_LOCK name (a fixed port, say) never run at the same time.
 function(veldra_add_test name)
   if(NOT VELDRA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE veldra_testmain ${ARG_LINKS})
   veldra_refresh_moc(${name} ${ARG_SOURCES})
@@ -100,6 +102,9 @@ function(veldra_add_test name)
     message(FATAL_ERROR "veldra_add_test(${name}): give at most one label")
   elseif(label_count EQUAL 1)
     list(APPEND properties LABELS ${ARG_LABELS})
+  endif()
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
