@@ -74,15 +74,17 @@ function(veldra_library_here name)
   endforeach()
 endfunction()
 
-# veldra_add_test(<name> SOURCES ... [LINKS ...] [ENVIRONMENT NAME=value ...] [LABELS label])
+# veldra_add_test(<name> SOURCES ... [LINKS ...] [ENVIRONMENT NAME=value ...] [LABELS label]
+#                 [RESOURCE_LOCK name])
 #
 # A GoogleTest program with the shared test main (which creates the
-# QCoreApplication), registered with CTest test by test.
+# QCoreApplication), registered with CTest test by test. Tests that share a
+# RESOURCE_LOCK name (a fixed port, say) never run at the same time.
 function(veldra_add_test name)
   if(NOT VELDRA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE veldra_testmain ${ARG_LINKS})
   veldra_refresh_moc(${name} ${ARG_SOURCES})
@@ -100,6 +102,9 @@ function(veldra_add_test name)
     message(FATAL_ERROR "veldra_add_test(${name}): give at most one label")
   elseif(label_count EQUAL 1)
     list(APPEND properties LABELS ${ARG_LABELS})
+  endif()
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
@@ -153,4 +158,24 @@ function(veldra_add_benchmark name)
     target_link_libraries(${name} PRIVATE veldra_benchmain)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
+endfunction()
+
+# veldra_find_python_with(<variable> <module>)
+#
+# Sets <variable> to the first Python interpreter that can import <module>:
+# the build's own, then the system's /usr/bin/python3 (where Debian's
+# python3-* packages live); empty when neither can.
+function(veldra_find_python_with variable module)
+  set(found "")
+  foreach(candidate IN ITEMS "${Python3_EXECUTABLE}" /usr/bin/python3)
+    if(candidate AND EXISTS "${candidate}")
+      execute_process(COMMAND "${candidate}" -c "import ${module}"
+        RESULT_VARIABLE import_result OUTPUT_QUIET ERROR_QUIET)
+      if(import_result EQUAL 0)
+        set(found "${candidate}")
+        break()
+      endif()
+    endif()
+  endforeach()
+  set(${variable} "${found}" PARENT_SCOPE)
 endfunction()

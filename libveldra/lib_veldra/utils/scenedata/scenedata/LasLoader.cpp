@@ -9,8 +9,6 @@
 #include <QRgba64>
 #include <QtEndian>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -160,25 +158,6 @@ int recordSize(int format)
     }
 }
 
-/// Asks the system to back the list's storage with large pages: filling a
-/// list of millions of points then takes a few hundred page faults instead of
-/// one per 4 KiB.
-void adviseLargePages(void* data, std::size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t Page = 4096;
-    if (bytes < (std::size_t(8) << 20))
-        return;
-    const auto start = (reinterpret_cast<std::uintptr_t>(data) + Page - 1) & ~(Page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(Page - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
-}
-
 /// The number of point records: the legacy 32-bit count, or in a LAS 1.4
 /// header whose legacy count is 0 (as for more than 2^32 − 1 points, and as
 /// some writers always leave it), the 64-bit count.
@@ -296,7 +275,6 @@ public:
     {
         if (capacity > 0 && !m_data.data())
             qBadAlloc();
-        adviseLargePages(m_data.data(), std::size_t(capacity) * sizeof(ColoredDataPoint));
     }
 
     /// Where the next points are constructed; `added` counts them in.
@@ -562,8 +540,9 @@ QList<ColoredDataPoint> LasLoader::decode(const QString& path, QSharedPointer<Ta
     }
 
     PointStore points{qsizetype(count)};
-    bool complete = file.seek(qint64(header.offsetToPointData));
-    if (complete) {
+    // With no points the offset may lie anywhere: nothing is read there.
+    bool complete = count == 0 || file.seek(qint64(header.offsetToPointData));
+    if (complete && count > 0) {
         switch (header.pointDataRecordFormat) {
         case LasHeader::PointDataRecordFormat1:
             complete = readRecords<LasHeader::PointDataRecordFormat1>(file, header, count, stride, points, info);

@@ -135,6 +135,13 @@ TEST_F(LasFiles, EmptyListGivesAHeaderOnlyFile)
     auto info = TaskInfoPtr::create();
     EXPECT_TRUE(LasLoader::decode(path("f3.las"), info).isEmpty());
     EXPECT_TRUE(info->isSuccess());
+
+    // With no points, an offset to the point data past the end reads nothing.
+    QByteArray far = b;
+    setField<quint32>(far, 96, 0xFFFFFFF0u);
+    TaskInfoPtr farInfo;
+    EXPECT_TRUE(decodeBytes(far, farInfo).isEmpty());
+    EXPECT_TRUE(farInfo->isSuccess());
 }
 
 TEST_F(LasFiles, HeaderCountsBoundsAndRecords)

@@ -105,6 +105,20 @@ struct SentMessages
     QList<kelnetqt::Message> messages;
 };
 
+// A record with every field set: the checks of checkRecords, and the record
+// read back from its binary and JSON forms equal to itself.
+template <typename T>
+void checkFilled(int family, int version, const T& value)
+{
+    familytest::checkRecords(family, version, {{familytest::record(value), int(value.toBinary().size())}});
+    bool ok = false;
+    EXPECT_EQ(decoded<T>(value.toBinary(), nullptr, &ok), value);
+    EXPECT_TRUE(ok);
+    T fromJson;
+    EXPECT_TRUE(fromJson.fromJson(value.toJson()));
+    EXPECT_EQ(fromJson, value);
+}
+
 // The number of warnings whose text starts with `prefix`.
 inline int warnings(const veldratest::LogCapture& log, const char* prefix)
 {

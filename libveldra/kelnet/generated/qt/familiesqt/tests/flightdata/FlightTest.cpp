@@ -1,4 +1,5 @@
 #include "FlightDataChecks.h"
+#include "FilledRecords.h"
 
 #include <flightwire/DiscardFlight.h>
 #include <flightwire/Flight.h>
@@ -373,4 +374,20 @@ TEST(FlightRecords, FlightFields)
     a.editTags().append(auditedTag("me"));
     b.editTags().append(auditedTag("you"));
     EXPECT_NE(a, b);
+}
+
+TEST(FlightRecords, FilledRecordsReadBack)
+{
+    checkFilled(8, 2, flt::Times(65535, 1));
+    checkFilled(8, 2, flt::FlightState(flt::FlightStateEnum::HandHeld));
+    checkFilled(8, 2, flt::FlightSettings(flt::FlightType::Varaziv));
+    checkFilled(8, 2, filledFlightFiles());
+    checkFilled(8, 2, filledTimeSync());
+    checkFilled(8, 2, flt::DiscardFlight(QString("f-9"), true));
+    checkFilled(8, 2, filledFlight());
+    const flt::FlightIdentification identification(QString("uuid"), 65535, QString("tank"), QString("yearly"),
+                                                   QString("north"), 255);
+    EXPECT_EQ(decoded<flt::FlightIdentification>(identification.toBinary()), identification);
+    EXPECT_EQ(fromJsonText<flt::FlightIdentification>(QJsonDocument(jsonOf(identification)).toJson().constData()),
+              identification);
 }

@@ -1,4 +1,5 @@
 #include "FlightDataChecks.h"
+#include "FilledRecords.h"
 
 #include <assetwire/Asset.h>
 #include <assetwire/AssetFamily.h>
@@ -207,4 +208,14 @@ TEST(AssetRecords, FilesTagsAndRelocalization)
     ast::Asset relocated;
     EXPECT_TRUE(relocated.fromJson(located.toJson()));
     EXPECT_EQ(relocated, located);
+}
+
+TEST(InspectionRecords, FilledRecordsReadBack)
+{
+    checkFilled(31, 0, filledInspection());
+}
+
+TEST(AssetRecords, FilledRecordsReadBack)
+{
+    checkFilled(30, 0, filledAsset());
 }

@@ -1,4 +1,5 @@
 #include "FlightDataChecks.h"
+#include "FilledRecords.h"
 
 #include <mappingwire/MapObject.h>
 #include <mappingwire/MapSource.h>
@@ -303,6 +304,18 @@ TEST(MappingRecords, MapObject)
     EXPECT_EQ(fromJson.pointClouds().size(), 17);
     EXPECT_EQ(fromJson, object);
 
+    // A count of 200 reads 16 point clouds; the next byte is the trajectories' count.
+    QByteArray counted = hex("00 00 00 00 00 00 C8");
+    for (int i = 0; i < 16; ++i)
+        counted += map::PointCloud(QString::number(i), QString(), {}).toBinary();
+    counted += hex("01 01 74 00") + hex("00") + ent::Audit().toBinary() + hex("00");
+    bool ok = false;
+    const map::MapObject clamped = decoded<map::MapObject>(counted, nullptr, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(clamped.pointClouds().size(), 16);
+    EXPECT_EQ(QString(clamped.pointClouds().at(15).id()), "15");
+    EXPECT_EQ(clamped.trajectories(), (kelnetqt::Vector<map::Trajectory, 16>({map::Trajectory(QString("t"), QString())})));
+
     // Sources by exact name; a transform kept when missing, cleared by null.
     struct Case
     {
@@ -400,4 +413,13 @@ TEST(MappingRecords, Relocalization)
     map::RelocalizationData swapped = positionsOf(2);
     std::swap(swapped.editPositions()[0], swapped.editPositions()[1]);
     EXPECT_NE(swapped, positionsOf(2));
+}
+
+TEST(MappingRecords, FilledRecordsReadBack)
+{
+    checkFilled(36, 0, filledMapObject());
+    checkFilled(36, 0, filledCloud(150));
+    checkFilled(36, 0, filledRelocalization());
+    checkFilled(36, 0, map::RelocalizationState(map::RelocalizationStatus::Failed));
+    checkFilled(36, 0, map::TrajectoryPointData(math::Vector3(1, -2, 3), math::Quaternion(0.5f, -0.5f, 0.5f, 0.5f)));
 }

@@ -2,6 +2,8 @@
 // by the record alone and through the mapping family, beside a plain memcpy
 // of the same bytes.
 
+#include "FilledRecords.h"
+
 #include <mappingwire/MappingFamily.h>
 #include <mappingwire/PointCloudData.h>
 
@@ -17,20 +19,7 @@ namespace {
 
 map::PointCloudData fullChunk()
 {
-    map::PointCloudData cloud;
-    cloud.setType(map::PointCloudType::CurrentFlight);
-    cloud.setScaleFactor(1);
-    cloud.setTotalPoints(150000);
-    cloud.setFirstIndex(1500);
-    for (int i = 0; i < 150; ++i) {
-        map::PointXyzCompressed position;
-        position.setXNeg(i & 1);
-        position.setX(quint32(i * 7919) & 0xFFFFF);
-        position.setY(quint32(i * 104729) & 0xFFFFF);
-        position.setZ(quint32(i * 31));
-        cloud.editPoints().append(map::PointData(position, quint8(i)));
-    }
-    return cloud;
+    return flightdatatest::filledCloud(150);
 }
 
 void Memcpy(benchmark::State& state)

@@ -1,4 +1,5 @@
 #include "FlightDataChecks.h"
+#include "FilledRecords.h"
 
 #include <poiwire/ColorMap.h>
 #include <poiwire/Criticality.h>
@@ -346,4 +347,12 @@ TEST(PointOfInterestRecords, OtherVersionsCarryNothing)
     family.receiveMessage(kelnetqt::Message(kelnetqt::Identifier(32, 10), hex("03 41 42 43")), kelnetqt::Header());
     ASSERT_EQ(received.count(), 1);
     EXPECT_EQ(received.at(0).at(0).value<poi::Snapshot>(), poi::Snapshot());
+}
+
+TEST(PointOfInterestRecords, FilledRecordsReadBack)
+{
+    checkFilled(32, 0, filledPointOfInterest());
+    checkFilled(32, 0, filledPicture());
+    checkFilled(32, 0, filledSnapshot());
+    checkFilled(32, 0, poi::TakeSnapshot(-7, poi::Criticality::Critical, 65535));
 }
