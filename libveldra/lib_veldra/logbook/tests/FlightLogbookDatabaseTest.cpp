@@ -177,8 +177,9 @@ TEST_P(LogbookUpgradeTest, OlderFileIsBroughtToVersionTwoKeepingItsFlights)
     }
     EXPECT_EQ(columnsOf(m_file, QStringLiteral("flight")), kCurrentFlightColumns);
     EXPECT_EQ(cli(QStringLiteral("SELECT version FROM scheme;")), param.schemeAfter);
-    if (param.schemaUnchanged)
+    if (param.schemaUnchanged) {
         EXPECT_EQ(cli(tablesQuery), schemaBefore);
+    }
     // Every upgraded file gets the index of the flights to upload.
     EXPECT_EQ(cli(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'flight_pending_upload';")),
               QStringLiteral("1"));
