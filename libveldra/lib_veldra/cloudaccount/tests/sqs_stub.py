@@ -6,7 +6,7 @@ X-Amz-Date, over the headers content-type, host and x-amz-date) against the
 key pair given on the command line; a mismatch is answered 403
 SignatureDoesNotMatch. A queue whose path ends in "/broken" answers 500
 InternalError "Queue is on fire". A message body holding "slow" is
-answered after 600 ms. Each request is recorded with its parameters.
+answered after 600 ms, one holding "stall" after 5 s. Each request is recorded with its parameters.
 """
 import argparse
 import hashlib
@@ -85,6 +85,8 @@ class Handler(BaseHTTPRequestHandler):
         veldrapeer.record(entry)
         if "slow" in message:
             time.sleep(0.6)
+        if "stall" in message:
+            time.sleep(5)
         if not ok:
             self.answer(403, error_xml("Sender", "SignatureDoesNotMatch",
                                        "The request signature we calculated does not match the signature you provided."))
