@@ -1,8 +1,9 @@
 #pragma once
 
-// Whether a received packet comes from a given endpoint: the endpoint that
-// handed it to us (the header's source) or, when it was routed, its original
-// source. The clients take answers only from the endpoint they asked.
+// Whether a received packet comes from a given endpoint: its routing's
+// original source when it was routed, else the endpoint that handed it to us
+// (the header's source). The clients take answers only from the endpoint
+// they asked.
 
 #include <kelnetqt/Header.h>
 
@@ -10,7 +11,7 @@ namespace kelserviceqt {
 
 inline bool comesFrom(const kelnetqt::Header& header, quint8 endpoint)
 {
-    return header.source() == endpoint || (header.hasRouting() && header.routing().source() == endpoint);
+    return header.hasRouting() ? header.routing().source() == endpoint : header.source() == endpoint;
 }
 
 // The header override of a request routed from `source` to `destination`.
