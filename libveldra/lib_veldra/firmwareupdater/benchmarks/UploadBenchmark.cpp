@@ -85,10 +85,10 @@ void BM_FirmwareUpdaterSend(benchmark::State& state)
             state.SkipWithError("send refused");
             return;
         }
-        // The upload is over once there is no request left to cancel.
+        // The upload is over once its reply, a child of the updater, is released.
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (!updater.cancel())
+            if (!updater.findChild<QNetworkReply*>())
                 loop.quit();
         });
         poll.start(2);

@@ -176,6 +176,13 @@ TEST_F(FirmwareUpdaterTest, CancelStopsTheUploadOnly)
     sendAndWaitForUpload(writePackage(QStringLiteral("small.swu"), "x"));
     EXPECT_FALSE(m_updater.cancel());
     EXPECT_TRUE(m_updater.isRunning());
+
+    // A send while flashing starts a new upload.
+    sendAndWaitForUpload(writePackage(QStringLiteral("next.swu"), "y"));
+    EXPECT_EQ(m_started.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(events(QStringLiteral("upload")).size(), 2, 5000);
+    EXPECT_EQ(events(QStringLiteral("upload")).last().value("parts").toArray()[0].toObject().value("filename").toString(),
+              QStringLiteral("next.swu"));
 }
 
 TEST_F(FirmwareUpdaterTest, AMissingFileIsRefusedWithoutASignal)

@@ -11,7 +11,8 @@ One aiohttp application serves both addresses of the service:
 With --close-websocket, /ws closes each WebSocket as soon as it is open,
 and /upload answers only after 300 ms, so the client sees its WebSocket
 closed before the upload ends.
-POST /raw reads a plain body and answers its size (the benchmark's anchor).
+POST /raw reads a plain body, hashing it as /upload does, and answers its
+size (the benchmark's anchor).
 Control addresses for the test:
 - POST /control/send: sends the request's body as a text message on every
   open WebSocket;
@@ -83,8 +84,10 @@ async def upload(request):
 
 
 async def raw(request):
+    digest = hashlib.sha256()
     size = 0
     async for chunk in request.content.iter_chunked(1 << 20):
+        digest.update(chunk)
         size += len(chunk)
     return web.Response(text=str(size))
 
