@@ -174,8 +174,9 @@ TEST_P(LogbookUpgradeTest, OlderFileIsBroughtToVersionTwoKeepingItsFlights)
     }
     EXPECT_EQ(columnsOf(m_file, QStringLiteral("flight")), kCurrentFlightColumns);
     EXPECT_EQ(cli(QStringLiteral("SELECT version FROM scheme;")), param.schemeAfter);
-    if (param.schemaUnchanged)
+    if (param.schemaUnchanged) {
         EXPECT_EQ(cli(QStringLiteral(".schema")), schemaBefore);
+    }
     EXPECT_EQ(cli(QStringLiteral("SELECT uid, version, flightData, uploaded FROM flight ORDER BY uid;")),
               QStringLiteral("new-1|1|{}|0\nold-1|3|{\"a\":1}|1"));
     EXPECT_EQ(cli(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));

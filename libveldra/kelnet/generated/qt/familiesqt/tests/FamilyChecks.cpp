@@ -45,9 +45,10 @@ void checkFamily(kelnetqt::FamilyDispatcher& family, quint8 id, quint16 version,
         names.insert(row.id, row.name);
     EXPECT_EQ(family.supportedMessages(), names);
     for (int unknown : {0, 254, 255})
-        if (!names.contains(quint8(unknown)))
+        if (!names.contains(quint8(unknown))) {
             EXPECT_EQ(family.messageName(quint8(unknown)),
                       QStringLiteral("Unknown(0x%1)").arg(unknown, 2, 16, QLatin1Char('0')));
+        }
 
     // One typed signal per message, in message order, and nothing else.
     const QMetaObject* meta = family.metaObject();
@@ -93,9 +94,10 @@ void checkFamily(kelnetqt::FamilyDispatcher& family, quint8 id, quint16 version,
         family.receiveMessage(kelnetqt::Message(kelnetqt::Identifier(id, messages[m].id), QByteArray(4096, '\0')),
                               kelnetqt::Header());
         for (int s = 0; s < messages.size(); ++s)
-            if (spies[s])
+            if (spies[s]) {
                 EXPECT_EQ(spies[s]->count(), s == m ? 1 : 0)
                     << "message " << messages[m].name.toStdString() << ", signal of " << messages[s].name.toStdString();
+            }
         EXPECT_EQ(records.count(), messages[m].payload.isEmpty() ? 0 : 1) << messages[m].name.toStdString();
         for (auto& spy : spies)
             if (spy)
@@ -112,8 +114,9 @@ void checkFamily(kelnetqt::FamilyDispatcher& family, quint8 id, quint16 version,
                           kelnetqt::Header());
     EXPECT_EQ(log.texts(), QStringList({QStringLiteral("Unsupported message id: %1 for family %2").arg(unknown).arg(id)}));
     for (auto& spy : spies)
-        if (spy)
+        if (spy) {
             EXPECT_EQ(spy->count(), 0);
+        }
     EXPECT_EQ(records.count(), 0);
 }
 
@@ -122,8 +125,9 @@ void checkRecords(int family, int version, const std::vector<RecordRow>& rows)
     for (const RecordRow& row : rows) {
         const QString name = row.value->toString().section(QLatin1Char(':'), 0, 0);
         SCOPED_TRACE(name.toStdString());
-        if (!row.text.isEmpty())
+        if (!row.text.isEmpty()) {
             EXPECT_EQ(row.value->toString(), row.text);
+        }
         EXPECT_EQ(row.value->toBinary(nullptr).size(), row.size);
         for (int v = 0; v <= version; ++v) {
             const WireVersions versions(family, v);
