@@ -14,7 +14,8 @@
 #
 # With tests enabled, the CTest test <library>_definition_text compares the
 # library's definition() with `jq -cSa .` of the definition without its
-# generator keys.
+# generator keys, and its length with the definition's "$length" when given;
+# jq is then required.
 
 get_filename_component(VELDRA_GENERATOR_DIR "${CMAKE_CURRENT_LIST_DIR}/../libveldra/kelnet/generator" ABSOLUTE)
 get_filename_component(VELDRA_FAMILIES_DIR
@@ -93,13 +94,13 @@ int main()
     add_executable(${printer} "${CMAKE_CURRENT_BINARY_DIR}/${printer}.cpp")
     target_link_libraries(${printer} PRIVATE ${library})
     set_target_properties(${printer} PROPERTIES AUTOMOC OFF RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-    if(VELDRA_JQ)
-      add_test(NAME ${library}_definition_text
-        COMMAND "${Python3_EXECUTABLE}" -B "${VELDRA_GENERATOR_DIR}/check_definition.py"
-          --jq "${VELDRA_JQ}" --program "$<TARGET_FILE:${printer}>" --definition "${definition}")
-      set_tests_properties(${library}_definition_text PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-    else()
-      message(WARNING "jq not found: the definition text of ${library} is not checked")
+    if(NOT VELDRA_JQ)
+      message(FATAL_ERROR "jq not found: the definition-text test of ${library} needs it "
+        "(install the Debian package jq, or configure with tests off)")
     endif()
+    add_test(NAME ${library}_definition_text
+      COMMAND "${Python3_EXECUTABLE}" -B "${VELDRA_GENERATOR_DIR}/check_definition.py"
+        --jq "${VELDRA_JQ}" --program "$<TARGET_FILE:${printer}>" --definition "${definition}")
+    set_tests_properties(${library}_definition_text PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()

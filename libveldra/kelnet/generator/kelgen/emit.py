@@ -98,15 +98,17 @@ class Emitter:
             return self.spell("array", path, type=self.cpp_type(ftype.element), size=self.size_literal(ftype.size, path))
         raise GeneratorError("unknown type word %s" % ftype.word, self.family.path, ftype.path)
 
-    def includes_of(self, ftype, optional, own_cls, found):
+    def includes_of(self, ftype, optional, own, found):
+        """The headers a field of the declaration `own` needs: every declaration it refers to but
+        `own` itself (compared as declarations: another family's class may bear the same name)."""
         if optional:
             found.add(self.spell("optional_header", ftype.path))
         if ftype.word in ("string", "vector", "array"):
             found.add(self.spell(ftype.word + "_header", ftype.path))
-        elif ftype.reference is not None and ftype.reference.target.cls != own_cls:
+        elif ftype.reference is not None and ftype.reference.target is not own:
             found.add(self.header_of(ftype.reference.target, ftype.path))
         if ftype.element is not None:
-            self.includes_of(ftype.element, False, own_cls, found)
+            self.includes_of(ftype.element, False, own, found)
 
     def include_lines(self, file_name, headers, path):
         lines = "".join(self.render(file_name, "include", {"header": h}, path) + "\n" for h in sorted(headers))
@@ -148,7 +150,8 @@ class Emitter:
             self.render("enum.cpp.in", "to_string_case", {"name": i.upper}, i.path) + "\n" for i in named)
         variables["from_string_checks"] = "".join(
             self.render("enum.cpp.in", "from_string_check", {"name": i.upper}, i.path) + "\n" for i in named)
-        binary_block = "binary_bool" if enum.count == 2 else "binary_byte"
+        # An enum of one or two items travels as a bool byte.
+        binary_block = "binary_bool" if enum.count <= 2 else "binary_byte"
         variables["binary"] = self.render("enum.cpp.in", binary_block, variables, path) + "\n"
         return {
             enum.cls + ".h": self.render("enum.h.in", "file", variables, path),
@@ -272,7 +275,7 @@ class Emitter:
         from_json = []
         to_string = []
         for field in struct.fields:
-            self.includes_of(field.ftype, field.optional, struct.cls, headers)
+            self.includes_of(field.ftype, field.optional, struct, headers)
             lower = names.lower_camel(field.name)
             upper = names.upper_camel(field.name)
             cpp = self.cpp_type(field.ftype, field.optional)
@@ -290,7 +293,6 @@ class Emitter:
                 "version_min": str(field.version_min),
                 "version_max": str(field.version_max),
                 "value": start,
-                "fresh_init": self.spell("constructor_argument", field.path, value=start) if start else "",
             })
             fp = field.path
             accessors.append(self.render(
@@ -384,7 +386,6 @@ class Emitter:
                                              message.path) + "\n")
             receive_cases.append(self.render("family.cpp.in", "receive_" + kind, mv, message.path) + "\n")
             send_definitions.append(self.render("family.cpp.in", "send_" + kind, mv, message.path) + "\n")
-        self._check_family_members()
         variables.update({
             "includes": self.include_lines("family.h.in", headers, path),
             "message_constants": "".join(constants),
@@ -398,17 +399,3 @@ class Emitter:
             family.cls + ".h": self.render("family.h.in", "file", variables, path),
             family.cls + ".cpp": self.render("family.cpp.in", "file", variables, path),
         }
-
-    def _check_family_members(self):
-        taken = {"Id": "the family id", "Version": "the family version", "Hash": "the family hash"}
-        for member in ("family", "versions", "setVersions", "familyVersion", "familyHash", "familyName",
-                       "messageName", "supportedMessages", "definition", "receiveMessage", "sendMessage",
-                       "messageReceived"):
-            taken[member] = "a member of kelnetqt::FamilyDispatcher"
-        for message in self.family.messages:
-            lower = names.lower_camel(message.name)
-            for member in (message.upper + "Id", lower + "Received", "send" + message.upper):
-                if member in taken:
-                    raise GeneratorError("the generated name %s clashes with %s" % (member, taken[member]),
-                                         self.family.path, message.path)
-                taken[member] = message.path

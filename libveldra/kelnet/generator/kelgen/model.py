@@ -33,7 +33,7 @@ TYPE_WORDS = tuple(SCALARS) + ("string",) + REFERENCES + ("vector", "array")
 # The keys each object of a definition may hold; "$" keys belong to the generator.
 TOP_KEYS = {"bitfields", "comment", "constants", "dependencies", "enums", "id", "messages", "name",
             "prefix", "structs", "version"}
-TOP_GENERATOR_KEYS = {"$hash", "$comment"}
+TOP_GENERATOR_KEYS = {"$hash", "$length", "$comment"}
 ENUM_KEYS = {"comment", "items", "name"}
 ENUM_ITEM_KEYS = {"comment", "name", "value"}
 BITFIELD_KEYS = {"comment", "items", "name"}
@@ -71,6 +71,11 @@ def _is_int(value):
 
 def _is_number(value):
     return isinstance(value, (int, float)) and not isinstance(value, bool)
+
+
+def _join(path, key):
+    """The path of a key inside the object at path ("" is the top level)."""
+    return path + "." + key if path else key
 
 
 def _reject_duplicate_keys(pairs):
@@ -249,10 +254,10 @@ class Family:
             if isinstance(value, float) and value.is_integer():
                 value = int(value)
             else:
-                raise self.error("\"%s\" must be a whole number" % key, path + "." + key)
+                raise self.error("\"%s\" must be a whole number" % key, _join(path, key))
         if value < low or value > high:
             raise self.error("\"%s\" must lie between %d and %d, not %d" % (key, low, high, value),
-                             path + "." + key)
+                             _join(path, key))
         return value
 
     def _list(self, obj, key, path, required=False):
@@ -262,12 +267,12 @@ class Family:
             return []
         value = obj[key]
         if not isinstance(value, list):
-            raise self.error("\"%s\" must be a list" % key, path + "." + key)
+            raise self.error("\"%s\" must be a list" % key, _join(path, key))
         return value
 
     def _text(self, obj, key, path):
         if key in obj and not isinstance(obj[key], str):
-            raise self.error("\"%s\" must be a text" % key, path + "." + key)
+            raise self.error("\"%s\" must be a text" % key, _join(path, key))
 
     # -- reading -----------------------------------------------------------------------------
 
@@ -291,6 +296,9 @@ class Family:
         if "$hash" not in doc:
             raise self.error("the family hash \"$hash\" is missing (a text such as \"0xFF8E\")", "")
         self.hash = self._hash(doc["$hash"])
+        # The length of the definition text as the family's own description states it; checked by the
+        # library's definition-text test, not here (the text is what it is).
+        self.length = self._int(doc, "$length", "", 0, 2 ** 31 - 1)
         for index, dependency in enumerate(self._list(doc, "dependencies", "")):
             if not isinstance(dependency, str):
                 raise self.error("a dependency must be a file name", "dependencies[%d]" % index)
@@ -327,6 +335,21 @@ class Family:
                 raise self.error("message name %s is used twice (also by %s)"
                                  % (message.upper, seen_names[message.upper]), message.path + ".name")
             seen_names[message.upper] = message.path
+        self._check_family_members()
+
+    def _check_family_members(self):
+        """The names generated per message must not meet each other or the family base's members."""
+        taken = {"Id": "the family id", "Version": "the family version", "Hash": "the family hash"}
+        for member in ("family", "versions", "setVersions", "familyVersion", "familyHash", "familyName",
+                       "messageName", "supportedMessages", "definition", "receiveMessage", "sendMessage",
+                       "messageReceived"):
+            taken[member] = "a member of kelnetqt::FamilyDispatcher"
+        for message in self.messages:
+            lower = names.lower_camel(message.name)
+            for member in (message.upper + "Id", lower + "Received", "send" + message.upper):
+                if member in taken:
+                    raise self.error("the generated name %s clashes with %s" % (member, taken[member]), message.path)
+                taken[member] = message.path
 
     def _hash(self, value):
         text = value if isinstance(value, str) else None
@@ -378,6 +401,14 @@ class Family:
             raise self.error("\"$reserved\" must be true or false", path + ".$reserved")
         return reserved
 
+    def _version_bound(self, obj, key, path, default):
+        """A "versionMin" or "versionMax": a version the family has reached (0 to its "version")."""
+        value = self._int(obj, key, path, 0, 65535, default=default)
+        if key in obj and value > self.version:
+            raise self.error("\"%s\" %d is above the family's \"version\" %d" % (key, value, self.version),
+                             _join(path, key))
+        return value
+
     def _check_identifier(self, identifier, path, taken=()):
         if not identifier[0].isalpha() and identifier[0] != "_":
             raise self.error("the generated name %s does not start with a letter" % identifier, path)
@@ -404,7 +435,7 @@ class Family:
             self._check_keys(raw, BITFIELD_ITEM_KEYS, ITEM_GENERATOR_KEYS, item_path)
             reserved = self._reserved(raw, item_path)
             bits = self._int(raw, "bits", item_path, 1, 64, default=1)
-            self._int(raw, "versionMax", item_path, 0, 65535)
+            self._version_bound(raw, "versionMax", item_path, None)
             self._text(raw, "comment", item_path)
             enum_reference = None
             if "enum" in raw:
@@ -505,8 +536,11 @@ class Family:
             optional = raw.get("optional", False)
             if not isinstance(optional, bool):
                 raise self.error("\"optional\" must be true or false", field_path + ".optional")
-            version_min = self._int(raw, "versionMin", field_path, 0, 65535, default=0)
-            version_max = self._int(raw, "versionMax", field_path, 0, 65535, default=self.version)
+            version_min = self._version_bound(raw, "versionMin", field_path, 0)
+            version_max = self._version_bound(raw, "versionMax", field_path, self.version)
+            if version_min > version_max:
+                raise self.error("the range is empty: \"versionMin\" %d is above \"versionMax\" %d"
+                                 % (version_min, version_max), field_path + ".versionMin")
             lower = names.lower_camel(field_name)
             upper = names.upper_camel(field_name)
             self._check_identifier(lower, field_path)
@@ -573,7 +607,11 @@ class Resolver:
     """Finds the definitions of other families below the search directories."""
 
     def __init__(self, search_dirs):
-        self.search_dirs = [os.path.abspath(d) for d in search_dirs]
+        self.search_dirs = []
+        for directory in search_dirs:
+            directory = os.path.abspath(directory)
+            if directory not in self.search_dirs:
+                self.search_dirs.append(directory)
         self._families = {}
 
     def add(self, family):

@@ -5,10 +5,12 @@
 #include <kitchenbasewire/Embedded.h>
 #include <kitchensinkwire/AllScalars.h>
 #include <kitchensinkwire/Everything.h>
+#include <kitchensinkwire/FamilyVersion.h>
 #include <kitchensinkwire/Flags.h>
 #include <kitchensinkwire/Gated.h>
 #include <kitchensinkwire/Huge.h>
 #include <kitchensinkwire/Level.h>
+#include <kitchensinkwire/Lone.h>
 #include <kitchensinkwire/Mode.h>
 #include <kitchensinkwire/Single.h>
 
@@ -235,6 +237,23 @@ TEST(RecordShape, accessorsPassScalarsEnumsAndBitfieldsByValueAndTheRestByRefere
     EXPECT_EQ(everything.text().value(), QStringLiteral("longer than five")); // not cut in memory
 }
 
+TEST(RecordShape, holdsTheSameNamedRecordOfAnotherFamily)
+{
+    static_assert(std::is_same_v<std::decay_t<decltype(ksink::FamilyVersion().base())>, kbase::FamilyVersion>);
+    ksink::FamilyVersion record;
+    record.editBase().setVersion(0x0102);
+    record.setLone(ksink::Lone::Only);
+    EXPECT_EQ(hexOf(record.toBinary(nullptr)), QStringLiteral("02 01 00"));
+    EXPECT_EQ(record.toString(),
+              QStringLiteral("FamilyVersion:\n- Base = FamilyVersion:\n- Version = 258- Lone = Lone = Only"));
+
+    // The one-item enum reads any byte but 0 as 1.
+    ksink::FamilyVersion read;
+    ASSERT_TRUE(read.fromBinary(bytesOf("0201" "07"), nullptr));
+    EXPECT_EQ(read.base(), record.base());
+    EXPECT_EQ(read.lone().toInt(), 1);
+}
+
 TEST(RecordShape, allFieldsConstructorLeavesOutRetiredFields)
 {
     // Gated: always, added, embedded, maybe; "retired" and "window" (versionMax 1
@@ -331,23 +350,23 @@ TEST(RecordJson, missingAndNullMembersFollowTheirFieldKind)
     EXPECT_TRUE(everything.vecNumbers().isEmpty());
     EXPECT_EQ(everything.arrNumbers()[0], 0);
     // A missing enum member logs the enum's warning with an empty text and
-    // leaves the field at its starting value.
-    EXPECT_EQ(everything.colour().value(), ksink::Colour::Blue);
+    // reads as item 0: the field's "default" (Blue) is the constructor's only.
+    EXPECT_EQ(everything.colour().value(), ksink::Colour::Red);
     EXPECT_EQ(everything.level().value(), ksink::Level::Unknown);
     const QStringList warnings = capture.take();
     EXPECT_TRUE(warnings.contains(QStringLiteral("No matching value in Colour enum for \"\"")));
     EXPECT_TRUE(warnings.contains(QStringLiteral("No matching value in Mode enum for \"\"")));
     EXPECT_TRUE(warnings.contains(QStringLiteral("No matching value in Shade enum for \"\"")));
 
-    // Null members: records, strings, vectors and enums take their starting
-    // values silently; numbers read 0; an optional becomes absent.
+    // Null members: records, strings and vectors take their starting values
+    // silently, enums item 0; numbers read 0; an optional becomes absent.
     ASSERT_TRUE(everything.fromJson(objectOf(R"({"scalars": null, "embedded": null, "colour": null,
         "mode": null, "level": null, "base_shade": null, "opt_float": null, "text": null,
         "added": null, "vec_numbers": null})")));
     EXPECT_TRUE(everything.scalars().flag());
     EXPECT_EQ(everything.scalars().tiny(), -5);
     EXPECT_EQ(everything.embedded().count(), 7);
-    EXPECT_EQ(everything.colour().value(), ksink::Colour::Blue);
+    EXPECT_EQ(everything.colour().value(), ksink::Colour::Red);
     EXPECT_FALSE(everything.optFloat().isPresent());
     EXPECT_EQ(everything.added(), 0u);
     capture.take();
@@ -421,7 +440,7 @@ TEST(RecordText, fieldPartsFollowOneAnotherWithoutSeparator)
 struct EnumByteCase
 {
     const char* name;
-    bool twoItems;
+    int items; // 1 (Lone), 2 (Mode) or 5 (Level)
     int value;
     const char* written;
     int readBack;
@@ -445,20 +464,28 @@ void checkEnumBytes(const EnumByteCase& c)
 
 TEST_P(EnumBinary, writesOneByteOrABoolByteWithoutAGate)
 {
-    if (GetParam().twoItems)
+    switch (GetParam().items) {
+    case 1:
+        checkEnumBytes<ksink::Lone>(GetParam());
+        break;
+    case 2:
         checkEnumBytes<ksink::Mode>(GetParam());
-    else
+        break;
+    default:
         checkEnumBytes<ksink::Level>(GetParam());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EnumBinary,
-    ::testing::Values(EnumByteCase{"lowByteOf300", false, 300, "2c", 44},
-                      EnumByteCase{"byteC8ReadsUnsigned", false, 200, "c8", 200},
-                      EnumByteCase{"reservedValueTravels", false, 2, "02", 2},
-                      EnumByteCase{"twoItemsZero", true, 0, "00", 0},
-                      EnumByteCase{"twoItemsAnyOtherIsOne", true, 5, "01", 1},
-                      EnumByteCase{"twoItemsNegative", true, -3, "01", 1}),
+    ::testing::Values(EnumByteCase{"lowByteOf300", 5, 300, "2c", 44},
+                      EnumByteCase{"byteC8ReadsUnsigned", 5, 200, "c8", 200},
+                      EnumByteCase{"reservedValueTravels", 5, 2, "02", 2},
+                      EnumByteCase{"twoItemsZero", 2, 0, "00", 0},
+                      EnumByteCase{"twoItemsAnyOtherIsOne", 2, 5, "01", 1},
+                      EnumByteCase{"twoItemsNegative", 2, -3, "01", 1},
+                      EnumByteCase{"oneItemZero", 1, 0, "00", 0},
+                      EnumByteCase{"oneItemAnyOtherIsOne", 1, 300, "01", 1}),
     [](const ::testing::TestParamInfo<EnumByteCase>& info) { return std::string(info.param.name); });
 
 TEST(EnumClass, valuesNamesAndWarnings)
@@ -581,20 +608,42 @@ TEST(BitfieldClass, jsonHasOneMemberPerNamedItem)
     const QJsonObject json = flags.toJson().toObject();
     EXPECT_EQ(json, objectOf(R"({"nibble": "Two", "ready": false, "wide": 300, "hdmi_error": false})"));
 
+    // Reading sets every named item and nothing else: the reserved bit 5 keeps its value.
     ksink::Flags read;
     read.setFlags(0xffff);
     ASSERT_TRUE(read.fromJson(json));
-    EXPECT_EQ(read.flags(), 0x0002 | (300 << 6)); // the reserved bit is not read back
+    EXPECT_EQ(read.flags(), 0x0002 | 0x0020 | (300 << 6));
+    read.setFlags(0);
+    ASSERT_TRUE(read.fromJson(json));
+    EXPECT_EQ(read.flags(), 0x0002 | (300 << 6));
     EXPECT_TRUE(capture.warnings().isEmpty());
 
     // A missing enum member warns and reads 0; a null one reads 0 silently;
     // numbers are not booleans.
+    read.setFlags(0xffff);
     ASSERT_TRUE(read.fromJson(objectOf(R"({"ready": 1, "wide": 2})")));
-    EXPECT_EQ(read.flags(), 2 << 6);
+    EXPECT_EQ(read.flags(), 0x0020 | (2 << 6));
     EXPECT_EQ(capture.take(), QStringList({QStringLiteral("No matching value in Nibble enum for \"\"")}));
     ASSERT_TRUE(read.fromJson(objectOf(R"({"nibble": null, "ready": true})")));
-    EXPECT_EQ(read.flags(), 0x0010);
+    EXPECT_EQ(read.flags(), 0x0030);
     EXPECT_TRUE(capture.warnings().isEmpty());
+
+    // Bits beyond the last item (two items in a byte) keep their value too.
+    kbase::Marks marks;
+    marks.setFlags(0xfd);
+    ASSERT_TRUE(marks.fromJson(objectOf(R"({"first": false, "second": true})")));
+    EXPECT_EQ(marks.flags(), 0xfe);
+
+    // A bitfield field of a record reads into a fresh zero value: only the named items come back.
+    ksink::Everything everything;
+    everything.editFlags().setFlags(0x0020 | 0x0010);
+    everything.editBaseMarks().setFlags(0xfd);
+    ksink::Everything back;
+    back.editFlags().setFlags(0xffff);
+    ASSERT_TRUE(back.fromJson(everything.toJson()));
+    EXPECT_EQ(back.flags().flags(), 0x0010);
+    EXPECT_EQ(back.baseMarks().flags(), 0x01);
+    capture.take();
 
     ksink::Huge huge;
     huge.setHigh(4294967295u);

@@ -157,6 +157,25 @@ class DefinitionErrors(unittest.TestCase):
             ("empty struct",
              minimal(structs=[struct()]),
              "structs[0](Thing).fields", "a struct needs at least one field"),
+            ("inverted version range",
+             minimal(version=3, structs=[struct(field(versionMin=3, versionMax=2))]),
+             "structs[0](Thing).fields[0](value).versionMin",
+             'the range is empty: "versionMin" 3 is above "versionMax" 2'),
+            ("versionMin above the family version",
+             minimal(version=2, structs=[struct(field(versionMin=3))]),
+             "structs[0](Thing).fields[0](value).versionMin", '"versionMin" 3 is above the family\'s "version" 2'),
+            ("versionMax above the family version",
+             minimal(version=2, structs=[struct(field(name="other"), field(versionMax=3))]),
+             "structs[0](Thing).fields[1](value).versionMax", '"versionMax" 3 is above the family\'s "version" 2'),
+            ("bitfield item versionMax above the family version",
+             minimal(bitfields=[{"name": "B", "items": [{"name": "a"}, {"name": "b", "versionMax": 2}]}]),
+             "bitfields[0](B).items[1].versionMax", '"versionMax" 2 is above the family\'s "version" 1'),
+            ("length that is no whole number",
+             minimal(**{"$length": "1173"}),
+             "$length", '"$length" must be a whole number'),
+            ("negative length",
+             minimal(**{"$length": -1}),
+             "$length", '"$length" must lie between 0 and'),
         ]
         for name, document, path, text in cases:
             with self.subTest(name):
@@ -174,6 +193,14 @@ class DefinitionErrors(unittest.TestCase):
         self.tree.add("copywire", other)
         self.assertError(minimal(structs=[struct(field(type="struct", struct="Thing", family="Other"))]),
                          "structs[0](Thing).fields[0](value).struct", 'the family "Other" is defined more than once')
+
+    def test_a_missing_family_lists_each_search_folder_once(self):
+        definition = self.tree.add("probewire", minimal(structs=[
+            struct(field(type="struct", struct="Device", family="Nowhere"))]))
+        with self.assertRaises(GeneratorError) as caught:
+            model.load(definition, [self.tree.root, self.tree.root + "/", os.path.join(self.tree.root, "probewire", "..")])
+        self.assertIn("in %s)" % self.tree.root, caught.exception.message)
+        self.assertEqual(caught.exception.message.count(self.tree.root), 1)
 
     def test_references_across_families_resolve_by_file_name(self):
         self.tree.add("otherwire", minimal(name="Other", prefix="oth", enums=ENUMS))
@@ -211,21 +238,35 @@ class TemplateErrors(unittest.TestCase):
 
 
 class CommandLine(unittest.TestCase):
+    def setUp(self):
+        self.tree = DefinitionTree()
+        self.out = os.path.join(self.tree.root, "out")
+
+    def tearDown(self):
+        self.tree.close()
+
+    def assertRefused(self, command, document, expected):
+        """The command ends with status 1, the error on one line, and writes nothing."""
+        definition = self.tree.add("probewire", document)
+        option = {"info": "--cmake", "generate": "--output-dir"}[command]
+        run = subprocess.run(
+            [sys.executable, "-B", os.path.join(GENERATOR_DIR, "familygen.py"), command,
+             "--definition", definition, "--search-dir", self.tree.root, option, self.out],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stderr.strip(), "familygen: error: %s: %s" % (os.path.abspath(definition), expected))
+        self.assertFalse(os.path.exists(self.out))
+
     def test_an_error_ends_the_run_with_status_one_and_a_message(self):
-        tree = DefinitionTree()
-        try:
-            definition = tree.add("probewire", minimal(messages=[{"id": 255, "name": "Bad"}]))
-            run = subprocess.run(
-                [sys.executable, "-B", os.path.join(GENERATOR_DIR, "familygen.py"), "generate",
-                 "--definition", definition, "--search-dir", tree.root, "--output-dir", os.path.join(tree.root, "out")],
-                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-            self.assertEqual(run.returncode, 1)
-            self.assertEqual(run.stderr.strip(),
-                             "familygen: error: %s: messages[0](Bad).id: message id 255 is reserved for family "
-                             "definitions in packet logs" % os.path.abspath(definition))
-            self.assertFalse(os.path.exists(os.path.join(tree.root, "out")))
-        finally:
-            tree.close()
+        self.assertRefused("generate", minimal(messages=[{"id": 255, "name": "Bad"}]),
+                           "messages[0](Bad).id: message id 255 is reserved for family definitions in packet logs")
+
+    def test_info_refuses_what_generate_refuses(self):
+        for command in ("info", "generate"):
+            with self.subTest(command):
+                self.assertRefused(command, minimal(messages=[{"id": 1, "name": "Message"}]),
+                                   "messages[0](Message): the generated name messageReceived clashes with a member "
+                                   "of kelnetqt::FamilyDispatcher")
 
 
 if __name__ == "__main__":

@@ -48,6 +48,23 @@ class Generate(unittest.TestCase):
         # The reserved position keeps its value and gets no enumerator.
         self.assertIn("Low = 0,\n        High = 2,\n    };\n    static constexpr int Count = 3;", enum)
 
+    def test_a_record_holding_the_same_named_record_of_another_family_includes_its_header(self):
+        self.document["structs"].append({"name": "Holder", "fields": [
+            {"name": "inner", "type": "struct", "struct": "Thing", "family": "Other"},
+            {"name": "own", "type": "vector", "maxSize": 2, "field": {"type": "struct", "struct": "Thing"}}]})
+        self.document["structs"][0]["fields"].append(
+            {"name": "other", "type": "struct", "struct": "Thing", "family": "Other"})
+        self.tree.add("probewire", self.document)
+        self.generate()
+        with open(os.path.join(self.out, "Thing.h"), encoding="utf-8") as handle:
+            header = handle.read()
+        self.assertIn("#include <otherwire/Thing.h>", header)
+        self.assertIn("const oth::Thing& other() const", header)
+        self.assertNotIn("#include <probewire/Thing.h>", header)
+        with open(os.path.join(self.out, "Holder.h"), encoding="utf-8") as handle:
+            holder = handle.read()
+        self.assertIn("#include <otherwire/Thing.h>\n#include <probewire/Thing.h>", holder)
+
     def test_an_unchanged_definition_rewrites_no_file(self):
         self.generate()
         stamps = {name: os.stat(os.path.join(self.out, name)).st_mtime_ns for name in os.listdir(self.out)}

@@ -62,6 +62,20 @@ TEST(ProtocolFamily, WireBytes)
     EXPECT_EQ(ptc::FamiliesCompatibility(4, 2, {compatibility}).toBinary(nullptr), hex("04 02 01 05 02"));
 }
 
+TEST(ProtocolFamily, WireTable)
+{
+    ptc::CompatibilityFlags flags;
+    flags.setHashDiffers(true);
+    const ptc::FamilyCompatibility compatibility(5, flags);
+    checkWire({{record(ptc::FamiliesVersions(4, {ptc::FamilyVersion(250, 2, 0x6C67)})), "04 01 FA 02 00 67 6C"},
+               {record(compatibility), "05 02"},
+               {record(ptc::FamiliesCompatibility(4, 2, {compatibility})), "04 02 01 05 02"},
+               // A peer on a newer protocol family exchanges empty bodies.
+               {record(ptc::FamiliesVersions()), "", versionsOf(ptc::ProtocolFamily::Id, 99)}});
+    checkBitfield<ptc::CompatibilityFlags>(
+        {{"VersionDiffers", "version_differs", 0}, {"HashDiffers", "hash_differs", 1}, {"Unused", "unused", 2}});
+}
+
 TEST(ProtocolFamily, CompatibilityFlags)
 {
     ptc::CompatibilityFlags flags;

@@ -30,6 +30,12 @@ QList<QMetaMethod> methodsNamed(const QMetaObject* meta, const QByteArray& name,
     return found;
 }
 
+// Bytes as readable text in failure messages: "01 02".
+QString hexText(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' '));
+}
+
 } // namespace
 
 void checkFamily(kelnetqt::FamilyDispatcher& family, quint8 id, quint16 version, quint16 hash,
@@ -120,32 +126,74 @@ void checkFamily(kelnetqt::FamilyDispatcher& family, quint8 id, quint16 version,
     EXPECT_EQ(records.count(), 0);
 }
 
+std::shared_ptr<const kelnetqt::SerializationVersion> versionsOf(int family, int version)
+{
+    return std::make_shared<const WireVersions>(family, version);
+}
+
 void checkRecords(int family, int version, const std::vector<RecordRow>& rows)
 {
     for (const RecordRow& row : rows) {
-        const QString name = row.value->toString().section(QLatin1Char(':'), 0, 0);
+        const kelnetqt::Serializable& value = *row.value.value;
+        const QString name = value.toString().section(QLatin1Char(':'), 0, 0);
         SCOPED_TRACE(name.toStdString());
         if (!row.text.isEmpty()) {
-            EXPECT_EQ(row.value->toString(), row.text);
+            EXPECT_EQ(value.toString(), row.text);
         }
-        EXPECT_EQ(row.value->toBinary(nullptr).size(), row.size);
+        const QByteArray bytes = value.toBinary(nullptr);
+        EXPECT_EQ(bytes.size(), row.size);
         for (int v = 0; v <= version; ++v) {
             const WireVersions versions(family, v);
-            EXPECT_EQ(row.value->toBinary(&versions).size(), row.size) << "version " << v;
+            EXPECT_EQ(value.toBinary(&versions).size(), row.size) << "version " << v;
         }
         for (int v : {version + 1, -1}) {
             const WireVersions versions(family, v);
-            EXPECT_TRUE(row.value->toBinary(&versions).isEmpty()) << "version " << v;
-            // Reading moves nothing: the value keeps its fields.
-            const QByteArray before = row.value->toBinary(nullptr);
-            EXPECT_TRUE(row.value->fromBinary(QByteArray(), &versions)) << "version " << v;
-            EXPECT_EQ(row.value->toBinary(nullptr), before) << "version " << v;
+            EXPECT_TRUE(value.toBinary(&versions).isEmpty()) << "version " << v;
+            // Reading moves nothing: the copy keeps its fields.
+            const std::unique_ptr<kelnetqt::Serializable> copy = row.value.copy();
+            EXPECT_TRUE(copy->fromBinary(QByteArray(), &versions)) << "version " << v;
+            EXPECT_TRUE(row.value.equals(*copy)) << "version " << v;
         }
-        // The binary form reads back to the same bytes.
-        const QByteArray bytes = row.value->toBinary(nullptr);
-        EXPECT_TRUE(row.value->fromBinary(bytes, nullptr));
-        EXPECT_EQ(row.value->toBinary(nullptr), bytes);
+
+        // The binary form reads back into a fresh record that writes the same
+        // bytes (not compared by ==: a text beyond its capacity comes back cut),
+        // and reads only from all of its bytes.
+        const std::unique_ptr<kelnetqt::Serializable> read = row.value.fresh();
+        EXPECT_TRUE(read->fromBinary(bytes, nullptr));
+        EXPECT_EQ(hexText(read->toBinary(nullptr)), hexText(bytes));
+        if (!bytes.isEmpty())
+            EXPECT_FALSE(row.value.fresh()->fromBinary(bytes.chopped(1), nullptr)) << "one byte short";
+
+        // The JSON form reads back into a fresh record that writes the same JSON.
+        const QJsonValue json = value.toJson();
+        const std::unique_ptr<kelnetqt::Serializable> fromJson = row.value.fresh();
+        EXPECT_TRUE(fromJson->fromJson(json));
+        EXPECT_EQ(fromJson->toJson(), json);
     }
+}
+
+void checkWire(const std::vector<WireRow>& rows)
+{
+    for (const WireRow& row : rows) {
+        const kelnetqt::Serializable& value = *row.value.value;
+        SCOPED_TRACE(value.toString().toStdString());
+        const QByteArray bytes = hex(row.bytes);
+        EXPECT_EQ(hexText(value.toBinary(row.versions.get())), hexText(bytes));
+        const std::unique_ptr<kelnetqt::Serializable> read = row.value.fresh();
+        EXPECT_TRUE(read->fromBinary(bytes, row.versions.get()));
+        EXPECT_TRUE(row.value.equals(*read)) << "read back: " << read->toString().toStdString();
+    }
+}
+
+void checkBitMember(const BitRow& item, const QJsonValue& member, bool set)
+{
+    SCOPED_TRACE("member " + item.key.toStdString());
+    if (item.isEnum)
+        EXPECT_TRUE(member.isString());
+    else if (item.bits == 1)
+        EXPECT_EQ(member, QJsonValue(set));
+    else
+        EXPECT_EQ(member.isDouble() && member.toDouble() != 0, set);
 }
 
 QByteArray hex(const char* text)

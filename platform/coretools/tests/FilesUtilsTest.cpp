@@ -1,0 +1,95 @@
+#include <coretools/FilesUtils.h>
+#include <coretools/Versioning.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using korv::FilesUtils;
+using korv::Versioning;
+
+TEST(FilesUtils, ValidateNameRefusesWhatCouldLeaveTheFolder)
+{
+    struct Case
+    {
+        QString name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"12-Flight 3-4500.jpg", true},
+        {"report.p4d", true},
+        {".hidden", true},
+        {"a.b.c", true},
+        {QString::fromUtf8("vol été ✈.png"), true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../up.jpg", false},
+        {"a..b", false},
+        {"dir/file.jpg", false},
+        {"/absolute", false},
+        {"dir\\file.jpg", false},
+        {"tab\there", false},
+        {"line\nbreak", false},
+        {QString("nul") + QChar(0) + "x", false},
+        {QString("del") + QChar(0x7f), false},
+    };
+    for (const Case& c : cases) {
+        const QString answer = FilesUtils::validateName(c.name);
+        if (c.accepted)
+            EXPECT_EQ(answer, c.name) << qPrintable(c.name);
+        else
+            EXPECT_TRUE(answer.isEmpty()) << qPrintable(c.name);
+    }
+}
+
+TEST(FilesUtils, EnsureFolderMakesParentsAndFailsBelowAFile)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString nested = root.filePath("a/b/c");
+    EXPECT_TRUE(FilesUtils::ensureFolder(QDir(nested)));
+    EXPECT_TRUE(QFileInfo(nested).isDir());
+    // Already there.
+    EXPECT_TRUE(FilesUtils::ensureFolder(QDir(nested)));
+
+    QFile file(root.filePath("plain"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(FilesUtils::ensureFolder(QDir(root.filePath("plain/below"))));
+    EXPECT_FALSE(QFileInfo::exists(root.filePath("plain/below")));
+    // The path names the file itself.
+    EXPECT_FALSE(FilesUtils::ensureFolder(QDir(root.filePath("plain"))));
+    EXPECT_TRUE(QFileInfo(root.filePath("plain")).isFile());
+}
+
+TEST(Versioning, ValidVersionStrings)
+{
+    struct Case
+    {
+        const char* text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"1.2.0", true}, {"1", true}, {"10.0.22621", true}, {"01.2", true},
+        {"", false}, {"1..2", false}, {"v1", false}, {"1.2-rc", false}, {"../1", false},
+        {".1", false}, {"1.", false}, {" 1.2", false}, {"1.2 ", false}, {"1/2", false}, {"1.2.x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Versioning::isValidVersionString(c.text), c.valid) << c.text;
+}
+
+TEST(Versioning, ParseVersion)
+{
+    EXPECT_EQ(Versioning::parseVersion("1.4.0"), QVersionNumber(1, 4, 0));
+    EXPECT_EQ(Versioning::parseVersion("1.4.0").segmentCount(), 3);
+    EXPECT_TRUE(Versioning::parseVersion("1.3.9") < QVersionNumber(1, 4, 0));
+    EXPECT_EQ(Versioning::parseVersion("2"), QVersionNumber(2));
+    EXPECT_EQ(Versioning::parseVersion("1.2-rc"), QVersionNumber(1, 2));
+    EXPECT_TRUE(Versioning::parseVersion("v1").isNull());
+    EXPECT_TRUE(Versioning::parseVersion("").isNull());
+    EXPECT_TRUE(Versioning::parseVersion("1.99999999999").isNull());
+}
