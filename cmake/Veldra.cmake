@@ -10,6 +10,11 @@ add_compile_options(-Wall -Wextra)
 if(VELDRA_WERROR)
   add_compile_options(-Werror)
 endif()
+# A unity build includes sources into one another, and g++ then takes a test
+# fixture in an anonymous namespace for one declared in a header.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 
 # Sanitizer runs: every test started by CTest in a tree built with
 # VELDRA_SANITIZE gets these options, unless the caller set its own. Leaks that
@@ -122,7 +127,12 @@ function(veldra_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE veldra_testmain ${ARG_LINKS})
   veldra_refresh_moc(${name} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Test files repeat helper names in their anonymous namespaces, so a test
+  # program is never compiled as one unity source (CMAKE_UNITY_BUILD, used by
+  # the CI sanitizer tree, applies to libraries and programs only).
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    UNITY_BUILD OFF)
   # gtest_discover_tests cannot pass a list-valued property through to the
   # discovered tests: the test's own ENVIRONMENT entries are set by running it
   # under `cmake -E env`, and at most one label is accepted.
@@ -150,15 +160,17 @@ endfunction()
 # veldra_add_benchmark(<name> [OWN_MAIN] SOURCES ... [LINKS ...])
 #
 # A Google Benchmark program. Built by the normal build, never run by CTest.
-# It uses the shared main() (which creates the QCoreApplication) unless
-# OWN_MAIN is given.
+# It uses the shared main() (which creates the QCoreApplication and turns the
+# libraries' progress messages off) unless OWN_MAIN is given; an own main()
+# calls veldrabench::quietLogging() itself. Large files a benchmark leaves
+# take their path from veldrabench::largeFile() (<veldrabench/Bench.h>).
 function(veldra_add_benchmark name)
   if(NOT VELDRA_BUILD_BENCHMARKS)
     return()
   endif()
   cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark veldra_benchsupport ${ARG_LINKS})
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE veldra_benchmain)
   endif()

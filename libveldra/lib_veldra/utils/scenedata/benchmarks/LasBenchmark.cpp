@@ -1,13 +1,14 @@
 // LAS writing and reading of 10 million points: points/s, MB/s and the peak
 // memory above the process's memory before the operation.
 //
-// The files stay in $SCENEDATA_BENCH_DIR (default: the temporary folder) as
-// scenedata-bench-f<format>.las, so that another reader can be timed on them:
+// The files stay in $VELDRA_BENCH_DIR (default: the temporary folder) as
+// scenedata-bench-f<format>.las, so that another reader can be timed on them
+// (the program lists them at the end):
 //   node tools/node/lascheck/lascheck.js summary <file>
 
 #include <scenedata/LasLoader.h>
+#include <veldrabench/Bench.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -43,9 +44,7 @@ const QList<ColoredDataPoint>& points()
 
 QString benchPath(int format)
 {
-    const QString dir = qEnvironmentVariableIsSet("SCENEDATA_BENCH_DIR") ? qEnvironmentVariable("SCENEDATA_BENCH_DIR")
-                                                                       : QDir::tempPath();
-    return QDir(dir).filePath(QString("scenedata-bench-f%1.las").arg(format));
+    return veldrabench::largeFile(QString("scenedata-bench-f%1.las").arg(format));
 }
 
 /// A kB figure of /proc/self/status ("VmRSS", "VmHWM").

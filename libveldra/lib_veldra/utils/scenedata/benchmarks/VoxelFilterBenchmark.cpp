@@ -8,6 +8,7 @@
 
 #include <scenedata/PointCloudFilter.h>
 #include <tasks/TaskInfo.h>
+#include <veldrabench/Bench.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
         }
     }
     argc = kept;
+    veldrabench::quietLogging();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -18,7 +18,7 @@ namespace korv {
 
 namespace {
 
-constexpr int ProgressInterval = 65536;
+constexpr int LinesPerProgress = 65536;
 constexpr qsizetype PointFields = 4;
 
 /// The colour packed as 0x00RRGGBB in the bit pattern of a float.
@@ -62,7 +62,7 @@ bool PcdLoader::parse(QFile& file, QList<ColoredDataPoint>& points, QSharedPoint
             dataSeen = true;
         else
             parsePoint(line, points, predicate, rotation);
-        if (lines++ % ProgressInterval == 0)
+        if (lines++ % LinesPerProgress == 0)
             info->setProgress(file.pos(), size);
     }
     info->setProgress(size, size);

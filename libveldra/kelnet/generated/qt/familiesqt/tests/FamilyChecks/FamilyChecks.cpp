@@ -161,8 +161,9 @@ void checkRecords(int family, int version, const std::vector<RecordRow>& rows)
         const std::unique_ptr<kelnetqt::Serializable> read = row.value.fresh();
         EXPECT_TRUE(read->fromBinary(bytes, nullptr));
         EXPECT_EQ(hexText(read->toBinary(nullptr)), hexText(bytes));
-        if (!bytes.isEmpty())
+        if (!bytes.isEmpty()) {
             EXPECT_FALSE(row.value.fresh()->fromBinary(bytes.chopped(1), nullptr)) << "one byte short";
+        }
 
         // The JSON form reads back into a fresh record that writes the same JSON.
         const QJsonValue json = value.toJson();
