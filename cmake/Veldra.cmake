@@ -343,4 +343,23 @@ function(veldra_add_fuzz_target name)
     TIMEOUT 1000000
     ENVIRONMENT QT_QPA_PLATFORM=offscreen
     LABELS fuzz)
+
+# veldra_find_python_with(<variable> <module>)
+#
+# Sets <variable> to the first Python interpreter that can import <module>:
+# the build's own, then the system's /usr/bin/python3 (where Debian's
+# python3-* packages live); empty when neither can.
+function(veldra_find_python_with variable module)
+  set(found "")
+  foreach(candidate IN ITEMS "${Python3_EXECUTABLE}" /usr/bin/python3)
+    if(candidate AND EXISTS "${candidate}")
+      execute_process(COMMAND "${candidate}" -c "import ${module}"
+        RESULT_VARIABLE import_result OUTPUT_QUIET ERROR_QUIET)
+      if(import_result EQUAL 0)
+        set(found "${candidate}")
+        break()
+      endif()
+    endif()
+  endforeach()
+  set(${variable} "${found}" PARENT_SCOPE)
 endfunction()

@@ -22,6 +22,8 @@ get_filename_component(VELDRA_FAMILIES_DIR
   "${CMAKE_CURRENT_LIST_DIR}/../libveldra/kelnet/generated/qt/familiesqt" ABSOLUTE)
 
 find_program(VELDRA_JQ jq)
+set(VELDRA_FAMILY_UNITY_BATCH 0 CACHE STRING
+  "Generated classes of a family library per translation unit (0: all in one)")
 
 function(veldra_add_family library)
   cmake_parse_arguments(ARG "" "DEFINITION" "" ${ARGN})
@@ -72,7 +74,10 @@ function(veldra_add_family library)
     SOURCES ${outputs} ${moc_sources}
     PUBLIC_LINKS ${VELDRA_FAMILY_LINKS} kelnetqt kelbaseqt Qt6::Core)
   # moc runs on the generated family class above; nothing else needs it.
-  set_target_properties(${library} PROPERTIES AUTOMOC OFF)
+  # The generated classes compile together (a family's classes share nearly all
+  # of their headers), VELDRA_FAMILY_UNITY_BATCH classes per translation unit.
+  set_target_properties(${library} PROPERTIES AUTOMOC OFF
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELDRA_FAMILY_UNITY_BATCH})
   target_include_directories(${library} PUBLIC "${CMAKE_CURRENT_BINARY_DIR}")
 
   if(VELDRA_BUILD_TESTS)

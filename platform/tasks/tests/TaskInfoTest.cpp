@@ -31,6 +31,11 @@ TEST(TaskInfo, RecordsOutcomeAndKeepsAFailure)
     EXPECT_FALSE(info.isSuccess());
     info.setResult(true, "ignored");
     EXPECT_EQ(info.result(), korv::Tasks::Failure);
+    info.setResult(korv::Tasks::Success, "ignored");
+    info.setResult(korv::Tasks::Aborted, "ignored");
+    info.setResult(korv::Tasks::NoResult, "ignored");
+    EXPECT_EQ(info.result(), korv::Tasks::Failure);
+    EXPECT_EQ(info.message(), "first");
     info.setFailed("second");
     EXPECT_EQ(info.message(), "second");
     EXPECT_EQ(info.firstMessage(), "first");

@@ -6,6 +6,9 @@
 //   node lascheck.js summary FILE        header, point count, sums over all points and read time as JSON
 //   node lascheck.js check DIR           compares every DIR/NAME.las with DIR/NAME.json (the
 //                                        points that were written); exits 1 on any difference
+//   node lascheck.js foreign DIR         compares the files of the test script lasfiles.py (other
+//                                        writers' LAS files) with what it says they hold, exactly,
+//                                        for the versions copc reads (1.2 and 1.4); exits 1 on any difference
 'use strict';
 
 const fs = require('fs');
@@ -88,13 +91,16 @@ function summary(file) {
 }
 
 // Compares one file with the points that were written into it. Positions are
-// written truncated toward zero to millimetres, so each read coordinate lies
-// within 1 mm of the written one, on the zero side of it.
+// written truncated toward zero to millimetres from the header's offset (0
+// unless NAME.json names another), so each read coordinate lies within 1 mm of
+// the written one, on the offset's side of it. The header's bounds are those
+// of the stored positions.
 function checkFile(lasFile, expected) {
   const errors = [];
   const expect = (ok, what) => { if (!ok) errors.push(what); };
   const { header, view } = load(lasFile);
   const h = headerJson(header);
+  const offset = expected.offset || [0, 0, 0];
   expect(h.version === '1.4', `version ${h.version}`);
   expect(h.systemIdentifier === 'OS0', `system identifier "${h.systemIdentifier}"`);
   expect(h.headerLength === 375 && h.pointDataOffset === 375 && h.vlrCount === 0, 'header length, offset or VLR count');
@@ -102,24 +108,26 @@ function checkFile(lasFile, expected) {
   expect(h.pointDataRecordLength === { 1: 28, 2: 26, 3: 34 }[expected.format], `record length ${h.pointDataRecordLength}`);
   expect(h.pointCount === expected.points.length, `point count ${h.pointCount}`);
   expect(h.scale.every((s) => s === 0.001), `scale ${h.scale}`);
-  expect(h.offset.every((o) => o === 0), `offset ${h.offset}`);
+  expect(h.offset.every((o, k) => o === offset[k]), `offset ${h.offset} != ${offset}`);
   const axes = ['x', 'y', 'z'];
+  const read = points(view);
   axes.forEach((axis, k) => {
-    const values = expected.points.map((p) => p[axis]);
+    const values = read.map((p) => p[axis]);
     const min = values.length ? Math.min(...values) : Number.MAX_VALUE;
     const max = values.length ? Math.max(...values) : -Number.MAX_VALUE;
     expect(h.min[k] === min, `min ${axis} ${h.min[k]} != ${min}`);
     expect(h.max[k] === max, `max ${axis} ${h.max[k]} != ${max}`);
   });
-  const read = points(view);
   const hasRgb = expected.format !== 1;
   const hasTime = expected.format !== 2;
   read.forEach((p, i) => {
     const e = expected.points[i];
-    for (const axis of axes) {
-      const ok = Math.abs(p[axis] - e[axis]) < 0.001 + 1e-9 && Math.abs(p[axis]) <= Math.abs(e[axis]) + 1e-9;
+    axes.forEach((axis, k) => {
+      const fromOffset = p[axis] - offset[k];
+      const written = e[axis] - offset[k];
+      const ok = Math.abs(p[axis] - e[axis]) < 0.001 + 1e-9 && Math.abs(fromOffset) <= Math.abs(written) + 1e-9;
       expect(ok, `point ${i} ${axis} ${p[axis]} for ${e[axis]}`);
-    }
+    });
     expect(p.intensity === e.intensity, `point ${i} intensity ${p.intensity} != ${e.intensity}`);
     if (hasRgb) expect(p.rgb && p.rgb.join() === e.rgb.join(), `point ${i} rgb ${p.rgb} != ${e.rgb}`);
     else expect(p.rgb === null, `point ${i} has a colour in format 1`);
@@ -156,11 +164,40 @@ function check(dir) {
   return failed ? 1 : 0;
 }
 
+// The files of the test script: every value exactly as the script computed it.
+function checkForeign(dir) {
+  const names = fs.readdirSync(dir).filter((n) => n.endsWith('.json')).sort();
+  let failed = 0;
+  let checked = 0;
+  for (const name of names) {
+    const base = name.slice(0, -'.json'.length);
+    const expected = JSON.parse(fs.readFileSync(path.join(dir, name), 'utf8'));
+    if (expected.refused || !['1.2', '1.4'].includes(expected.version)) continue;
+    ++checked;
+    const { header, view } = load(path.join(dir, `${base}.las`));
+    const read = points(view);
+    const errors = [];
+    if (read.length !== expected.points.length) errors.push(`${read.length} points for ${expected.points.length}`);
+    read.forEach((p, i) => {
+      const e = expected.points[i];
+      for (const key of ['x', 'y', 'z', 'intensity', 'gpsTime']) {
+        if (p[key] !== e[key]) errors.push(`point ${i} ${key} ${p[key]} != ${e[key]}`);
+      }
+      if (JSON.stringify(p.rgb) !== JSON.stringify(e.rgb)) errors.push(`point ${i} rgb ${p.rgb} != ${e.rgb}`);
+    });
+    if (errors.length) ++failed;
+    console.log(`${errors.length ? 'FAIL' : 'ok  '} ${base}.las (${header.majorVersion}.${header.minorVersion}, format ${header.pointDataRecordFormat})${errors.length ? ': ' + errors.slice(0, 5).join('; ') : ''}`);
+  }
+  console.log(`lascheck: ${checked - failed} of ${checked} foreign files match`);
+  return failed || checked === 0 ? 1 : 0;
+}
+
 const [mode, target] = process.argv.slice(2);
 if (mode === 'print' && target) print(target);
 else if (mode === 'summary' && target) summary(target);
 else if (mode === 'check' && target) process.exitCode = check(target);
+else if (mode === 'foreign' && target) process.exitCode = checkForeign(target);
 else {
-  console.error('usage: lascheck.js print FILE | summary FILE | check DIR');
+  console.error('usage: lascheck.js print FILE | summary FILE | check DIR | foreign DIR');
   process.exitCode = 2;
 }

@@ -3,6 +3,10 @@
 // flights to upload, and 2,000 upload marks. The tool's times include starting
 // its process once per series; it runs each statement on its own, as the store
 // does, with the values written into the statement text.
+//
+// Then the list of flights to upload in a large logbook, 10,000 flights of
+// 30 KB of which 10 are not uploaded yet, with and without the partial index
+// of pending flights (the index dropped by the tool after the store opened).
 
 #include "support/FlightSamples.h"
 #include "support/SqliteCli.h"
@@ -183,8 +187,66 @@ void BM_Cli_SetUploaded(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFlights);
 }
 
+constexpr int kLargeFlights = 10000;
+constexpr int kLargePending = 10;
+
+/// A logbook of `kLargeFlights` flights of 30 KB, every thousandth one not
+/// uploaded, written by the tool in one transaction; the store then adds its index.
+QString largeLogbook(const QTemporaryDir& dir)
+{
+    const QString file = freshFile(dir);
+    const QString sample = sampleFlightData(QStringLiteral("%UID%"), kDataSize);
+    const SqliteCli::Result result = SqliteCli::run(
+        file, QStringLiteral("BEGIN;"
+                             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                             "INSERT INTO flight SELECT printf('flight-%05d', i), 1, replace(%2, '%UID%', "
+                             "printf('flight-%05d', i)), i % %3 != 0 FROM n;"
+                             "COMMIT;")
+                  .arg(kLargeFlights)
+                  .arg(sqlText(sample))
+                  .arg(kLargeFlights / kLargePending));
+    if (result.exitCode != 0)
+        return QString();
+    return file;
+}
+
+void getPendingOfLargeLogbook(benchmark::State& state, bool withIndex)
+{
+    QTemporaryDir dir;
+    const QString file = largeLogbook(dir);
+    if (file.isEmpty()) {
+        state.SkipWithError("could not write the logbook");
+        return;
+    }
+    FlightLogbookDatabase db(file);
+    if (!withIndex)
+        runCli(state, file, QStringLiteral("DROP INDEX flight_pending_upload;"));
+    const QString plan = SqliteCli::run(file, QStringLiteral("EXPLAIN QUERY PLAN SELECT uid, version, flightData "
+                                                             "FROM flight WHERE uploaded = 0;"))
+                             .out;
+    state.SetLabel(plan.section(QLatin1Char('\n'), -1).toStdString());
+    for (auto _ : state) {
+        const auto list = db.getFlightsToUpload();
+        if (list.size() != kLargePending)
+            state.SkipWithError("wrong number of flights");
+        benchmark::DoNotOptimize(list);
+    }
+}
+
+void BM_Store_GetFlightsToUpload_10kFlights10Pending_NoIndex(benchmark::State& state)
+{
+    getPendingOfLargeLogbook(state, false);
+}
+
+void BM_Store_GetFlightsToUpload_10kFlights10Pending_PartialIndex(benchmark::State& state)
+{
+    getPendingOfLargeLogbook(state, true);
+}
+
 } // namespace
 
+BENCHMARK(BM_Store_GetFlightsToUpload_10kFlights10Pending_NoIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Store_GetFlightsToUpload_10kFlights10Pending_PartialIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Store_AddFlight)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Cli_Insert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Store_GetFlightsToUpload)->Unit(benchmark::kMillisecond)->UseRealTime();

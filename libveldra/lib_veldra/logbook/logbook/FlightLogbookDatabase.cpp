@@ -18,10 +18,43 @@ Q_LOGGING_CATEGORY(lcDatabase, "logbook.database")
 
 const QString connectionName = QStringLiteral("FlightLogbookDatabase");
 
-/// The store's connection, opened when it is not open yet.
+/// The index of the flights not uploaded yet: it keeps the list of flights to
+/// upload from reading every stored flight data text.
+const QString pendingIndexStatement =
+    QStringLiteral("CREATE INDEX IF NOT EXISTS flight_pending_upload ON flight (uploaded) WHERE uploaded = 0");
+
+/// Makes the durability of the connection explicit rather than resting on the
+/// defaults SQLite was built with: a rollback journal deleted at the end of each
+/// transaction (the file stays one self-contained file), and a full sync of the
+/// journal and the file at every commit, so a committed statement survives a
+/// crash of the process or of the machine. Both are settings of the connection.
+void configure(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode = DELETE")) || !query.next()
+        || query.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        qCWarning(lcDatabase) << "Could not set the journal mode of the logbook database:" << query.lastError().text();
+    if (!query.exec(QStringLiteral("PRAGMA synchronous = FULL")))
+        qCWarning(lcDatabase) << "Could not set the synchronous mode of the logbook database:"
+                              << query.lastError().text();
+}
+
+/// Opens the connection and configures it; false when it did not open.
+bool openConfigured(QSqlDatabase& db)
+{
+    if (!db.open())
+        return false;
+    configure(db);
+    return true;
+}
+
+/// The store's connection, opened (and configured) when it is not open yet.
 QSqlDatabase connection()
 {
-    return QSqlDatabase::database(connectionName, true);
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen())
+        openConfigured(db);
+    return db;
 }
 
 // A macro, so that the warning names the operation that failed.
@@ -50,14 +83,16 @@ FlightLogbookDatabase::FlightLogbookDatabase(const QString& dbFilePath, QObject*
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         QDir().mkpath(QFileInfo(dbFilePath).absolutePath());
         db.setDatabaseName(dbFilePath);
-        if (db.open()) {
+        if (openConfigured(db)) {
             if (db.tables().isEmpty())
                 createSchemaV0();
         } else {
             qCWarning(lcDatabase) << "Failed to open logbook database:" << dbFilePath << db.lastError().text();
         }
     }
-    upgradeSchema();
+    // The index needs the column uploaded: only a file whose upgrade went through has it.
+    if (upgradeSchema())
+        createPendingIndex();
 }
 
 FlightLogbookDatabase::~FlightLogbookDatabase()
@@ -222,7 +257,17 @@ bool FlightLogbookDatabase::upgradeV1toV2()
     return true;
 }
 
-void FlightLogbookDatabase::upgradeSchema()
+bool FlightLogbookDatabase::createPendingIndex()
+{
+    QSqlQuery query(connection());
+    if (!query.exec(pendingIndexStatement)) {
+        qCWarning(lcDatabase) << "Error: could not create the index of flights to upload:" << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool FlightLogbookDatabase::upgradeSchema()
 {
     const int version = getSchemeVersion();
     bool ok = true;
@@ -231,6 +276,7 @@ void FlightLogbookDatabase::upgradeSchema()
             continue;
         ok = m_upgrades.at(step)() && setSchemaVersion(step + 1);
     }
+    return ok;
 }
 
 } // namespace korv

@@ -20,8 +20,15 @@ namespace korv {
 /// operation runs synchronously on the calling thread, and the store must be
 /// used on the thread that built it. Operations never throw: they report
 /// failures through their result and a warning on the category
-/// "logbook.database". Each insertion or update is its own transaction, so a
-/// flight is on disk once `addFlight` returned true.
+/// "logbook.database". Each insertion or update is its own transaction, and the
+/// connection is opened with a rollback journal ("journal_mode" DELETE) and a
+/// full sync at every commit ("synchronous" FULL), set explicitly, so a flight
+/// is on disk once `addFlight` returned true.
+///
+/// A file whose upgrade went through also gets the partial index
+/// "flight_pending_upload" of the flights whose upload flag is 0, which
+/// `getFlightsToUpload` reads instead of every stored flight; it is created when
+/// missing and changes neither the schema version nor the tables.
 class LOGBOOK_EXPORT FlightLogbookDatabase : public IFlightLogbookDatabase
 {
     Q_OBJECT
@@ -65,7 +72,10 @@ protected:
     static bool upgradeV1toV2();
 
 private:
-    void upgradeSchema();
+    /// Runs the upgrade steps from the file's version on; false when one failed.
+    bool upgradeSchema();
+    /// Creates the index of flights not uploaded yet when it is missing.
+    static bool createPendingIndex();
 
     /// Step i takes the file from version i to version i + 1.
     QList<std::function<bool()>> m_upgrades;

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -139,7 +141,7 @@ struct UpgradeCase
     const char* name;
     QString fixture;
     QString schemeAfter; // the table scheme's rows after the first opening
-    bool schemaUnchanged;
+    bool schemaUnchanged; // the tables; an index is added to every file
 };
 
 void PrintTo(const UpgradeCase& param, std::ostream* os)
@@ -155,7 +157,8 @@ TEST_P(LogbookUpgradeTest, OlderFileIsBroughtToVersionTwoKeepingItsFlights)
 {
     const UpgradeCase& param = GetParam();
     makeFixture(param.fixture);
-    const QString schemaBefore = cli(QStringLiteral(".schema"));
+    const QString tablesQuery = QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY name;");
+    const QString schemaBefore = cli(tablesQuery);
     {
         LogCapture log;
         FlightLogbookDatabase db(m_file);
@@ -175,8 +178,11 @@ TEST_P(LogbookUpgradeTest, OlderFileIsBroughtToVersionTwoKeepingItsFlights)
     EXPECT_EQ(columnsOf(m_file, QStringLiteral("flight")), kCurrentFlightColumns);
     EXPECT_EQ(cli(QStringLiteral("SELECT version FROM scheme;")), param.schemeAfter);
     if (param.schemaUnchanged) {
-        EXPECT_EQ(cli(QStringLiteral(".schema")), schemaBefore);
+        EXPECT_EQ(cli(tablesQuery), schemaBefore);
     }
+    // Every upgraded file gets the index of the flights to upload.
+    EXPECT_EQ(cli(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'flight_pending_upload';")),
+              QStringLiteral("1"));
     EXPECT_EQ(cli(QStringLiteral("SELECT uid, version, flightData, uploaded FROM flight ORDER BY uid;")),
               QStringLiteral("new-1|1|{}|0\nold-1|3|{\"a\":1}|1"));
     EXPECT_EQ(cli(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
@@ -207,6 +213,63 @@ INSTANTIATE_TEST_SUITE_P(
                                    "INSERT INTO flight VALUES ('old-1', 3, '{\"a\":1}', 0);"),
                     QStringLiteral("3"), true}),
     [](const ::testing::TestParamInfo<UpgradeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LogbookDatabaseTest, ConnectionIsSetToSyncFullyWithARollbackJournal)
+{
+    FlightLogbookDatabase db(m_file);
+    // Settings of the connection, read on the store's own one.
+    QSqlQuery query(QSqlDatabase::database(QStringLiteral("FlightLogbookDatabase"), false));
+    ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA synchronous")) && query.next());
+    EXPECT_EQ(query.value(0).toInt(), 2); // FULL
+    ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next());
+    EXPECT_EQ(query.value(0).toString(), QStringLiteral("delete"));
+}
+
+TEST_F(LogbookDatabaseTest, JournalModeIsSetByTheStoreNotTakenFromTheFile)
+{
+    // The write-ahead log is the one journal mode a file remembers: a file the
+    // tool left in it is turned back to a rollback journal by the store.
+    makeFixture(QStringLiteral("PRAGMA journal_mode = WAL;"
+                               "CREATE TABLE flight (uid TEXT NOT NULL PRIMARY KEY, version INTEGER DEFAULT 0, "
+                               "flightData TEXT, uploaded INTEGER DEFAULT 0);"
+                               "CREATE TABLE scheme (version INTEGER DEFAULT 0); INSERT INTO scheme VALUES (2);"));
+    ASSERT_EQ(cli(QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("wal"));
+    {
+        LogCapture log;
+        FlightLogbookDatabase db(m_file);
+        EXPECT_EQ(log.count(QtWarningMsg), 0);
+        EXPECT_TRUE(db.addFlight(makeFlight(QStringLiteral("f1"), 1, QStringLiteral("{}"))));
+        // Committed into the file itself, with no log beside it.
+        EXPECT_FALSE(QFileInfo::exists(m_file + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFileInfo::exists(m_file + QStringLiteral("-journal")));
+        EXPECT_EQ(cli(QStringLiteral("SELECT uid FROM flight;")), QStringLiteral("f1"));
+    }
+    EXPECT_EQ(cli(QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("delete"));
+}
+
+TEST_F(LogbookDatabaseTest, FlightsToUploadAreFoundThroughTheirPartialIndex)
+{
+    {
+        FlightLogbookDatabase db(m_file);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(db.addFlight(makeFlight(QStringLiteral("f%1").arg(i), 1, QStringLiteral("{}"))));
+        for (int i = 0; i < 20; i += 3)
+            ASSERT_TRUE(db.setFlightUploaded(QStringLiteral("f%1").arg(i)));
+        EXPECT_EQ(db.getFlightsToUpload().size(), 13);
+        // A flight uploaded and then updated stays out of the index.
+        ASSERT_TRUE(db.updateFlight(makeFlight(QStringLiteral("f0"), 2, QStringLiteral("{\"b\":2}"))));
+        EXPECT_EQ(db.getFlightsToUpload().size(), 13);
+    }
+    EXPECT_EQ(cli(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'flight_pending_upload';")),
+              QStringLiteral("CREATE INDEX flight_pending_upload ON flight (uploaded) WHERE uploaded = 0"));
+    const QString plan = cli(QStringLiteral("EXPLAIN QUERY PLAN SELECT uid, version, flightData FROM flight WHERE uploaded = 0;"));
+    EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH flight USING INDEX flight_pending_upload (uploaded=?)")))
+        << plan.toStdString();
+    EXPECT_EQ(cli(QStringLiteral("SELECT count(*) FROM flight INDEXED BY flight_pending_upload WHERE uploaded = 0;")),
+              QStringLiteral("13"));
+    EXPECT_EQ(cli(QStringLiteral("SELECT version FROM scheme;")), QStringLiteral("2"));
+    EXPECT_EQ(cli(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
 
 TEST_F(LogbookDatabaseTest, SchemeWithoutRowRetriesTheColumnStepOnEveryOpening)
 {

@@ -2,13 +2,19 @@
 // memory above the process's memory before the operation.
 //
 // The files stay in $VELDRA_BENCH_DIR (default: the temporary folder) as
-// scenedata-bench-f<format>.las, so that another reader can be timed on them
-// (the program lists them at the end):
-//   node tools/node/lascheck/lascheck.js summary <file>
+// scenedata-bench-f<format>.las (about 300 MB each). The reading is timed
+// beside the independent reader copc on the same file, in the same run
+// (BM_LasRead_Copc: `node tools/node/lascheck/lascheck.js summary <file>`, its
+// own time for reading the file and every point's fields, and its peak
+// resident size), when node and the npm package are there.
 
 #include <scenedata/LasLoader.h>
 #include <veldrabench/Bench.h>
 
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -106,8 +112,44 @@ void BM_LasRead(benchmark::State& state)
     report(state, double(QFileInfo(path).size()), base);
 }
 
+/// Times copc reading the same file, by its own clock.
+void BM_LasRead_Copc(benchmark::State& state)
+{
+    const int format = int(state.range(0));
+    const QString path = benchPath(format);
+    if (!QFile::exists(path) && !LasLoader::encode(path, points(), format, nullptr)) {
+        state.SkipWithError("writing failed");
+        return;
+    }
+    double peak = 0.0;
+    for (auto _ : state) {
+        QProcess node;
+        node.start(QStringLiteral("node"), {QStringLiteral(SCENEDATA_LASCHECK), QStringLiteral("summary"), path});
+        if (!node.waitForFinished(600000) || node.exitCode() != 0) {
+            state.SkipWithError("copc could not read the file (is node there?)");
+            return;
+        }
+        const QJsonObject summary = QJsonDocument::fromJson(node.readAllStandardOutput()).object();
+        if (summary["header"]["pointCount"].toInt() != PointCount) {
+            state.SkipWithError("copc read another number of points");
+            return;
+        }
+        state.SetIterationTime(summary["seconds"].toDouble());
+        peak = std::max(peak, summary["peakRssMegabytes"].toDouble());
+    }
+    const double iterations = double(state.iterations());
+    state.counters["points/s"] = benchmark::Counter(PointCount * iterations, benchmark::Counter::kIsRate);
+    state.counters["MB/s"] =
+        benchmark::Counter(double(QFileInfo(path).size()) / 1e6 * iterations, benchmark::Counter::kIsRate);
+    state.counters["peakMB_process"] = peak;
+}
+
 } // namespace
 
 BENCHMARK(BM_LasWrite)->Arg(1)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LasRead)->Arg(1)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each reader in turn on each file, so that both see the same load of the machine.
+BENCHMARK(BM_LasRead)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LasRead_Copc)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LasRead)->Arg(3)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LasRead_Copc)->Arg(3)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 

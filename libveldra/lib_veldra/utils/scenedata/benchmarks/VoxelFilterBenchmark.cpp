@@ -6,6 +6,8 @@
 // file (fields x y z) first, so that PCL's pcl_voxel_grid can be timed on the
 // same points (with -leaf 0.128,0.128,0.128, the grid of exponent 7).
 
+#include "LiteralSpatioTemporalFilter.h"
+
 #include <scenedata/PointCloudFilter.h>
 #include <tasks/TaskInfo.h>
 #include <veldrabench/Bench.h>
@@ -80,41 +82,71 @@ void FilterSpatially10M(benchmark::State& state)
 }
 BENCHMARK(FilterSpatially10M)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-/// A sensor flying a 10 000-sample loop over 1000 s, and 1 M points recorded
-/// 2 to 20 m around it, 100 points per recording time.
-void FilterSpatioTemporally1M(benchmark::State& state)
+/// A sensor flying a 10 000-sample loop over 1000 s, and `count` points
+/// recorded 2 to 20 m around it, 100 points per recording time.
+struct SensorScene
 {
     TimeVector<TrajectoryPoint> trajectory;
+    QList<ColoredDataPoint> points;
+};
+
+SensorScene sensorScene(int count)
+{
+    SensorScene scene;
     for (int i = 0; i < 10000; ++i) {
         const double t = i * 0.1;
         const float angle = float(t) * 0.01f;
-        trajectory.append(TrajectoryPoint(Time(t, korv::sec, true),
-                                          QVector3D(30.0f * std::cos(angle), 30.0f * std::sin(angle), 5.0f),
-                                          QQuaternion(), float(i)));
+        scene.trajectory.append(TrajectoryPoint(Time(t, korv::sec, true),
+                                                QVector3D(30.0f * std::cos(angle), 30.0f * std::sin(angle), 5.0f),
+                                                QQuaternion(), float(i)));
     }
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> distance(2.0f, 20.0f);
     std::normal_distribution<float> direction(0.0f, 1.0f);
-    QList<ColoredDataPoint> points;
-    points.reserve(1000000);
-    for (int i = 0; i < 1000000; ++i) {
+    scene.points.reserve(count);
+    for (int i = 0; i < count; ++i) {
         const double t = (i / 100) * 0.1;
         const float angle = float(t) * 0.01f;
         const QVector3D sensor(30.0f * std::cos(angle), 30.0f * std::sin(angle), 5.0f);
         const QVector3D u = QVector3D(direction(rng), direction(rng), direction(rng)).normalized();
-        points.append(ColoredDataPoint(sensor + distance(rng) * u, Qt::white, 0.0f, Time(t, korv::sec, true)));
+        scene.points.append(ColoredDataPoint(sensor + distance(rng) * u, Qt::white, 0.0f, Time(t, korv::sec, true)));
     }
+    return scene;
+}
 
+void FilterSpatioTemporally(benchmark::State& state)
+{
+    const SensorScene scene = sensorScene(int(state.range(0)));
     qsizetype kept = 0;
     for (auto _ : state) {
         QSharedPointer<TaskInfo> info(new TaskInfo);
-        kept = PointCloudFilter::filterSpatioTemporally(points, info, Exponent, false, trajectory).size();
+        kept = PointCloudFilter::filterSpatioTemporally(scene.points, info, Exponent, false, scene.trajectory).size();
         benchmark::DoNotOptimize(kept);
     }
-    state.counters["points"] = double(points.size());
+    state.counters["points"] = double(scene.points.size());
     state.counters["kept"] = double(kept);
 }
-BENCHMARK(FilterSpatioTemporally1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// The anchor: the algorithm written literally (the reference of the
+/// differential test), on the same scene.
+void LiteralSpatioTemporally(benchmark::State& state)
+{
+    const SensorScene scene = sensorScene(int(state.range(0)));
+    qsizetype kept = 0;
+    for (auto _ : state) {
+        kept = 0;
+        for (const auto& voxel : scenetest::literal::filterSpatioTemporally(scene.points, Exponent, false,
+                                                                           scene.trajectory))
+            kept += voxel.size();
+        benchmark::DoNotOptimize(kept);
+    }
+    state.counters["points"] = double(scene.points.size());
+    state.counters["kept"] = double(kept);
+}
+BENCHMARK(FilterSpatioTemporally)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Side by side with the literal algorithm, on a scene the literal one handles in memory.
+BENCHMARK(FilterSpatioTemporally)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LiteralSpatioTemporally)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

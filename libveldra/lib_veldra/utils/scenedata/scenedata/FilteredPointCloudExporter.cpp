@@ -3,45 +3,30 @@
 #include <scenedata/Filtering.h>
 #include <scenedata/LasLoader.h>
 #include <scenedata/PcdLoader.h>
+#include <scenedata/TaskReporting.h>
 #include <scenedata/TrajectoryData.h>
-#include <tasks/TaskInfo.h>
-
-#include <QCoreApplication>
 
 namespace korv {
 
-namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("korv::FilteredPointCloudExporter", text);
-}
-
-void setMetric(const QSharedPointer<TaskInfo>& info, const QString& key, const QVariant& value)
-{
-    info->editMetrics([&](QVariantMap& metrics) { metrics.insert(key, value); });
-}
-
-} // namespace
+using detail::setMetric;
 
 bool FilteredPointCloudExporter::filterAndSaveLasFiles(const QList<MapExportInfo>& files, const QString& lasPath,
                                                        const KeepFunction& keep, QSharedPointer<TaskInfo> info)
 {
-    const QSharedPointer<TaskInfo> saving = info->addSubTask(tr("Saving files"), QString(), QString());
-    QList<QSharedPointer<TaskInfo>> loading;
+    const TaskInfoPtr saving = detail::addSubTask(info, tr("Saving files"));
+    QList<TaskInfoPtr> loading;
     loading.reserve(files.size());
     for (const MapExportInfo& file : files)
-        loading.append(info->addSubTask(tr("Loading and filtering file") + QLatin1Char(' ')
-                                            + file.fileInfo.absoluteFilePath(),
-                                        QString(), QString()));
+        loading.append(
+            detail::addSubTask(info, tr("Loading and filtering file") + QLatin1Char(' ') + file.fileInfo.absoluteFilePath()));
 
     QList<ColoredDataPoint> exported;
     quint64 pointsBefore = 0;
     for (qsizetype i = 0; i < files.size(); ++i) {
         const MapExportInfo& file = files.at(i);
-        const QSharedPointer<TaskInfo>& task = loading.at(i);
+        const TaskInfoPtr& task = loading.at(i);
         const QString index = QString::number(i);
-        task->start();
+        detail::reportStart(task);
         setMetric(info, QStringLiteral("dataHasTimeInfo") + index, file.dataHasTimeInfo);
 
         QList<ColoredDataPoint> points;
@@ -57,7 +42,7 @@ bool FilteredPointCloudExporter::filterAndSaveLasFiles(const QList<MapExportInfo
         }
         pointsBefore += quint64(points.size());
 
-        if (info->isAbortRequested())
+        if (detail::isAbortRequested(info))
             return false;
 
         for (ColoredDataPoint& point : points) {
@@ -70,11 +55,11 @@ bool FilteredPointCloudExporter::filterAndSaveLasFiles(const QList<MapExportInfo
 
     bool written = false;
     if (!exported.isEmpty()) {
-        saving->start();
+        detail::reportStart(saving);
         written = LasLoader::encode(lasPath, exported, LasHeader::PointDataRecordFormat1, saving);
-        saving->setResult(written, QString());
+        detail::reportResult(saving, written, QString());
     }
-    info->setResult(written,
+    detail::reportResult(info, written,
                     tr("An error occurred while exporting the LAS file. Make sure to select a file path that "
                        "doesn't contain any special characters, and that some points are still visible."));
     return written;

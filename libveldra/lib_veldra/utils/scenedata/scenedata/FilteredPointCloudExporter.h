@@ -3,6 +3,7 @@
 #include <scenedata/Point.h>
 #include <scenedata/scenedata_export.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QList>
 #include <QSharedPointer>
@@ -17,6 +18,8 @@ class TaskInfo;
 /// Merges the point cloud files of one or more maps into one LAS file.
 class SCENEDATA_EXPORT FilteredPointCloudExporter
 {
+    Q_DECLARE_TR_FUNCTIONS(korv::FilteredPointCloudExporter)
+
 public:
     /// One input file.
     struct MapExportInfo
@@ -44,7 +47,8 @@ public:
     /// an error text when that is a failure. True when the file was written;
     /// false when no point was kept, the file could not be written, or an
     /// abort was requested (looked for once per file, after reading it; the
-    /// task then has no result). An empty `keep` keeps every point.
+    /// task then has no result). An empty `keep` keeps every point. A null
+    /// task is accepted: the export then reports nothing and cannot be aborted.
     static bool filterAndSaveLasFiles(const QList<MapExportInfo>& files, const QString& lasPath,
                                       const KeepFunction& keep, QSharedPointer<TaskInfo> info);
 };

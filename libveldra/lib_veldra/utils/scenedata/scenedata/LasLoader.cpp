@@ -6,18 +6,22 @@
 #include <scenedata/WholeFileWriter.h>
 
 #include <QFile>
-#include <QObject>
 #include <QRgba64>
+#include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace korv {
 
 using detail::ByteReader;
 using detail::ByteWriter;
+using detail::isProgressStep;
 using detail::ProgressStep;
 using detail::reportFailure;
 using detail::reportProgress;
@@ -139,36 +143,260 @@ I truncateClamped(double value)
     return static_cast<I>(value);
 }
 
-/// The colour of a format 1 point, which has none: a hue ramp of the intensity.
-QColor intensityColor(quint16 intensity)
+/// The record size of a supported point format, 0 for any other.
+int recordSize(int format)
 {
-    const int hue = std::max(0, 240 - int(intensity) / 110);
-    return QColor::fromHsv(hue, 255, 255, 255);
+    switch (format) {
+    case LasHeader::PointDataRecordFormat1:
+        return LasHeader::PointDataRecordFormat1Size;
+    case LasHeader::PointDataRecordFormat2:
+        return LasHeader::PointDataRecordFormat2Size;
+    case LasHeader::PointDataRecordFormat3:
+        return LasHeader::PointDataRecordFormat3Size;
+    default:
+        return 0;
+    }
 }
 
-template <typename Record>
-ColoredDataPoint toPoint(const Record& r, const LasHeader& h)
+/// The number of point records: the legacy 32-bit count, or in a LAS 1.4
+/// header whose legacy count is 0 (as for more than 2^32 − 1 points, and as
+/// some writers always leave it), the 64-bit count.
+quint64 pointCount(const LasHeader& h)
 {
-    const QVector3D v(float(r.x * h.xScaleFactor + h.xOffset), float(r.y * h.yScaleFactor + h.yOffset),
-                      float(r.z * h.zScaleFactor + h.zOffset));
-    QColor color;
-    if constexpr (hasColor<Record>)
-        color = QColor::fromRgba64(r.red, r.green, r.blue, 65535);
-    else
-        color = intensityColor(r.intensity);
-    Time recorded;
-    if constexpr (hasGpsTime<Record>)
-        recorded = Time(r.gpsTime, sec, true);
-    return ColoredDataPoint(v, color, float(r.intensity), recorded);
+    const bool hasWideCount = (h.versionMajor > 1 || (h.versionMajor == 1 && h.versionMinor >= 4))
+        && h.headerSize >= LasHeader::OffsetToNumberOfPointsRecord + sizeof(h.numberOfPointRecords);
+    if (h.legacyNumberOfPointRecords == 0 && hasWideCount)
+        return h.numberOfPointRecords;
+    return h.legacyNumberOfPointRecords;
 }
 
+/// The colours of format 1 points, which have none: a hue ramp of the
+/// intensity, hue 240 − ⌊intensity / 110⌋ and not below 0, looked up by
+/// `rampStep`.
+class IntensityRamp
+{
+public:
+    static constexpr int Steps = 241;
+
+    static int rampStep(quint16 intensity) { return std::min(int(intensity) / 110, Steps - 1); }
+
+    static const IntensityRamp& instance()
+    {
+        static const IntensityRamp ramp;
+        return ramp;
+    }
+
+    const QColor& color(quint16 intensity) const { return m_colors[std::size_t(rampStep(intensity))]; }
+
+private:
+    IntensityRamp()
+    {
+        for (int step = 0; step < Steps; ++step)
+            m_colors[std::size_t(step)] = QColor::fromHsv(240 - step, 255, 255, 255);
+    }
+
+    std::array<QColor, Steps> m_colors;
+};
+
+/// The fields at their offsets in a point record of formats 1 to 3.
+namespace field {
+constexpr int X = 0;
+constexpr int Y = 4;
+constexpr int Z = 8;
+constexpr int Intensity = 12;
+constexpr int GpsTime = 20;           ///< formats 1 and 3
+constexpr int ColorOfFormat2 = 20;    ///< red, green, blue
+constexpr int ColorOfFormat3 = 28;
+} // namespace field
+
+template <typename T>
+T load(const uchar* at)
+{
+    return qFromLittleEndian<T>(at);
+}
+
+/// Turns the records of one point format into points, straight from their
+/// bytes: what the reading table of each format gives, in the same
+/// operations as `LasPointV1`..`V3` read through their members would.
+template <int Format>
+class RecordDecoder
+{
+public:
+    explicit RecordDecoder(const LasHeader& h)
+        : m_scale{h.xScaleFactor, h.yScaleFactor, h.zScaleFactor}, m_offset{h.xOffset, h.yOffset, h.zOffset},
+          m_seconds(sec), m_ramp(IntensityRamp::instance())
+    {
+    }
+
+    /// Constructs at `out` the points of `count` records that start at
+    /// `records`, `stride` bytes apart.
+    void decode(const uchar* records, std::size_t count, std::size_t stride, ColoredDataPoint* out) const
+    {
+        for (std::size_t k = 0; k < count; ++k) {
+            const uchar* r = records + k * stride;
+            const QVector3D v(float(load<qint32>(r + field::X) * m_scale[0] + m_offset[0]),
+                              float(load<qint32>(r + field::Y) * m_scale[1] + m_offset[1]),
+                              float(load<qint32>(r + field::Z) * m_scale[2] + m_offset[2]));
+            const quint16 intensity = load<quint16>(r + field::Intensity);
+            if constexpr (Format == LasHeader::PointDataRecordFormat1) {
+                new (out + k) ColoredDataPoint(v, m_ramp.color(intensity), float(intensity),
+                                               Time(load<double>(r + field::GpsTime), m_seconds, true));
+            } else if constexpr (Format == LasHeader::PointDataRecordFormat2) {
+                new (out + k) ColoredDataPoint(v, rgb(r + field::ColorOfFormat2), float(intensity), Time());
+            } else {
+                new (out + k) ColoredDataPoint(v, rgb(r + field::ColorOfFormat3), float(intensity),
+                                               Time(load<double>(r + field::GpsTime), m_seconds, true));
+            }
+        }
+    }
+
+private:
+    /// The colour of 16-bit channels, opaque: as QColor::fromRgba64, inline.
+    static QColor rgb(const uchar* at)
+    {
+        return QColor(QColor::Rgb, 0xFFFF, load<quint16>(at), load<quint16>(at + 2), load<quint16>(at + 4));
+    }
+
+    const double m_scale[3];
+    const double m_offset[3];
+    const Unit<TimeDimension>* const m_seconds;
+    const IntensityRamp& m_ramp;
+};
+
+/// The storage of the point list of a file, made for the number of points the
+/// file holds and filled in place, a block of points at a time, without the
+/// checks of an append; the points made so far are handed over as the list.
+class PointStore
+{
+public:
+    using DataPointer = QArrayDataPointer<ColoredDataPoint>;
+
+    explicit PointStore(qsizetype capacity) : m_data(QTypedArrayData<ColoredDataPoint>::allocate(capacity))
+    {
+        if (capacity > 0 && !m_data.data())
+            qBadAlloc();
+    }
+
+    /// Where the next points are constructed; `added` counts them in.
+    ColoredDataPoint* end() { return m_data.data() + m_data.size; }
+    void added(qsizetype count) { m_data.size += count; }
+    qsizetype size() const { return m_data.size; }
+
+    QList<ColoredDataPoint> take() { return QList<ColoredDataPoint>(std::exchange(m_data, DataPointer())); }
+
+private:
+    DataPointer m_data;
+};
+
+/// Reads `count` records of `Format`, `stride` bytes apart, from the file's
+/// current position into `points`, a block at a time, with progress and its
+/// debug line before records 0, 65536, ... False when the file ends early.
+template <int Format>
+bool readRecords(QFile& file, const LasHeader& header, quint64 count, quint64 stride, PointStore& points,
+                 const TaskInfoPtr& info)
+{
+    // Blocks of a power of two records up to the progress step, about 1 MiB
+    // at most, so every progress step falls on the start of a block.
+    constexpr quint64 BlockBytes = quint64(1) << 20;
+    quint64 blockRecords = ProgressStep;
+    while (blockRecords > 1 && blockRecords * stride > BlockBytes)
+        blockRecords /= 2;
+    std::vector<uchar> block(std::size_t(std::min(blockRecords, std::max<quint64>(count, 1)) * stride));
+    const RecordDecoder<Format> decoder(header);
+    for (quint64 i = 0; i < count; i += blockRecords) {
+        if (isProgressStep(i)) {
+            qCDebug(sceneDataLog) << i << "/" << count;
+            reportProgress(info, i, count);
+        }
+        const quint64 records = std::min(blockRecords, count - i);
+        const qint64 bytes = qint64(records * stride);
+        if (file.read(reinterpret_cast<char*>(block.data()), bytes) != bytes)
+            return false;
+        decoder.decode(block.data(), std::size_t(records), std::size_t(stride), points.end());
+        points.added(qsizetype(records));
+    }
+    return true;
+}
+
+/// How the points' coordinates are stored: the offset of each axis, and the
+/// lowest and highest stored value of each (for the header's bounds).
+struct Quantisation
+{
+    double offset[3] = {0.0, 0.0, 0.0};
+    qint32 lowest[3] = {0, 0, 0};
+    qint32 highest[3] = {0, 0, 0};
+
+    /// The stored value of a coordinate on an axis: millimetres from the
+    /// axis' offset truncated toward zero; 0 for a coordinate that is not a
+    /// number. Within the range of the record field once `plan` succeeded.
+    qint32 store(float coordinate, int axis) const
+    {
+        return truncateClamped<qint32>((double(coordinate) - offset[axis]) / LasHeader::ScaleFactorMm);
+    }
+
+    /// Chooses the offsets for the points: per axis 0 when the axis' range fits
+    /// around it, else the whole metre nearest the middle of the range. False
+    /// when even that cannot hold the range (or a coordinate is infinite).
+    bool plan(const QList<ColoredDataPoint>& points)
+    {
+        double low[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                         std::numeric_limits<double>::max()};
+        double high[3] = {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest(),
+                          std::numeric_limits<double>::lowest()};
+        bool notANumber[3] = {false, false, false};
+        for (const ColoredDataPoint& p : points) {
+            for (int axis = 0; axis < 3; ++axis) {
+                const double c = p.v()[axis];
+                if (std::isnan(c)) {
+                    notANumber[axis] = true;
+                    continue;
+                }
+                if (std::isinf(c))
+                    return false;
+                low[axis] = std::min(low[axis], c);
+                high[axis] = std::max(high[axis], c);
+            }
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            if (low[axis] > high[axis]) // no number on this axis
+                continue;
+            if (!fitsAround(low[axis], high[axis], 0.0)) {
+                offset[axis] = std::round(low[axis] / 2 + high[axis] / 2);
+                if (!fitsAround(low[axis], high[axis], offset[axis]))
+                    return false;
+            }
+            // Truncation is monotonic, so the extremes of the stored values are
+            // those of the extreme coordinates.
+            lowest[axis] = store(float(low[axis]), axis);
+            highest[axis] = store(float(high[axis]), axis);
+            if (notANumber[axis]) {
+                lowest[axis] = std::min(lowest[axis], 0);
+                highest[axis] = std::max(highest[axis], 0);
+            }
+        }
+        return true;
+    }
+
+    /// The value a reader gives a stored value.
+    double value(qint32 stored, int axis) const { return stored * LasHeader::ScaleFactorMm + offset[axis]; }
+
+private:
+    static bool fitsAround(double low, double high, double offset)
+    {
+        constexpr double lowest = double(std::numeric_limits<qint32>::min());
+        constexpr double highest = double(std::numeric_limits<qint32>::max());
+        return std::trunc((low - offset) / LasHeader::ScaleFactorMm) >= lowest
+            && std::trunc((high - offset) / LasHeader::ScaleFactorMm) <= highest;
+    }
+};
+
 template <typename Record>
-Record toRecord(const ColoredDataPoint& p)
+Record toRecord(const ColoredDataPoint& p, const Quantisation& q)
 {
     Record r;
-    r.x = truncateClamped<qint32>(double(p.v().x()) / LasHeader::ScaleFactorMm);
-    r.y = truncateClamped<qint32>(double(p.v().y()) / LasHeader::ScaleFactorMm);
-    r.z = truncateClamped<qint32>(double(p.v().z()) / LasHeader::ScaleFactorMm);
+    r.x = q.store(p.v().x(), 0);
+    r.y = q.store(p.v().y(), 1);
+    r.z = q.store(p.v().z(), 2);
     // The low 16 bits of the truncated intensity.
     r.intensity = quint16(truncateClamped<qint64>(p.intensity()));
     if constexpr (hasGpsTime<Record>)
@@ -184,46 +412,16 @@ Record toRecord(const ColoredDataPoint& p)
 }
 
 template <typename Record>
-void readPoints(const QByteArray& data, const LasHeader& header, quint64 count, quint64 stride,
-                QList<ColoredDataPoint>& points, const TaskInfoPtr& info)
-{
-    for (quint64 i = 0; i < count; ++i) {
-        if (i % ProgressStep == 0) {
-            qCDebug(sceneDataLog) << i << "/" << count;
-            reportProgress(info, i, count);
-        }
-        quint64 offset = header.offsetToPointData + i * stride;
-        Record record;
-        readPoint(record, data, offset); // within the data: checked against the count before
-        points.append(toPoint(record, header));
-    }
-}
-
-template <typename Record>
-void writePoints(const QList<ColoredDataPoint>& points, QByteArray& data, quint64 offset, const TaskInfoPtr& info)
+void writePoints(const QList<ColoredDataPoint>& points, const Quantisation& q, QByteArray& data, quint64 offset,
+                 const TaskInfoPtr& info)
 {
     const quint64 n = quint64(points.size());
     for (quint64 i = 0; i < n; ++i) {
-        if (i % ProgressStep == 0) {
+        if (isProgressStep(i)) {
             qCDebug(sceneDataLog) << i + 1 << "/" << n;
             reportProgress(info, i + 1, n);
         }
-        writePoint(toRecord<Record>(points.at(qsizetype(i))), data, offset);
-    }
-}
-
-/// The record size of a supported point format, 0 for any other.
-int recordSize(int format)
-{
-    switch (format) {
-    case LasHeader::PointDataRecordFormat1:
-        return LasHeader::PointDataRecordFormat1Size;
-    case LasHeader::PointDataRecordFormat2:
-        return LasHeader::PointDataRecordFormat2Size;
-    case LasHeader::PointDataRecordFormat3:
-        return LasHeader::PointDataRecordFormat3Size;
-    default:
-        return 0;
+        writePoint(toRecord<Record>(points.at(qsizetype(i)), q), data, offset);
     }
 }
 
@@ -311,54 +509,62 @@ LasHeader LasLoader::decodeHeader(const QByteArray& data, quint64& offset)
 
 QList<ColoredDataPoint> LasLoader::decode(const QString& path, QSharedPointer<TaskInfo> info)
 {
+    // One pass over the file: the header, then the records a block at a time.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reportFailure(info, QObject::tr("Could not open file %1").arg(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        reportFailure(info, tr("Could not open file %1").arg(path));
         return {};
     }
-    const QByteArray data = file.readAll();
-    file.close();
+    const quint64 length = quint64(file.size());
 
     quint64 offset = 0;
-    const LasHeader header = decodeHeader(data, offset);
-    if (quint64(data.size()) < UsedHeaderBytes) {
-        reportFailure(info, QObject::tr("Could not read LAS file header"));
+    const LasHeader header = decodeHeader(file.read(LasHeader::HeaderSize), offset);
+    if (length < UsedHeaderBytes) {
+        reportFailure(info, tr("Could not read LAS file header"));
         return {};
     }
     const int size = recordSize(header.pointDataRecordFormat);
     if (size == 0) {
         qCWarning(sceneDataLog) << "Point record format" << header.pointDataRecordFormat << "not supported:" << path;
-        reportFailure(info, QObject::tr("Point record format not supported"));
+        reportFailure(info, tr("Point record format not supported"));
         return {};
     }
     // Other writers may add bytes to every record; the record length says how many.
     const quint64 stride = std::max<quint64>(size, header.pointDataRecordLength);
-    const quint64 count = header.legacyNumberOfPointRecords;
-    const quint64 length = quint64(data.size());
+    const quint64 count = pointCount(header);
     const quint64 available = header.offsetToPointData <= length ? (length - header.offsetToPointData) / stride : 0;
     if (count > available) {
         qCWarning(sceneDataLog) << path << "announces" << count << "points but holds" << available;
-        reportFailure(info, QObject::tr("LAS file %1 is truncated").arg(path));
+        reportFailure(info, tr("LAS file %1 is truncated").arg(path));
         return {};
     }
 
-    QList<ColoredDataPoint> points;
-    points.reserve(qsizetype(count));
-    switch (header.pointDataRecordFormat) {
-    case LasHeader::PointDataRecordFormat1:
-        readPoints<LasPointV1>(data, header, count, stride, points, info);
-        break;
-    case LasHeader::PointDataRecordFormat2:
-        readPoints<LasPointV2>(data, header, count, stride, points, info);
-        break;
-    default:
-        readPoints<LasPointV3>(data, header, count, stride, points, info);
-        break;
+    PointStore points{qsizetype(count)};
+    // With no points the offset may lie anywhere: nothing is read there.
+    bool complete = count == 0 || file.seek(qint64(header.offsetToPointData));
+    if (complete && count > 0) {
+        switch (header.pointDataRecordFormat) {
+        case LasHeader::PointDataRecordFormat1:
+            complete = readRecords<LasHeader::PointDataRecordFormat1>(file, header, count, stride, points, info);
+            break;
+        case LasHeader::PointDataRecordFormat2:
+            complete = readRecords<LasHeader::PointDataRecordFormat2>(file, header, count, stride, points, info);
+            break;
+        default:
+            complete = readRecords<LasHeader::PointDataRecordFormat3>(file, header, count, stride, points, info);
+            break;
+        }
+    }
+    if (!complete) {
+        // The file became shorter while it was read.
+        qCWarning(sceneDataLog) << path << "ended after" << points.size() << "of" << count << "points";
+        reportFailure(info, tr("LAS file %1 is truncated").arg(path));
+        return {};
     }
     reportProgress(info, count, count);
     reportSuccess(info);
     qCDebug(sceneDataLog) << "Read" << points.size() << "points from" << path;
-    return points;
+    return points.take();
 }
 
 bool LasLoader::encode(const QString& path, const QList<ColoredDataPoint>& points, int format,
@@ -367,7 +573,13 @@ bool LasLoader::encode(const QString& path, const QList<ColoredDataPoint>& point
     // Checked before the file is touched, so a bad call never empties a file.
     const int size = recordSize(format);
     if (size == 0) {
-        reportFailure(info, QObject::tr("Point record format not supported"));
+        reportFailure(info, tr("Point record format not supported"));
+        return false;
+    }
+    Quantisation quantisation;
+    if (!quantisation.plan(points)) {
+        qCWarning(sceneDataLog) << "Point coordinates out of the range of a LAS file, not written:" << path;
+        reportFailure(info, tr("Point coordinates span more than a LAS file can hold"));
         return false;
     }
 
@@ -382,14 +594,17 @@ bool LasLoader::encode(const QString& path, const QList<ColoredDataPoint>& point
     header.numberOfPointsByReturn[0] = n;
     header.pointDataRecordFormat = quint8(format);
     header.pointDataRecordLength = quint16(size);
-    for (const ColoredDataPoint& p : points) {
-        const double x = p.v().x(), y = p.v().y(), z = p.v().z();
-        header.minX = std::min(header.minX, x);
-        header.maxX = std::max(header.maxX, x);
-        header.minY = std::min(header.minY, y);
-        header.maxY = std::max(header.maxY, y);
-        header.minZ = std::min(header.minZ, z);
-        header.maxZ = std::max(header.maxZ, z);
+    header.xOffset = quantisation.offset[0];
+    header.yOffset = quantisation.offset[1];
+    header.zOffset = quantisation.offset[2];
+    if (n > 0) {
+        // The bounds of the stored values, as readers compute them.
+        header.minX = quantisation.value(quantisation.lowest[0], 0);
+        header.maxX = quantisation.value(quantisation.highest[0], 0);
+        header.minY = quantisation.value(quantisation.lowest[1], 1);
+        header.maxY = quantisation.value(quantisation.highest[1], 1);
+        header.minZ = quantisation.value(quantisation.lowest[2], 2);
+        header.maxZ = quantisation.value(quantisation.highest[2], 2);
     }
 
     QByteArray data(qsizetype(LasHeader::HeaderSize + size * n), Qt::Uninitialized);
@@ -397,22 +612,22 @@ bool LasLoader::encode(const QString& path, const QList<ColoredDataPoint>& point
     header.write(data, offset);
     switch (format) {
     case LasHeader::PointDataRecordFormat1:
-        writePoints<LasPointV1>(points, data, offset, info);
+        writePoints<LasPointV1>(points, quantisation, data, offset, info);
         break;
     case LasHeader::PointDataRecordFormat2:
-        writePoints<LasPointV2>(points, data, offset, info);
+        writePoints<LasPointV2>(points, quantisation, data, offset, info);
         break;
     default:
-        writePoints<LasPointV3>(points, data, offset, info);
+        writePoints<LasPointV3>(points, quantisation, data, offset, info);
         break;
     }
 
     switch (detail::WholeFileWriter::write(path, data)) {
     case detail::WholeFileWriter::OpenFailed:
-        reportFailure(info, QObject::tr("Could not open file %1").arg(path));
+        reportFailure(info, tr("Could not open file %1").arg(path));
         return false;
     case detail::WholeFileWriter::WriteFailed:
-        reportFailure(info, QObject::tr("Could not write file %1").arg(path));
+        reportFailure(info, tr("Could not write file %1").arg(path));
         return false;
     case detail::WholeFileWriter::Written:
         break;

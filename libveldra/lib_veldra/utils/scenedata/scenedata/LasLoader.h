@@ -6,6 +6,7 @@
 #include <tasks/TaskInfo.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
@@ -142,34 +143,45 @@ struct SCENEDATA_EXPORT LasPointV3 : LasPointV1
 
 /// Reads and writes point clouds as LAS files (point formats 1, 2 and 3).
 ///
-/// Reading (`decode`) takes the whole file into memory and answers its points
-/// in file order: position = record value × scale factor + offset of the
-/// header (in double precision, stored as float); colour from the record
-/// (formats 2 and 3) or a hue ramp of the intensity (format 1: hue
-/// 240 − intensity / 110, not below 0, so 0 is blue and 26400 and up red);
-/// recording time = GPS time in seconds (formats 1 and 3; a default time for
-/// format 2). Records are stepped by the header's record length when it is at
-/// least the format's own size, so files with extra bytes per point read
-/// right. The task fails, and the answer is empty, when the file cannot be
-/// opened ("Could not open file %1"), is shorter than the header fields it
-/// needs ("Could not read LAS file header"), has a format other than 1-3
-/// ("Point record format not supported") or holds fewer records than its
-/// header announces ("LAS file %1 is truncated"); nothing is reserved beyond
-/// what the file can hold.
+/// Reading (`decode`) goes once over the file, a block of records at a time,
+/// and answers its points in file order: position = record value × scale
+/// factor + offset of the header (in double precision, stored as float);
+/// colour from the record (formats 2 and 3) or a hue ramp of the intensity
+/// (format 1: hue 240 − intensity / 110, not below 0, so 0 is blue and 26400
+/// and up red); recording time = GPS time in seconds (formats 1 and 3; a
+/// default time for format 2). Records are stepped by the header's record
+/// length when it is at least the format's own size, so files with extra bytes
+/// per point read right. The point count is the legacy 32-bit one, or, in a
+/// LAS 1.4 header whose legacy count is 0, the 64-bit one. The task fails, and
+/// the answer is empty, when the file cannot be opened ("Could not open file
+/// %1"), is shorter than the header fields it needs ("Could not read LAS file
+/// header"), has a format other than 1-3 ("Point record format not
+/// supported") or holds fewer records than its header announces ("LAS file %1
+/// is truncated"); nothing is reserved beyond what the file can hold.
 ///
-/// Writing (`encode`) writes LAS 1.4 with millimetre scale factors, zero
-/// offsets and no variable-length records, whole or not at all: the format is
-/// checked before anything is opened ("Point record format not supported"),
-/// and a file that cannot be opened ("Could not open file %1") or written
-/// completely ("Could not write file %1") fails the task and leaves any
-/// earlier file as it was. Positions are truncated toward zero to
-/// millimetres; values beyond the range of a record field are clamped to it.
+/// Writing (`encode`) writes LAS 1.4 with millimetre scale factors and no
+/// variable-length records, whole or not at all. Positions are stored as
+/// 32-bit integers of millimetres, truncated toward zero, relative to the
+/// header's offset of their axis: 0 whenever the axis' range fits around it
+/// (so the files of a local scene keep offsets 0), else the whole metre
+/// nearest the middle of the range. The header's bounds are those of the
+/// stored values (value × scale + offset), so every stored point lies within
+/// them. A coordinate that is not a number is stored as 0 (the offset). The
+/// format, and that the coordinates fit (no axis spans more than about 4294
+/// km, none is infinite), are checked before anything is opened ("Point
+/// record format not supported", "Point coordinates span more than a LAS file
+/// can hold"); a file that cannot be opened ("Could not open file %1") or
+/// written completely ("Could not write file %1") fails the task; every
+/// failure leaves any earlier file as it was.
 ///
 /// Progress goes to the task once per 65536 points and at the end; neither
-/// operation starts the task or looks at abort requests. Both are stateless
-/// and may run on any thread. Log category "scenedata.default".
+/// operation starts the task or looks at abort requests, and a null task is
+/// accepted. Both are stateless and may run on any thread. Log category
+/// "scenedata.default".
 class SCENEDATA_EXPORT LasLoader
 {
+    Q_DECLARE_TR_FUNCTIONS(korv::LasLoader)
+
 public:
     LasLoader() = delete;
 

@@ -3,11 +3,10 @@
 #include "Rotation_p.h"
 
 #include <scenedata/SceneDataLog.h>
-#include <tasks/TaskInfo.h>
+#include <scenedata/TaskReporting.h>
 #include <units/Time.h>
 
 #include <QColor>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringView>
@@ -18,7 +17,6 @@ namespace korv {
 
 namespace {
 
-constexpr int LinesPerProgress = 65536;
 constexpr qsizetype PointFields = 4;
 
 /// The colour packed as 0x00RRGGBB in the bit pattern of a float.
@@ -37,13 +35,13 @@ QList<ColoredDataPoint> PcdLoader::decode(const QString& path, QSharedPointer<Ta
     QList<ColoredDataPoint> points;
     if (!QFileInfo::exists(path)) {
         qCWarning(sceneDataLog) << "Point cloud does not exist:" << path;
-        info->setFailed(QCoreApplication::translate("korv::PcdLoader", "Could not open file %1").arg(path));
+        detail::reportFailure(info, tr("Could not open file %1").arg(path));
         return points;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qCWarning(sceneDataLog) << "Could not open point cloud:" << path;
-        info->setFailed(QCoreApplication::translate("korv::PcdLoader", "Could not open file %1").arg(path));
+        detail::reportFailure(info, tr("Could not open file %1").arg(path));
         return points;
     }
     parse(file, points, info, predicate, rotation);
@@ -55,18 +53,18 @@ bool PcdLoader::parse(QFile& file, QList<ColoredDataPoint>& points, QSharedPoint
 {
     const qint64 size = file.size();
     bool dataSeen = false;
-    qint64 lines = 0;
+    quint64 lines = 0;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine());
         if (!dataSeen && line.startsWith(QLatin1String("DATA")))
             dataSeen = true;
         else
             parsePoint(line, points, predicate, rotation);
-        if (lines++ % LinesPerProgress == 0)
-            info->setProgress(file.pos(), size);
+        if (detail::isProgressStep(lines++))
+            detail::reportProgress(info, quint64(file.pos()), quint64(size));
     }
-    info->setProgress(size, size);
-    info->setSucceeded(QString());
+    detail::reportProgress(info, quint64(size), quint64(size));
+    detail::reportSuccess(info);
     return dataSeen;
 }
 

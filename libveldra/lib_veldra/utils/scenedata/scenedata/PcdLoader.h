@@ -3,6 +3,7 @@
 #include <scenedata/Point.h>
 #include <scenedata/scenedata_export.h>
 
+#include <QCoreApplication>
 #include <QList>
 #include <QQuaternion>
 #include <QSharedPointer>
@@ -31,9 +32,12 @@ class TaskInfo;
 /// first line and after every further 65536 lines, and marks the task
 /// succeeded at the end. A missing file or a file that cannot be opened is
 /// logged, fails the task and gives no points. The reader does not start the
-/// task and does not look for an abort.
+/// task and does not look for an abort. A null task is accepted: nothing is
+/// reported then.
 class SCENEDATA_EXPORT PcdLoader
 {
+    Q_DECLARE_TR_FUNCTIONS(korv::PcdLoader)
+
 public:
     /// Accepts (true) or rejects a point; it may adjust the point it accepts.
     using Predicate = std::function<bool(ColoredDataPoint&)>;

@@ -3,7 +3,7 @@
 #include "VoxelGrid_p.h"
 
 #include <scenedata/SceneDataLog.h>
-#include <tasks/TaskInfo.h>
+#include <scenedata/TaskReporting.h>
 
 #include <QtMath>
 
@@ -14,7 +14,10 @@ namespace korv {
 
 namespace {
 
-constexpr int ProgressInterval = 65536;
+using detail::isProgressStep;
+using detail::reportProgress;
+using detail::reportStart;
+using detail::reportSuccess;
 
 /// The voxel table is first sized for at most this many voxels, and grows beyond.
 constexpr std::size_t InitialVoxels = std::size_t(1) << 22;
@@ -67,8 +70,8 @@ void castRay(const QVector3D& point, quint64 pointKey, const QVector3D& sensor, 
 QList<ColoredDataPoint> PointCloudFilter::filterSpatially(const QList<ColoredDataPoint>& points,
                                                           QSharedPointer<TaskInfo> info, int voxelSizeExponent)
 {
-    info->setProgress(0, 100);
-    info->start();
+    reportProgress(info, 0, 100);
+    reportStart(info);
 
     const int shift = voxelgrid::exponentShift(voxelSizeExponent);
     const qsizetype count = points.size();
@@ -87,9 +90,9 @@ QList<ColoredDataPoint> PointCloudFilter::filterSpatially(const QList<ColoredDat
         }
         for (int b = 0; b < batch; ++b) {
             const qsizetype i = start + b;
-            if (i % ProgressInterval == 0) {
+            if (isProgressStep(quint64(i))) {
                 qCDebug(sceneDataLog) << "Processing:" << i + 1 << "/" << count;
-                info->setProgress(quint64(i + 1), quint64(count));
+                reportProgress(info, quint64(i + 1), quint64(count));
             }
             bool created = false;
             if (valid[b] && (voxels.findOrCreate(keys[b], created), created))
@@ -97,8 +100,8 @@ QList<ColoredDataPoint> PointCloudFilter::filterSpatially(const QList<ColoredDat
         }
     }
 
-    info->setProgress(100, 100);
-    info->setSucceeded(QString());
+    reportProgress(info, 100, 100);
+    reportSuccess(info);
     return result;
 }
 
@@ -107,17 +110,17 @@ QList<ColoredDataPoint> PointCloudFilter::filterSpatioTemporally(const QList<Col
                                                                  int voxelSizeExponent, bool onePointPerVoxel,
                                                                  const TimeVector<TrajectoryPoint>& trajectory)
 {
-    info->setProgress(0, 100);
-    info->start();
-    const TaskInfoPtr voxellizing = info->addSubTask(QStringLiteral("Voxellizing points"), QString(), QString());
-    const TaskInfoPtr selecting = info->addSubTask(QStringLiteral("Computing final points"), QString(), QString());
+    reportProgress(info, 0, 100);
+    reportStart(info);
+    const TaskInfoPtr voxellizing = detail::addSubTask(info, tr("Voxellizing points"));
+    const TaskInfoPtr selecting = detail::addSubTask(info, tr("Computing final points"));
 
     const int shift = voxelgrid::exponentShift(voxelSizeExponent);
     const bool useTrajectory = !trajectory.isEmpty();
     const double rayStep = double(quint64(1) << shift) * 0.001 * 0.5;
     QVector3D sensor;
     Time sensorTime;
-    voxellizing->start();
+    reportStart(voxellizing);
 
     const qsizetype count = points.size();
     voxelgrid::VoxelTable<voxelgrid::CellSlot> voxels(std::min(std::size_t(count), InitialVoxels));
@@ -130,10 +133,10 @@ QList<ColoredDataPoint> PointCloudFilter::filterSpatioTemporally(const QList<Col
     // Progress goes once over the points: while they are placed when no ray is
     // cast, else while their rays are cast (the longer of the two passes).
     const auto report = [&](qsizetype i) {
-        if (i % ProgressInterval != 0)
+        if (!isProgressStep(quint64(i)))
             return;
         qCDebug(sceneDataLog) << "Processing:" << i + 1 << "/" << count << ", voxels" << cellCount;
-        voxellizing->setProgress(quint64(i + 1), quint64(count));
+        reportProgress(voxellizing, quint64(i + 1), quint64(count));
     };
 
     for (qsizetype i = 0; i < count; ++i) {
@@ -159,13 +162,15 @@ QList<ColoredDataPoint> PointCloudFilter::filterSpatioTemporally(const QList<Col
     std::vector<quint64> rayKeys;
     for (qsizetype i = 0; useTrajectory && i < count; ++i) {
         report(i);
-        if (pointCells[std::size_t(i)] == NoCell)
-            continue;
+        // The remembered time follows every point, also one that lies in no
+        // voxel, as when each ray is cast as its point arrives.
         const ColoredDataPoint& point = points.at(i);
         if (point.timeRecorded() != sensorTime) {
             sensor = trajectory.valueAt(point.timeRecorded(), TimeData<TrajectoryPoint>::Nearest).v();
             sensorTime = point.timeRecorded();
         }
+        if (pointCells[std::size_t(i)] == NoCell)
+            continue;
         rayKeys.clear();
         castRay(point.v(), pointKeys[std::size_t(i)], sensor, shift, rayStep, rayKeys);
         rayKeys.erase(std::remove_if(rayKeys.begin(), rayKeys.end(),
@@ -181,10 +186,10 @@ QList<ColoredDataPoint> PointCloudFilter::filterSpatioTemporally(const QList<Col
                 passed->addPass();
         }
     }
-    voxellizing->setProgress(100, 100);
-    voxellizing->setSucceeded(QString());
+    reportProgress(voxellizing, 100, 100);
+    reportSuccess(voxellizing);
 
-    selecting->start();
+    reportStart(selecting);
     // Per cell, in the order of creation: its passes, and where its points
     // start in the list of point indices grouped by cell (input order within a cell).
     std::vector<quint32> passes(cellCount, 0);
@@ -214,15 +219,15 @@ QList<ColoredDataPoint> PointCloudFilter::filterSpatioTemporally(const QList<Col
             for (std::size_t g = firstOfCell[j]; g < last; ++g)
                 result.append(points.at(grouped[g]));
         }
-        if (j % ProgressInterval == 0) {
+        if (isProgressStep(j)) {
             qCDebug(sceneDataLog) << "Selecting:" << j + 1 << "/" << cellCount;
-            selecting->setProgress(quint64(j + 1), quint64(cellCount));
+            reportProgress(selecting, quint64(j + 1), quint64(cellCount));
         }
     }
-    selecting->setProgress(100, 100);
-    selecting->setSucceeded(QString());
-    info->setProgress(100, 100);
-    info->setSucceeded(QString());
+    reportProgress(selecting, 100, 100);
+    reportSuccess(selecting);
+    reportProgress(info, 100, 100);
+    reportSuccess(info);
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <scenedata/TrajectoryPoint.h>
 #include <scenedata/scenedata_export.h>
 
+#include <QCoreApplication>
 #include <QList>
 #include <QSharedPointer>
 
@@ -24,9 +25,11 @@ class TaskInfo;
 ///
 /// Both filters start the task they are given, report progress once per
 /// 65536 points or voxels, and always end it succeeded; neither looks at an
-/// abort request.
+/// abort request. A null task is accepted: nothing is reported then.
 class SCENEDATA_EXPORT PointCloudFilter
 {
+    Q_DECLARE_TR_FUNCTIONS(korv::PointCloudFilter)
+
 public:
     PointCloudFilter() = delete;
 

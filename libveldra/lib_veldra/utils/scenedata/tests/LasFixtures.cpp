@@ -20,8 +20,10 @@ using korv::ColoredDataPoint;
 
 namespace {
 
-/// Writes NAME.json: the points NAME.las holds, in the given format.
-bool writeExpectation(const QDir& dir, const QString& name, const QList<ColoredDataPoint>& points, int format)
+/// Writes NAME.json: the points NAME.las holds, in the given format, stored
+/// around the given offsets.
+bool writeExpectation(const QDir& dir, const QString& name, const QList<ColoredDataPoint>& points, int format,
+                      const QJsonArray& offset = {0.0, 0.0, 0.0})
 {
     QJsonArray written;
     for (const ColoredDataPoint& p : points) {
@@ -37,17 +39,19 @@ bool writeExpectation(const QDir& dir, const QString& name, const QList<ColoredD
     }
     QFile json(dir.filePath(name + ".json"));
     return json.open(QIODevice::WriteOnly)
-        && json.write(QJsonDocument(QJsonObject{{"format", format}, {"points", written}}).toJson()) > 0;
+        && json.write(QJsonDocument(QJsonObject{{"format", format}, {"offset", offset}, {"points", written}}).toJson())
+        > 0;
 }
 
-bool writeCase(const QDir& dir, const QString& name, const QList<ColoredDataPoint>& points, int format)
+bool writeCase(const QDir& dir, const QString& name, const QList<ColoredDataPoint>& points, int format,
+               const QJsonArray& offset = {0.0, 0.0, 0.0})
 {
     auto info = korv::TaskInfoPtr::create();
     if (!korv::LasLoader::encode(dir.filePath(name + ".las"), points, format, info)) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(info->message()));
         return false;
     }
-    return writeExpectation(dir, name, points, format);
+    return writeExpectation(dir, name, points, format, offset);
 }
 
 /// Exports a PCD file and a LAS file (from the sample points) into
@@ -89,6 +93,24 @@ bool writeExport(const QDir& dir, const QList<ColoredDataPoint>& samples)
     return writeExpectation(dir, "filtered_export", accepted, 1);
 }
 
+/// A georeferenced scene: UTM eastings and northings, the northings beyond
+/// what 32-bit millimetres hold around 0, so the writer stores them around
+/// the whole metre in the middle of their range, 5000000.
+QList<ColoredDataPoint> utmPoints()
+{
+    QRandomGenerator random(500000);
+    QList<ColoredDataPoint> points{
+        ColoredDataPoint(QVector3D(500000.0f, 5000000.0f, 100.25f), Qt::red, 7, korv::Time(1.5, korv::sec, true)),
+        ColoredDataPoint(QVector3D(500250.5f, 5000250.0f, 0), Qt::blue, 8, korv::Time(2.5, korv::sec, true)),
+        ColoredDataPoint(QVector3D(499750.25f, 4999750.0f, -20), Qt::green, 9, korv::Time(3.5, korv::sec, true)),
+    };
+    for (int i = 0; i < 200; ++i)
+        points.append(ColoredDataPoint(QVector3D(float(499800.0 + random.bounded(400.0)),
+                                                 float(4999800.0 + random.bounded(400.0)), float(random.bounded(50.0))),
+                                       Qt::red, float(i), korv::Time(10.0 + i, korv::sec, true)));
+    return points;
+}
+
 QList<ColoredDataPoint> samplePoints()
 {
     QRandomGenerator random(20240611);
@@ -127,6 +149,7 @@ int main(int argc, char** argv)
     const QList<ColoredDataPoint> points = samplePoints();
     const bool ok = writeCase(dir, "empty", {}, 3) && writeCase(dir, "format1", points, 1)
         && writeCase(dir, "format2", points, 2) && writeCase(dir, "format3", points, 3)
-        && writeExport(dir, points);
+        && writeCase(dir, "utm_format1", utmPoints(), 1, {0.0, 5000000.0, 0.0})
+        && writeCase(dir, "utm_format3", utmPoints(), 3, {0.0, 5000000.0, 0.0}) && writeExport(dir, points);
     return ok ? 0 : 1;
 }

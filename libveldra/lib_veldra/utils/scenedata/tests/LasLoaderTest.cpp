@@ -135,6 +135,13 @@ TEST_F(LasFiles, EmptyListGivesAHeaderOnlyFile)
     auto info = TaskInfoPtr::create();
     EXPECT_TRUE(LasLoader::decode(path("f3.las"), info).isEmpty());
     EXPECT_TRUE(info->isSuccess());
+
+    // With no points, an offset to the point data past the end reads nothing.
+    QByteArray far = b;
+    setField<quint32>(far, 96, 0xFFFFFFF0u);
+    TaskInfoPtr farInfo;
+    EXPECT_TRUE(decodeBytes(far, farInfo).isEmpty());
+    EXPECT_TRUE(farInfo->isSuccess());
 }
 
 TEST_F(LasFiles, HeaderCountsBoundsAndRecords)
@@ -180,11 +187,101 @@ TEST_F(LasFiles, PositionsTruncateToMillimetres)
     const QByteArray again = encoded(read, 1);
     EXPECT_EQ(fieldAt<qint32>(again, 375), 1233);
 
-    // Beyond the 32-bit range the record saturates instead of wrapping.
-    const QByteArray far = encoded({point(1e7f, -1e7f, std::numeric_limits<float>::quiet_NaN())}, 1);
-    EXPECT_EQ(fieldAt<qint32>(far, 375), std::numeric_limits<qint32>::max());
-    EXPECT_EQ(fieldAt<qint32>(far, 379), std::numeric_limits<qint32>::min());
-    EXPECT_EQ(fieldAt<qint32>(far, 383), 0);
+    // The header's bounds are those of the stored values.
+    EXPECT_EQ(fieldAt<double>(b, 179), 1234 * 0.001);
+    EXPECT_EQ(fieldAt<double>(b, 187), 1234 * 0.001);
+    EXPECT_EQ(fieldAt<double>(b, 195), 0.0);
+    EXPECT_EQ(fieldAt<double>(b, 211), 2.0);
+}
+
+TEST_F(LasFiles, FarCoordinatesAreStoredAroundAnOffset)
+{
+    // A UTM position: northings beyond ±2147 km get an offset, the rest fits around 0.
+    const QList<ColoredDataPoint> points = {point(500000.0f, 5000000.0f, 100.25f, Qt::red, 5, seconds(1)),
+                                            point(500010.5f, 4999990.0f, -3.5f, Qt::red, 6, seconds(2))};
+    for (int format : {1, 3}) {
+        const QByteArray b = encoded(points, format);
+        EXPECT_EQ(fieldAt<double>(b, 155), 0.0);
+        EXPECT_EQ(fieldAt<double>(b, 163), 4999995.0);
+        EXPECT_EQ(fieldAt<double>(b, 171), 0.0);
+        EXPECT_EQ(fieldAt<qint32>(b, 375), 500000000);
+        EXPECT_EQ(fieldAt<qint32>(b, 379), 5000);
+        EXPECT_EQ(fieldAt<qint32>(b, 383), 100250);
+        EXPECT_EQ(fieldAt<qint32>(b, 375 + (format == 1 ? 28 : 34) + 4), -5000);
+        // Bounds hold every stored point, computed as readers compute positions.
+        EXPECT_EQ(fieldAt<double>(b, 179), 500010500 * 0.001);
+        EXPECT_EQ(fieldAt<double>(b, 187), 500000000 * 0.001);
+        EXPECT_EQ(fieldAt<double>(b, 195), 5000 * 0.001 + 4999995.0);
+        EXPECT_EQ(fieldAt<double>(b, 203), -5000 * 0.001 + 4999995.0);
+        EXPECT_EQ(fieldAt<double>(b, 211), 100250 * 0.001);
+        EXPECT_EQ(fieldAt<double>(b, 219), -3500 * 0.001);
+
+        const auto read = roundTrip(points, format);
+        ASSERT_EQ(read.size(), 2);
+        EXPECT_EQ(read[0].v(), points[0].v());
+        EXPECT_EQ(read[1].v(), points[1].v());
+    }
+
+    // A coordinate that is not a number is stored at the offset, inside the bounds.
+    const QByteArray nan = encoded({point(std::numeric_limits<float>::quiet_NaN(), 3e6f, 1), point(1, 3e6f + 2, 2)}, 1);
+    EXPECT_EQ(fieldAt<double>(nan, 155), 0.0);
+    EXPECT_EQ(fieldAt<qint32>(nan, 375), 0);
+    EXPECT_EQ(fieldAt<double>(nan, 179), 1.0);
+    EXPECT_EQ(fieldAt<double>(nan, 187), 0.0);
+    EXPECT_EQ(fieldAt<double>(nan, 163), 3000001.0);
+}
+
+TEST_F(LasFiles, RangesNoOffsetCanHoldFailAndKeepTheOldFile)
+{
+    const QString existing = path("old.las");
+    writeAll(existing, "precious");
+    const float inf = std::numeric_limits<float>::infinity();
+    const QList<QList<ColoredDataPoint>> cases = {
+        {point(-2200000.0f, 0, 0), point(2200000.0f, 0, 0)}, // 4400 km on x
+        {point(0, 0, -3e9f), point(0, 0, 3e9f)},
+        {point(0, inf, 0)},
+        {point(0, 0, -inf)},
+    };
+    for (const auto& points : cases) {
+        auto info = TaskInfoPtr::create();
+        EXPECT_FALSE(LasLoader::encode(existing, points, 1, info));
+        EXPECT_EQ(info->result(), korv::Tasks::Failure);
+        EXPECT_EQ(info->message(), "Point coordinates span more than a LAS file can hold");
+        EXPECT_EQ(readAll(existing), "precious");
+    }
+    EXPECT_FALSE(LasLoader::encode(path("new.las"), cases[0], 3, nullptr));
+    EXPECT_FALSE(QFile::exists(path("new.las")));
+    // 4200 km fits around the middle.
+    EXPECT_TRUE(LasLoader::encode(existing, {point(-2100000.0f, 0, 0), point(2100000.0f, 0, 0)}, 1, nullptr));
+}
+
+TEST_F(LasFiles, WideCountOfLas14IsReadWhenTheLegacyCountIsZero)
+{
+    QByteArray b = encoded({point(1, 2, 3), point(4, 5, 6), point(7, 8, 9)}, 3);
+    setField<quint32>(b, 107, 0);
+    setField<quint32>(b, 111, 0);
+    TaskInfoPtr info;
+    auto read = decodeBytes(b, info);
+    ASSERT_TRUE(info->isSuccess());
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_EQ(read[2].v(), QVector3D(7, 8, 9));
+
+    // More points announced than the file holds is a truncated file.
+    setField<quint64>(b, 247, 4);
+    EXPECT_TRUE(decodeBytes(b, info).isEmpty());
+    EXPECT_TRUE(info->message().contains("is truncated"));
+    setField<quint64>(b, 247, 0xFFFFFFFFFFFFFFFFull);
+    EXPECT_TRUE(decodeBytes(b, info).isEmpty());
+    EXPECT_EQ(info->result(), korv::Tasks::Failure);
+
+    // The legacy count holds when it is set, and headers before 1.4 have no wide count.
+    setField<quint64>(b, 247, 3);
+    setField<quint32>(b, 107, 2);
+    EXPECT_EQ(decodeBytes(b, info).size(), 2);
+    setField<quint32>(b, 107, 0);
+    b[25] = 3;
+    EXPECT_TRUE(decodeBytes(b, info).isEmpty());
+    EXPECT_TRUE(info->isSuccess());
 }
 
 TEST_F(LasFiles, ColoursOfFormatsTwoAndThree)

@@ -2,6 +2,8 @@
 // with the family's content: identity, top-level keys, enums, bitfields,
 // records field by field, messages and every comment.
 
+#include "DefinitionChecks.h"
+
 #include <entitywire/EntitiesFamily.h>
 #include <geowire/GeoFamily.h>
 #include <identitywire/IdentificationFamily.h>
@@ -11,131 +13,13 @@
 #include <stylewire/StyleFamily.h>
 #include <tagwire/TagsFamily.h>
 
-#include <veldratest/QtPrinters.h>
-
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QMap>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
+using namespace familytest;
 
 namespace {
-
-// "name:type(Family.Ref)<element>[size]?=default@min..max": what a field (or
-// an element, without its name) says, in a fixed order.
-QString describeField(const QJsonObject& field)
-{
-    QString text = field.contains("name") ? field.value("name").toString() + ":" : QString();
-    text += field.value("type").toString();
-    for (const char* reference : {"enum", "bitfield", "struct"})
-        if (field.contains(reference))
-            text += "(" + field.value("family").toString() + "." + field.value(reference).toString() + ")";
-    if (field.contains("field")) {
-        QJsonObject element = field.value("field").toObject();
-        element.remove("name");
-        text += "<" + describeField(element) + ">";
-    }
-    if (field.contains("maxSize"))
-        text += "[" + QString::number(field.value("maxSize").toInt()) + "]";
-    if (field.contains("size"))
-        text += "[" + QString::number(field.value("size").toInt()) + "]";
-    if (field.value("optional").toBool())
-        text += "?";
-    if (field.contains("default"))
-        text += "=" + field.value("default").toVariant().toString();
-    if (field.contains("versionMin") || field.contains("versionMax"))
-        text += "@" + field.value("versionMin").toVariant().toString() + ".."
-                + field.value("versionMax").toVariant().toString();
-    return text;
-}
-
-// "Name: entry entry ...", one line per object of a top-level list.
-QStringList describeList(const QJsonObject& definition, const QString& key, const QString& entries,
-                         const std::function<QString(const QJsonObject&)>& describe)
-{
-    QStringList lines;
-    for (const QJsonValue& value : definition.value(key).toArray()) {
-        const QJsonObject object = value.toObject();
-        QStringList parts;
-        for (const QJsonValue& entry : object.value(entries).toArray())
-            parts.append(describe(entry.toObject()));
-        lines.append(object.value("name").toString() + ": " + parts.join(' '));
-    }
-    return lines;
-}
-
-// Every comment of the definition by where it sits ("struct Device.subComponent").
-QMap<QString, QString> comments(const QJsonObject& definition)
-{
-    QMap<QString, QString> found;
-    const auto take = [&found](const QString& where, const QJsonObject& object) {
-        if (object.contains("comment"))
-            found.insert(where, object.value("comment").toString());
-    };
-    const QList<QPair<QString, QString>> lists = {
-        {"enums", "items"}, {"bitfields", "items"}, {"structs", "fields"}};
-    for (const auto& list : lists) {
-        const QString kind = list.first.chopped(1);
-        for (const QJsonValue& value : definition.value(list.first).toArray()) {
-            const QJsonObject object = value.toObject();
-            const QString name = kind + " " + object.value("name").toString();
-            take(name, object);
-            for (const QJsonValue& entry : object.value(list.second).toArray())
-                take(name + "." + entry.toObject().value("name").toString(), entry.toObject());
-        }
-    }
-    for (const QJsonValue& value : definition.value("messages").toArray())
-        take("message " + value.toObject().value("name").toString(), value.toObject());
-    return found;
-}
-
-struct DefinitionRow
-{
-    std::function<std::unique_ptr<kelnetqt::FamilyDispatcher>()> make;
-    QStringList keys;
-    int id;
-    QString name;
-    QString prefix;
-    int version;
-    QString comment;
-    QStringList enums;
-    QStringList bitfields;
-    QStringList structs;
-    QStringList messages;
-    QMap<QString, QString> comments;
-    QJsonObject extra = {}; // other top-level members, compared whole
-};
-
-template <typename F>
-std::function<std::unique_ptr<kelnetqt::FamilyDispatcher>()> family()
-{
-    return [] { return std::make_unique<F>(); };
-}
-
-QString describeItem(const QJsonObject& item)
-{
-    QString text = item.value("name").toString();
-    if (item.contains("value"))
-        text += "=" + QString::number(item.value("value").toInt());
-    if (item.contains("bits"))
-        text += "/" + QString::number(item.value("bits").toInt());
-    return text;
-}
-
-QString describeMessage(const QJsonObject& message)
-{
-    QString text = QString::number(message.value("id").toInt()) + " " + message.value("name").toString();
-    if (message.contains("struct")) {
-        const QJsonObject payload = message.value("struct").toObject();
-        text += " " + payload.value("family").toString() + "." + payload.value("struct").toString();
-    }
-    return text;
-}
 
 const QString qualifiedStatus = "status:bitfield(Qualified.Status)";
 
@@ -315,35 +199,6 @@ std::vector<DefinitionRow> rows()
 
 TEST(BaseFamilyDefinitions, TextHoldsTheFamilyContent)
 {
-    for (const DefinitionRow& row : rows()) {
-        SCOPED_TRACE(row.name.toStdString());
-        const QString text = row.make()->definition();
-
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-        ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-        const QJsonObject definition = document.object();
-        // Compact, keys in ascending order, ASCII only.
-        EXPECT_EQ(QString::fromUtf8(document.toJson(QJsonDocument::Compact)), text);
-        for (const QChar c : text)
-            ASSERT_LT(c.unicode(), 0x80);
-
-        EXPECT_EQ(definition.keys(), row.keys);
-        EXPECT_EQ(definition.value("id"), QJsonValue(row.id));
-        EXPECT_EQ(definition.value("name").toString(), row.name);
-        EXPECT_EQ(definition.value("prefix").toString(), row.prefix);
-        EXPECT_EQ(definition.value("version"), QJsonValue(row.version));
-        EXPECT_EQ(definition.value("comment").toString(), row.comment);
-
-        EXPECT_EQ(describeList(definition, "enums", "items", describeItem), row.enums);
-        EXPECT_EQ(describeList(definition, "bitfields", "items", describeItem), row.bitfields);
-        EXPECT_EQ(describeList(definition, "structs", "fields", describeField), row.structs);
-        QStringList messages;
-        for (const QJsonValue& message : definition.value("messages").toArray())
-            messages.append(describeMessage(message.toObject()));
-        EXPECT_EQ(messages, row.messages);
-        EXPECT_EQ(comments(definition), row.comments);
-        for (auto member = row.extra.begin(); member != row.extra.end(); ++member)
-            EXPECT_EQ(definition.value(member.key()), member.value()) << member.key().toStdString();
-    }
+    for (const DefinitionRow& row : rows())
+        checkDefinition(row);
 }

@@ -3,8 +3,7 @@
 // family object.
 
 #include "FamilyChecks.h"
-
-#include <TwoStacks.h>
+#include "FamilyRoundTrip.h"
 
 #include <entitywire/EntitiesFamily.h>
 #include <identitywire/IdentificationFamily.h>
@@ -19,24 +18,6 @@
 #include <gtest/gtest.h>
 
 using namespace familytest;
-
-namespace {
-
-// Both stacks of the fixture with one object of family F each.
-template <typename F>
-struct Joined
-{
-    Joined()
-    {
-        stacks.app.dispatcher.addFamily(&app);
-        stacks.drone.dispatcher.addFamily(&drone);
-    }
-    kelnettest::TwoStacks stacks;
-    F app;
-    F drone;
-};
-
-} // namespace
 
 TEST(BaseFamiliesRoundTrip, Robot)
 {

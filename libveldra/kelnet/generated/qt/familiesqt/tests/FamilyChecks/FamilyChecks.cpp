@@ -94,10 +94,12 @@ void checkFamily(kelnetqt::FamilyDispatcher& family, quint8 id, quint16 version,
     }
 
     // Each message id reaches its own signal only; the content holds zeros to
-    // spare, which every payload decodes from.
+    // spare, which every payload decodes from (the largest, a thermal frame,
+    // takes 38 424 bytes).
     QSignalSpy records(&family, &kelnetqt::FamilyDispatcher::messageReceived);
+    const QByteArray zeros(1 << 16, '\0');
     for (int m = 0; m < messages.size(); ++m) {
-        family.receiveMessage(kelnetqt::Message(kelnetqt::Identifier(id, messages[m].id), QByteArray(4096, '\0')),
+        family.receiveMessage(kelnetqt::Message(kelnetqt::Identifier(id, messages[m].id), zeros),
                               kelnetqt::Header());
         for (int s = 0; s < messages.size(); ++s)
             if (spies[s]) {

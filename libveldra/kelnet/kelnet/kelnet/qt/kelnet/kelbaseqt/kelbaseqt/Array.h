@@ -16,6 +16,7 @@ namespace kelnetqt {
 // A new array holds N value-initialised elements (scalars 0, records at
 // their starting values).
 // - binary: the N elements, no count; true when the stream is still Ok.
+//   Scalars other than bool travel in one block (BinaryHelper).
 // - JSON: an array of the N elements; reading takes entry i into element i
 //   while both exist; elements beyond the JSON array keep their values.
 // - text: the N element texts joined by "\n".
@@ -64,14 +65,22 @@ public:
 
     void toBinary(QDataStream& stream, const SerializationVersion* versions) const override
     {
-        for (const T& element : m_values)
-            BinaryHelper::toBinary(stream, element, versions);
+        if constexpr (isScalar<T>) {
+            BinaryHelper::toBinary(stream, m_values.data(), qsizetype(N));
+        } else {
+            for (const T& element : m_values)
+                BinaryHelper::toBinary(stream, element, versions);
+        }
     }
 
     bool fromBinary(QDataStream& stream, const SerializationVersion* versions) override
     {
-        for (T& element : m_values)
-            BinaryHelper::fromBinary(stream, element, versions);
+        if constexpr (isScalar<T>) {
+            BinaryHelper::fromBinary(stream, m_values.data(), qsizetype(N));
+        } else {
+            for (T& element : m_values)
+                BinaryHelper::fromBinary(stream, element, versions);
+        }
         return check(stream);
     }
 

@@ -40,6 +40,10 @@ qint64 truncatedInt64(double d)
     return qint64(d);
 }
 
+// The largest block handed to the stream at once (a multiple of 8, so an
+// element never straddles two blocks).
+constexpr qsizetype MaxBlockChunk = qsizetype(1) << 30;
+
 template <typename T>
 T cutInt32(qint32 value)
 {
@@ -98,6 +102,38 @@ quint32 BinaryHelper::readSize(QDataStream& stream, quint32 maximum)
         break;
     }
     return n < maximum ? n : maximum;
+}
+
+void BinaryHelper::writeBlock(QDataStream& stream, const void* data, qsizetype bytes)
+{
+    // QDataStream takes at most an int's worth of bytes per call.
+    const auto* p = static_cast<const char*>(data);
+    while (bytes > 0 && stream.status() == QDataStream::Ok) {
+        const int chunk = int(qMin<qsizetype>(bytes, MaxBlockChunk));
+        if (stream.writeRawData(p, chunk) != chunk)
+            return;
+        p += chunk;
+        bytes -= chunk;
+    }
+}
+
+void BinaryHelper::readBlock(QDataStream& stream, void* data, qsizetype elementSize, qsizetype count)
+{
+    auto* p = static_cast<char*>(data);
+    const qsizetype bytes = elementSize * count;
+    qsizetype done = 0;
+    while (done < bytes) {
+        const int chunk = int(qMin<qsizetype>(bytes - done, MaxBlockChunk));
+        const int read = stream.readRawData(p + done, chunk);
+        if (read > 0)
+            done += read;
+        if (read != chunk)
+            break;
+    }
+    // An element read in part reads as zero, like every element after it.
+    const qsizetype whole = done / elementSize * elementSize;
+    if (whole < bytes)
+        std::memset(p + whole, 0, size_t(bytes - whole));
 }
 
 void BinaryHelper::writeScalar(QDataStream& stream, qint8 value) { stream << value; }

@@ -94,6 +94,43 @@ public:
         return stream.status() == QDataStream::Ok;
     }
 
+    // Scalars whose binary form is the bytes they hold in memory on a
+    // little-endian host: every scalar but bool (whose byte is normalised).
+    template <typename T>
+    static constexpr bool isBlockScalar = isScalar<T> && !std::is_same_v<T, bool>;
+
+    // Writes `count` scalars in one block: the same bytes as writing each one.
+    template <typename T>
+    static void toBinary(QDataStream& stream, const T* values, qsizetype count)
+    {
+        if constexpr (isBlockScalar<T> && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            if (stream.byteOrder() == QDataStream::LittleEndian) {
+                writeBlock(stream, values, count * qsizetype(sizeof(T)));
+                return;
+            }
+        }
+        for (qsizetype i = 0; i < count; ++i)
+            toBinary(stream, values[i], nullptr);
+    }
+
+    // Reads `count` scalars in one block, with the result of reading each one:
+    // the elements read whole take their values, every later element reads as
+    // zero, and a stream that ran out is left past its end. True when the
+    // stream is still Ok.
+    template <typename T>
+    static bool fromBinary(QDataStream& stream, T* values, qsizetype count)
+    {
+        if constexpr (isBlockScalar<T> && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            if (stream.byteOrder() == QDataStream::LittleEndian) {
+                readBlock(stream, values, qsizetype(sizeof(T)), count);
+                return stream.status() == QDataStream::Ok;
+            }
+        }
+        for (qsizetype i = 0; i < count; ++i)
+            fromBinary(stream, values[i], nullptr);
+        return stream.status() == QDataStream::Ok;
+    }
+
     // Writes the count min(size, maximum) in the width the maximum asks for
     // (1 byte up to 255, 2 bytes up to 65535, else 4 bytes) and returns it;
     // the caller then writes exactly that many items.
@@ -106,6 +143,11 @@ public:
     static int sizeWidth(quint32 maximum);
 
 private:
+    static void writeBlock(QDataStream& stream, const void* data, qsizetype bytes);
+    // Reads count elements of elementSize bytes; zeros every element from the
+    // first one that was not read whole.
+    static void readBlock(QDataStream& stream, void* data, qsizetype elementSize, qsizetype count);
+
     static void writeScalar(QDataStream& stream, qint8 value);
     static void writeScalar(QDataStream& stream, quint8 value);
     static void writeScalar(QDataStream& stream, qint16 value);

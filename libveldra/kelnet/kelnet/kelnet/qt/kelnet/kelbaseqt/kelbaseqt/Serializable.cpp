@@ -2,11 +2,60 @@
 #include "SerializationVersion.h"
 
 #include <QDataStream>
+#include <QBuffer>
 #include <QIODevice>
 
 #include <algorithm>
 
 namespace kelnetqt {
+
+namespace {
+
+// A stream over a buffer, kept per thread and reused by the byte-array forms:
+// building a QBuffer and its stream for every value costs more than reading
+// or writing a small record. A form that starts while its thread's stream is
+// in use (a value that reads bytes inside its own reading) gets a stream of
+// its own.
+class ScratchStream
+{
+public:
+    ScratchStream() { m_stream.setDevice(&m_buffer); }
+
+    // Runs `use` on a prepared stream over `bytes` opened in `mode`.
+    template <typename Use>
+    static auto with(QByteArray* bytes, QIODevice::OpenMode mode, Use&& use)
+    {
+        thread_local ScratchStream scratch;
+        if (scratch.m_busy) {
+            QDataStream stream(bytes, mode);
+            Serializable::prepareStream(stream);
+            return use(stream);
+        }
+        scratch.m_busy = true;
+        scratch.m_buffer.setBuffer(bytes);
+        scratch.m_buffer.open(mode);
+        scratch.m_stream.resetStatus();
+        Serializable::prepareStream(scratch.m_stream);
+        struct Release
+        {
+            ScratchStream& scratch;
+            ~Release()
+            {
+                scratch.m_buffer.close();
+                scratch.m_buffer.setBuffer(nullptr);
+                scratch.m_busy = false;
+            }
+        } release{scratch};
+        return use(scratch.m_stream);
+    }
+
+private:
+    QBuffer m_buffer;
+    QDataStream m_stream;
+    bool m_busy = false;
+};
+
+} // namespace
 
 SerializationVersion::~SerializationVersion() = default;
 
@@ -39,17 +88,16 @@ QString Serializable::toString() const
 QByteArray Serializable::toBinary(const SerializationVersion* versions) const
 {
     QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    prepareStream(stream);
-    toBinary(stream, versions);
+    ScratchStream::with(&bytes, QIODevice::WriteOnly, [&](QDataStream& stream) { toBinary(stream, versions); });
     return bytes;
 }
 
 bool Serializable::fromBinary(const QByteArray& data, const SerializationVersion* versions)
 {
-    QDataStream stream(data);
-    prepareStream(stream);
-    return fromBinary(stream, versions);
+    // The buffer only reads: the bytes are never changed through it.
+    QByteArray bytes = data;
+    return ScratchStream::with(&bytes, QIODevice::ReadOnly,
+                               [&](QDataStream& stream) { return fromBinary(stream, versions); });
 }
 
 bool Serializable::operator<(const Serializable& other) const

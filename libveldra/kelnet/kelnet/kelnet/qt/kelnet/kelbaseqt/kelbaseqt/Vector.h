@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 namespace kelnetqt {
@@ -21,6 +23,7 @@ namespace kelnetqt {
 //   BinaryHelper::writeSize), then that many elements. Reading resizes the
 //   list to the count read (clamped to N; elements already present are read
 //   in place) and reads every element; true when the stream is still Ok.
+//   Scalars other than bool travel in one block (BinaryHelper).
 // - JSON: an array of all elements (also those beyond N); reading replaces
 //   the list by all entries of the array (a non-array reads as empty), each a
 //   default element that reads the entry unless it is null.
@@ -45,9 +48,24 @@ public:
     {
     }
 
-    // Elements compare as the list does; the ordering is Serializable's (by
-    // the binary forms), not the list's.
-    bool operator==(const Vector& other) const { return static_cast<const QList<T>&>(*this) == other; }
+    // Equal sizes, then: scalars compare their stored bytes (the same NaN
+    // equals itself, 0.0 differs from -0.0); other elements compare with
+    // their own operator==, one by one, also when both vectors share their
+    // storage (a record holding a NaN differs from itself). The ordering is
+    // Serializable's (by the binary forms), not the list's.
+    bool operator==(const Vector& other) const
+    {
+        const qsizetype count = this->size();
+        if (count != other.size())
+            return false;
+        if (count == 0)
+            return true;
+        if constexpr (isScalar<T>) {
+            return std::memcmp(this->constData(), other.constData(), size_t(count) * sizeof(T)) == 0;
+        } else {
+            return std::equal(this->cbegin(), this->cend(), other.cbegin());
+        }
+    }
     bool operator!=(const Vector& other) const { return !(*this == other); }
     bool operator<(const Vector& other) const { return Serializable::operator<(other); }
     bool operator>(const Vector& other) const { return Serializable::operator>(other); }
@@ -55,16 +73,25 @@ public:
     void toBinary(QDataStream& stream, const SerializationVersion* versions) const override
     {
         const quint32 n = BinaryHelper::writeSize(stream, quint32(qMin<qsizetype>(this->size(), 0xFFFFFFFF)), N);
-        for (quint32 i = 0; i < n; ++i)
-            BinaryHelper::toBinary(stream, this->at(qsizetype(i)), versions);
+        if constexpr (isScalar<T>) {
+            BinaryHelper::toBinary(stream, this->constData(), qsizetype(n));
+        } else {
+            for (quint32 i = 0; i < n; ++i)
+                BinaryHelper::toBinary(stream, this->at(qsizetype(i)), versions);
+        }
     }
 
     bool fromBinary(QDataStream& stream, const SerializationVersion* versions) override
     {
         const quint32 n = BinaryHelper::readSize(stream, N);
         this->resize(qsizetype(n));
-        for (quint32 i = 0; i < n; ++i)
-            BinaryHelper::fromBinary(stream, (*this)[qsizetype(i)], versions);
+        if constexpr (isScalar<T>) {
+            if (n > 0)
+                BinaryHelper::fromBinary(stream, this->data(), qsizetype(n));
+        } else {
+            for (quint32 i = 0; i < n; ++i)
+                BinaryHelper::fromBinary(stream, (*this)[qsizetype(i)], versions);
+        }
         return check(stream);
     }
 

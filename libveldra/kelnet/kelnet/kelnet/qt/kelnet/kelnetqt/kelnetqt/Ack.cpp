@@ -1,5 +1,7 @@
 #include <kelnetqt/Ack.h>
 
+#include <kelnetqt/ByteCursor_p.h>
+
 #include <QDataStream>
 
 namespace kelnetqt {
@@ -19,6 +21,18 @@ bool Ack::fromBinary(QDataStream& stream, const SerializationVersion*)
 {
     stream >> m_originalSequence >> m_originalSource;
     return check(stream);
+}
+
+void Ack::readFrom(ByteReader& in)
+{
+    m_originalSequence = in.word();
+    m_originalSource = in.byte();
+}
+
+void Ack::writeTo(ByteWriter& out) const
+{
+    out.word(m_originalSequence);
+    out.byte(m_originalSource);
 }
 
 } // namespace kelnetqt

@@ -5,6 +5,9 @@
 
 namespace kelnetqt {
 
+class ByteReader;
+class ByteWriter;
+
 // The acknowledgement block of a packet header: which packet (its sequence
 // number and original source) is being acknowledged.
 class KELNETQT_EXPORT Ack : public Serializable
@@ -29,6 +32,9 @@ public:
     using Serializable::toBinary;
     void toBinary(QDataStream& stream, const SerializationVersion* versions) const override;
     bool fromBinary(QDataStream& stream, const SerializationVersion* versions) override;
+    // The same forms straight from and to bytes (see Header::readBytes).
+    void readFrom(ByteReader& in);
+    void writeTo(ByteWriter& out) const;
 
 private:
     quint16 m_originalSequence = 0;

@@ -3,6 +3,8 @@
 #include <kelutilsqt/Timer.h>
 #include <kelutilsqt/TimerEngine.h>
 
+#include <limits>
+
 namespace kelnetqt {
 
 namespace {
@@ -71,7 +73,12 @@ void BandwidthLimiter::sendNext()
 
 int BandwidthLimiter::calculatedDelay(const Packet& packet) const
 {
-    return int(packet.size() * 1000.0 / m_maxBandwidth);
+    // At a very small rate the pause would not fit an int: it is held at the
+    // longest one a timer takes.
+    const double delay = packet.size() * 1000.0 / m_maxBandwidth;
+    if (!(delay < double(std::numeric_limits<int>::max())))
+        return std::numeric_limits<int>::max();
+    return int(delay);
 }
 
 } // namespace kelnetqt

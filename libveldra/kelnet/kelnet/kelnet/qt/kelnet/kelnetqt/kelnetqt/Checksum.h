@@ -16,6 +16,7 @@ public:
     Checksum() = default;
 
     void add(const QByteArray& bytes) { m_crc.add(bytes); }
+    void add(const char* bytes, qsizetype size) { m_crc.add(bytes, size); }
     quint16 checksumCalc() const { return m_crc.value(); }
     quint16 checksumRead() const { return m_checksumRead; }
     bool isValid() const { return checksumCalc() == m_checksumRead; }

@@ -20,6 +20,16 @@ void ExplicitLogger::addFamily(const FamilyDispatcher* family)
         m_families.append(family);
 }
 
+QList<const FamilyDispatcher*> ExplicitLogger::families() const
+{
+    QList<const FamilyDispatcher*> living;
+    for (const QPointer<const FamilyDispatcher>& family : m_families) {
+        if (family)
+            living.append(family);
+    }
+    return living;
+}
+
 void ExplicitLogger::clearFamilies()
 {
     m_families.clear();
@@ -27,7 +37,7 @@ void ExplicitLogger::clearFamilies()
 
 void ExplicitLogger::initializeLog()
 {
-    for (const FamilyDispatcher* family : std::as_const(m_families)) {
+    for (const FamilyDispatcher* family : families()) {
         Packet packet;
         packet.addMessage(Message(Identifier(DefinitionByte, DefinitionByte), family->definition().toUtf8()));
         log(packet);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <kelnetqt/Logger.h>
 #include <kelnetqt/kelnetqt_export.h>
 
@@ -12,7 +13,7 @@ class FamilyDispatcher;
 // family, in list order: a packet with a default header and one message of
 // identifier (0xFF, 0xFF) whose content is the family's definition text in
 // UTF-8. A reader thus learns every family's id and version from the file.
-// The families are not owned and must outlive every start.
+// The families are not owned; a family destroyed before a start is skipped.
 class KELNETQT_EXPORT ExplicitLogger : public Logger
 {
     Q_OBJECT
@@ -23,13 +24,14 @@ public:
     // A family listed twice is written twice; null is ignored.
     void addFamily(const FamilyDispatcher* family);
     void clearFamilies();
-    const QList<const FamilyDispatcher*>& families() const { return m_families; }
+    // The listed families that still exist, in list order.
+    QList<const FamilyDispatcher*> families() const;
 
 protected:
     void initializeLog() override;
 
 private:
-    QList<const FamilyDispatcher*> m_families;
+    QList<QPointer<const FamilyDispatcher>> m_families;
 };
 
 } // namespace kelnetqt

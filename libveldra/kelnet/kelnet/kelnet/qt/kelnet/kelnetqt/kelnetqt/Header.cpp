@@ -1,5 +1,7 @@
 #include <kelnetqt/Header.h>
 
+#include <kelnetqt/ByteCursor_p.h>
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDebug>
@@ -127,6 +129,52 @@ bool Header::fromBinary(QDataStream& stream, const SerializationVersion* version
     if (hasAck() && ok)
         ok = m_ack.fromBinary(stream, versions);
     return ok && check(stream);
+}
+
+QByteArray Header::toBinary(const SerializationVersion*) const
+{
+    char bytes[MaxSize];
+    return QByteArray(bytes, writeBytes(bytes));
+}
+
+bool Header::fromBinary(const QByteArray& data, const SerializationVersion*)
+{
+    return readBytes(data.constData(), data.size());
+}
+
+int Header::writeBytes(char* bytes) const
+{
+    ByteWriter out(bytes);
+    out.byte(m_format);
+    if (hasTimestamp())
+        m_timestamp.writeTo(out);
+    if (hasRouting())
+        m_routing.writeTo(out);
+    if (hasPriority())
+        out.byte(quint8(m_priority));
+    if (hasSequence())
+        out.word(m_sequence);
+    if (hasAck())
+        m_ack.writeTo(out);
+    return out.written();
+}
+
+bool Header::readBytes(const char* data, qsizetype size)
+{
+    ByteReader in(data, size);
+    m_format = in.byte();
+    if (hasTimestamp())
+        m_timestamp.readFrom(in);
+    if (hasRouting() && in.ok())
+        m_routing.readFrom(in);
+    if (hasPriority())
+        m_priority = Priority(in.byte());
+    if (hasSequence())
+        m_sequence = in.word();
+    // The acknowledgement is read only when everything before it was there.
+    if (hasAck() && in.ok())
+        m_ack.readFrom(in);
+    return in.ok();
 }
 
 QString Header::toString() const

@@ -40,6 +40,8 @@ public:
     };
 
     static constexpr int FormatSize = 1;
+    // The longest binary form: every part, with a full routing block.
+    static constexpr int MaxSize = FormatSize + Timestamp::TimestampBytes + 2 + Routing::MaxDestinations + 1 + 2 + 3;
 
     // Lets a sender adjust the header generated for its packet.
     using OverrideFunc = std::function<void(Header&)>;
@@ -103,6 +105,19 @@ public:
     using Serializable::toBinary;
     void toBinary(QDataStream& stream, const SerializationVersion* versions) const override;
     bool fromBinary(QDataStream& stream, const SerializationVersion* versions) override;
+    // The byte-array forms, read and written straight from and to bytes with
+    // the rules of the stream forms.
+    QByteArray toBinary(const SerializationVersion* versions = nullptr) const;
+    bool fromBinary(const QByteArray& data, const SerializationVersion* versions = nullptr);
+    // Writes the binary form to out, which has room for MaxSize bytes, and
+    // returns its size.
+    int writeBytes(char* out) const;
+    // Reads the binary form from the first bytes of data, as fromBinary does
+    // from a stream: a part the bytes do not hold whole reads as zero, a
+    // routing block is read only when the timestamp before it was, the
+    // acknowledgement only when everything before it was; false when the
+    // bytes ran out.
+    bool readBytes(const char* data, qsizetype size);
     // "Header: T(..)R(..)P(..)S(..)EA.."
     QString toString() const override;
     // The translated name of a priority, or the empty text for an unknown value.

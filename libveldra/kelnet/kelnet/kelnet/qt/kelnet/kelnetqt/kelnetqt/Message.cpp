@@ -17,6 +17,13 @@ Message::Message(const Identifier& identifier, const QByteArray& content)
     m_data->content = content;
 }
 
+MessageWatcher::Ptr Message::watcher() const
+{
+    Data& data = *m_data;
+    std::call_once(data.watcherMade, [&data] { data.watcher.reset(new MessageWatcher); });
+    return data.watcher;
+}
+
 bool Message::operator==(const Message& other) const
 {
     return m_data == other.m_data

@@ -7,6 +7,8 @@
 #include <kelnetqt/MessageWatcher.h>
 #include <kelnetqt/kelnetqt_export.h>
 
+#include <mutex>
+
 namespace kelnetqt {
 
 // A message of a packet: its identifier and its content (the payload record's
@@ -21,7 +23,9 @@ public:
 
     const Identifier& identifier() const { return m_data->identifier; }
     const QByteArray& content() const { return m_data->content; }
-    MessageWatcher::Ptr watcher() const { return m_data->watcher; }
+    // The watcher shared by every handle of this message, made on first use
+    // (a received message never needs one). Safe when threads ask at once.
+    MessageWatcher::Ptr watcher() const;
 
     // Content plus the two identifier bytes.
     int size() const { return int(m_data->content.size()) + Identifier::Size; }
@@ -44,7 +48,8 @@ private:
     {
         Identifier identifier;
         QByteArray content;
-        MessageWatcher::Ptr watcher{new MessageWatcher};
+        std::once_flag watcherMade;
+        MessageWatcher::Ptr watcher;
     };
     QSharedPointer<Data> m_data;
 };

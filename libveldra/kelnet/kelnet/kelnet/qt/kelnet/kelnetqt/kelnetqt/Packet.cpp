@@ -13,14 +13,14 @@ const int packetMetaType = qRegisterMetaType<Packet>("kelnetqt::Packet");
 } // namespace
 
 Packet::Packet()
-    : Packet(Header(), {})
-{
-}
-
-Packet::Packet(const Header& header, const QList<Message>& messages)
     : m_data(QSharedPointer<Data>::create())
 {
     m_data->id = nextPacketId.fetch_add(1, std::memory_order_relaxed);
+}
+
+Packet::Packet(const Header& header, const QList<Message>& messages)
+    : Packet()
+{
     m_data->header = header;
     m_data->messages = messages;
 }

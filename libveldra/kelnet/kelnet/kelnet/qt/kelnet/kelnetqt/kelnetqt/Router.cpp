@@ -1,5 +1,9 @@
 #include "Router.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+
 namespace kelnetqt {
 
 Router::Router(QObject* parent)
@@ -53,25 +57,29 @@ void Router::setDefaultInterface(Interface* interface)
 void Router::onMessageReceived(const Packet& packet, Interface* from)
 {
     const Header& header = packet.header();
-    QList<quint8> destinations = header.destinations();
-    if (header.hasRouting())
-        destinations += header.routing().destinations();
+    const QList<quint8>& memoryDestinations = header.destinations();
+    const QList<quint8>& routingDestinations = header.routing().destinations();
+    const bool routed = header.hasRouting();
 
-    QList<QPointer<Interface>> targets;
+    // The usual packet goes to one to four nodes: the list stays on the stack.
+    QVarLengthArray<QPointer<Interface>, 4> targets;
     auto addTarget = [&targets, from](Interface* target) {
-        if (target && target != from && !targets.contains(target))
+        if (target && target != from && std::find(targets.cbegin(), targets.cend(), target) == targets.cend())
             targets.append(target);
     };
-    if (destinations.isEmpty()) {
+    if (memoryDestinations.isEmpty() && (!routed || routingDestinations.isEmpty())) {
         addTarget(m_defaultInterface);
     } else {
-        for (quint8 destination : destinations)
+        for (quint8 destination : memoryDestinations)
             addTarget(m_endpoints.value(destination));
+        if (routed) {
+            for (quint8 destination : routingDestinations)
+                addTarget(m_endpoints.value(destination));
+        }
     }
 
     // A delivery may destroy another target (or re-enter the router): each
     // target is checked for life just before its turn.
-    const bool routed = header.hasRouting();
     const Routing routing = header.routing();
     for (const QPointer<Interface>& target : targets) {
         if (!target)

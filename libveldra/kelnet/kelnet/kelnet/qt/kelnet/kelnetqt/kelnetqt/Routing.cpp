@@ -1,5 +1,7 @@
 #include <kelnetqt/Routing.h>
 
+#include <kelnetqt/ByteCursor_p.h>
+
 #include <QDataStream>
 
 #include <algorithm>
@@ -51,11 +53,21 @@ bool Routing::operator==(const Routing& other) const
         && m_destinations == other.m_destinations;
 }
 
+quint8 Routing::byteA() const
+{
+    return (m_flag ? FlagBit : 0) | quint8((m_hops & MaxHops) << HopsShift) | quint8(m_destinations.size() & CountMask);
+}
+
+// Takes flag and hops; the count is the caller's to read.
+void Routing::setByteA(quint8 byteA)
+{
+    m_flag = (byteA & FlagBit) != 0;
+    m_hops = (byteA >> HopsShift) & MaxHops;
+}
+
 void Routing::toBinary(QDataStream& stream, const SerializationVersion*) const
 {
-    const quint8 byteA = (m_flag ? FlagBit : 0) | quint8((m_hops & MaxHops) << HopsShift)
-        | quint8(m_destinations.size() & CountMask);
-    stream << byteA << m_source;
+    stream << byteA() << m_source;
     for (quint8 destination : m_destinations)
         stream << destination;
 }
@@ -64,8 +76,7 @@ bool Routing::fromBinary(QDataStream& stream, const SerializationVersion*)
 {
     quint8 byteA = 0;
     stream >> byteA >> m_source;
-    m_flag = (byteA & FlagBit) != 0;
-    m_hops = (byteA >> HopsShift) & MaxHops;
+    setByteA(byteA);
     const int count = byteA & CountMask;
     m_destinations.clear();
     m_destinations.reserve(count);
@@ -75,6 +86,26 @@ bool Routing::fromBinary(QDataStream& stream, const SerializationVersion*)
         m_destinations.append(destination);
     }
     return check(stream);
+}
+
+void Routing::readFrom(ByteReader& in)
+{
+    const quint8 byteA = in.byte();
+    m_source = in.byte();
+    setByteA(byteA);
+    const int count = byteA & CountMask;
+    m_destinations.clear();
+    m_destinations.reserve(count);
+    for (int i = 0; i < count; ++i)
+        m_destinations.append(in.byte());
+}
+
+void Routing::writeTo(ByteWriter& out) const
+{
+    out.byte(byteA());
+    out.byte(m_source);
+    for (quint8 destination : m_destinations)
+        out.byte(destination);
 }
 
 } // namespace kelnetqt

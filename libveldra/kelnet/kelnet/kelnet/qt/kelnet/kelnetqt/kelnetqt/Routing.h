@@ -6,6 +6,9 @@
 
 namespace kelnetqt {
 
+class ByteReader;
+class ByteWriter;
+
 // The routing block of a packet header: the original source, the endpoints the
 // packet must reach and the number of hops it has made so far.
 //
@@ -43,8 +46,14 @@ public:
     using Serializable::toBinary;
     void toBinary(QDataStream& stream, const SerializationVersion* versions) const override;
     bool fromBinary(QDataStream& stream, const SerializationVersion* versions) override;
+    // The same forms straight from and to bytes (see Header::readBytes).
+    void readFrom(ByteReader& in);
+    void writeTo(ByteWriter& out) const;
 
 private:
+    quint8 byteA() const;
+    void setByteA(quint8 byteA);
+
     bool m_flag = false;
     quint8 m_hops = 0;
     quint8 m_source = 0;

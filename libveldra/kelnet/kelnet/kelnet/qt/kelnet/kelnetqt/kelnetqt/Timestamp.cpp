@@ -1,5 +1,7 @@
 #include <kelnetqt/Timestamp.h>
 
+#include <kelnetqt/ByteCursor_p.h>
+
 #include <QDataStream>
 
 namespace kelnetqt {
@@ -29,6 +31,19 @@ bool Timestamp::fromBinary(QDataStream& stream, const SerializationVersion*)
         m_microSeconds |= quint64(byte) << (8 * i);
     }
     return check(stream);
+}
+
+void Timestamp::readFrom(ByteReader& in)
+{
+    m_microSeconds = 0;
+    for (int i = 0; i < TimestampBytes; ++i)
+        m_microSeconds |= quint64(in.byte()) << (8 * i);
+}
+
+void Timestamp::writeTo(ByteWriter& out) const
+{
+    for (int i = 0; i < TimestampBytes; ++i)
+        out.byte(quint8((m_microSeconds >> (8 * i)) & 0xFF));
 }
 
 } // namespace kelnetqt

@@ -5,6 +5,9 @@
 
 namespace kelnetqt {
 
+class ByteReader;
+class ByteWriter;
+
 // A 40-bit count of microseconds, as carried by a packet header. The count
 // wraps after 2^40 microseconds (about 12.7 days).
 class KELNETQT_EXPORT Timestamp : public Serializable
@@ -27,6 +30,9 @@ public:
     using Serializable::toBinary;
     void toBinary(QDataStream& stream, const SerializationVersion* versions) const override;
     bool fromBinary(QDataStream& stream, const SerializationVersion* versions) override;
+    // The same forms straight from and to bytes (see Header::readBytes).
+    void readFrom(ByteReader& in);
+    void writeTo(ByteWriter& out) const;
 
 private:
     quint64 m_microSeconds = 0;

@@ -2,6 +2,11 @@
 
 #include <QDebug>
 #include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kelnetqt {
 
@@ -15,17 +20,65 @@ namespace {
 // A format byte and the two CRC bytes.
 constexpr int MinimumFrameSize = 3;
 
-// The bytes that cannot appear raw inside a frame's data.
-constexpr std::array<bool, 256> specialBytes()
+// A set of up to four bytes to look for, as a table for single bytes and as
+// the bytes themselves for a block at a time.
+struct ByteSet
 {
-    std::array<bool, 256> table{};
-    table[Wrapper::StartByte] = true;
-    table[Wrapper::StopByte] = true;
-    table[Wrapper::DelimiterByte] = true;
-    table[Wrapper::StuffByte] = true;
-    return table;
+    std::array<quint8, 4> bytes;
+    std::array<bool, 256> table;
+};
+
+constexpr ByteSet makeSet(quint8 a, quint8 b, quint8 c, quint8 d)
+{
+    ByteSet set{{a, b, c, d}, {}};
+    set.table[a] = set.table[b] = set.table[c] = set.table[d] = true;
+    return set;
 }
-constexpr std::array<bool, 256> IsSpecial = specialBytes();
+
+// The bytes that cannot appear raw inside a frame's data.
+constexpr ByteSet Special =
+    makeSet(Wrapper::StartByte, Wrapper::StopByte, Wrapper::DelimiterByte, Wrapper::StuffByte);
+// The bytes that mean something outside a frame.
+constexpr ByteSet StartOrSeparator =
+    makeSet(Wrapper::StartByte, Wrapper::DelimiterByte, Wrapper::StartByte, Wrapper::DelimiterByte);
+
+// The first byte of [p, end) that is in the set, or end.
+inline const char* findAny(const char* p, const char* end, const ByteSet& set)
+{
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(char(set.bytes[0]));
+    const __m128i b = _mm_set1_epi8(char(set.bytes[1]));
+    const __m128i c = _mm_set1_epi8(char(set.bytes[2]));
+    const __m128i d = _mm_set1_epi8(char(set.bytes[3]));
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, b)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(block, c), _mm_cmpeq_epi8(block, d)));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && !set.table[quint8(*p)])
+        ++p;
+    return p;
+}
+
+// The stand-in byte that follows the stuff byte for a special byte.
+constexpr quint8 stuffed(quint8 byte)
+{
+    switch (byte) {
+    case Wrapper::StartByte:
+        return Wrapper::StuffStartByte;
+    case Wrapper::StopByte:
+        return Wrapper::StuffStopByte;
+    case Wrapper::DelimiterByte:
+        return Wrapper::StuffDelimiterByte;
+    default:
+        return Wrapper::StuffStuffByte;
+    }
+}
 
 } // namespace
 
@@ -39,53 +92,68 @@ void Wrapper::setBufferSize(int size)
     m_frame.reserve(size);
 }
 
+char* Wrapper::escape(const char* bytes, qsizetype size, char* out)
+{
+    const char* p = bytes;
+    const char* const end = bytes + size;
+    while (p < end) {
+        const char* special = findAny(p, end, Special);
+        std::memcpy(out, p, size_t(special - p));
+        out += special - p;
+        if (special == end)
+            break;
+        *out++ = char(StuffByte);
+        *out++ = char(stuffed(quint8(*special)));
+        p = special + 1;
+    }
+    return out;
+}
+
 void Wrapper::bufferize(const QByteArray& bytes, QByteArray& output, Checksum& checksum)
 {
     checksum.add(bytes);
-    const char* data = bytes.constData();
-    const qsizetype size = bytes.size();
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const quint8 byte = quint8(data[i]);
-        if (!IsSpecial[byte])
-            continue;
-        output.append(data + run, i - run);
-        run = i + 1;
-        switch (byte) {
-        case StartByte:
-            output.append(StuffStartArray);
-            break;
-        case StopByte:
-            output.append(StuffStopArray);
-            break;
-        case DelimiterByte:
-            output.append(StuffDelimiterArray);
-            break;
-        default:
-            output.append(StuffStuffArray);
-            break;
-        }
-    }
-    output.append(data + run, size - run);
+    const qsizetype before = output.size();
+    output.resize(before + 2 * bytes.size());
+    char* end = escape(bytes.constData(), bytes.size(), output.data() + before);
+    output.truncate(end - output.constData());
 }
 
 void Wrapper::sendPacket(const Packet& packet)
 {
-    QByteArray frame;
-    frame.reserve(2 * packet.size() + 8);
-    frame.append(char(StartByte));
-    Checksum checksum;
-    bufferize(packet.header().toBinary(nullptr), frame, checksum);
+    char header[Header::MaxSize];
+    const int headerSize = packet.header().writeBytes(header);
     const QList<Message>& messages = packet.messages();
+
+    // Start, the data escaped (each byte at most twice), the separators, the
+    // escaped trailer and stop: one allocation for the frame.
+    qsizetype data = headerSize;
+    for (const Message& message : messages)
+        data += message.size();
+    QByteArray frame(2 + 2 * (data + Checksum::ChecksumSize) + messages.size(), Qt::Uninitialized);
+    char* out = frame.data();
+    *out++ = char(StartByte);
+
+    Checksum checksum;
+    checksum.add(header, headerSize);
+    out = escape(header, headerSize, out);
     for (qsizetype i = 0; i < messages.size(); ++i) {
         if (i > 0)
-            frame.append(char(DelimiterByte));
-        bufferize(messages.at(i).toBinary(nullptr), frame, checksum);
+            *out++ = char(DelimiterByte);
+        const Message& message = messages.at(i);
+        const char identifier[Identifier::Size] = {char(message.identifier().family()),
+                                                   char(message.identifier().message())};
+        checksum.add(identifier, Identifier::Size);
+        out = escape(identifier, Identifier::Size, out);
+        const QByteArray& content = message.content();
+        checksum.add(content.constData(), content.size());
+        out = escape(content.constData(), content.size(), out);
     }
     // The trailer is escaped like the data, but is not part of the CRC.
-    Checksum trailer;
-    bufferize(checksum.toBinary(nullptr), frame, trailer);
-    frame.append(char(StopByte));
+    const quint16 crc = checksum.checksumCalc();
+    const char trailer[Checksum::ChecksumSize] = {char(crc & 0xFF), char(crc >> 8)};
+    out = escape(trailer, Checksum::ChecksumSize, out);
+    *out++ = char(StopByte);
+    frame.truncate(out - frame.constData());
     emit sendBytes(frame);
 }
 
@@ -98,8 +166,7 @@ void Wrapper::bytesReceived(const QByteArray& bytes)
             // Outside any frame: everything up to the next start byte is stray,
             // except separators, which mean nothing here.
             const char* run = p;
-            while (p < end && quint8(*p) != StartByte && quint8(*p) != DelimiterByte)
-                ++p;
+            p = findAny(p, end, StartOrSeparator);
             saveLonelyBytes(run, int(p - run));
             if (p == end)
                 break;
@@ -146,8 +213,7 @@ void Wrapper::bytesReceived(const QByteArray& bytes)
 
         // Inside a frame: take the run of plain bytes at once.
         const char* run = p;
-        while (p < end && !IsSpecial[quint8(*p)])
-            ++p;
+        p = findAny(p, end, Special);
         appendToFrame(run, int(p - run));
         if (p == end)
             break;
@@ -191,7 +257,7 @@ void Wrapper::openFrame()
 
 void Wrapper::abandonFrame(bool reopen)
 {
-    const QByteArray abandoned = m_frame;
+    const QByteArray abandoned(m_frame.constData(), m_frame.size());
     m_separators.resize(0);
     m_frame.resize(0);
     m_inFrame = reopen;
@@ -260,10 +326,15 @@ void Wrapper::packetCompleted()
 
     decode(frame, separators);
 
-    // Give the buffer back for the next frame unless a receiver kept it.
+    // Give the buffers back for the next frame unless a receiver kept them or
+    // the next frame has begun.
     if (m_frame.capacity() == 0 && frame.isDetached()) {
         frame.resize(0);
         m_frame.swap(frame);
+    }
+    if (m_separators.capacity() == 0 && separators.isDetached()) {
+        separators.resize(0);
+        m_separators.swap(separators);
     }
 }
 
@@ -276,9 +347,10 @@ void Wrapper::decode(QByteArray& frame, const QList<int>& separators)
     }
 
     const int dataSize = int(frame.size()) - Checksum::ChecksumSize;
-    const quint16 received = quint16(quint8(frame.at(dataSize)) | (quint8(frame.at(dataSize + 1)) << 8));
+    const char* data = frame.constData();
+    const quint16 received = quint16(quint8(data[dataSize]) | (quint8(data[dataSize + 1]) << 8));
     Checksum checksum;
-    checksum.add(QByteArray::fromRawData(frame.constData(), dataSize));
+    checksum.add(data, dataSize);
     frame.truncate(dataSize);
     if (checksum.checksumCalc() != received) {
         qDebug("Checksum failed");
@@ -287,17 +359,18 @@ void Wrapper::decode(QByteArray& frame, const QList<int>& separators)
     }
 
     Packet packet;
-    bool ok = packet.editHeader().fromBinary(frame, nullptr);
+    bool ok = packet.editHeader().readBytes(data, dataSize);
     const int headerSize = packet.header().size();
 
-    // Separators are outside the CRC: a position inside the header, beyond
-    // the data or out of order is damage, never a slice.
-    for (int position : separators) {
-        if (position < headerSize || position > dataSize)
-            ok = false;
-    }
-
+    // A frame that holds only a header is a packet without messages: nothing
+    // is sliced, so its separators mean nothing.
     if (dataSize > headerSize) {
+        // Separators are outside the CRC: a position inside the header, beyond
+        // the data or out of order is damage, never a slice.
+        for (int position : separators) {
+            if (position < headerSize || position > dataSize)
+                ok = false;
+        }
         int begin = headerSize;
         for (qsizetype i = 0; i <= separators.size(); ++i) {
             const int end = i < separators.size() ? separators.at(i) : dataSize;
@@ -308,8 +381,9 @@ void Wrapper::decode(QByteArray& frame, const QList<int>& separators)
             if (end - begin < Identifier::Size) {
                 ok = false; // an empty or one-byte message
             } else {
-                const Identifier identifier(quint8(frame.at(begin)), quint8(frame.at(begin + 1)));
-                packet.addMessage(Message(identifier, frame.mid(begin + Identifier::Size, end - begin - Identifier::Size)));
+                const Identifier identifier{quint8(data[begin]), quint8(data[begin + 1])};
+                packet.addMessage(Message(identifier, QByteArray(data + begin + Identifier::Size,
+                                                                 end - begin - Identifier::Size)));
             }
             begin = end;
         }

@@ -67,6 +67,9 @@ protected:
     void saveLonelyByteForDebug(quint8 byte);
     // Appends the escaped form of bytes to output and adds bytes to checksum.
     static void bufferize(const QByteArray& bytes, QByteArray& output, Checksum& checksum);
+    // Writes the escaped form of size bytes at out (room for twice as many)
+    // and returns the end of what it wrote.
+    static char* escape(const char* bytes, qsizetype size, char* out);
 
 private:
     void openFrame();

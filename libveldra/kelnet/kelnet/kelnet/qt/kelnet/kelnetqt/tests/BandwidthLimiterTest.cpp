@@ -2,6 +2,7 @@
 #include <kelnetqt/BandwidthLimiter.h>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "FakeTime.h"
 
@@ -150,6 +151,35 @@ TEST_F(BandwidthLimiterTest, NothingLeavesBeforeStartAndQueuedPacketsWaitForTheN
     limiter.addPacket(next);
     engine->timeElapsed(10, 1);
     EXPECT_EQ(released, QList<quint64>({high.id(), low.id(), next.id()}));
+}
+
+// A rate so small that the pause would not fit an int holds the pause at
+// the longest one instead of overflowing.
+TEST_F(BandwidthLimiterTest, PauseAtATinyRateIsHeldAtTheLongest)
+{
+    struct Exposed : BandwidthLimiter
+    {
+        using BandwidthLimiter::calculatedDelay;
+    };
+    Exposed exposed;
+    const Packet packet = packetOfSize(1000);
+    for (double rate : {1e-4, 1e-9, 1e-300, std::numeric_limits<double>::denorm_min()}) {
+        exposed.setMaxBandwidth(rate);
+        EXPECT_EQ(exposed.calculatedDelay(packet), std::numeric_limits<int>::max()) << rate;
+    }
+    exposed.setMaxBandwidth(1.0);
+    EXPECT_EQ(exposed.calculatedDelay(packet), 1000000);
+    exposed.setMaxBandwidth(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(exposed.calculatedDelay(packet), 0);
+
+    limiter.start();
+    limiter.setMaxBandwidth(1e-300);
+    limiter.addPacket(packet);
+    limiter.addPacket(packetOfSize(10));
+    EXPECT_EQ(released.size(), 1);
+    EXPECT_TRUE(limiter.isWaiting());
+    engine->timeElapsed(100000, 100000);
+    EXPECT_EQ(released.size(), 1);
 }
 
 TEST_F(BandwidthLimiterTest, NonPositiveRateIsIgnored)

@@ -1,5 +1,7 @@
 #include <kelnetqt/Header.h>
 
+#include <QDataStream>
+#include <QIODevice>
 #include <gtest/gtest.h>
 #include <veldratest/LogCapture.h>
 #include <veldratest/QtPrinters.h>
@@ -363,4 +365,50 @@ TEST(TrackingTest, ValidityAndAcknowledgement)
     tracking.setValidForever();
     EXPECT_EQ(tracking.validityTimeMs(), Tracking::ValidForever);
     EXPECT_TRUE(tracking.toString().isEmpty());
+}
+
+// The byte-array forms read and write straight from and to bytes; they must
+// give what the stream forms give, for every cut of every kind of header,
+// starting from a header that already holds values.
+TEST(HeaderTest, BytesAndStreamFormsAgreeOnEveryCut)
+{
+    auto streamed = [](const Header& header) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        Serializable::prepareStream(stream);
+        header.toBinary(stream, nullptr);
+        return bytes;
+    };
+    auto same = [](const Header& a, const Header& b) {
+        return a.format() == b.format() && a.timestamp() == b.timestamp() && a.routing() == b.routing()
+            && a.priority() == b.priority() && a.sequence() == b.sequence() && a.ack() == b.ack();
+    };
+    for (int bits = 0; bits < 0x40; ++bits) {
+        Header header = fullHeader();
+        Routing routing(0xA5, QList<quint8>{0xAA, 0x55, 0xF0});
+        header.setRouting(routing, bits & Header::RoutingBit);
+        header.setTimestamp(header.timestamp(), bits & Header::TimestampBit);
+        header.setPriority(Header::Urgent, bits & Header::PriorityBit);
+        header.setSequence(0xA5F0, bits & Header::SequenceBit);
+        header.setAck(Ack(0x55AA, 9), bits & Header::AckBit);
+        header.setEncryption(bits & Header::EncryptionBit);
+        const QByteArray bytes = streamed(header);
+        ASSERT_EQ(header.toBinary(nullptr), bytes) << bits;
+        char direct[Header::MaxSize];
+        ASSERT_EQ(QByteArray(direct, header.writeBytes(direct)), bytes) << bits;
+
+        for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+            const QByteArray part = bytes.left(cut);
+            Header fromStream = fullHeader();
+            QDataStream stream(part);
+            Serializable::prepareStream(stream);
+            const bool streamOk = fromStream.fromBinary(stream, nullptr);
+
+            Header fromBytes = fullHeader();
+            const bool bytesOk = fromBytes.fromBinary(part);
+            EXPECT_EQ(bytesOk, streamOk) << "bits " << bits << " cut " << cut;
+            EXPECT_EQ(bytesOk, cut == bytes.size()) << "bits " << bits << " cut " << cut;
+            EXPECT_TRUE(same(fromBytes, fromStream)) << "bits " << bits << " cut " << cut;
+        }
+    }
 }

@@ -94,6 +94,22 @@ TEST_F(LoggerTest, FileStartsWithOneDefinitionFramePerFamilyThenThePackets)
     EXPECT_TRUE(packets[2].header().destinations().isEmpty()) << "in-memory parts are not written";
 }
 
+TEST_F(LoggerTest, DestroyedFamilyIsSkipped)
+{
+    auto* gone = new TestFamily(7);
+    logger.addFamily(gone);
+    EXPECT_EQ(logger.families().size(), 3);
+    delete gone;
+    EXPECT_EQ(logger.families(), (QList<const FamilyDispatcher*>{&a, &b}));
+
+    logger.start(path());
+    logger.stop();
+    const QList<Packet> packets = readBack(readFile(path()));
+    ASSERT_EQ(packets.size(), 2);
+    EXPECT_TRUE(isDefinitionOf(packets.at(0), a));
+    EXPECT_TRUE(isDefinitionOf(packets.at(1), b));
+}
+
 TEST_F(LoggerTest, PlainLoggerWritesNoDefinitionsAndStartReplacesTheFile)
 {
     Logger plain;

@@ -3,6 +3,8 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 #include <veldratest/QtPrinters.h>
 
 using namespace kelnetqt;
@@ -95,4 +97,22 @@ TEST(MessageWatcherTest, EveryCallEmits)
     EXPECT_EQ(success.count(), 0);
     EXPECT_TRUE(watcher.isFinished());
     EXPECT_FALSE(watcher.isSuccess());
+}
+
+TEST(MessageTest, WatcherIsMadeOnFirstUseAndSharedAcrossThreads)
+{
+    // Many threads ask for the watcher of one message at once: all get the
+    // same one.
+    for (int round = 0; round < 50; ++round) {
+        const Message message(Identifier(1, 2), "x");
+        const Message copy = message;
+        std::vector<MessageWatcher::Ptr> seen(8);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&seen, i, &copy] { seen[i] = copy.watcher(); });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const MessageWatcher::Ptr& watcher : seen)
+            ASSERT_EQ(watcher, message.watcher());
+    }
 }

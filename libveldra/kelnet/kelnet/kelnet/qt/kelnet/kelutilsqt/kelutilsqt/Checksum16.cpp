@@ -6,30 +6,50 @@ namespace kelnetqt {
 
 namespace {
 
-constexpr std::array<quint16, 256> makeTable()
+constexpr int Slices = 16;
+
+// Table 0 is the byte table of the polynomial: the register after one byte i
+// from a zero register. Entry i of table k is the register after byte i
+// followed by k zero bytes.
+constexpr std::array<std::array<quint16, 256>, Slices> makeTables()
 {
-    std::array<quint16, 256> table{};
+    std::array<std::array<quint16, 256>, Slices> tables{};
     for (unsigned i = 0; i < 256; ++i) {
         unsigned crc = i << 8;
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) : (crc << 1);
-        table[i] = quint16(crc);
+        tables[0][i] = quint16(crc);
     }
-    return table;
+    for (int k = 1; k < Slices; ++k) {
+        for (unsigned i = 0; i < 256; ++i) {
+            const quint16 previous = tables[k - 1][i];
+            tables[k][i] = quint16((previous << 8) ^ tables[0][previous >> 8]);
+        }
+    }
+    return tables;
 }
 
-constexpr std::array<quint16, 256> table = makeTable();
+constexpr auto tables = makeTables();
 
 } // namespace
 
-void Checksum16::add(const QByteArray& data)
+void Checksum16::add(const char* data, qsizetype size)
 {
-    quint16 crc = m_crc;
-    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-    const auto* end = bytes + data.size();
-    for (; bytes != end; ++bytes)
-        crc = quint16((crc << 8) ^ table[((crc >> 8) ^ *bytes) & 0xFF]);
-    m_crc = crc;
+    unsigned crc = m_crc;
+    const auto* p = reinterpret_cast<const uchar*>(data);
+    const auto& t = tables;
+    // The register's two bytes meet the first two bytes of each block; every
+    // byte then reaches the end of the block through its own table.
+    while (size >= Slices) {
+        crc = t[15][(crc >> 8) ^ p[0]] ^ t[14][(crc & 0xFF) ^ p[1]] ^ t[13][p[2]] ^ t[12][p[3]] ^ t[11][p[4]]
+            ^ t[10][p[5]] ^ t[9][p[6]] ^ t[8][p[7]] ^ t[7][p[8]] ^ t[6][p[9]] ^ t[5][p[10]] ^ t[4][p[11]]
+            ^ t[3][p[12]] ^ t[2][p[13]] ^ t[1][p[14]] ^ t[0][p[15]];
+        p += Slices;
+        size -= Slices;
+    }
+    for (; size > 0; --size, ++p)
+        crc = ((crc << 8) & 0xFFFF) ^ t[0][(crc >> 8) ^ *p];
+    m_crc = quint16(crc);
 }
 
 } // namespace kelnetqt

@@ -90,7 +90,8 @@ TEST(Checksum32, equalsZlibForEveryLengthAtRandomOffsets)
 {
     QRandomGenerator random(20240611);
     const QByteArray pool = randomBytes(random, 4096);
-    for (int length = 0; length <= 64; ++length) {
+    // Every length the sliced loop and its tail can meet, well past one block.
+    for (int length = 0; length <= 300; ++length) {
         for (int round = 0; round < 8; ++round) {
             const int offset = random.bounded(int(pool.size()) - length + 1);
             // A copy made from unaligned memory: the word reads must not
@@ -104,6 +105,27 @@ TEST(Checksum32, equalsZlibForEveryLengthAtRandomOffsets)
     }
 }
 
+// Long inputs take the folding path where the processor has it: lengths
+// around every multiple of 16 and 64, from every alignment, in pieces too.
+TEST(Checksum32, equalsZlibForLongInputs)
+{
+    QRandomGenerator random(99);
+    const QByteArray pool = randomBytes(random, 1 << 20);
+    QList<int> lengths{255, 256, 257, 1000, 4096, 65536 + 7, int(pool.size()) - 64};
+    for (int length = 300; length < 1100; length += 13)
+        lengths.append(length);
+    for (int length : lengths) {
+        for (int offset : {0, 1, 3, 8, 15, 16, 33}) {
+            const QByteArray slice = QByteArray::fromRawData(pool.constData() + offset, length);
+            Checksum32 crc;
+            crc.add(slice);
+            ASSERT_EQ(crc.value(), zlibCrc(slice)) << "length " << length << " offset " << offset;
+        }
+        const QByteArray slice = pool.left(length);
+        EXPECT_EQ(addInPieces<Checksum32>(random, slice).value(), zlibCrc(slice)) << "length " << length;
+    }
+}
+
 TEST(Checksum16, equalsCrcmodOnRandomBuffersSplitAtRandomPoints)
 {
     const QString python = QStringLiteral(KELUTILSQT_CRCMOD_PYTHON);
@@ -114,6 +136,10 @@ TEST(Checksum16, equalsCrcmodOnRandomBuffersSplitAtRandomPoints)
     QList<QByteArray> buffers{QByteArray(), QByteArray("123456789"), QByteArray(1, '\0')};
     for (int i = 0; i < 200; ++i)
         buffers.append(randomBytes(random, random.bounded(1, 600)));
+    // Every length up to 300 from a random offset of one pool.
+    const QByteArray pool = randomBytes(random, 4096);
+    for (int length = 0; length <= 300; ++length)
+        buffers.append(pool.mid(random.bounded(int(pool.size()) - length + 1), length));
     QByteArray input;
     for (const QByteArray& buffer : buffers)
         input += (buffer.isEmpty() ? QByteArray("-") : buffer.toHex()) + '\n';
