@@ -343,6 +343,7 @@ function(veldra_add_fuzz_target name)
     TIMEOUT 1000000
     ENVIRONMENT QT_QPA_PLATFORM=offscreen
     LABELS fuzz)
+endfunction()
 
 # veldra_find_python_with(<variable> <module>)
 #

@@ -167,8 +167,9 @@ TEST_F(ForeignLasFiles, RandomlyDamagedFilesNeverReadPastTheirEnd)
             EXPECT_TRUE(info->isFinished()) << round;
             // Never more points than the bytes can hold (20 bytes the smallest record).
             EXPECT_LE(read.size(), bytes.size() / 20) << round;
-            if (!info->isSuccess())
+            if (!info->isSuccess()) {
                 EXPECT_TRUE(read.isEmpty()) << round;
+            }
         }
     }
 }
