@@ -115,15 +115,17 @@ function(veldra_library_here name)
   endforeach()
 endfunction()
 
-# veldra_add_test(<name> SOURCES ... [LINKS ...] [ENVIRONMENT NAME=value ...] [LABELS label])
+# veldra_add_test(<name> SOURCES ... [LINKS ...] [ENVIRONMENT NAME=value ...] [LABELS label]
+#                 [RESOURCE_LOCK name])
 #
 # A GoogleTest program with the shared test main (which creates the
-# QCoreApplication), registered with CTest test by test.
+# QCoreApplication), registered with CTest test by test. Tests that share a
+# RESOURCE_LOCK name (a fixed port, say) never run at the same time.
 function(veldra_add_test name)
   if(NOT VELDRA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE veldra_testmain ${ARG_LINKS})
   veldra_refresh_moc(${name} ${ARG_SOURCES})
@@ -147,6 +149,9 @@ function(veldra_add_test name)
   elseif(label_count EQUAL 1)
     list(APPEND properties LABELS ${ARG_LABELS})
   endif()
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   # NO_PRETTY_VALUES: a parameterised case is named by its index or by the
   # name its suite gives it, never by the printed bytes of its parameter, so
   # test names stay the same from one build to the next.
@@ -155,6 +160,36 @@ function(veldra_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${properties})
+endfunction()
+
+# veldra_add_quick_test(<name> SOURCES ... QML_DIR <dir> [LINKS ...])
+#
+# A Qt Quick Test program: the C++ sources hold its main (QUICK_TEST_MAIN, or
+# QUICK_TEST_MAIN_WITH_SETUP to hand objects to each test's QML engine), and
+# the tst_*.qml files in <dir> (relative to the calling directory) hold the
+# test cases, read from the source tree when the test runs. CTest runs it as
+# one test (label "qml") through VeldraQuickTest.sh: on a display of its own
+# (xvfb-run, Mesa's software OpenGL) with a temporary HOME, so it needs no
+# display from its caller.
+set(VELDRA_QUICK_TEST_RUNNER "${CMAKE_CURRENT_LIST_DIR}/VeldraQuickTest.sh")
+function(veldra_add_quick_test name)
+  if(NOT VELDRA_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "QML_DIR" "SOURCES;LINKS" ${ARGN})
+  if(NOT ARG_SOURCES OR NOT ARG_QML_DIR OR ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "veldra_add_quick_test(${name} SOURCES ... QML_DIR <dir> [LINKS ...])")
+  endif()
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Gui Qml Quick QuickTest)
+  get_filename_component(qml_dir "${ARG_QML_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::QuickTest Qt6::Quick Qt6::Qml Qt6::Gui ${ARG_LINKS})
+  target_compile_definitions(${name} PRIVATE "QUICK_TEST_SOURCE_DIR=\"${qml_dir}\"")
+  veldra_refresh_moc(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name}
+    COMMAND bash "${VELDRA_QUICK_TEST_RUNNER}" "$<TARGET_FILE:${name}>" -input "${qml_dir}")
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS qml)
 endfunction()
 
 # veldra_add_benchmark(<name> [OWN_MAIN] SOURCES ... [LINKS ...])

@@ -267,6 +267,8 @@ TEST_F(LogbookDatabaseTest, FlightsToUploadAreFoundThroughTheirPartialIndex)
         << plan.toStdString();
     EXPECT_EQ(cli(QStringLiteral("SELECT count(*) FROM flight INDEXED BY flight_pending_upload WHERE uploaded = 0;")),
               QStringLiteral("13"));
+    // A rollback journal: no write-ahead log is left beside the file.
+    EXPECT_EQ(cli(QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("delete"));
     EXPECT_EQ(cli(QStringLiteral("SELECT version FROM scheme;")), QStringLiteral("2"));
     EXPECT_EQ(cli(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
 }

@@ -39,10 +39,20 @@ TEST_F(StorageDownloaderTest, ArtifactorySendsBasicCredentialsAndDeliversTheFile
     QSignalSpy downloaded(&storage, &IStorageDownloader::fileDownloaded);
     QSignalSpy failed(&storage, &IStorageDownloader::downloadError);
 
+    QStringList logged;
+    static QStringList* sink = nullptr;
+    sink = &logged;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { sink->append(message); });
     storage.downloadFile("a/b.json");
-    ASSERT_TRUE(waitForOutcome(downloaded, failed));
+    const bool answered = waitForOutcome(downloaded, failed);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(answered);
     ASSERT_EQ(downloaded.size(), 1);
     EXPECT_TRUE(failed.isEmpty());
+    EXPECT_FALSE(logged.isEmpty());
+    EXPECT_FALSE(logged.join('\n').contains(password));
+    EXPECT_FALSE(logged.join('\n').contains(QByteArray(QByteArray(user) + ':' + password).toBase64()));
     EXPECT_EQ(downloaded.at(0).at(0).toString(), "a/b.json");
     EXPECT_EQ(downloaded.at(0).at(1).toByteArray(), "{\"x\": 1}");
 

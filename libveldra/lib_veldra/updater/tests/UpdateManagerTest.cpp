@@ -5,6 +5,7 @@
 #include <updater/UpdateManager.h>
 
 #include <tasks/TaskInfo.h>
+#include <tasks/TaskScheduler.h>
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -183,6 +184,9 @@ TEST_F(UpdateManagerTest, DownloadsTheModuleAndInstallsIt)
     putFile("x/p/2.0.0/f.bin", module);
     JFrogStorage storage(&m_manager);
     TestUpdateManager manager(&storage, QVersionNumber(1, 0), m_local.filePath("deeper/folder"));
+    TaskScheduler scheduler(1.0);
+    manager.setTaskScheduler(&scheduler);
+    EXPECT_EQ(manager.taskScheduler(), &scheduler);
     QSignalSpy downloaded(&manager, qOverload<QString, QString, QStringList, bool>(&IUpdateManager::downloaded));
     QSignalSpy pathChanged(&manager, &IUpdateManager::filePathLocalChanged);
     QSignalSpy installed(&manager, &IUpdateManager::installed);
@@ -197,6 +201,7 @@ TEST_F(UpdateManagerTest, DownloadsTheModuleAndInstallsIt)
     manager.download();
     EXPECT_EQ(manager.state(), IUpdateManager::DownloadModule);
     EXPECT_EQ(pathChanged.size(), 1);
+    EXPECT_EQ(scheduler.tasks(), QList<TaskPtr>{manager.updateTask()});
     ASSERT_TRUE(waitForState(manager, {IUpdateManager::ModuleAvailable, IUpdateManager::Error}));
     ASSERT_EQ(manager.state(), IUpdateManager::ModuleAvailable);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <peers/PythonPeer.h>
+#include <peers/TemporarySettings.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,13 +33,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(m_settingsDir.isValid());
+        ASSERT_TRUE(m_settings.isValid());
         ASSERT_TRUE(m_root.isValid());
-        QCoreApplication::setOrganizationName(QStringLiteral("VeldraTests"));
-        QCoreApplication::setApplicationName(QStringLiteral("updater"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
-        QSettings().clear();
     }
 
     void startStore(const QString& mode)
@@ -72,7 +68,7 @@ protected:
         ASSERT_EQ(file.write(content), content.size());
     }
 
-    QTemporaryDir m_settingsDir;
+    testing::TemporarySettings m_settings{QStringLiteral("updater")};
     QTemporaryDir m_root;
     QNetworkAccessManager m_manager;
     std::unique_ptr<testing::PythonPeer> m_peer;

@@ -76,12 +76,21 @@ class Handler(BaseHTTPRequestHandler):
         if not local.startswith(os.path.abspath(args.root)) or not os.path.isfile(local):
             self.fail(404, b"not found")
             return
-        with open(local, "rb") as f:
-            content = f.read()
+        size = os.path.getsize(local)
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
-        self.send_header("Content-Length", str(len(content)))
+        self.send_header("Content-Length", str(size))
         self.end_headers()
+        if not relative.startswith(("slow/", "hang/")):
+            with open(local, "rb") as f:
+                while True:
+                    chunk = f.read(1 << 20)
+                    if not chunk:
+                        break
+                    self.wfile.write(chunk)
+            return
+        with open(local, "rb") as f:
+            content = f.read()
         if relative.startswith("slow/"):
             step = max(1, (len(content) + 3) // 4)
             for i in range(0, len(content), step):
@@ -92,10 +101,6 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(content[:1])
             self.wfile.flush()
             time.sleep(30)
-        else:
-            view = memoryview(content)
-            for i in range(0, len(content), 1 << 20):
-                self.wfile.write(view[i:i + (1 << 20)])
 
 
 def main():

@@ -5,6 +5,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <utility>
+
 namespace korv {
 
 IStorageDownloader::IStorageDownloader(QNetworkAccessManager* manager, QObject* parent)
@@ -70,8 +72,9 @@ void IStorageDownloader::finished(QString filePath, QNetworkReply* reply)
         emit downloadError();
         return;
     }
-    QByteArray content = m_data.value(filePath) + reply->readAll();
-    m_data[filePath].clear();
+    // The buffer is taken, not copied: a module file is held once.
+    QByteArray content = std::exchange(m_data[filePath], QByteArray());
+    content += reply->readAll();
     qCDebug(lcUpdateModule) << "Downloaded file:" << filePath << content.size();
     emit fileDownloaded(filePath, content);
 }

@@ -65,6 +65,21 @@ class Generate(unittest.TestCase):
             holder = handle.read()
         self.assertIn("#include <otherwire/Thing.h>\n#include <probewire/Thing.h>", holder)
 
+    def test_sources_compile_together_in_one_unit(self):
+        # Nothing at namespace scope that two sources of the library could both define:
+        # a record's family constants are private members of its class.
+        self.generate()
+        for name in os.listdir(self.out):
+            with open(os.path.join(self.out, name), encoding="utf-8") as handle:
+                text = handle.read()
+            if name.endswith(".cpp") and name != "ProbeFamily.cpp":
+                self.assertNotIn("namespace {", text, name)
+        with open(os.path.join(self.out, "Thing.h"), encoding="utf-8") as handle:
+            header = handle.read()
+        self.assertIn("private:\n    // The family whose version gate applies to this record, wherever the record "
+                      "travels.\n    static constexpr int OwnFamilyId = 200;\n"
+                      "    static constexpr int OwnFamilyVersion = 1;", header)
+
     def test_an_unchanged_definition_rewrites_no_file(self):
         self.generate()
         stamps = {name: os.stat(os.path.join(self.out, name)).st_mtime_ns for name in os.listdir(self.out)}

@@ -8,6 +8,7 @@ and a small independent reader to check the files our writer makes.
                             record (x, y, z = value x scale + offset, intensity,
                             rgb, gpsTime), or the failure text for a format the
                             reader refuses
+    lasfiles.py seeds DIR   writes only the LAS files (the fuzz target's seeds)
     lasfiles.py print FILE  the header and the points of a LAS file as JSON
 
 The cases cover point formats 0 to 3, LAS 1.2, 1.3 and 1.4 headers, scales
@@ -144,10 +145,12 @@ def make_case(directory, case, seed):
         json.dump(expected, f)
 
 
-def make(directory):
+def make(directory, expectations=True):
     os.makedirs(directory, exist_ok=True)
     for seed, case in enumerate(CASES):
         make_case(directory, case, 1000 + seed)
+        if not expectations:
+            os.remove(os.path.join(directory, case[0] + ".json"))
 
 
 def read(path):
@@ -178,6 +181,9 @@ def read(path):
 def main(argv):
     if len(argv) == 3 and argv[1] == "make":
         make(argv[2])
+        return 0
+    if len(argv) == 3 and argv[1] == "seeds":
+        make(argv[2], expectations=False)
         return 0
     if len(argv) == 3 and argv[1] == "print":
         json.dump(read(argv[2]), sys.stdout)

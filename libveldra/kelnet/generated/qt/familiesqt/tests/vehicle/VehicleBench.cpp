@@ -2,19 +2,16 @@
 // connected receiver, messageReceived), in messages per second, beside a
 // memcpy of the same payload bytes in the same run.
 
+#include "../FamilyChecks/DecodeBench.h"
+
 #include <controlwire/ControlFamily.h>
 #include <controlwire/VelocityYawRateSetpoint.h>
-#include <kelnetqt/Header.h>
-#include <kelnetqt/Identifier.h>
-#include <kelnetqt/Message.h>
 #include <powerwire/BatteryStatus.h>
 #include <powerwire/PowerFamily.h>
 #include <propulsionwire/MotorsStates.h>
 #include <propulsionwire/PropulsionFamily.h>
 
 #include <benchmark/benchmark.h>
-
-#include <cstring>
 
 namespace {
 
@@ -42,54 +39,26 @@ QByteArray batteryPayload()
     return status.toBinary(nullptr);
 }
 
-template <typename Family, typename Signal>
-void decode(benchmark::State& state, quint8 messageId, const QByteArray& payload, Signal signal)
-{
-    Family family(nullptr);
-    qint64 received = 0;
-    QObject::connect(&family, signal, [&received](const auto&...) { ++received; });
-    const kelnetqt::Message message(kelnetqt::Identifier(Family::Id, messageId), payload);
-    const kelnetqt::Header header;
-    for (auto _ : state)
-        family.receiveMessage(message, header);
-    if (received != qint64(state.iterations()))
-        state.SkipWithError("a message did not decode");
-    state.SetItemsProcessed(qint64(state.iterations()));
-    state.SetBytesProcessed(qint64(state.iterations()) * payload.size());
-}
-
-void copy(benchmark::State& state, const QByteArray& payload)
-{
-    QByteArray target(payload.size(), '\0');
-    for (auto _ : state) {
-        std::memcpy(target.data(), payload.constData(), size_t(payload.size()));
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(qint64(state.iterations()));
-    state.SetBytesProcessed(qint64(state.iterations()) * payload.size());
-}
-
 void VelocityYawRateSetpointDecode(benchmark::State& state)
 {
-    decode<ctrl::ControlFamily>(state, ctrl::ControlFamily::VelocityYawRateSetpointId, velocityPayload(),
-                                &ctrl::ControlFamily::velocityYawRateSetpointReceived);
+    familybench::decode<ctrl::ControlFamily>(state, ctrl::ControlFamily::VelocityYawRateSetpointId,
+                                             velocityPayload(), &ctrl::ControlFamily::velocityYawRateSetpointReceived);
 }
-void VelocityYawRateSetpointMemcpy(benchmark::State& state) { copy(state, velocityPayload()); }
+void VelocityYawRateSetpointMemcpy(benchmark::State& state) { familybench::copy(state, velocityPayload()); }
 
 void MotorsStatesDecode(benchmark::State& state)
 {
-    decode<prop::PropulsionFamily>(state, prop::PropulsionFamily::MotorsStatesId, motorsPayload(),
-                                   &prop::PropulsionFamily::motorsStatesReceived);
+    familybench::decode<prop::PropulsionFamily>(state, prop::PropulsionFamily::MotorsStatesId, motorsPayload(),
+                                                &prop::PropulsionFamily::motorsStatesReceived);
 }
-void MotorsStatesMemcpy(benchmark::State& state) { copy(state, motorsPayload()); }
+void MotorsStatesMemcpy(benchmark::State& state) { familybench::copy(state, motorsPayload()); }
 
 void BatteryStatusDecode(benchmark::State& state)
 {
-    decode<pwr::PowerFamily>(state, pwr::PowerFamily::BatteryStatusId, batteryPayload(),
-                             &pwr::PowerFamily::batteryStatusReceived);
+    familybench::decode<pwr::PowerFamily>(state, pwr::PowerFamily::BatteryStatusId, batteryPayload(),
+                                          &pwr::PowerFamily::batteryStatusReceived);
 }
-void BatteryStatusMemcpy(benchmark::State& state) { copy(state, batteryPayload()); }
+void BatteryStatusMemcpy(benchmark::State& state) { familybench::copy(state, batteryPayload()); }
 
 } // namespace
 

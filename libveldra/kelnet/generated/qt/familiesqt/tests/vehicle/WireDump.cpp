@@ -1,6 +1,8 @@
 // Prints the binary form of a set of vehicle-family values, one "name hex"
 // line each, for golden_bytes.py to compare with Python's struct packing.
 
+#include "../FamilyChecks/WireDump.h"
+
 #include <calibwire/BatteryLeverThreshold.h>
 #include <calibwire/CameraCalib.h>
 #include <calibwire/ImuCalib.h>
@@ -19,36 +21,7 @@
 #include <propulsionwire/MotorsHealth.h>
 #include <propulsionwire/MotorsStates.h>
 
-#include <cstdio>
-
-namespace {
-
-void print(const char* name, const QByteArray& bytes)
-{
-    std::printf("%s %s\n", name, bytes.toHex().constData());
-}
-
-void print(const char* name, const kelnetqt::Serializable& value,
-           const kelnetqt::SerializationVersion* versions = nullptr)
-{
-    print(name, value.toBinary(versions));
-}
-
-qual::Status status(quint8 bits)
-{
-    qual::Status value;
-    value.setFlags(bits);
-    return value;
-}
-
-kelnetqt::FamiliesVersion versionOf(int family, int version)
-{
-    kelnetqt::FamiliesVersion versions;
-    versions.setVersion(family, version);
-    return versions;
-}
-
-} // namespace
+using namespace wiredump;
 
 int main()
 {

@@ -2,10 +2,12 @@
 """Compares the vehicle families' binary forms (printed by the wire dump
 program) with the same values packed by Python's struct module."""
 
-import argparse
+import os
 import struct
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "FamilyChecks"))
+import wire_golden  # noqa: E402
 
 
 def motor_health(i):
@@ -75,35 +77,10 @@ def expected():
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--program", required=True)
-    args = parser.parse_args()
-
-    output = subprocess.run([args.program], check=True, capture_output=True, text=True).stdout
-    actual = {}
-    for line in output.splitlines():
-        name, _, text = line.partition(" ")
-        actual[name] = bytes.fromhex(text)
-
-    golden = expected()
-    # The pinned sizes of the families' version bands.
+    # The pinned sizes of the families' binary forms.
     sizes = {"imu_calib": 102, "imu_calib_v1": 98, "camera_calib": 65, "camera_calib_v0": 61,
              "battery_status": 33, "battery_status_v1": 28, "battery_history_record": 42, "links_status": 417}
-    failures = []
-    for name, size in sizes.items():
-        if len(golden[name]) != size:
-            failures.append("%s: the golden form has %d bytes, not %d" % (name, len(golden[name]), size))
-    for name in sorted(set(golden) | set(actual)):
-        if name not in actual:
-            failures.append("%s: not printed by the program" % name)
-        elif name not in golden:
-            failures.append("%s: no golden form" % name)
-        elif actual[name] != golden[name]:
-            failures.append("%s:\n  expected %s\n  actual   %s" % (name, golden[name].hex(" "), actual[name].hex(" ")))
-    for failure in failures:
-        print(failure)
-    print("%d values compared, %d differ" % (len(golden), len(failures)))
-    return 1 if failures else 0
+    return wire_golden.run(__doc__, expected(), sizes)
 
 
 if __name__ == "__main__":

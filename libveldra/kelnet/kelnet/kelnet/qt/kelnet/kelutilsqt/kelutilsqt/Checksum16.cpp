@@ -47,7 +47,24 @@ void Checksum16::add(const char* data, qsizetype size)
         p += Slices;
         size -= Slices;
     }
-    for (; size > 0; --size, ++p)
+    // The tail of a short frame: eight, four and two bytes at a time.
+    if (size >= 8) {
+        crc = t[7][(crc >> 8) ^ p[0]] ^ t[6][(crc & 0xFF) ^ p[1]] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]]
+            ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+        p += 8;
+        size -= 8;
+    }
+    if (size >= 4) {
+        crc = t[3][(crc >> 8) ^ p[0]] ^ t[2][(crc & 0xFF) ^ p[1]] ^ t[1][p[2]] ^ t[0][p[3]];
+        p += 4;
+        size -= 4;
+    }
+    if (size >= 2) {
+        crc = t[1][(crc >> 8) ^ p[0]] ^ t[0][(crc & 0xFF) ^ p[1]];
+        p += 2;
+        size -= 2;
+    }
+    if (size > 0)
         crc = ((crc << 8) & 0xFFFF) ^ t[0][(crc >> 8) ^ *p];
     m_crc = quint16(crc);
 }

@@ -11,8 +11,8 @@ namespace kelnetqt {
 // pieces one after the other gives the CRC of the pieces joined.
 //
 // The value is the contract; the bytes are consumed sixteen at a time
-// through tables built by the compiler (slicing by 16), the rest one at a
-// time.
+// through tables built by the compiler (slicing by 16), the rest eight,
+// four (and two) at a time, then single bytes.
 class KELUTILSQT_EXPORT Checksum16
 {
 public:

@@ -169,6 +169,21 @@ void Checksum32::add(const char* data, qsizetype size)
         p += Slices;
         size -= Slices;
     }
+    // The tail: eight and four bytes at a time, then single bytes.
+    if (size >= 8) {
+        const quint32 a = littleEndianWord(p) ^ crc;
+        const quint32 b = littleEndianWord(p + 4);
+        crc = t[7][a & 0xFF] ^ t[6][(a >> 8) & 0xFF] ^ t[5][(a >> 16) & 0xFF] ^ t[4][a >> 24]
+            ^ t[3][b & 0xFF] ^ t[2][(b >> 8) & 0xFF] ^ t[1][(b >> 16) & 0xFF] ^ t[0][b >> 24];
+        p += 8;
+        size -= 8;
+    }
+    if (size >= 4) {
+        const quint32 a = littleEndianWord(p) ^ crc;
+        crc = t[3][a & 0xFF] ^ t[2][(a >> 8) & 0xFF] ^ t[1][(a >> 16) & 0xFF] ^ t[0][a >> 24];
+        p += 4;
+        size -= 4;
+    }
     for (; size > 0; --size)
         crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF];
     m_crc = crc;

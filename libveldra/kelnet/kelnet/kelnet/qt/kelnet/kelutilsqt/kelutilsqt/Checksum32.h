@@ -12,9 +12,9 @@ namespace kelnetqt {
 // CRC of the pieces joined.
 //
 // The value is the contract; the bytes are consumed sixteen at a time
-// through tables built by the compiler (slicing by 16), the rest one at a
-// time. Long inputs on x86-64 processors with carry-less multiplication are
-// folded 64 bytes at a time instead.
+// through tables built by the compiler (slicing by 16), the rest eight and
+// four at a time, then single bytes. Long inputs on x86-64 processors with
+// carry-less multiplication are folded 64 bytes at a time instead.
 class KELUTILSQT_EXPORT Checksum32
 {
 public:

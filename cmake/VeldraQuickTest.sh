@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs one Qt Quick Test program on a display of its own: the CTest command
+# of every QML test (see veldra_add_quick_test in Veldra.cmake).
+#
+#   VeldraQuickTest.sh <program> [program arguments...]
+#
+# The program runs under `xvfb-run -a` on the xcb platform, with Mesa's
+# software OpenGL and a temporary HOME (and XDG folders inside it) that is
+# removed afterwards, so nothing of the user's settings or caches is read or
+# written. A second Xvfb that starts at the same moment can take the display
+# number xvfb-run chose; the run is then tried again, up to three times.
+# Exits 77 (skipped) when xvfb-run is not installed.
+set -uo pipefail
+
+if ! command -v xvfb-run >/dev/null 2>&1; then
+  echo "xvfb-run is not installed (Debian package xvfb): QML test skipped"
+  exit 77
+fi
+
+home="$(mktemp -d "${TMPDIR:-/tmp}/veldra-qml-home.XXXXXX")"
+trap 'rm -rf "$home"' EXIT
+mkdir -m 700 "$home/runtime"
+export HOME="$home"
+export XDG_RUNTIME_DIR="$home/runtime"
+export XDG_CONFIG_HOME="$home/.config"
+export XDG_DATA_HOME="$home/.local/share"
+export XDG_CACHE_HOME="$home/.cache"
+export QT_QPA_PLATFORM=xcb
+export LIBGL_ALWAYS_SOFTWARE=1
+unset QT_QUICK_BACKEND QSG_RHI_BACKEND
+
+for attempt in 1 2 3; do
+  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$@" 2>"$home/stderr"
+  status=$?
+  cat "$home/stderr" >&2
+  if [ "$status" -ne 0 ] && grep -q "Xvfb failed to start" "$home/stderr"; then
+    echo "VeldraQuickTest.sh: Xvfb did not start (attempt $attempt)" >&2
+    sleep 1
+    continue
+  fi
+  exit "$status"
+done
+exit 1

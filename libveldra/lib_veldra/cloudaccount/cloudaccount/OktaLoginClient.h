@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cloudaccount/IUserLoginClient.h>
+#include <cloudaccount/cloudaccount_export.h>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace korv {
+
+/// Logs in through the identity provider's Authentication API: a POST of
+/// the credentials to "<base URL>/api/v1/authn".
+///
+/// The API token is the setting "cloud/login/apiToken" (QSettings of the
+/// application), read at each request and never logged; while it is empty
+/// no "Authorization" header is sent. Without a network access manager
+/// `authenticate` does nothing.
+///
+/// Replies are logged and shown without their token members (every member
+/// whose name ends in "Token" or "token", at any depth).
+class CLOUDACCOUNT_EXPORT OktaLoginClient : public IUserLoginClient
+{
+    Q_OBJECT
+
+public:
+    OktaLoginClient(QNetworkAccessManager* manager, QObject* parent = nullptr);
+    ~OktaLoginClient() override;
+
+    const QString& baseUrl() const;
+    void setBaseUrl(const QString& baseUrl);
+
+    void authenticate(const Credentials& credentials) override;
+    QString signUpLink() const override;
+    QString forgotPasswordLink() const override;
+
+protected:
+    void handleAuthenticationReply(QNetworkReply* reply, const Credentials& credentials);
+    void parseAuthenticationReply(const QByteArray& reply, const Credentials& credentials);
+
+private:
+    QString m_baseUrl;
+    QNetworkAccessManager* m_manager = nullptr;
+};
+
+} // namespace korv

@@ -1,0 +1,51 @@
+#include "cloudaccount/UserFile.h"
+
+#include "cloudaccount/CloudLogging_p.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QSaveFile>
+
+namespace korv {
+
+bool UserFile::load(User& user, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcUserLogin) << "Cannot load user from file:" << path;
+        return false;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCWarning(lcUserLogin) << "User file corrupted:" << path;
+        return false;
+    }
+    const QJsonObject object = document.object();
+    user.setUid(object.value(QStringLiteral("uid")).toString());
+    user.setName(object.value(QStringLiteral("name")).toString());
+    user.setEmail(object.value(QStringLiteral("email")).toString());
+    return user.isValid();
+}
+
+bool UserFile::save(const User& user, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcUserLogin) << "Cannot save user to file:" << path;
+        return false;
+    }
+    const QJsonObject object{{QStringLiteral("email"), user.email()},
+                             {QStringLiteral("name"), user.name()},
+                             {QStringLiteral("uid"), user.uid()}};
+    const QByteArray content = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    if (file.write(content) != content.size() || !file.commit()) {
+        qCWarning(lcUserLogin) << "Cannot save user to file:" << path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace korv

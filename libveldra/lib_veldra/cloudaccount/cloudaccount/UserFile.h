@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cloudaccount/User.h>
+#include <cloudaccount/cloudaccount_export.h>
+
+#include <QString>
+
+namespace korv {
+
+/// The stored user: a compact JSON object {"email", "name", "uid"} (members
+/// in that order, one line). The credentials are never written.
+class CLOUDACCOUNT_EXPORT UserFile
+{
+public:
+    UserFile() = delete;
+
+    /// Reads uid, name and e-mail into `user` (missing members read as empty
+    /// texts; the credentials are left alone). Answers whether the user is
+    /// then valid; a file that cannot be read or is not JSON answers false
+    /// and leaves the user untouched.
+    static bool load(User& user, const QString& path);
+    /// Writes the file whole or not at all; false when it could not be
+    /// written (an earlier file then stays as it was).
+    static bool save(const User& user, const QString& path);
+};
+
+} // namespace korv
