@@ -13,7 +13,9 @@ namespace korv {
 namespace DroneSpecType {
 Q_NAMESPACE_EXPORT(DRONESPEC_EXPORT)
 
-enum Type {
+// A fixed underlying type: any int converts to Type without undefined
+// behaviour, so callers may pass values outside the enum (`toString(7)`).
+enum Type : int {
     Unknown = 0, ///< no text
     Tarvo1 = 1,  ///< "Tarvo 1"
     Tarvo2 = 2,  ///< "Tarvo 2"
