@@ -17,8 +17,8 @@ using kelnettest::TwoStacks;
 
 namespace {
 
-constexpr quint8 FamilyId = 41;
-constexpr quint8 RequestId = 3;
+constexpr quint8 AckFamilyId = 41;
+constexpr quint8 AckRequestId = 3;
 
 // The frame of a packet holding only an acknowledgement of (sequence, source).
 QByteArray ackFrame(quint16 sequence, quint8 source)
@@ -31,7 +31,7 @@ QByteArray ackFrame(quint16 sequence, quint8 source)
 struct AckFrameTest : ::testing::TestWithParam<bool>
 {
     TwoStacks stacks;
-    TestFamily app{FamilyId};
+    TestFamily app{AckFamilyId};
 
     void SetUp() override
     {
@@ -43,7 +43,7 @@ struct AckFrameTest : ::testing::TestWithParam<bool>
 TEST_P(AckFrameTest, HeaderOnlyAcknowledgementCompletesTheRequest)
 {
     const bool straySeparator = GetParam();
-    const MessageWatcher::Ptr watcher = app.send(RequestId, "please", Stack::TrackedHeaderId);
+    const MessageWatcher::Ptr watcher = app.send(AckRequestId, "please", Stack::TrackedHeaderId);
     ASSERT_FALSE(watcher->isFinished());
     ASSERT_EQ(stacks.app.tracker.pendingRequests().size(), 1);
     ASSERT_EQ(stacks.appToDrone.size(), 1);
