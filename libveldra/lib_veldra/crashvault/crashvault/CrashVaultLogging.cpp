@@ -1,0 +1,7 @@
+#include "CrashVaultLogging_p.h"
+
+namespace korv {
+
+Q_LOGGING_CATEGORY(lcCrashDumpDatabase, "crashdump.database")
+
+} // namespace korv
