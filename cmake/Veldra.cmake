@@ -108,8 +108,11 @@ function(veldra_library_here name)
   if(VELDRA_BUILD_BENCHMARKS AND NOT VELDRA_FUZZ_TREE)
     list(APPEND wanted benchmarks)
   endif()
+  # Globbed, so that a tests/, fuzz/ or benchmarks/ folder that gains its
+  # CMakeLists.txt makes an existing build configure again.
+  file(GLOB present CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   foreach(sub IN LISTS wanted)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
+    if(${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt IN_LIST present)
       add_subdirectory(${sub})
     endif()
   endforeach()
@@ -251,6 +254,9 @@ if(VELDRA_FUZZ_TREE)
     -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
   add_custom_target(veldra_fuzz_targets)
+  if(VELDRA_FUZZ_CONFIGURE_WITH)
+    set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VELDRA_FUZZ_CONFIGURE_WITH}")
+  endif()
 elseif(VELDRA_BUILD_FUZZ AND VELDRA_BUILD_TESTS)
   find_program(VELDRA_FUZZ_CXX NAMES clang++ clang++-14 DOC "clang++ that builds the fuzz targets")
   find_program(VELDRA_FUZZ_CC NAMES clang clang-14 DOC "clang that builds the fuzz targets")
@@ -282,6 +288,10 @@ elseif(VELDRA_BUILD_FUZZ AND VELDRA_BUILD_TESTS)
         "-DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}"
         "-DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}")
     endif()
+    # The fuzz tree configures again whenever this one does, so both always
+    # see the same directories.
+    string(TIMESTAMP configured "%Y-%m-%dT%H:%M:%S.%f")
+    file(WRITE "${CMAKE_BINARY_DIR}/CMakeFiles/VeldraConfigured.txt" "${configured}\n")
     ExternalProject_Add(veldra_fuzz
       SOURCE_DIR "${CMAKE_SOURCE_DIR}"
       BINARY_DIR "${CMAKE_BINARY_DIR}/fuzz"
@@ -294,6 +304,7 @@ elseif(VELDRA_BUILD_FUZZ AND VELDRA_BUILD_TESTS)
         ${launcher_args}
         "-DPython3_EXECUTABLE=${Python3_EXECUTABLE}"
         -DVELDRA_FUZZ_TREE=ON
+        "-DVELDRA_FUZZ_CONFIGURE_WITH=${CMAKE_BINARY_DIR}/CMakeFiles/VeldraConfigured.txt"
         -DVELDRA_BUILD_FUZZ=ON
         -DVELDRA_BUILD_TESTS=OFF
         -DVELDRA_BUILD_BENCHMARKS=OFF
