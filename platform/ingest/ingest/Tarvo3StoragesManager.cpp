@@ -22,20 +22,28 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcStorages, "ingest.storages")
 
+/// Whether nothing, not even a dangling link, is left at the path.
+bool isGone(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
+}
+
 /// Removes a path without following links: a link or a file is unlinked, a
-/// folder is emptied depth first and removed. False when anything stayed.
+/// folder is emptied depth first and removed. False when anything stayed
+/// (what another clear removed meanwhile counts as removed).
 bool removeWithoutFollowing(const QString& path)
 {
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isDir())
-        return QFile::remove(path);
+        return QFile::remove(path) || isGone(path);
     bool ok = true;
     const QDir dir(path);
     const QStringList entries =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& entry : entries)
         ok = removeWithoutFollowing(dir.filePath(entry)) && ok;
-    return QDir().rmdir(path) && ok;
+    return (QDir().rmdir(path) || isGone(path)) && ok;
 }
 
 /// Empties a storage root (everything, or its debug folder only).
@@ -46,8 +54,7 @@ bool clearRoot(const QString& root, bool debugOnly)
         return false;
     if (debugOnly) {
         const QString debug = QDir(root).filePath(Tarvo3StoragesManager::s_debugFolderName);
-        const QFileInfo info(debug);
-        return !(info.exists() || info.isSymLink()) || removeWithoutFollowing(debug);
+        return isGone(debug) || removeWithoutFollowing(debug);
     }
     bool ok = true;
     const QDir dir(root);
@@ -76,10 +83,13 @@ protected:
         (void)QtConcurrent::run([self, taskInfo, work] {
             const bool success = work();
             taskInfo->setResult(success, success ? QString() : QObject::tr("Could not clear the storage"));
-            QMetaObject::invokeMethod(self, [self] {
-                if (self)
-                    self->onFinished();
-            }, Qt::QueuedConnection);
+            // The task ends on its own thread; one released meanwhile is not called.
+            if (Task* task = self.data()) {
+                QMetaObject::invokeMethod(task, [self] {
+                    if (self)
+                        self->onFinished();
+                }, Qt::QueuedConnection);
+            }
         });
         return true;
     }
@@ -222,10 +232,16 @@ void Tarvo3StoragesManager::clearStorage(const QString& root, bool debugOnly, co
         return success;
     }));
     task->info()->setInfo(title, root, QStringLiteral("clear_storage"), false);
-    if (m_scheduler)
-        m_scheduler->addTask(task);
-    else
-        task->start();
+    if (m_scheduler) {
+        m_scheduler->addTask(task, 0, QStringLiteral("clear-storage"));
+        return;
+    }
+    // Without a scheduler the manager keeps the task until it ends.
+    m_ownTasks.append(task);
+    connect(task.data(), &Task::finished, this, [this, task = task.data()] {
+        m_ownTasks.removeIf([task](const TaskPtr& own) { return own.data() == task; });
+    }, Qt::QueuedConnection);
+    task->start();
 }
 
 } // namespace korv

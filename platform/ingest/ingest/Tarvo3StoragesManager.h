@@ -3,12 +3,15 @@
 #include <ingest/IRobotStoragesManager.h>
 #include <ingest/ingest_export.h>
 
+#include <QList>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QStorageInfo>
 
 namespace korv {
 
 class Identification;
+class Task;
 class TaskScheduler;
 
 /// The storages of a model-3 drone, read from its network share
@@ -27,8 +30,8 @@ class TaskScheduler;
 /// `storagesStateChanged` and `cameraStorageChanged` are emitted only on a
 /// change.
 ///
-/// Clearing runs as a task of the scheduler (started at once without one)
-/// on a worker thread and ends with `storageCleared(success)` from that
+/// Clearing runs as a task of the scheduler, one at a time in its queue
+/// "clear-storage" (started at once without a scheduler), on a worker thread and ends with `storageCleared(success)` from that
 /// worker: a full clear removes everything inside the storage's root (never
 /// the root itself), a debug clear only its "debug" folder. Links are
 /// removed as links, never followed, so nothing outside the root is touched.
@@ -84,6 +87,8 @@ private:
     StoragesState m_state;
     bool m_ready = false;
     QStorageInfo m_cameraStorage;
+    /// Clearing tasks run without a scheduler, until they end.
+    QList<QSharedPointer<Task>> m_ownTasks;
 };
 
 } // namespace korv

@@ -217,6 +217,20 @@ TEST_F(StoragesTest, ClearingAStorageThatIsNotThereFails)
     EXPECT_FALSE(cleared.results[1]);
 }
 
+TEST_F(StoragesTest, ClearingWithoutASchedulerStartsAtOnce)
+{
+    writeFile(share("camera/debug/core.txt"));
+    Tarvo3StoragesManager manager(QStringLiteral("smb://192.168.41.1/logs"), nullptr, nullptr);
+    ClearedRecorder cleared(&manager);
+    manager.clearCameraStorage(true);
+    manager.clearCameraStorage(true);
+    QTRY_COMPARE_WITH_TIMEOUT(cleared.results.size(), 2, 10000);
+    EXPECT_TRUE(cleared.results[0]);
+    EXPECT_TRUE(cleared.results[1]);
+    EXPECT_FALSE(QFileInfo::exists(share("camera/debug")));
+    QTest::qWait(50);
+}
+
 TEST_F(StoragesTest, ClearingRunsAsATaskOfTheScheduler)
 {
     ASSERT_TRUE(QDir().mkpath(share("camera")));
