@@ -6,9 +6,7 @@
 #include <syntheticlog/LogFeed.h>
 #include <syntheticlog/SyntheticLog.h>
 
-#include <globalwire/GlobalDispatcher.h>
 #include <kelnetqt/Packet.h>
-#include <kelnetqt/Router.h>
 #include <kelnetqt/Wrapper.h>
 
 #include <QFile>
@@ -52,21 +50,16 @@ void setRates(benchmark::State& state, const Log& log)
 void receivePath(benchmark::State& state)
 {
     const Log& log = syntheticLog();
-    syntheticlog::LogFeed feed;
-    glob::GlobalDispatcher registry;
-    kelnetqt::Router router;
-    router.addInterface(5, &feed);
-    router.addInterface(1, &registry);
-    router.setDefaultInterface(&registry);
+    syntheticlog::ReadingStack stack;
     qint64 records = 0;
-    QObject::connect(&registry, &kelnetqt::GlobalDispatcher::messageReceived, &registry,
+    QObject::connect(&stack.registry, &kelnetqt::GlobalDispatcher::messageReceived, &stack.registry,
                      [&records](kelnetqt::Serializable*) { ++records; });
     for (auto _ : state) {
-        feed.feed(log.bytes);
-        feed.finish();
+        stack.feed.feed(log.bytes);
+        stack.feed.finish();
     }
     benchmark::DoNotOptimize(records);
-    if (feed.packets() != state.iterations() * log.messages)
+    if (stack.feed.packets() != state.iterations() * log.messages)
         state.SkipWithError("not every message was read");
     setRates(state, log);
 }

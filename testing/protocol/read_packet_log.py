@@ -114,11 +114,13 @@ def parse_header(data):
 
 def split_messages(frame, header_size, body_size):
     """The frame's messages as (family, message, payload); raises ValueError."""
-    bounds = [header_size] + [s for s in frame.separators if s <= body_size] + [body_size]
-    if any(s < header_size for s in frame.separators):
-        raise ValueError("separator inside the header")
-    if header_size == body_size and len(frame.separators) == 0:
+    if header_size == body_size:
+        # A frame that holds only a header is a packet without messages,
+        # whatever separators it held.
         return []
+    if any(s < header_size or s > body_size for s in frame.separators):
+        raise ValueError("separator outside the messages")
+    bounds = [header_size] + frame.separators + [body_size]
     messages = []
     for begin, end in zip(bounds, bounds[1:]):
         if end - begin < 2:

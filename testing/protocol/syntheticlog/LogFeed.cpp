@@ -46,4 +46,13 @@ void LogFeed::onPacket(kelnetqt::Packet& packet)
     emit packetOutput(packet);
 }
 
+ReadingStack::ReadingStack(const std::function<void(const kelnetqt::Packet&)>& tap)
+{
+    if (tap)
+        QObject::connect(&feed, &kelnetqt::Interface::packetOutput, &feed, tap);
+    router.addInterface(FeedEndpoint, &feed);
+    router.addInterface(AppEndpoint, &registry);
+    router.setDefaultInterface(&registry);
+}
+
 } // namespace syntheticlog

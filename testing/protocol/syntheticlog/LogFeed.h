@@ -7,11 +7,15 @@
 // dispatcher behind it. Damaged frames and stray bytes are counted as the
 // framer reports them.
 
+#include <globalwire/GlobalDispatcher.h>
 #include <kelnetqt/Interface.h>
+#include <kelnetqt/Router.h>
 #include <kelnetqt/Wrapper.h>
 
 #include <QByteArray>
 #include <QStringList>
+
+#include <functional>
 
 namespace syntheticlog {
 
@@ -41,6 +45,21 @@ private:
     int m_packets = 0;
     int m_corrupted = 0;
     qint64 m_stray = 0;
+};
+
+// The family registry behind a router fed by a log feed, as a recorded-log
+// reader builds it. `tap`, when given, sees each packet the feed hands on
+// before the registry does.
+struct ReadingStack
+{
+    static constexpr quint8 FeedEndpoint = 5;
+    static constexpr quint8 AppEndpoint = 1;
+
+    explicit ReadingStack(const std::function<void(const kelnetqt::Packet&)>& tap = {});
+
+    LogFeed feed;
+    glob::GlobalDispatcher registry;
+    kelnetqt::Router router;
 };
 
 } // namespace syntheticlog

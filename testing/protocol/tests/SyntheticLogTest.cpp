@@ -21,32 +21,11 @@
 #include <veldratest/LogCapture.h>
 #include <veldratest/QtPrinters.h>
 
-#include <functional>
 #include <random>
 
 using namespace syntheticlog;
 
 namespace {
-
-constexpr quint8 FeedEndpoint = 5;
-constexpr quint8 AppEndpoint = 1;
-
-// A registry behind a router fed by a log feed, as a recorded-log reader builds it.
-struct ReadingStack
-{
-    // `tap` sees each packet before the registry does.
-    explicit ReadingStack(const std::function<void(const kelnetqt::Packet&)>& tap = {})
-    {
-        if (tap)
-            QObject::connect(&feed, &kelnetqt::Interface::packetOutput, &feed, tap);
-        router.addInterface(FeedEndpoint, &feed);
-        router.addInterface(AppEndpoint, &registry);
-        router.setDefaultInterface(&registry);
-    }
-    LogFeed feed;
-    glob::GlobalDispatcher registry;
-    kelnetqt::Router router;
-};
 
 class SyntheticLogTest : public ::testing::Test
 {

@@ -7,6 +7,7 @@
 
 #include <peers/PythonPeer.h>
 #include <peers/TemporarySettings.h>
+#include <veldrabench/PeakMemory.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,27 +68,8 @@ Store& store()
     return instance;
 }
 
-qint64 statusKiB(const char* field)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-/// Starts a fresh peak: the kernel's high-water mark is set back to the
-/// current resident size.
-qint64 resetPeak()
-{
-    QFile clear("/proc/self/clear_refs");
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    return statusKiB("VmRSS:");
-}
+using veldrabench::resetPeak;
+using veldrabench::statusKiB;
 
 /// The bytes moved and the largest peak one iteration added.
 void report(benchmark::State& state, qint64 peakAddedKiB)

@@ -1,5 +1,6 @@
-// The drawing tests paint text, which needs a QGuiApplication: this main
-// takes the place of the shared one (the linker then leaves that one out).
+// The main() of GoogleTest programs that paint or load images: a
+// QGuiApplication (on the offscreen platform unless one is chosen) exists for
+// the whole run. Linked as objects, it takes the place of the shared main().
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>

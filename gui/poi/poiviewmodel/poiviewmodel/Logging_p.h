@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace korv {
+Q_DECLARE_LOGGING_CATEGORY(lcPoiViewModel)
+}

@@ -1,0 +1,104 @@
+#include "SnapshotModel.h"
+
+namespace korv {
+
+SnapshotModel::SnapshotModel(ISnapshot* snapshot, IPointOfInterest* poi, QObject* parent)
+    : QObject(parent), m_snapshot(snapshot), m_poi(poi)
+{
+    if (snapshot) {
+        // A snapshot whose picture could not be loaded gets no picture model.
+        if (IPicture* picture = snapshot->picture()) {
+            m_picture = new PictureModel(picture, this);
+            connect(picture, &IPicture::imageChanged, this, &SnapshotModel::onImageChanged);
+        }
+        connect(snapshot, &ISnapshot::logTimeChanged, this, &SnapshotModel::timeChanged);
+        connect(snapshot, &ISnapshot::commentChanged, this, &SnapshotModel::commentChanged);
+        connect(snapshot, &ISnapshot::contextPicturesChanged, this, &SnapshotModel::contextPicturesChanged);
+    }
+    if (poi) {
+        connect(poi, &IPointOfInterest::nameChanged, this, &SnapshotModel::textChanged);
+        connect(poi, &IPointOfInterest::enabledChanged, this, &SnapshotModel::enabledChanged);
+    }
+}
+
+SnapshotModel::~SnapshotModel() = default;
+
+QString SnapshotModel::imageIdOf(const QString& kind) const
+{
+    if (!m_snapshot)
+        return QString();
+    const int revision = m_picture ? m_picture->revId() : 0;
+    return QStringLiteral("%1/%2/%3").arg(QString::number(revision), m_snapshot->id(), kind);
+}
+
+QString SnapshotModel::tileId() const
+{
+    return imageIdOf(QStringLiteral("tile"));
+}
+
+QString SnapshotModel::imageId() const
+{
+    return imageIdOf(QStringLiteral("image"));
+}
+
+QString SnapshotModel::text() const
+{
+    return m_poi ? m_poi->name() : QString();
+}
+
+QString SnapshotModel::poiId() const
+{
+    return m_poi ? m_poi->id() : QString();
+}
+
+QStringList SnapshotModel::contextPictures() const
+{
+    return m_snapshot ? m_snapshot->contextPictures() : QStringList();
+}
+
+QString SnapshotModel::snapshotId() const
+{
+    return m_snapshot ? m_snapshot->id() : QString();
+}
+
+double SnapshotModel::logTime() const
+{
+    return m_snapshot ? m_snapshot->logTime().value(sec) : 0.0;
+}
+
+void SnapshotModel::setCurrent(bool current)
+{
+    if (current == m_current)
+        return;
+    m_current = current;
+    emit currentChanged();
+}
+
+QString SnapshotModel::comment() const
+{
+    return m_snapshot ? m_snapshot->comment() : QString();
+}
+
+void SnapshotModel::setComment(const QString& comment)
+{
+    if (m_snapshot)
+        m_snapshot->setComment(comment);
+}
+
+bool SnapshotModel::enabled() const
+{
+    return m_poi ? m_poi->enabled() : false;
+}
+
+void SnapshotModel::remove()
+{
+    if (m_snapshot)
+        m_snapshot->remove(m_snapshot);
+}
+
+void SnapshotModel::onImageChanged()
+{
+    emit imageChanged();
+}
+
+} // namespace korv

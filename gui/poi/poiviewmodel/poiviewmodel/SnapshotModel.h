@@ -1,0 +1,83 @@
+#pragma once
+
+#include <poiviewmodel/PictureModel.h>
+#include <poiviewmodel/poiviewmodel_export.h>
+
+#include <mission/IPointOfInterest.h>
+#include <mission/ISnapshot.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+namespace korv {
+
+/// The QML side of one snapshot of a point of interest. Every read goes to
+/// the snapshot and its point; once either is gone, its values read empty
+/// (0 for the time, false for `enabled`) and writes are ignored.
+///
+/// `imageId` and `tileId` are ids for the "snapshot" image provider:
+/// "<picture revision>/<snapshot id>/image" and ".../tile". They change with
+/// every new revision of the picture, so QML reloads the image.
+class POIVIEWMODEL_EXPORT SnapshotModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString tileId READ tileId NOTIFY imageChanged)
+    Q_PROPERTY(QString imageId READ imageId NOTIFY imageChanged)
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    Q_PROPERTY(QString poiId READ poiId CONSTANT)
+    Q_PROPERTY(QStringList contextPictures READ contextPictures NOTIFY contextPicturesChanged)
+    Q_PROPERTY(QString snapshotId READ snapshotId CONSTANT)
+    Q_PROPERTY(double logTime READ logTime NOTIFY timeChanged)
+    Q_PROPERTY(bool current READ current WRITE setCurrent NOTIFY currentChanged)
+    Q_PROPERTY(korv::PictureModel* picture READ picture CONSTANT)
+    Q_PROPERTY(QString comment READ comment WRITE setComment NOTIFY commentChanged)
+    Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
+
+public:
+    SnapshotModel(ISnapshot* snapshot, IPointOfInterest* poi, QObject* parent = nullptr);
+    ~SnapshotModel() override;
+
+    ISnapshot* snapshot() const { return m_snapshot; }
+
+    QString tileId() const;
+    QString imageId() const;
+    QString text() const;
+    QString poiId() const;
+    QStringList contextPictures() const;
+    QString snapshotId() const;
+    /// The time of the flight log, in seconds.
+    double logTime() const;
+    bool current() const { return m_current; }
+    void setCurrent(bool current);
+    /// The model of the snapshot's picture; null when the snapshot had no
+    /// picture (or was gone) when this model was made.
+    PictureModel* picture() const { return m_picture; }
+    QString comment() const;
+    void setComment(const QString& comment);
+    bool enabled() const;
+
+    Q_INVOKABLE void remove();
+
+signals:
+    void currentChanged();
+    void imageChanged();
+    void timeChanged();
+    void commentChanged();
+    void textChanged();
+    void contextPicturesChanged();
+    void enabledChanged();
+
+protected slots:
+    void onImageChanged();
+
+private:
+    QString imageIdOf(const QString& kind) const;
+
+    QPointer<ISnapshot> m_snapshot;
+    QPointer<IPointOfInterest> m_poi;
+    QPointer<PictureModel> m_picture;
+    bool m_current = false;
+};
+
+} // namespace korv

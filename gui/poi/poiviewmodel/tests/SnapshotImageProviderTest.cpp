@@ -1,0 +1,75 @@
+#include "PoiFixture.h"
+
+#include <poiviewmodel/SnapshotImageProvider.h>
+
+#include <gtest/gtest.h>
+
+using namespace korv;
+
+namespace {
+
+struct ProviderCase
+{
+    const char* id;
+    QSize requested;
+    QSize expectedSize; // the size out-parameter; invalid for a null image
+    QSize expectedImage;
+};
+
+class SnapshotImageProviderTest : public ::testing::TestWithParam<ProviderCase>
+{
+protected:
+    void SetUp() override
+    {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        snapshot = std::make_unique<Snapshot>(QStringLiteral("abc"), new Picture(image));
+        bare = std::make_unique<Snapshot>(QStringLiteral("bare"), nullptr);
+    }
+
+    std::unique_ptr<Snapshot> snapshot;
+    std::unique_ptr<Snapshot> bare;
+};
+
+TEST_P(SnapshotImageProviderTest, ServesPicturesAndTiles)
+{
+    const ProviderCase c = GetParam();
+    SnapshotImageProvider provider;
+    QSize size(-7, -7);
+    const QImage image = provider.requestImage(QString::fromUtf8(c.id), &size, c.requested);
+    if (!c.expectedImage.isValid()) {
+        EXPECT_TRUE(image.isNull());
+        return;
+    }
+    EXPECT_EQ(size, c.expectedSize);
+    EXPECT_EQ(image.size(), c.expectedImage);
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::red));
+}
+
+const QSize none(-1, -1);
+const QSize null;
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, SnapshotImageProviderTest,
+    ::testing::Values(ProviderCase{"7/abc/tile", none, QSize(100, 75), QSize(100, 75)},
+                      ProviderCase{"7/abc/tile", QSize(300, 100), QSize(133, 100), QSize(300, 100)},
+                      ProviderCase{"abc/image", none, QSize(400, 300), QSize(400, 300)},
+                      ProviderCase{"x/abc/image", none, QSize(400, 300), QSize(400, 300)},
+                      ProviderCase{"y/abc/image", none, QSize(400, 300), QSize(400, 300)},
+                      ProviderCase{"7/abc/image", QSize(40, 40), QSize(400, 300), QSize(40, 40)},
+                      ProviderCase{"7/abc/Tile", none, QSize(400, 300), QSize(400, 300)},
+                      ProviderCase{"7/abc/Tile", QSize(200, 50), QSize(400, 300), QSize(200, 50)},
+                      ProviderCase{"abc", none, null, null}, ProviderCase{"", none, null, null},
+                      ProviderCase{"7/nothere/tile", none, null, null},
+                      ProviderCase{"7/bare/tile", none, null, null},
+                      ProviderCase{"7/bare/image", QSize(10, 10), null, null}));
+
+TEST(SnapshotImageProviderTypeTest, LoadsSynchronouslyAsImages)
+{
+    SnapshotImageProvider provider;
+    EXPECT_EQ(provider.imageType(), QQmlImageProviderBase::Image);
+    EXPECT_FALSE(provider.flags() & QQmlImageProviderBase::ForceAsynchronousImageLoading);
+    EXPECT_TRUE(provider.requestImage(QStringLiteral("7/abc/tile"), nullptr, QSize(-1, -1)).isNull());
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+#include "PoiFixture.h"
+
+#include <poiviewmodel/SnapshotListModel.h>
+
+#include <veldratest/LogCapture.h>
+
+#include <QLocale>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+
+#include <gtest/gtest.h>
+
+using namespace korv;
+
+namespace {
+
+class SnapshotModelsTest : public ::testing::Test, protected poitest::Fixture
+{
+protected:
+    void TearDown() override
+    {
+        testers.clear();
+        poitest::flushDeletes();
+    }
+};
+
+QStringList proxyColumn(const QAbstractItemModel* proxy, int column)
+{
+    QStringList values;
+    for (int row = 0; row < proxy->rowCount(); ++row)
+        values.append(proxy->index(row, column).data().toString());
+    return values;
+}
+
+TEST_F(SnapshotModelsTest, ListAddsOnceRemovesAndDeletesItsModels)
+{
+    PointOfInterest* poi = addPoi(QStringLiteral("p"), QStringLiteral("Crack"), 2);
+    SnapshotListModel list;
+    watch(list.model());
+    watch(list.proxy());
+    QSignalSpy count(&list, &SnapshotListModel::countChanged);
+    QSignalSpy added(&list, &SnapshotListModel::snapshotAdded);
+
+    ISnapshot* first = poi->snapshots().at(0);
+    list.addSnapshot(first, poi);
+    list.addSnapshot(first, poi);
+    list.addSnapshot(poi->snapshots().at(1), poi);
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(count.count(), 3);
+    EXPECT_EQ(added.count(), 2);
+
+    QPointer<SnapshotModel> model = qvariant_cast<SnapshotModel*>(added.at(0).at(0));
+    list.removeSnapshot(first);
+    list.removeSnapshot(first);
+    EXPECT_TRUE(model.isNull());
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(list.proxy()->rowCount(), 1);
+    EXPECT_EQ(count.count(), 5);
+
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(count.count(), 5);
+    list.clear();
+}
+
+TEST_F(SnapshotModelsTest, SnapshotAddedComesBeforeTheRowsAreInserted)
+{
+    PointOfInterest* poi = addPoi(QStringLiteral("p"), QStringLiteral("Crack"), 1);
+    SnapshotItemModel model;
+    QStringList order;
+    QObject::connect(&model, &SnapshotItemModel::snapshotAdded, [&] { order << QStringLiteral("snapshotAdded"); });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { order << QStringLiteral("rowsInserted"); });
+    model.addSnapshot(poi->snapshots().first(), poi);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("snapshotAdded"), QStringLiteral("rowsInserted")}));
+}
+
+TEST_F(SnapshotModelsTest, ItemModelCells)
+{
+    PointOfInterest* poi = addPoi(QStringLiteral("p7"), QStringLiteral("Crack"), 1);
+    auto* snapshot = static_cast<Snapshot*>(poi->snapshots().first());
+    snapshot->setLogTime(Time(1500, msec, true));
+    SnapshotItemModel model;
+    model.addSnapshot(snapshot, poi);
+    const QModelIndex cell = model.index(0, 0);
+    auto* row = qvariant_cast<SnapshotModel*>(cell.data(SnapshotItemModel::ModelDataRole));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(cell.data(SnapshotItemModel::TimeRole).toDouble(), 1.5);
+    EXPECT_EQ(cell.data(SnapshotItemModel::ImageRole).toString(), QStringLiteral("0/p7-s0/image"));
+    EXPECT_EQ(cell.data(SnapshotItemModel::TileRole).toString(), QStringLiteral("0/p7-s0/tile"));
+    EXPECT_EQ(cell.data(SnapshotItemModel::TextRole).toString(), QStringLiteral("Crack"));
+    EXPECT_FALSE(cell.data(Qt::DisplayRole).isValid());
+    EXPECT_EQ(model.index(0, 1).data(Qt::EditRole).toString(), QStringLiteral("Crack"));
+    EXPECT_EQ(model.index(0, 2).data().toString(), QStringLiteral("p7"));
+
+    veldratest::LogCapture log;
+    const QModelIndex any = model.index(0, 0);
+    struct Bad
+    {
+        int row;
+        int column;
+    };
+    // Indexes the model would not hand out, built through another model.
+    QStandardItemModel shape(3, 5);
+    for (const Bad bad : {Bad{-1, 0}, Bad{1, 0}, Bad{0, 3}}) {
+        const QModelIndex foreign = bad.row < 0 ? QModelIndex() : shape.index(bad.row, bad.column);
+        EXPECT_FALSE(model.data(foreign, SnapshotItemModel::TextRole).isValid());
+    }
+    EXPECT_EQ(log.find(QtDebugMsg, QStringLiteral("SnapshotItemModel Error")).size(), 3);
+    EXPECT_TRUE(any.isValid());
+}
+
+TEST_F(SnapshotModelsTest, SnapshotModelReadsThroughAndRelays)
+{
+    PointOfInterest* poi = addPoi(QStringLiteral("p"), QStringLiteral("Crack"), 1);
+    auto* snapshot = static_cast<Snapshot*>(poi->snapshots().first());
+    SnapshotModel model(snapshot, poi);
+    QSignalSpy image(&model, &SnapshotModel::imageChanged);
+    QSignalSpy text(&model, &SnapshotModel::textChanged);
+    QSignalSpy comment(&model, &SnapshotModel::commentChanged);
+    QSignalSpy current(&model, &SnapshotModel::currentChanged);
+
+    static_cast<Picture*>(snapshot->picture())->setImage(QImage(8, 8, QImage::Format_RGB32));
+    EXPECT_EQ(image.count(), 1);
+    EXPECT_EQ(model.imageId(), QStringLiteral("1/p-s0/image"));
+    poi->setName(QStringLiteral("Dent"));
+    EXPECT_EQ(text.count(), 1);
+    EXPECT_EQ(model.text(), QStringLiteral("Dent"));
+    model.setComment(QStringLiteral("rust"));
+    EXPECT_EQ(comment.count(), 1);
+    EXPECT_EQ(snapshot->comment(), QStringLiteral("rust"));
+    model.setCurrent(true);
+    model.setCurrent(true);
+    EXPECT_EQ(current.count(), 1);
+    EXPECT_TRUE(model.enabled());
+
+    delete snapshot;
+    EXPECT_EQ(model.imageId(), QString());
+    EXPECT_EQ(model.snapshotId(), QString());
+    EXPECT_EQ(model.logTime(), 0.0);
+    model.setComment(QStringLiteral("x"));
+    model.remove();
+    delete poi;
+    EXPECT_EQ(model.text(), QString());
+    EXPECT_FALSE(model.enabled());
+}
+
+TEST_F(SnapshotModelsTest, SnapshotWithoutPictureHasNoPictureModel)
+{
+    auto* poi = addPoi(QStringLiteral("p"), QStringLiteral("P"));
+    auto* snapshot = new Snapshot(QStringLiteral("bare"), nullptr);
+    poi->addSnapshot(snapshot);
+    SnapshotModel model(snapshot, poi);
+    EXPECT_EQ(model.picture(), nullptr);
+    EXPECT_EQ(model.imageId(), QStringLiteral("0/bare/image"));
+}
+
+TEST_F(SnapshotModelsTest, GlobalListFollowsPointsAndSnapshots)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    PointOfInterest* apple = addPoi(QStringLiteral("1"), QStringLiteral("apple"), 1);
+    addPoi(QStringLiteral("2"), QStringLiteral("cherry"), 1);
+    SnapshotGlobalListModel list(&manager);
+    watch(list.model());
+    watch(list.proxy());
+    EXPECT_EQ(list.count(), 2);
+
+    PointOfInterest* banana = addPoi(QStringLiteral("3"), QStringLiteral("Banana"), 2);
+    // Announced a second time: followed once, its snapshots listed once.
+    emit manager.poiAdded(banana);
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_EQ(list.pois().size(), 3);
+    EXPECT_EQ(proxyColumn(list.proxy(), 1),
+              (QStringList{QStringLiteral("cherry"), QStringLiteral("Banana"), QStringLiteral("Banana"),
+                           QStringLiteral("apple")}));
+
+    addSnapshot(banana, QStringLiteral("3-new"));
+    EXPECT_EQ(list.count(), 5);
+    ISnapshot* gone = banana->snapshots().first();
+    gone->remove(gone);
+    EXPECT_EQ(list.count(), 4);
+
+    // A removed point is no longer followed; its rows stay.
+    manager.removePoi(apple->id());
+    EXPECT_EQ(list.pois().size(), 2);
+    EXPECT_EQ(list.count(), 4);
+    poitest::flushDeletes();
+    EXPECT_EQ(list.count(), 4);
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <crashvault/ICrashVaultManager.h>
+#include <crashvault/crashvault_export.h>
+
+#include <QPointer>
+
+namespace korv {
+
+class ICrashVaultDatabase;
+class IRobot;
+class IRobotStoragesManager;
+
+/// Brings one drone's crash dumps into the crash-dump database.
+///
+/// `importCrashDumps` reads the drone's serial and avionics folder, then
+/// lists and reads the dumps on a worker of the global thread pool. Each
+/// readable dump is stored on this object's (the main) thread; a dump file is
+/// deleted from the drone, again off the main thread, only after the
+/// database stored it. A dump the database refuses (already stored, or the
+/// store failed) stays on the drone, and so does a file that cannot be read.
+/// Nothing is owned; deliveries to a manager deleted meanwhile are dropped.
+class CRASHVAULT_EXPORT CrashVaultManager : public ICrashVaultManager
+{
+    Q_OBJECT
+
+public:
+    CrashVaultManager(IRobot* robot, IRobotStoragesManager* storages, ICrashVaultDatabase* database,
+                      QObject* parent = nullptr);
+    ~CrashVaultManager() override;
+
+    void importCrashDumps() override;
+
+private:
+    void store(const QString& name, const QString& crashDump, const QString& filePath);
+
+    QPointer<IRobot> m_robot;
+    QPointer<IRobotStoragesManager> m_storages;
+    QPointer<ICrashVaultDatabase> m_database;
+};
+
+} // namespace korv

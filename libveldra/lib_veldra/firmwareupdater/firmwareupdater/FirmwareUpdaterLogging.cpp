@@ -1,0 +1,7 @@
+#include "FirmwareUpdaterLogging_p.h"
+
+namespace korv {
+
+Q_LOGGING_CATEGORY(lcFirmwareUpdater, "firmwareupdater.default")
+
+} // namespace korv

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <peers/PythonPeer.h>
+
+#include <QEventLoop>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace korv::test {
+
+/// The drone's firmware service (firmware_service_fake.py) on loopback.
+class FirmwareServiceFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_service = std::make_unique<testing::PythonPeer>(
+            QStringLiteral(FIRMWAREUPDATER_TESTS_DIR "/firmware_service_fake.py"));
+        ASSERT_TRUE(m_service->start()) << qPrintable(m_service->errorString());
+    }
+
+    /// Posts to a control address of the fake and waits for its answer.
+    QByteArray control(const QString& path, const QByteArray& body = {})
+    {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(m_service->url(path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
+        QNetworkReply* reply = manager.post(request, body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QByteArray answer = reply->readAll();
+        delete reply;
+        return answer;
+    }
+
+    /// The records of one event seen so far.
+    QList<QJsonObject> events(const QString& event)
+    {
+        m_records += m_service->records(50);
+        m_service->clearRecords();
+        QList<QJsonObject> found;
+        for (const QJsonObject& record : m_records)
+            if (record.value(QStringLiteral("event")).toString() == event)
+                found.append(record);
+        return found;
+    }
+
+    /// Every record seen so far, in order.
+    QList<QJsonObject> allEvents()
+    {
+        events(QString());
+        return m_records;
+    }
+
+    std::unique_ptr<testing::PythonPeer> m_service;
+    QList<QJsonObject> m_records;
+};
+
+} // namespace korv::test
