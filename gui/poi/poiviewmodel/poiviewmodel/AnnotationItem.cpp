@@ -4,6 +4,8 @@
 
 #include <missiondraw/AnnotationGraphics.h>
 
+#include <QThread>
+
 namespace korv {
 
 AnnotationItem::AnnotationItem(QQuickItem* parent) : QQuickPaintedItem(parent) {}
@@ -20,7 +22,13 @@ void AnnotationItem::setPolygon(const QPolygonF& polygon)
     if (polygon == m_polygon)
         return;
     m_polygon = polygon;
-    emit boundingRectChanged();
+    // The scene graph may paint on its render thread while the GUI thread
+    // waits; the change is then announced on the item's own thread, where
+    // QML bindings may run.
+    if (QThread::currentThread() != thread())
+        QMetaObject::invokeMethod(this, &AnnotationItem::boundingRectChanged, Qt::QueuedConnection);
+    else
+        emit boundingRectChanged();
 }
 
 void AnnotationItem::follow(AnnotationModel* previous, AnnotationModel* model)

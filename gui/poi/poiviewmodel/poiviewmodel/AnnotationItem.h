@@ -24,7 +24,8 @@ public:
 
     QRectF boundingRect() const override;
     /// Stores the label outline; emits `boundingRectChanged` unless it equals
-    /// the held one.
+    /// the held one (queued to the item's thread when called from the scene
+    /// graph's render thread).
     void setPolygon(const QPolygonF& polygon);
 
 signals:

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,27 @@ TEST_F(AnnotationModelsTest, PictureModelReadsWritesAndDefaults)
 
     PictureModel late(nullptr);
     EXPECT_EQ(late.annotations()->rowCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AnnotationItemThreadTest, LabelChangeFromTheRenderThreadIsAnnouncedOnTheItemsThread)
+{
+    PointAnnotationItem item;
+    QSignalSpy bounds(&item, &AnnotationItem::boundingRectChanged);
+    Qt::HANDLE announcedOn = nullptr;
+    QObject::connect(&item, &AnnotationItem::boundingRectChanged,
+                     [&] { announcedOn = QThread::currentThreadId(); });
+    std::unique_ptr<QThread> render(QThread::create([&] { item.setPolygon(QPolygonF(QRectF(1, 2, 3, 4))); }));
+    render->start();
+    render->wait();
+    EXPECT_EQ(bounds.count(), 0);
+    EXPECT_EQ(item.boundingRect(), QRectF(1, 2, 3, 4));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bounds.count(), 1);
+    EXPECT_EQ(announcedOn, QThread::currentThreadId());
 }
 
 } // namespace
