@@ -1,0 +1,60 @@
+// libFuzzer target for the LAS reader: every input is read as a LAS file, and
+// its header alone as header bytes. The reader must end the task either way,
+// answer nothing on a failure, and never more points than the bytes can hold
+// (20 bytes being the smallest record). The seeds are the test script's files
+// of other writers (tests/las/lasfiles.py).
+
+#include <scenedata/LasLoader.h>
+
+#include <QLoggingCategory>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+/// One file in memory, rewritten for every input and opened by its path.
+struct MemoryFile
+{
+    MemoryFile() : fd(memfd_create("las-fuzz", 0)), path(QStringLiteral("/proc/self/fd/%1").arg(fd)) {}
+
+    bool write(const uint8_t* data, size_t size) const
+    {
+        return fd >= 0 && ftruncate(fd, 0) == 0 && pwrite(fd, data, size, 0) == ssize_t(size);
+    }
+
+    int fd;
+    QString path;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The reader warns about every damaged file; the fuzzer's own report is what counts.
+    QLoggingCategory::setFilterRules(QStringLiteral("scenedata.default.debug=false\nscenedata.default.warning=false"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const MemoryFile file;
+    if (!file.write(data, size))
+        std::abort();
+
+    auto info = korv::TaskInfoPtr::create();
+    const QList<korv::ColoredDataPoint> points = korv::LasLoader::decode(file.path, info);
+    if (!info->isFinished() || (!info->isSuccess() && !points.isEmpty()) || quint64(points.size()) > size / 20)
+        std::abort();
+
+    quint64 offset = 0;
+    korv::LasLoader::decodeHeader(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)),
+                                  offset);
+    if (offset > size)
+        std::abort();
+    return 0;
+}
