@@ -10,6 +10,11 @@ add_compile_options(-Wall -Wextra)
 if(VELDRA_WERROR)
   add_compile_options(-Werror)
 endif()
+# A change inside a shared library relinks only that library: the programs and
+# libraries that link it load it at run time, and a change to its headers
+# recompiles, and so relinks, whatever includes them.
+set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+
 # A unity build includes sources into one another, and g++ then takes a test
 # fixture in an anonymous namespace for one declared in a header.
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
