@@ -2,6 +2,7 @@
 
 #include <logreader/LogWriter.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -34,10 +35,22 @@ bool FlightFixture::makeVideo(const QString& path, VideoKind kind, double second
         args << QStringLiteral("-g") << QStringLiteral("1");
     else
         args << QStringLiteral("-g") << QStringLiteral("250") << QStringLiteral("-bf") << QStringLiteral("2");
-    if (kind == VideoKind::Rotated)
-        args << QStringLiteral("-metadata:s:v:0") << QStringLiteral("rotate=90");
-    args << path;
-    return !run(QStringLiteral(MAPPING_FFMPEG), args, error).isEmpty();
+    if (kind != VideoKind::Rotated) {
+        args << path;
+        return !run(QStringLiteral(MAPPING_FFMPEG), args, error).isEmpty();
+    }
+    // This ffmpeg writes the rotation of a stream only when it copies it.
+    const QString plain = path + QStringLiteral(".plain.MOV");
+    args << plain;
+    const bool ok = !run(QStringLiteral(MAPPING_FFMPEG), args, error).isEmpty()
+        && !run(QStringLiteral(MAPPING_FFMPEG),
+                {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), plain,
+                 QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
+                 QStringLiteral("rotate=90"), path},
+                error)
+                .isEmpty();
+    QFile::remove(plain);
+    return ok;
 }
 
 bool FlightFixture::writeModel2Log(const QString& path, int frames, QString* error)

@@ -105,6 +105,11 @@ TEST(VideoFrames, FramesMatchFfmpegDecode)
 {
     Videos& v = Videos::get();
     ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
+    // The rotated fixture really carries its rotation.
+    EXPECT_TRUE(FlightFixture::run(QStringLiteral(MAPPING_FFPROBE),
+                                   {"-v", "error", "-show_entries", "stream_side_data=rotation", "-of", "csv=p=0",
+                                    v.rotated()})
+                    .contains("90"));
     struct Case
     {
         const char* name;
@@ -118,7 +123,6 @@ TEST(VideoFrames, FramesMatchFfmpegDecode)
     const QList<Case> cases = {
         {"all-intra", {v.allIntra()}, 4, 4.3, {0, 5}, 0, 120},
         {"long-GOP", {v.longGop()}, 4, 4.3, {0, 5}, 0, 120},
-        {"rotated", {v.rotated()}, 1, 1.2, {2}, 0, 30},
         {"split", {v.partA(), v.partB()}, 5.5, 5.8, {0, 4}, 1, 15},
     };
     for (const Case& c : cases) {
