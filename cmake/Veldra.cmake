@@ -1,5 +1,44 @@
 # Helpers that every deliverable of the project uses.
 include(GenerateExportHeader)
+include(ExternalProject)
+
+# Warnings, for everything the project compiles: libraries, programs, tests,
+# benchmarks, helper programs, the shared test and benchmark mains and the fuzz
+# targets. CI turns VELDRA_WERROR on.
+option(VELDRA_WERROR "Treat compiler warnings as errors" OFF)
+add_compile_options(-Wall -Wextra)
+if(VELDRA_WERROR)
+  add_compile_options(-Werror)
+endif()
+# A unity build includes sources into one another, and g++ then takes a test
+# fixture in an anonymous namespace for one declared in a header.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage)
+endif()
+
+# Sanitizer runs: every test started by CTest in a tree built with
+# VELDRA_SANITIZE gets these options, unless the caller set its own. Leaks that
+# belong to system libraries are listed in testing/sanitizers/lsan.supp.
+if(VELDRA_SANITIZE)
+  set(VELDRA_LSAN_SUPPRESSIONS "${CMAKE_CURRENT_LIST_DIR}/../testing/sanitizers/lsan.supp")
+  get_filename_component(VELDRA_LSAN_SUPPRESSIONS "${VELDRA_LSAN_SUPPRESSIONS}" ABSOLUTE)
+  file(WRITE "${CMAKE_BINARY_DIR}/VeldraSanitizerEnvironment.cmake" "\
+# Written by cmake/Veldra.cmake: sanitizer options for every test of this tree.
+if(NOT DEFINED ENV{ASAN_OPTIONS})
+  set(ENV{ASAN_OPTIONS} \"detect_leaks=1:detect_stack_use_after_return=0\")
+endif()
+if(NOT DEFINED ENV{UBSAN_OPTIONS})
+  set(ENV{UBSAN_OPTIONS} \"print_stacktrace=1:halt_on_error=1\")
+endif()
+if(NOT DEFINED ENV{LSAN_OPTIONS})
+  set(ENV{LSAN_OPTIONS} \"suppressions=${VELDRA_LSAN_SUPPRESSIONS}:print_suppressions=0\")
+endif()
+")
+  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY
+    TEST_INCLUDE_FILES "${CMAKE_BINARY_DIR}/VeldraSanitizerEnvironment.cmake")
+  # Any report fails the program that made it.
+  add_compile_options(-fno-sanitize-recover=all)
+endif()
 
 # veldra_refresh_moc(<target> <sources>...)
 #
@@ -40,7 +79,6 @@ function(veldra_add_library name)
     ${CMAKE_CURRENT_SOURCE_DIR}
     ${CMAKE_CURRENT_BINARY_DIR}/include)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
-  target_compile_options(${name} PRIVATE -Wall -Wextra)
   veldra_refresh_moc(${name} ${ARG_SOURCES})
 endfunction()
 
@@ -61,14 +99,20 @@ function(veldra_library_here name)
   veldra_add_library(${name} SOURCES ${sources}
     PUBLIC_LINKS ${ARG_PUBLIC_LINKS} PRIVATE_LINKS ${ARG_PRIVATE_LINKS})
   set(wanted "")
-  if(VELDRA_BUILD_TESTS)
-    list(APPEND wanted tests fuzz)
+  if(VELDRA_BUILD_TESTS AND NOT VELDRA_FUZZ_TREE)
+    list(APPEND wanted tests)
   endif()
-  if(VELDRA_BUILD_BENCHMARKS)
+  if(VELDRA_BUILD_FUZZ)
+    list(APPEND wanted fuzz)
+  endif()
+  if(VELDRA_BUILD_BENCHMARKS AND NOT VELDRA_FUZZ_TREE)
     list(APPEND wanted benchmarks)
   endif()
+  # Globbed, so that a tests/, fuzz/ or benchmarks/ folder that gains its
+  # CMakeLists.txt makes an existing build configure again.
+  file(GLOB present CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   foreach(sub IN LISTS wanted)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
+    if(${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt IN_LIST present)
       add_subdirectory(${sub})
     endif()
   endforeach()
@@ -88,7 +132,12 @@ function(veldra_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE veldra_testmain ${ARG_LINKS})
   veldra_refresh_moc(${name} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Test files repeat helper names in their anonymous namespaces, so a test
+  # program is never compiled as one unity source (CMAKE_UNITY_BUILD, used by
+  # the CI sanitizer tree, applies to libraries and programs only).
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    UNITY_BUILD OFF)
   # gtest_discover_tests cannot pass a list-valued property through to the
   # discovered tests: the test's own ENVIRONMENT entries are set by running it
   # under `cmake -E env`, and at most one label is accepted.
@@ -106,7 +155,11 @@ function(veldra_add_test name)
   if(ARG_RESOURCE_LOCK)
     list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
+  # NO_PRETTY_VALUES: a parameterised case is named by its index or by the
+  # name its suite gives it, never by the printed bytes of its parameter, so
+  # test names stay the same from one build to the next.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${properties})
@@ -145,19 +198,197 @@ endfunction()
 # veldra_add_benchmark(<name> [OWN_MAIN] SOURCES ... [LINKS ...])
 #
 # A Google Benchmark program. Built by the normal build, never run by CTest.
-# It uses the shared main() (which creates the QCoreApplication) unless
-# OWN_MAIN is given.
+# It uses the shared main() (which creates the QCoreApplication and turns the
+# libraries' progress messages off) unless OWN_MAIN is given; an own main()
+# calls veldrabench::quietLogging() itself. Large files a benchmark leaves
+# take their path from veldrabench::largeFile() (<veldrabench/Bench.h>).
 function(veldra_add_benchmark name)
   if(NOT VELDRA_BUILD_BENCHMARKS)
     return()
   endif()
   cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark veldra_benchsupport ${ARG_LINKS})
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE veldra_benchmain)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
+endfunction()
+
+# ---------------------------------------------------------------------------
+# Fuzz targets
+#
+# veldra_add_fuzz_target(<name> SOURCES ... [LINKS ...] [SEEDS <dir>] [SECONDS <n>]
+#                        [ARGS <libFuzzer option>...])
+#
+# A libFuzzer program <name> and the CTest test <name> (label "fuzz") that runs
+# it for <n> seconds (default 20) from the seed files in <dir> (relative to the
+# calling directory). A library adds its fuzz targets in <library>/fuzz/
+# CMakeLists.txt, which veldra_library_here adds; for example:
+#
+#   veldra_add_fuzz_target(kelnetqt_wrapper_fuzz
+#     SOURCES WrapperFuzzer.cpp LINKS kelnetqt SEEDS seeds SECONDS 20)
+#
+# The sources define LLVMFuzzerTestOneInput; LINKS are the project's own
+# targets (and Qt's) the program needs, as for any other program.
+#
+# The main build uses g++, which has no libFuzzer. When clang++ and its fuzzer
+# runtime (Debian's libclang-rt-14-dev) are found, the build configures a second
+# copy of the project with clang++ in <build>/fuzz, where every library is
+# instrumented for libFuzzer, ASan and UBSan, and builds only the fuzz targets
+# there (target veldra_fuzz, shown in the build's progress, run after the rest
+# of the build). Without them the fuzz tests are reported as skipped. The
+# environment variable VELDRA_FUZZ_SECONDS overrides every fuzz test's run time
+# when the tests run; artifacts of a failure land in the test's folder of the
+# build tree. Turn the whole thing off with -DVELDRA_BUILD_FUZZ=OFF.
+# ---------------------------------------------------------------------------
+option(VELDRA_BUILD_FUZZ "Build the fuzz targets (needs clang++ and libclang-rt-14-dev) and their tests" ON)
+# Set only in the clang-built copy of the project that holds the fuzz targets.
+option(VELDRA_FUZZ_TREE "This tree builds the fuzz targets (internal)" OFF)
+mark_as_advanced(VELDRA_FUZZ_TREE)
+set(VELDRA_FUZZ_RUNNER "${CMAKE_CURRENT_LIST_DIR}/VeldraFuzzRun.sh")
+
+if(VELDRA_FUZZ_TREE)
+  # Everything in this tree is instrumented; only the fuzz programs link libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+    -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  add_custom_target(veldra_fuzz_targets)
+  if(VELDRA_FUZZ_CONFIGURE_WITH)
+    set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VELDRA_FUZZ_CONFIGURE_WITH}")
+  endif()
+elseif(VELDRA_BUILD_FUZZ AND VELDRA_BUILD_TESTS)
+  find_program(VELDRA_FUZZ_CXX NAMES clang++ clang++-14 DOC "clang++ that builds the fuzz targets")
+  find_program(VELDRA_FUZZ_CC NAMES clang clang-14 DOC "clang that builds the fuzz targets")
+  set(VELDRA_FUZZ_UNAVAILABLE "")
+  if(NOT VELDRA_FUZZ_CXX OR NOT VELDRA_FUZZ_CC)
+    set(VELDRA_FUZZ_UNAVAILABLE "clang++ is not installed")
+  elseif(NOT VELDRA_FUZZ_WORKS STREQUAL VELDRA_FUZZ_CXX)
+    # Probe once per compiler: can it link a libFuzzer program with the sanitizers?
+    set(probe_dir "${CMAKE_BINARY_DIR}/CMakeFiles/VeldraFuzzProbe")
+    file(WRITE "${probe_dir}/probe.cpp"
+      "extern \"C\" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n")
+    execute_process(
+      COMMAND "${VELDRA_FUZZ_CXX}" -fsanitize=fuzzer,address,undefined probe.cpp -o probe
+      WORKING_DIRECTORY "${probe_dir}"
+      RESULT_VARIABLE probe_result OUTPUT_QUIET ERROR_QUIET)
+    if(probe_result EQUAL 0)
+      set(VELDRA_FUZZ_WORKS "${VELDRA_FUZZ_CXX}" CACHE INTERNAL "")
+    else()
+      set(VELDRA_FUZZ_UNAVAILABLE "${VELDRA_FUZZ_CXX} has no libFuzzer runtime (install libclang-rt-14-dev)")
+    endif()
+  endif()
+  if(VELDRA_FUZZ_UNAVAILABLE)
+    message(STATUS "Fuzz targets not built: ${VELDRA_FUZZ_UNAVAILABLE}; their tests are skipped")
+  else()
+    message(STATUS "Fuzz targets built with ${VELDRA_FUZZ_CXX} in ${CMAKE_BINARY_DIR}/fuzz")
+    set(launcher_args "")
+    if(CMAKE_CXX_COMPILER_LAUNCHER)
+      list(APPEND launcher_args
+        "-DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}"
+        "-DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}")
+    endif()
+    # The fuzz tree configures again whenever this one does, so both always
+    # see the same directories.
+    string(TIMESTAMP configured "%Y-%m-%dT%H:%M:%S.%f")
+    file(WRITE "${CMAKE_BINARY_DIR}/CMakeFiles/VeldraConfigured.txt" "${configured}\n")
+    ExternalProject_Add(veldra_fuzz
+      SOURCE_DIR "${CMAKE_SOURCE_DIR}"
+      BINARY_DIR "${CMAKE_BINARY_DIR}/fuzz"
+      PREFIX "${CMAKE_BINARY_DIR}/CMakeFiles/veldra_fuzz"
+      CMAKE_GENERATOR Ninja
+      CMAKE_ARGS
+        "-DCMAKE_C_COMPILER=${VELDRA_FUZZ_CC}"
+        "-DCMAKE_CXX_COMPILER=${VELDRA_FUZZ_CXX}"
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        ${launcher_args}
+        "-DPython3_EXECUTABLE=${Python3_EXECUTABLE}"
+        -DVELDRA_FUZZ_TREE=ON
+        "-DVELDRA_FUZZ_CONFIGURE_WITH=${CMAKE_BINARY_DIR}/CMakeFiles/VeldraConfigured.txt"
+        -DVELDRA_BUILD_FUZZ=ON
+        -DVELDRA_BUILD_TESTS=OFF
+        -DVELDRA_BUILD_BENCHMARKS=OFF
+        -DVELDRA_SANITIZE=OFF
+        "-DVELDRA_WERROR=${VELDRA_WERROR}"
+      # The inner ninja decides what is out of date; the number of jobs comes
+      # from CMAKE_BUILD_PARALLEL_LEVEL (scripts/build sets it from VELDRA_JOBS).
+      BUILD_COMMAND "${CMAKE_COMMAND}" --build <BINARY_DIR> --target veldra_fuzz_targets
+      BUILD_ALWAYS ON
+      INSTALL_COMMAND ""
+      USES_TERMINAL_CONFIGURE ON
+      USES_TERMINAL_BUILD ON)
+    # The fuzz build starts once everything else is built, so the two builds
+    # never compete for the cores.
+    cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _veldra_fuzz_after_everything)
+  endif()
+endif()
+
+function(_veldra_targets_below dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _veldra_targets_below("${sub}" sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(_veldra_fuzz_after_everything)
+  _veldra_targets_below("${CMAKE_SOURCE_DIR}" targets)
+  set(before "")
+  foreach(target IN LISTS targets)
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    if(NOT target MATCHES "^veldra_fuzz" AND NOT excluded)
+      list(APPEND before ${target})
+    endif()
+  endforeach()
+  if(before)
+    add_dependencies(veldra_fuzz ${before})
+  endif()
+endfunction()
+
+function(veldra_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "SEEDS;SECONDS" "SOURCES;LINKS;ARGS" ${ARGN})
+  if(NOT ARG_SOURCES OR ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "veldra_add_fuzz_target(${name} SOURCES ... [LINKS ...] [SEEDS dir] [SECONDS n] [ARGS ...])")
+  endif()
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 20)
+  endif()
+  if(VELDRA_FUZZ_TREE)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzzers")
+    veldra_refresh_moc(${name} ${ARG_SOURCES})
+    add_dependencies(veldra_fuzz_targets ${name})
+    return()
+  endif()
+  if(NOT VELDRA_BUILD_TESTS OR NOT VELDRA_BUILD_FUZZ)
+    return()
+  endif()
+  set(seeds "")
+  if(ARG_SEEDS)
+    get_filename_component(seeds "${ARG_SEEDS}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  if(VELDRA_FUZZ_UNAVAILABLE)
+    set(program "")
+    set(reason "${VELDRA_FUZZ_UNAVAILABLE}")
+  else()
+    set(program "${CMAKE_BINARY_DIR}/fuzz/fuzzers/${name}")
+    set(reason "")
+  endif()
+  add_test(NAME ${name}
+    COMMAND bash "${VELDRA_FUZZ_RUNNER}"
+      --program "${program}" --skip-reason "${reason}" --seeds "${seeds}"
+      --seconds "${ARG_SECONDS}" --work "${CMAKE_CURRENT_BINARY_DIR}/${name}"
+      -- ${ARG_ARGS})
+  # The runner bounds the run itself (VELDRA_FUZZ_SECONDS may ask for hours).
+  set_tests_properties(${name} PROPERTIES
+    SKIP_RETURN_CODE 77
+    TIMEOUT 1000000
+    ENVIRONMENT QT_QPA_PLATFORM=offscreen
+    LABELS fuzz)
 endfunction()
 
 # veldra_find_python_with(<variable> <module>)

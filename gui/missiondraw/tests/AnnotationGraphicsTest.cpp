@@ -129,8 +129,9 @@ TEST_F(AnnotationGraphicsTest, LineWithOneEndShowsOneMarkerAndNoLabel)
     // and no label above p1.
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x)
-            if (std::abs(x - 100) > 28 || std::abs(y - 100) > 28)
+            if (std::abs(x - 100) > 28 || std::abs(y - 100) > 28) {
                 ASSERT_EQ(at(x, y), background) << x << "," << y;
+            }
 }
 
 TEST_F(AnnotationGraphicsTest, LabelBoxIsBlendedAboveItsAnchor)

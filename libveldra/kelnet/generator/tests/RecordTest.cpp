@@ -118,8 +118,9 @@ TEST_P(VersionGate, movesExactlyTheFieldsWhoseRangeHoldsTheWireVersionOfTheirOwn
     ASSERT_TRUE(read.fromBinary(written, table));
     EXPECT_EQ(read.toBinary(table), written);
     const ksink::Gated fresh;
-    if (written.isEmpty())
+    if (written.isEmpty()) {
         EXPECT_EQ(read, fresh);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

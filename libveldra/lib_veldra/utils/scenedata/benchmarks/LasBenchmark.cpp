@@ -1,7 +1,7 @@
 // LAS writing and reading of 10 million points: points/s, MB/s and the peak
 // memory above the process's memory before the operation.
 //
-// The files stay in $SCENEDATA_BENCH_DIR (default: the temporary folder) as
+// The files stay in $VELDRA_BENCH_DIR (default: the temporary folder) as
 // scenedata-bench-f<format>.las (about 300 MB each). The reading is timed
 // beside the independent reader copc on the same file, in the same run
 // (BM_LasRead_Copc: `node tools/node/lascheck/lascheck.js summary <file>`, its
@@ -9,6 +9,7 @@
 // resident size), when node and the npm package are there.
 
 #include <scenedata/LasLoader.h>
+#include <veldrabench/Bench.h>
 
 #include <QDir>
 #include <QJsonDocument>
@@ -49,9 +50,7 @@ const QList<ColoredDataPoint>& points()
 
 QString benchPath(int format)
 {
-    const QString dir = qEnvironmentVariableIsSet("SCENEDATA_BENCH_DIR") ? qEnvironmentVariable("SCENEDATA_BENCH_DIR")
-                                                                       : QDir::tempPath();
-    return QDir(dir).filePath(QString("scenedata-bench-f%1.las").arg(format));
+    return veldrabench::largeFile(QString("scenedata-bench-f%1.las").arg(format));
 }
 
 /// A kB figure of /proc/self/status ("VmRSS", "VmHWM").

@@ -10,6 +10,7 @@
 
 #include <scenedata/PointCloudFilter.h>
 #include <tasks/TaskInfo.h>
+#include <veldrabench/Bench.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -165,6 +166,7 @@ int main(int argc, char** argv)
         }
     }
     argc = kept;
+    veldrabench::quietLogging();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

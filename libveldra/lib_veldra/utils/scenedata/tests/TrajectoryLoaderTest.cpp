@@ -66,8 +66,9 @@ TEST(TrajectoryLoader, LineContents)
     for (const auto& c : cases) {
         const TimeVector<TrajectoryPoint> samples = read(QByteArray("header\n") + c.line + "\n");
         ASSERT_EQ(samples.size(), c.samples) << c.line;
-        if (c.samples)
+        if (c.samples) {
             EXPECT_EQ(samples.at(0).index(), c.index) << c.line;
+        }
     }
 }
 

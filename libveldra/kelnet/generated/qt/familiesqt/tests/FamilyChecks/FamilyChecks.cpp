@@ -51,9 +51,10 @@ void checkFamily(kelnetqt::FamilyDispatcher& family, quint8 id, quint16 version,
         names.insert(row.id, row.name);
     EXPECT_EQ(family.supportedMessages(), names);
     for (int unknown : {0, 254, 255})
-        if (!names.contains(quint8(unknown)))
+        if (!names.contains(quint8(unknown))) {
             EXPECT_EQ(family.messageName(quint8(unknown)),
                       QStringLiteral("Unknown(0x%1)").arg(unknown, 2, 16, QLatin1Char('0')));
+        }
 
     // One typed signal per message, in message order, and nothing else.
     const QMetaObject* meta = family.metaObject();
@@ -101,9 +102,10 @@ void checkFamily(kelnetqt::FamilyDispatcher& family, quint8 id, quint16 version,
         family.receiveMessage(kelnetqt::Message(kelnetqt::Identifier(id, messages[m].id), zeros),
                               kelnetqt::Header());
         for (int s = 0; s < messages.size(); ++s)
-            if (spies[s])
+            if (spies[s]) {
                 EXPECT_EQ(spies[s]->count(), s == m ? 1 : 0)
                     << "message " << messages[m].name.toStdString() << ", signal of " << messages[s].name.toStdString();
+            }
         EXPECT_EQ(records.count(), messages[m].payload.isEmpty() ? 0 : 1) << messages[m].name.toStdString();
         for (auto& spy : spies)
             if (spy)
@@ -120,8 +122,9 @@ void checkFamily(kelnetqt::FamilyDispatcher& family, quint8 id, quint16 version,
                           kelnetqt::Header());
     EXPECT_EQ(log.texts(), QStringList({QStringLiteral("Unsupported message id: %1 for family %2").arg(unknown).arg(id)}));
     for (auto& spy : spies)
-        if (spy)
+        if (spy) {
             EXPECT_EQ(spy->count(), 0);
+        }
     EXPECT_EQ(records.count(), 0);
 }
 
@@ -136,8 +139,9 @@ void checkRecords(int family, int version, const std::vector<RecordRow>& rows)
         const kelnetqt::Serializable& value = *row.value.value;
         const QString name = value.toString().section(QLatin1Char(':'), 0, 0);
         SCOPED_TRACE(name.toStdString());
-        if (!row.text.isEmpty())
+        if (!row.text.isEmpty()) {
             EXPECT_EQ(value.toString(), row.text);
+        }
         const QByteArray bytes = value.toBinary(nullptr);
         EXPECT_EQ(bytes.size(), row.size);
         for (int v = 0; v <= version; ++v) {
@@ -159,8 +163,9 @@ void checkRecords(int family, int version, const std::vector<RecordRow>& rows)
         const std::unique_ptr<kelnetqt::Serializable> read = row.value.fresh();
         EXPECT_TRUE(read->fromBinary(bytes, nullptr));
         EXPECT_EQ(hexText(read->toBinary(nullptr)), hexText(bytes));
-        if (!bytes.isEmpty())
+        if (!bytes.isEmpty()) {
             EXPECT_FALSE(row.value.fresh()->fromBinary(bytes.chopped(1), nullptr)) << "one byte short";
+        }
 
         // The JSON form reads back into a fresh record that writes the same JSON.
         const QJsonValue json = value.toJson();

@@ -159,8 +159,9 @@ TEST(UltrasonicThicknessFamily, DefinitionShape)
         const QJsonObject object = value.toObject();
         for (const char* key : {"optional", "default", "versionMin", "versionMax", "size", "bits"})
             EXPECT_FALSE(object.contains(key)) << key;
-        if (object.contains("family"))
+        if (object.contains("family")) {
             EXPECT_EQ(object.value("family").toString(), "UltrasonicThickness");
+        }
         for (const QJsonValue& member : object)
             if (member.isObject() || member.isArray())
                 walk(member);

@@ -119,8 +119,9 @@ TEST(LogbookSizes, ByVersionBand)
             const std::unique_ptr<kelnetqt::Serializable> read = row.value.fresh();
             EXPECT_TRUE(read->fromBinary(bytes, &versions)) << "version " << v;
             EXPECT_EQ(read->toBinary(&versions), bytes) << "version " << v;
-            if (!bytes.isEmpty())
+            if (!bytes.isEmpty()) {
                 EXPECT_FALSE(read->fromBinary(bytes.chopped(1), &versions)) << "version " << v;
+            }
         }
     }
 }

@@ -227,8 +227,9 @@ TEST(SafetyFamily, TakeOffChecksReserved)
     const QJsonObject json = field.toJson().toObject();
     EXPECT_EQ(json.value("reserved"), QJsonValue(1));
     for (const QString& key : json.keys())
-        if (key != "reserved")
+        if (key != "reserved") {
             EXPECT_EQ(json.value(key), QJsonValue(false)) << key.toStdString();
+        }
     field.setReserved(0xFFFF);
     EXPECT_EQ(field.flags(), 0xFFFF0000u);
 

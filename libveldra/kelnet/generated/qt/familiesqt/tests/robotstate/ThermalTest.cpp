@@ -156,7 +156,8 @@ TEST(ThermalFamily, TruncatedFrameKeepsWholePixelsOnly)
             if (read->pixels()[size_t(i)] != (i < whole ? quint16(i * 7 + 1) : 0))
                 wrong = i;
         EXPECT_EQ(wrong, -1) << "first wrong pixel";
-        if (length >= 12)
+        if (length >= 12) {
             EXPECT_EQ(read->frameInfos(), frame()->frameInfos());
+        }
     }
 }

@@ -78,8 +78,9 @@ inline void checkBands(int family, int version, const std::vector<BandRow>& rows
     for (const BandRow& row : rows) {
         const kelnetqt::Serializable& value = *row.value.value;
         SCOPED_TRACE(value.toString().toStdString());
-        if (!row.text.isEmpty())
+        if (!row.text.isEmpty()) {
             EXPECT_EQ(value.toString(), row.text);
+        }
         EXPECT_EQ(value.toBinary(nullptr).size(), row.atVersion) << "no table";
         for (int v = 0; v <= version; ++v) {
             const familytest::WireVersions versions(family, v);

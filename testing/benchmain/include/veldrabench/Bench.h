@@ -1,0 +1,21 @@
+#pragma once
+// Helpers for the Google Benchmark programs (target veldra_benchsupport, linked
+// by every program veldra_add_benchmark makes; the shared main calls
+// quietLogging itself).
+
+#include <QString>
+
+namespace veldrabench {
+
+/// Turns off the libraries' debug and info messages (their progress lines),
+/// which would otherwise be timed and flood the report. Warnings stay.
+/// QT_LOGGING_RULES still overrides this.
+void quietLogging();
+
+/// The path of a large file a benchmark writes and leaves for others to read:
+/// <name> in $VELDRA_BENCH_DIR, or in the temporary folder when that is not
+/// set. At the end of the run the program lists every such file that exists,
+/// with its size, so nothing large is left behind unsaid.
+QString largeFile(const QString& name);
+
+} // namespace veldrabench
