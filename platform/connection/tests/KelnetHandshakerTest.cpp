@@ -135,8 +135,9 @@ TEST_P(Handshake, EndsWithExactlyOneOutcome)
     }
     EXPECT_EQ(drone.requests().robots, c.robotRequests) << "identification only after a compatible check";
     EXPECT_EQ(drone.requests().deviceInfos, c.robotRequests * scenario.devices.size());
-    if (c.success)
+    if (c.success) {
         EXPECT_EQ(connection.identificationClient()->robot(), scenario.robot);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
