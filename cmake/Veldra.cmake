@@ -10,6 +10,11 @@ add_compile_options(-Wall -Wextra)
 if(VELDRA_WERROR)
   add_compile_options(-Werror)
 endif()
+# A change inside a shared library relinks only that library: the programs and
+# libraries that link it load it at run time, and a change to its headers
+# recompiles, and so relinks, whatever includes them.
+set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+
 # A unity build includes sources into one another, and g++ then takes a test
 # fixture in an anonymous namespace for one declared in a header.
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -168,12 +173,16 @@ endfunction()
 # veldra_add_quick_test(<name> SOURCES ... QML_DIR <dir> [LINKS ...])
 #
 # A Qt Quick Test program: the C++ sources hold its main (QUICK_TEST_MAIN, or
-# QUICK_TEST_MAIN_WITH_SETUP to hand objects to each test's QML engine), and
-# the tst_*.qml files in <dir> (relative to the calling directory) hold the
-# test cases, read from the source tree when the test runs. CTest runs it as
-# one test (label "qml") through VeldraQuickTest.sh: on a display of its own
-# (xvfb-run, Mesa's software OpenGL) with a temporary HOME, so it needs no
-# display from its caller.
+# QUICK_TEST_MAIN_WITH_SETUP to hand objects to each test's QML engine, or
+# VELDRA_QUICK_TEST_MAIN of <veldraquicktest/QuickTestSupport.h>, which adds
+# a QApplication, the UI event recorder and screenshots), and the tst_*.qml
+# files in <dir> (relative to the calling directory) hold the test cases,
+# read from the source tree when the test runs. CTest runs it as one test
+# (label "qml") through VeldraQuickTest.sh: on a display of its own
+# (xvfb-run, 1920x1080x24, Mesa's llvmpipe through OpenGL) with a temporary
+# HOME, locale C.UTF-8 and scale factor 1, with bin/plugins (the project's
+# QML modules) on the import path, so it needs no display from its caller.
+# Screenshots land in build/screenshots/.
 set(VELDRA_QUICK_TEST_RUNNER "${CMAKE_CURRENT_LIST_DIR}/VeldraQuickTest.sh")
 function(veldra_add_quick_test name)
   if(NOT VELDRA_BUILD_TESTS)
@@ -186,13 +195,40 @@ function(veldra_add_quick_test name)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Gui Qml Quick QuickTest)
   get_filename_component(qml_dir "${ARG_QML_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::QuickTest Qt6::Quick Qt6::Qml Qt6::Gui ${ARG_LINKS})
+  target_link_libraries(${name} PRIVATE Qt6::QuickTest Qt6::Quick Qt6::Qml Qt6::Gui veldra_quicktest ${ARG_LINKS})
   target_compile_definitions(${name} PRIVATE "QUICK_TEST_SOURCE_DIR=\"${qml_dir}\"")
   veldra_refresh_moc(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name}
-    COMMAND bash "${VELDRA_QUICK_TEST_RUNNER}" "$<TARGET_FILE:${name}>" -input "${qml_dir}")
+    COMMAND bash "${VELDRA_QUICK_TEST_RUNNER}" "$<TARGET_FILE:${name}>" -input "${qml_dir}"
+            -import "${CMAKE_BINARY_DIR}/bin/plugins")
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS qml)
+endfunction()
+
+# veldra_add_qmllint_test(<Module>)
+#
+# A test (label "qml") running qmllint over every QML file a module listed in
+# the global property VELDRA_QML_LINT_FILES_<Module>, with the project's
+# modules (bin/plugins) on the import path. Unresolved imports and types of
+# modules without type information are not reported, nor ids inside a
+# control's deferred delegates (a start-up cost only); anything else qmllint
+# warns about fails the test.
+function(veldra_add_qmllint_test module)
+  if(NOT VELDRA_BUILD_TESTS)
+    return()
+  endif()
+  find_program(VELDRA_QMLLINT qmllint HINTS /usr/lib/qt6/bin ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS})
+  get_property(files GLOBAL PROPERTY VELDRA_QML_LINT_FILES_${module})
+  if(NOT VELDRA_QMLLINT OR NOT files)
+    return()
+  endif()
+  add_test(NAME qmllint_${module}
+    COMMAND ${VELDRA_QMLLINT} -I ${CMAKE_BINARY_DIR}/bin/plugins
+            --unqualified disable --import disable --unused-imports disable
+            --property disable --type disable --compiler disable --controls-sanity disable
+            --deferred-property-id disable
+            ${files})
+  set_tests_properties(qmllint_${module} PROPERTIES LABELS qml TIMEOUT 300)
 endfunction()
 
 # veldra_add_benchmark(<name> [OWN_MAIN] SOURCES ... [LINKS ...])

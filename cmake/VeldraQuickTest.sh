@@ -5,7 +5,7 @@
 #   VeldraQuickTest.sh <program> [program arguments...]
 #
 # The program runs under `xvfb-run -a` on the xcb platform, with Mesa's
-# software OpenGL and a temporary HOME (and XDG folders inside it) that is
+# llvmpipe through OpenGL, scale factor 1, locale C.UTF-8 and a temporary HOME (and XDG folders inside it) that is
 # removed afterwards, so nothing of the user's settings or caches is read or
 # written. A second Xvfb that starts at the same moment can take the display
 # number xvfb-run chose; the run is then tried again, up to three times.
@@ -27,10 +27,15 @@ export XDG_DATA_HOME="$home/.local/share"
 export XDG_CACHE_HOME="$home/.cache"
 export QT_QPA_PLATFORM=xcb
 export LIBGL_ALWAYS_SOFTWARE=1
-unset QT_QUICK_BACKEND QSG_RHI_BACKEND
+export GALLIUM_DRIVER=llvmpipe
+export QSG_RHI_BACKEND=opengl
+export QT_SCALE_FACTOR=1
+export QT_AUTO_SCREEN_SCALE_FACTOR=0
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset QT_QUICK_BACKEND QT_STYLE_OVERRIDE QT_QUICK_CONTROLS_STYLE
 
 for attempt in 1 2 3; do
-  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$@" 2>"$home/stderr"
+  xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$@" 2>"$home/stderr"
   status=$?
   cat "$home/stderr" >&2
   if [ "$status" -ne 0 ] && grep -q "Xvfb failed to start" "$home/stderr"; then

@@ -137,6 +137,10 @@ LogFile* LogDecoder::parseBytes(const QByteArray& bytes, QString* error,
             constexpr quint32 IntMax = quint32(std::numeric_limits<int>::max());
             if (elements > IntMax || samples > IntMax)
                 return fail(damaged);
+            // Samples without elements would hold no bytes: their count could
+            // not be bounded by the file.
+            if (elements == 0 && samples != 0)
+                return fail(damaged);
             // At most 2^31 × 2^31 × 8 = 2^65 would overflow; check in steps.
             const qint64 perSample = qint64(elements) * size;
             if (samples != 0 && perSample > in.left() / qint64(samples))

@@ -2,9 +2,29 @@
 
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace korv {
+
+namespace {
+
+// A floating value as an integer type, saturated at its limits (NaN gives 0):
+// a stored float out of range must not make the conversion undefined.
+template <typename T>
+T saturated(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= double(std::numeric_limits<T>::lowest()))
+        return std::numeric_limits<T>::lowest();
+    if (value >= double(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return T(value);
+}
+
+} // namespace
 
 bool LogFileDef::operator==(const LogFileDef& other) const
 {
@@ -47,7 +67,7 @@ LogVariable::LogVariable(const QString& name, ElementType type, int elementsCoun
 {
     // Never read past the data, whatever the counts say.
     const qint64 expected = qint64(m_elements) * m_samples * m_size;
-    if (m_elements < 0 || m_samples < 0 || m_size == 0 || expected != m_data.size()) {
+    if (m_elements <= 0 || m_samples < 0 || m_size == 0 || expected != m_data.size()) {
         m_elements = 0;
         m_samples = 0;
     }
@@ -93,7 +113,7 @@ qint64 LogVariable::integer(int sample, int element) const
         return qFromLittleEndian<qint64>(p);
     case Float:
     case Double:
-        return qint64(number(sample, element));
+        return saturated<qint64>(number(sample, element));
     }
     return 0;
 }
@@ -150,7 +170,7 @@ QList<T> LogVariable::column(int element) const
     values.reserve(m_samples);
     const bool floating = m_type == Float || m_type == Double;
     for (int sample = 0; sample < m_samples; ++sample)
-        values.append(floating ? T(number(sample, element)) : T(integer(sample, element)));
+        values.append(floating ? saturated<T>(number(sample, element)) : T(integer(sample, element)));
     return values;
 }
 

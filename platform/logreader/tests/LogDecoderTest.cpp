@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace korv;
@@ -123,6 +125,7 @@ TEST(LogDecoder, RefusedFiles)
         {"forged sample count", withU32(elementsAt + 4, 0xFFFFFFFF), "The log file is damaged"},
         {"huge product", withU32(elementsAt + 4, 0x40000000), "The log file is damaged"},
         {"truncated", good.left(good.size() - 1), "The log file is damaged"},
+        {"samples without elements", withU32(elementsAt, 0), "The log file is damaged"},
     };
     for (const Case& c : cases) {
         QString error;
@@ -136,6 +139,20 @@ TEST(LogDecoder, RefusedFiles)
         cut.squeeze();
         EXPECT_FALSE(std::unique_ptr<LogFile>(LogDecoder::parseBytes(cut))) << size;
     }
+}
+
+TEST(LogDecoder, FloatsOutOfIntegerRange)
+{
+    // Stored floats beyond an integer type saturate (NaN reads 0).
+    LogWriter writer;
+    writer.addVariable("g", "f", LogVariable::Double, 1, {1e300, -1e300, std::nan(""), 70000.7});
+    std::unique_ptr<LogFile> file(LogDecoder::parseBytes(writer.toBytes()));
+    ASSERT_TRUE(file);
+    const LogVariable* f = file->findVariableByName("g", "f");
+    EXPECT_EQ(f->columnAsUInt16(), QList<quint16>({65535, 0, 0, 65535}));
+    EXPECT_EQ(f->columnAsInt16(), QList<qint16>({32767, -32768, 0, 32767}));
+    EXPECT_EQ(f->valueAsInt(2), 0);
+    EXPECT_EQ(f->valueAsInt(3), 70000);
 }
 
 TEST(LogDecoder, TaskOutcome)

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -343,6 +344,18 @@ QImage Tarvo2LogFeed::readImage(const LogVariable& variable, int index)
     image.fill(0);
     // At most the image's pixels; more elements would write past it.
     const int pixels = std::min(variable.elementsCount(), ImageWidth * ImageHeight);
+    if (index < 0 || index >= variable.samplesCount())
+        return image;
+    if (variable.type() == LogVariable::UInt16) {
+        // The usual case, straight from the stored bytes: each value read as
+        // stored, then swapped, is the big-endian value.
+        const uchar* in = reinterpret_cast<const uchar*>(variable.data().constData())
+            + qsizetype(index) * variable.elementsCount() * 2;
+        quint16* out = reinterpret_cast<quint16*>(image.bits());
+        for (int i = 0; i < pixels; ++i)
+            out[i] = qFromBigEndian<quint16>(in + 2 * i);
+        return image;
+    }
     for (int i = 0; i < pixels; ++i) {
         quint16 value = variable.valueAsUInt16(index, i);
         swapBytes(value);

@@ -1,0 +1,122 @@
+#include "PalettesManager.h"
+
+#include <QGuiApplication>
+
+namespace korv {
+
+namespace {
+
+struct Colours
+{
+    const char* window;
+    const char* windowText;
+    const char* base;
+    const char* alternateBase;
+    const char* text;
+    const char* button;
+    const char* buttonText;
+    const char* brightText;
+    const char* highlight;
+    const char* highlightedText;
+    const char* light;
+    const char* midlight;
+    const char* mid;
+    const char* dark;
+    const char* shadow;
+    const char* toolTipBase;
+    const char* toolTipText;
+    const char* placeholderText;
+    const char* link;
+};
+
+QPalette makePalette(const Colours& c)
+{
+    QPalette palette;
+    const QPalette::ColorGroup groups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+    for (QPalette::ColorGroup group : groups) {
+        palette.setColor(group, QPalette::Window, QColor(c.window));
+        palette.setColor(group, QPalette::WindowText, QColor(c.windowText));
+        palette.setColor(group, QPalette::Base, QColor(c.base));
+        palette.setColor(group, QPalette::AlternateBase, QColor(c.alternateBase));
+        palette.setColor(group, QPalette::Text, QColor(c.text));
+        palette.setColor(group, QPalette::Button, QColor(c.button));
+        palette.setColor(group, QPalette::ButtonText, QColor(c.buttonText));
+        palette.setColor(group, QPalette::BrightText, QColor(c.brightText));
+        palette.setColor(group, QPalette::Highlight, QColor(c.highlight));
+        palette.setColor(group, QPalette::HighlightedText, QColor(c.highlightedText));
+        palette.setColor(group, QPalette::Light, QColor(c.light));
+        palette.setColor(group, QPalette::Midlight, QColor(c.midlight));
+        palette.setColor(group, QPalette::Mid, QColor(c.mid));
+        palette.setColor(group, QPalette::Dark, QColor(c.dark));
+        palette.setColor(group, QPalette::Shadow, QColor(c.shadow));
+        palette.setColor(group, QPalette::ToolTipBase, QColor(c.toolTipBase));
+        palette.setColor(group, QPalette::ToolTipText, QColor(c.toolTipText));
+        palette.setColor(group, QPalette::PlaceholderText, QColor(c.placeholderText));
+        palette.setColor(group, QPalette::Link, QColor(c.link));
+    }
+    const QColor greyed = QColor(c.mid);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, greyed);
+    palette.setColor(QPalette::Disabled, QPalette::Text, greyed);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, greyed);
+    return palette;
+}
+
+} // namespace
+
+QPointer<PalettesManager> PalettesManager::m_instance;
+
+PalettesManager::PalettesManager(QObject* parent)
+    : QObject(parent)
+{
+}
+
+PalettesManager::~PalettesManager() = default;
+
+PalettesManager* PalettesManager::get()
+{
+    if (!m_instance)
+        m_instance = new PalettesManager();
+    return m_instance;
+}
+
+bool PalettesManager::isDark() const
+{
+    return m_dark;
+}
+
+void PalettesManager::setDark(bool dark)
+{
+    const bool changed = dark != m_dark;
+    m_dark = dark;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setPalette(current());
+    if (changed) {
+        emit darkChanged();
+        emit currentChanged();
+    }
+}
+
+QPalette PalettesManager::dark()
+{
+    static const QPalette palette = makePalette({
+        "#1e1f22", "#e8e8ea", "#141518", "#26282c", "#9a9ca3", "#f0a323", "#16171a", "#ffffff",
+        "#ffbe55", "#16171a", "#4a4d54", "#34363b", "#3b3e44", "#101113", "#000000", "#2c2e33",
+        "#e8e8ea", "#6d7078", "#5aa9ff"});
+    return palette;
+}
+
+QPalette PalettesManager::light()
+{
+    static const QPalette palette = makePalette({
+        "#f4f4f6", "#1c1d20", "#ffffff", "#e9e9ec", "#5c5e66", "#d9890f", "#ffffff", "#000000",
+        "#f0a323", "#ffffff", "#ffffff", "#e2e2e6", "#c8c9ce", "#8e9096", "#404044", "#ffffff",
+        "#1c1d20", "#8e9096", "#1565c0"});
+    return palette;
+}
+
+QPalette PalettesManager::current() const
+{
+    return m_dark ? dark() : light();
+}
+
+} // namespace korv

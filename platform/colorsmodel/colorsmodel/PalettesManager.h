@@ -1,0 +1,51 @@
+#pragma once
+
+#include <colorsmodel/colorsmodel_export.h>
+
+#include <QObject>
+#include <QPalette>
+#include <QPointer>
+
+namespace korv {
+
+/// Holds the application's dark and light palettes and which one is in use.
+///
+/// - `get()` returns the process-wide instance, created without parent on
+///   first use (and again after it was destroyed). It starts dark.
+/// - `setDark(dark)` chooses the palette; when the choice changes it emits
+///   `darkChanged` and `currentChanged`. Whenever a QGuiApplication exists,
+///   the chosen palette is also made the application palette, so every Qt
+///   Quick control (whose `palette` derives from it) follows; that happens on
+///   every call, so a palette chosen before the application existed is
+///   applied by the first call after it.
+/// - `dark()` and `light()` give the two palettes; `current()` the chosen one.
+///   Both palettes set every colour role of the active and inactive groups,
+///   and the disabled group's text roles greyed.
+class COLORSMODEL_EXPORT PalettesManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isDark READ isDark WRITE setDark NOTIFY darkChanged)
+
+public:
+    explicit PalettesManager(QObject* parent = nullptr);
+    ~PalettesManager() override;
+
+    static PalettesManager* get();
+
+    bool isDark() const;
+    void setDark(bool dark);
+
+    static QPalette dark();
+    static QPalette light();
+    QPalette current() const;
+
+signals:
+    void darkChanged();
+    void currentChanged();
+
+private:
+    static QPointer<PalettesManager> m_instance;
+    bool m_dark = true;
+};
+
+} // namespace korv

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QPointer>
+#include <QSortFilterProxyModel>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace korv {
+
+/// A search over every column of a source model: a row shows when the text
+/// of any of its cells, under role numbers 0 to (number of role names - 1),
+/// contains the search text in any letter case. An empty search shows no
+/// row. Rows are kept in the reverse of the source order.
+class GenericProxyModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+
+public:
+    GenericProxyModel(QAbstractItemModel* source, QObject* parent);
+
+    QString search() const;
+    void setSearch(const QString& search);
+
+signals:
+    void searchChanged();
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    QString m_search;
+};
+
+/// Makes search proxies for QML; one process-wide instance, made again after
+/// it was destroyed.
+class GenericProxyModelFactory : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit GenericProxyModelFactory(QObject* parent = nullptr);
+
+    Q_INVOKABLE korv::GenericProxyModel* create(QAbstractItemModel* source, QObject* parent = nullptr);
+
+    static GenericProxyModelFactory* get();
+    static QObject* provider(const QQmlEngine* engine, const QJSEngine* scriptEngine);
+
+private:
+    static QPointer<GenericProxyModelFactory> m_instance;
+};
+
+} // namespace korv

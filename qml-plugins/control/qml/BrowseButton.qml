@@ -1,0 +1,27 @@
+import QtQuick
+
+// A secondary button that opens a folder dialog (or the dialog its
+// `sourceComponent` gives) and reports the chosen URL.
+Button {
+    id: root
+    property string title
+    property string pathSelected
+    property alias sourceComponent: loader.sourceComponent
+    signal accepted(string folder)
+    signal openDialog()
+    primary: false
+    checkable: false
+    source: "qrc:/icons/zoom.png"
+    text: qsTr("Browse")
+    onClicked: openDialog()
+    onOpenDialog: if (loader.item) loader.item.open()
+
+    Loader {
+        id: loader
+        sourceComponent: FolderDialog {
+            title: root.title
+            folder: "file:///" + root.pathSelected
+            onAccepted: root.accepted(folder)
+        }
+    }
+}

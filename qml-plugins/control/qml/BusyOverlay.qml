@@ -1,0 +1,31 @@
+import QtQuick
+
+// Covers its parent while something runs: a title and a busy indicator
+// with the progress in its middle.
+Rectangle {
+    id: root
+    property real progress: 0
+    property alias backgroundOpacity: root.opacity
+    property string title
+    anchors.fill: parent
+    color: palette.mid
+    opacity: 0.6
+
+    MouseArea { anchors.fill: parent; hoverEnabled: true }
+    Column {
+        anchors.centerIn: parent
+        spacing: 20
+        Text { text: root.title; font.pointSize: 14; anchors.horizontalCenter: parent.horizontalCenter; color: palette.windowText }
+        BusyIndicator {
+            width: 100; height: 100
+            running: root.visible
+            anchors.horizontalCenter: parent.horizontalCenter
+            Text {
+                anchors.centerIn: parent
+                text: Math.round(root.progress) + "%"
+                font.pointSize: 14
+                color: palette.windowText
+            }
+        }
+    }
+}

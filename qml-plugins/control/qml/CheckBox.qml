@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Templates as T
+import Control 1.0 as C
+
+// A check box drawn as squares in `color`; logs every change of its state.
+T.CheckBox {
+    id: root
+    property string identifier
+    property color color: palette.windowText
+    property string tooltip
+    implicitHeight: 30
+    implicitWidth: implicitIndicatorWidth + (text !== "" ? spacing + label.implicitWidth : 0) + leftPadding + rightPadding
+    padding: 6
+    spacing: 6
+    hoverEnabled: true
+    opacity: enabled ? 1 : 0.3
+    onCheckedChanged: if (identifier !== "") C.EventsManager.logEvent(identifier, checked ? "true" : "false")
+
+    indicator: Rectangle {
+        readonly property real s: root.height - 4
+        x: root.leftPadding
+        y: (root.height - height) / 2
+        width: s; height: s
+        radius: 3
+        color: "transparent"
+        border.width: root.hovered ? 2 : 1
+        border.color: root.pressed ? palette.highlight : root.color
+        Rectangle {
+            anchors.centerIn: parent
+            visible: root.checkState === Qt.Checked
+            width: parent.s - 12 * parent.s / 26; height: width
+            radius: 2 * parent.s / 26
+            color: root.pressed ? palette.highlight : root.color
+        }
+        Rectangle {
+            anchors.centerIn: parent
+            visible: root.checkState === Qt.PartiallyChecked
+            width: parent.s - 12 * parent.s / 26
+            height: parent.s - 18 * parent.s / 26
+            color: root.pressed ? palette.highlight : root.color
+        }
+    }
+    contentItem: Text {
+        id: label
+        leftPadding: root.indicator.width + root.spacing
+        text: root.text
+        font: root.font
+        color: root.color
+        verticalAlignment: Text.AlignVCenter
+    }
+    ToolTip { target: root; text: root.tooltip }
+}

@@ -1,0 +1,10 @@
+import QtQuick
+import Qt.labs.platform as Platform
+import Control 1.0 as C
+
+// The platform folder dialog, opened in the user's home folder.
+Platform.FolderDialog {
+    id: root
+    property C.PathsModel paths: C.PathsModel {}
+    folder: "file:///" + paths.home
+}

@@ -1,0 +1,33 @@
+import QtQuick
+
+// An icon tinted with the text colour beside an elided text.
+Row {
+    id: root
+    property alias source: icon.source
+    property string text
+    property color color: palette.windowText
+    property font font
+    property bool collapsed: false
+    property real textWidth: -1
+    property int textAlignment: Text.AlignLeft
+    property alias colorize: icon.colorize
+    spacing: 5
+
+    ColorizedIcon {
+        id: icon
+        height: Math.max(0, root.height - 2)
+        anchors.verticalCenter: parent.verticalCenter
+        color: root.color
+    }
+    Text {
+        id: label
+        visible: !root.collapsed && root.text !== ""
+        text: root.text
+        color: root.color
+        font: root.font
+        elide: Text.ElideRight
+        width: root.textWidth >= 0 ? root.textWidth : implicitWidth
+        horizontalAlignment: root.textAlignment
+        anchors.verticalCenter: parent.verticalCenter
+    }
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import Qt.labs.platform as Platform
+import Control 1.0
+import "PathCleaner.js" as PathCleaner
+
+// Grabs its target to the clipboard (Ctrl+C) or to a JPEG file, and
+// flashes when the picture is taken.
+Item {
+    id: root
+    property string identifier
+    property Item target
+    property bool active: true
+    property ImageGrabberModel model: ImageGrabberModel {}
+    readonly property alias sourceItem: source
+
+    function copyToClipBoard() {
+        model.copyToClipboard(source)
+        if (identifier !== "")
+            EventsManager.logEvent(identifier, "copy_to_clipboard")
+    }
+    function exportToFile() {
+        dialog.open()
+        if (identifier !== "")
+            EventsManager.logEvent(identifier, "save_to_file")
+    }
+
+    ShaderEffectSource {
+        id: source
+        width: root.width
+        height: root.height
+        visible: false
+        sourceItem: root.target
+        sourceRect: root.target ? Qt.rect((root.target.width - root.width) / 2, (root.target.height - root.height) / 2,
+                                          root.width, root.height) : Qt.rect(0, 0, 0, 0)
+    }
+    Shortcut {
+        sequences: [StandardKey.Copy]
+        enabled: root.active
+        onActivated: root.copyToClipBoard()
+    }
+    FileDialog {
+        id: dialog
+        title: qsTr("Please choose an export path")
+        defaultSuffix: "jpg"
+        nameFilters: ["JPEG (*.jpg)"]
+        fileMode: Platform.FileDialog.SaveFile
+        onAccepted: root.model.exportToFile(source, PathCleaner.clean(file))
+    }
+    Connections {
+        target: root.model
+        function onFinished() { flash.restart() }
+    }
+    Item {
+        id: flashLayer
+        anchors.fill: parent
+        visible: flash.running
+        Rectangle { id: mask; anchors.fill: parent; visible: false; property real s: 1; scale: s }
+        Rectangle {
+            anchors.fill: parent
+            color: palette.windowText
+            opacity: Math.min(0.3, 6 * (1 - mask.s))
+        }
+    }
+    SequentialAnimation {
+        id: flash
+        NumberAnimation { target: mask; property: "s"; from: 1; to: 0.95; duration: 150 }
+        NumberAnimation { target: mask; property: "s"; from: 0.95; to: 1; duration: 150 }
+    }
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls as QQC
+import Effects 1.0 as E
+
+// A vertical pill of `OverlayedButton`s on an acrylic backdrop. When the
+// buttons need more height than the menu has, the rows that do not fit move
+// into the pop-up of a last "more" button.
+Item {
+    id: root
+    property Item current: null
+    property real elementWidth: 30
+    property real elementHeight: 35
+    property Item background
+    default property list<Item> buttons
+    readonly property int rows: Math.floor(height / elementHeight) - 1
+    readonly property var entries: {
+        var list = []
+        for (var i = 0; i < buttons.length; ++i)
+            list.push(buttons[i])
+        return list
+    }
+    readonly property bool overflowing: entries.length * elementHeight > rows * elementHeight
+    readonly property int shownCount: overflowing ? Math.max(0, rows) : entries.length
+    readonly property var overflow: overflowing ? entries.slice(shownCount) : []
+    implicitWidth: elementWidth
+    width: elementWidth
+
+    Item { id: holder; visible: false }
+
+    Item {
+        id: pill
+        width: root.width
+        height: column.height
+        E.Acrylic {
+            id: acrylic
+            anchors.fill: parent
+            visible: false
+            source: root.background
+            rect: root.background ? root.mapToItem(root.background, 0, 0, pill.width, pill.height) : Qt.rect(0, 0, 0, 0)
+        }
+        Rectangle { id: shape; anchors.fill: parent; radius: width / 2; visible: false }
+        E.Mask { anchors.fill: parent; source: acrylic; maskSource: shape }
+        Rectangle { anchors.fill: parent; radius: width / 2; color: palette.window; opacity: 0.5 }
+        Rectangle { anchors.fill: parent; radius: width / 2; color: "transparent"; border.color: palette.window }
+    }
+    Column {
+        id: column
+    }
+    Component.onCompleted: layout()
+    OverlayedButton {
+        id: moreButton
+        menu: root
+        visible: root.overflowing
+        source: "qrc:/icons/more.png"
+        height: root.elementHeight
+        index: root.shownCount
+        rowCount: root.shownCount + 1
+        background: root.background
+        Item {
+            width: 35 * root.overflow.length
+            height: 35
+            clip: true
+            Row {
+                anchors.right: parent.right
+                Repeater {
+                    model: root.overflow
+                    delegate: Item {
+                        required property var modelData
+                        width: 35; height: 35
+                        ColorizedIcon { anchors.centerIn: parent; width: 20; height: 20; source: parent.modelData.source }
+                        MouseArea { anchors.fill: parent; onClicked: parent.modelData.clicked() }
+                    }
+                }
+            }
+        }
+    }
+    onShownCountChanged: layout()
+    function layout() {
+        for (var i = 0; i < entries.length; ++i) {
+            var button = entries[i]
+            button.menu = root
+            button.index = i
+            button.rowCount = shownCount + (overflowing ? 1 : 0)
+            button.parent = i < shownCount ? column : holder
+        }
+        moreButton.parent = overflowing ? column : holder
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls as QQC
+import Control 1.0 as C
+
+// A search field over any model, showing the matching rows in a pop-up.
+Item {
+    id: root
+    property var model
+    property Component delegate
+    property var proxy: C.GenericProxyModelFactory.create(model, root)
+    property bool showPopup: true
+    readonly property bool editing: field.text !== ""
+    implicitWidth: field.implicitWidth
+    implicitHeight: field.implicitHeight
+
+    function close() { popup.close() }
+
+    TextField {
+        id: field
+        anchors.fill: parent
+        placeholderText: "search"
+        onTextChanged: searchTimer.restart()
+    }
+    Timer {
+        id: searchTimer
+        interval: 50
+        onTriggered: {
+            root.proxy.search = field.text
+            focusTimer.restart()
+            if (root.showPopup)
+                popup.open()
+        }
+    }
+    Timer {
+        id: focusTimer
+        interval: 10
+        onTriggered: field.forceActiveFocus()
+    }
+    QQC.Popup {
+        id: popup
+        y: root.height
+        width: root.width
+        height: contentItem.implicitHeight
+        padding: 0
+        background: Rectangle { color: palette.window; border.color: palette.mid; border.width: 1 }
+        contentItem: Column {
+            leftPadding: 10
+            rightPadding: 10
+            Repeater {
+                model: root.proxy
+                delegate: root.delegate
+            }
+        }
+    }
+}

@@ -1,0 +1,196 @@
+// The native types of the Control module, without a QML engine.
+#include <controlitems/Camembert.h>
+#include <controlitems/GenericProxyModel.h>
+#include <controlitems/HelpBackground.h>
+
+#include <QAbstractItemModelTester>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr QRgb kBlank = 0xff000000;
+const QColor kInk(255, 255, 255);
+
+QImage paintCamembert(double value)
+{
+    korv::Camembert camembert;
+    camembert.setSize(QSizeF(100, 60));
+    camembert.setColor(kInk);
+    camembert.setValue(value);
+    QImage image(100, 60, QImage::Format_RGB32);
+    image.fill(kBlank);
+    QPainter painter(&image);
+    camembert.paint(&painter);
+    return image;
+}
+
+bool inked(const QImage& image, int x, int y)
+{
+    return qGray(image.pixel(x, y)) > 200;
+}
+
+} // namespace
+
+// The square of a 100 x 60 gauge is at (22, 2) with side 56: centre (50, 30),
+// radius 28. Points at radius 14 tell which quarters the slice fills.
+struct SliceCase
+{
+    double value;
+    bool upperRight, lowerRight, lowerLeft, upperLeft;
+};
+
+class CamembertSlices : public ::testing::TestWithParam<SliceCase>
+{
+};
+
+TEST_P(CamembertSlices, FillsTheQuartersOfItsValue)
+{
+    const SliceCase c = GetParam();
+    const QImage image = paintCamembert(c.value);
+    EXPECT_EQ(inked(image, 60, 20), c.upperRight);
+    EXPECT_EQ(inked(image, 60, 40), c.lowerRight);
+    EXPECT_EQ(inked(image, 40, 40), c.lowerLeft);
+    EXPECT_EQ(inked(image, 40, 20), c.upperLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CamembertSlices,
+                         ::testing::Values(SliceCase{25, true, false, false, false},
+                                           SliceCase{100, true, true, true, true},
+                                           SliceCase{150, false, false, false, false},
+                                           SliceCase{-25, false, false, false, true}),
+                         [](const ::testing::TestParamInfo<SliceCase>& info) {
+                             const int value = static_cast<int>(info.param.value);
+                             return (value < 0 ? "minus" : "") + std::to_string(value < 0 ? -value : value);
+                         });
+
+TEST(Camembert, CircleSitsInTheCentredSquare)
+{
+    const QImage image = paintCamembert(150);
+    // The 2-wide outline lies on the square's edges: x 22 and 78, y 2 and 58.
+    EXPECT_TRUE(inked(image, 22, 30));
+    EXPECT_TRUE(inked(image, 78, 30));
+    EXPECT_TRUE(inked(image, 50, 2));
+    EXPECT_TRUE(inked(image, 50, 58));
+    // Nothing outside it.
+    EXPECT_FALSE(inked(image, 19, 30));
+    EXPECT_FALSE(inked(image, 81, 30));
+    EXPECT_FALSE(inked(image, 50, 0));
+    EXPECT_FALSE(inked(image, 50, 59));
+    EXPECT_FALSE(inked(image, 50, 30));
+}
+
+TEST(Camembert, ChangesSignalOnce)
+{
+    korv::Camembert camembert;
+    QSignalSpy value(&camembert, &korv::Camembert::valueModified);
+    QSignalSpy colour(&camembert, &korv::Camembert::colorModified);
+    camembert.setValue(10);
+    camembert.setValue(10);
+    camembert.setColor(Qt::red);
+    camembert.setColor(Qt::red);
+    EXPECT_EQ(value.count(), 1);
+    EXPECT_EQ(colour.count(), 1);
+}
+
+TEST(HelpBackground, PaintsABubbleWithAPointer)
+{
+    korv::HelpBackground bubble;
+    QSignalSpy changed(&bubble, &korv::HelpBackground::colorChanged);
+    bubble.setSize(QSizeF(200, 120));
+    bubble.setColor(kInk);
+    EXPECT_EQ(changed.count(), 1);
+    QImage image(200, 120, QImage::Format_RGB32);
+    image.fill(kBlank);
+    QPainter painter(&image);
+    bubble.paint(&painter);
+    painter.end();
+    EXPECT_TRUE(inked(image, 100, 50));  // body
+    EXPECT_FALSE(inked(image, 0, 0));    // rounded corner
+    EXPECT_TRUE(inked(image, 100, 110)); // pointer, 20 high under the body
+    EXPECT_FALSE(inked(image, 80, 110)); // beside the pointer
+}
+
+namespace {
+
+QStandardItemModel* flightTable(QObject* parent)
+{
+    auto* model = new QStandardItemModel(0, 3, parent);
+    const QStringList rows[] = {
+        {QStringLiteral("Morning Flight"), QStringLiteral("north"), QStringLiteral("ok")},
+        {QStringLiteral("survey"), QStringLiteral("south"), QStringLiteral("ok")},
+        {QStringLiteral("tank"), QStringLiteral("east"), QStringLiteral("second FLIGHT")},
+        {QStringLiteral("bridge"), QStringLiteral("west"), QStringLiteral("ok")},
+    };
+    for (const QStringList& row : rows) {
+        QList<QStandardItem*> items;
+        for (const QString& text : row)
+            items.append(new QStandardItem(text));
+        model->appendRow(items);
+    }
+    return model;
+}
+
+} // namespace
+
+TEST(GenericProxyModel, SearchesEveryColumnInAnyCase)
+{
+    QObject owner;
+    QStandardItemModel* source = flightTable(&owner);
+    korv::GenericProxyModel proxy(source, &owner);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(proxy.rowCount(), 0) << "an empty search shows nothing";
+
+    QSignalSpy searched(&proxy, &korv::GenericProxyModel::searchChanged);
+    proxy.setSearch(QStringLiteral("FLI"));
+    EXPECT_EQ(searched.count(), 1);
+    ASSERT_EQ(proxy.rowCount(), 2);
+    // Rows come in the reverse of the source order.
+    EXPECT_EQ(proxy.index(0, 0).data().toString(), QStringLiteral("tank"));
+    EXPECT_EQ(proxy.index(1, 0).data().toString(), QStringLiteral("Morning Flight"));
+
+    // The same search again neither signals nor refilters.
+    QSignalSpy layout(&proxy, &QAbstractItemModel::layoutChanged);
+    QSignalSpy reset(&proxy, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&proxy, &QAbstractItemModel::rowsRemoved);
+    proxy.setSearch(QStringLiteral("FLI"));
+    EXPECT_EQ(searched.count(), 1);
+    EXPECT_EQ(layout.count() + reset.count() + removed.count(), 0);
+
+    proxy.setSearch(QStringLiteral("south"));
+    ASSERT_EQ(proxy.rowCount(), 1);
+    EXPECT_EQ(proxy.index(0, 0).data().toString(), QStringLiteral("survey"));
+
+    // Rows added to the source are filtered and ordered as well.
+    source->appendRow({new QStandardItem(QStringLiteral("south ridge")), new QStandardItem(QString()),
+                       new QStandardItem(QString())});
+    ASSERT_EQ(proxy.rowCount(), 2);
+    EXPECT_EQ(proxy.index(0, 0).data().toString(), QStringLiteral("south ridge"));
+
+    proxy.setSearch(QString());
+    EXPECT_EQ(proxy.rowCount(), 0);
+}
+
+TEST(GenericProxyModelFactory, CreatesOwnedProxiesAndIsRecreatedAfterDeletion)
+{
+    QObject owner;
+    QStandardItemModel* source = flightTable(&owner);
+    korv::GenericProxyModelFactory* factory = korv::GenericProxyModelFactory::get();
+    EXPECT_EQ(korv::GenericProxyModelFactory::provider(nullptr, nullptr), factory);
+    korv::GenericProxyModel* proxy = factory->create(source, &owner);
+    EXPECT_EQ(proxy->parent(), &owner);
+    EXPECT_EQ(proxy->sourceModel(), source);
+    korv::GenericProxyModel* orphan = factory->create(source);
+    EXPECT_EQ(orphan->parent(), nullptr);
+    delete orphan;
+
+    delete factory;
+    korv::GenericProxyModelFactory* again = korv::GenericProxyModelFactory::get();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(korv::GenericProxyModelFactory::get(), again);
+}

@@ -1,0 +1,97 @@
+// QML tests of the Control module: the plug-in loaded from bin/plugins, its
+// documents, its native types and its resources.
+#include <veldraquicktest/QuickTestSupport.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QImageReader>
+#include <QProcess>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+int warnings = 0;
+
+/// Counts the warnings the QML engine and the module write while tests run.
+void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        ++warnings;
+    previousHandler(type, context, message);
+}
+
+/// What the QML side asks of C++.
+class ControlTestHelper : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    /// The names of the QML documents under qrc:/control/qml/.
+    Q_INVOKABLE QStringList resourceDocuments() const
+    {
+        QStringList names;
+        QDirIterator it(QStringLiteral(":/control/qml"), {QStringLiteral("*.qml")}, QDir::Files);
+        while (it.hasNext()) {
+            it.next();
+            names.append(it.fileInfo().completeBaseName());
+        }
+        names.sort();
+        return names;
+    }
+
+    Q_INVOKABLE int warningCount() const { return warnings; }
+
+    Q_INVOKABLE bool resourceExists(const QString& path) const { return QFile::exists(path); }
+
+    /// Width and height of an image file as ImageMagick's identify reads
+    /// them ("600x400"), or "" when identify is missing or fails.
+    Q_INVOKABLE QString identify(const QString& path) const
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("identify")).isEmpty())
+            return QString();
+        QProcess process;
+        process.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%wx%h"), path});
+        if (!process.waitForFinished(10000) || process.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
+    Q_INVOKABLE QString tempPath(const QString& name) const { return QDir::temp().filePath(name); }
+
+    /// A table of flights for search tests.
+    Q_INVOKABLE QObject* flightTable(QObject* parent)
+    {
+        auto* model = new QStandardItemModel(0, 2, parent);
+        const QStringList names = {QStringLiteral("Morning flight"), QStringLiteral("survey"),
+                                   QStringLiteral("Evening FLIGHT"), QStringLiteral("bridge")};
+        for (const QString& name : names)
+            model->appendRow({new QStandardItem(name), new QStandardItem(QStringLiteral("x"))});
+        return model;
+    }
+};
+
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        veldra::installQuickTestSupport(engine);
+        if (!previousHandler)
+            previousHandler = qInstallMessageHandler(countWarnings);
+        engine->rootContext()->setContextProperty(QStringLiteral("helper"), new ControlTestHelper(engine));
+    }
+};
+
+} // namespace
+
+VELDRA_QUICK_TEST_MAIN(control_qml, Setup)
+
+#include "ControlQuickTest.moc"
