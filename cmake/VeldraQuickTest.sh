@@ -30,6 +30,9 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export GALLIUM_DRIVER=llvmpipe
 export QSG_RHI_BACKEND=opengl
 export QT_SCALE_FACTOR=1
+# QML timers and animations follow the wall clock, not the frame count
+# (software rendering outruns 60 frames a second and would speed them up).
+export QSG_USE_SIMPLE_ANIMATION_DRIVER=1 QSG_RENDER_LOOP=basic
 export QT_AUTO_SCREEN_SCALE_FACTOR=0
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset QT_QUICK_BACKEND QT_STYLE_OVERRIDE QT_QUICK_CONTROLS_STYLE

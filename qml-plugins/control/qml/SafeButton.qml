@@ -15,6 +15,8 @@ Item {
     property alias source: label.source
     property string tooltip
     readonly property alias hovered: button.hovered
+    // The press that armed the button does not also click it.
+    property bool armingPress: false
     signal clicked()
 
     implicitHeight: 34
@@ -36,8 +38,9 @@ Item {
         id: button
         anchors.fill: parent
         hoverEnabled: true
+        onPressed: root.armingPress = false
         onClicked: {
-            if (!root.armed)
+            if (!root.armed || root.armingPress)
                 return
             root.clicked()
             if (root.identifier !== "")
@@ -66,6 +69,7 @@ Item {
             from: 0; to: root.width; duration: 1000
             onFinished: {
                 if (button.pressed) {
+                    root.armingPress = true
                     root.armed = true
                     resetTimer.restart()
                 }

@@ -72,10 +72,13 @@ T.SpinBox {
     Keys.onReturnPressed: { finishEntry(); editingFinished() }
     Keys.onEnterPressed: { finishEntry(); editingFinished() }
     Keys.onEscapePressed: { editingValue = false; editingCanceled() }
-    Keys.onLeftPressed: value = Math.max(Math.min(from, to), value - 1)
-    Keys.onDownPressed: value = Math.max(Math.min(from, to), value - 1)
-    Keys.onRightPressed: value = Math.min(Math.max(from, to), value + 1)
-    Keys.onUpPressed: value = Math.min(Math.max(from, to), value + 1)
+    function stepBy(step) {
+        value = Math.max(Math.min(from, to), Math.min(Math.max(from, to), value + step))
+    }
+    Keys.onLeftPressed: stepBy(-1)
+    Keys.onDownPressed: stepBy(-1)
+    Keys.onRightPressed: stepBy(1)
+    Keys.onUpPressed: stepBy(1)
 
     contentItem: TextInput {
         id: entry
@@ -96,6 +99,13 @@ T.SpinBox {
             color: "transparent"
             border.color: palette.highlight
         }
+        Keys.onLeftPressed: root.stepBy(-1)
+        Keys.onDownPressed: root.stepBy(-1)
+        Keys.onRightPressed: root.stepBy(1)
+        Keys.onUpPressed: root.stepBy(1)
+        Keys.onReturnPressed: { root.finishEntry(); root.editingFinished() }
+        Keys.onEnterPressed: { root.finishEntry(); root.editingFinished() }
+        Keys.onEscapePressed: { root.editingValue = false; root.editingCanceled() }
         TapHandler { onTapped: { root.editingValue = true; entry.forceActiveFocus() } }
         onEditingFinished: if (root.editingValue) root.finishEntry()
     }

@@ -19,14 +19,14 @@ QQC.SplitView {
             var pane = itemAt(i)
             if (pane.width >= minimums[i] * width || pane.width === 0)
                 continue
+            // The panes' widths follow their implicit widths (a pane's
+            // attached preferred width cannot be reached from here).
             var share = pane.width / (n - 1)
             for (var j = 0; j < n; ++j) {
-                if (j === i)
-                    continue
-                var other = itemAt(j)
-                other.SplitView.preferredWidth = other.width + share
+                if (j !== i)
+                    itemAt(j).implicitWidth = itemAt(j).width + share
             }
-            pane.SplitView.preferredWidth = 0
+            pane.implicitWidth = 0
             handleDefaultX = pane.x
             handleDefaultX = -1
         }

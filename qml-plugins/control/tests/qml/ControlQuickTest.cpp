@@ -2,7 +2,12 @@
 // documents, its native types and its resources.
 #include <veldraquicktest/QuickTestSupport.h>
 
+#include <colorsmodel/PalettesManager.h>
+
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
 #include <QDirIterator>
 #include <QImageReader>
 #include <QProcess>
@@ -61,6 +66,16 @@ public:
             return QString();
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     }
+
+    /// The size of the image on the clipboard ("0x0" when there is none).
+    Q_INVOKABLE QString clipboardImageSize() const
+    {
+        const QImage image = QGuiApplication::clipboard()->image();
+        return QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
+    }
+    Q_INVOKABLE void clearClipboard() { QGuiApplication::clipboard()->clear(); }
+
+    Q_INVOKABLE void setDark(bool dark) { korv::PalettesManager::get()->setDark(dark); }
 
     Q_INVOKABLE QString tempPath(const QString& name) const { return QDir::temp().filePath(name); }
 

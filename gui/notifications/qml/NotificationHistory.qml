@@ -1,0 +1,40 @@
+import QtQuick
+import Notifications 1.0
+
+// The notifications shown so far, newest first, without acknowledge
+// buttons or actions.
+Item {
+    id: root
+    property NotificationHistoryModel notifications
+    implicitWidth: 500
+    implicitHeight: column.implicitHeight
+
+    Rectangle {
+        anchors.fill: parent
+        color: palette.mid
+    }
+    Column {
+        id: column
+        width: parent.width
+        spacing: 2
+        Notification {
+            objectName: "emptyEntry"
+            width: column.width
+            level: NotificationModel.Information
+            title: qsTr("No notification")
+            hoverEnabled: false
+            ackable: false
+            visible: !root.notifications || root.notifications.count === 0
+        }
+        Repeater {
+            model: root.notifications
+            delegate: NotificationBase {
+                required property int level
+                required property string title
+                required property string message
+                required property string date
+                width: column.width
+            }
+        }
+    }
+}

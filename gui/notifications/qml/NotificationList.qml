@@ -1,0 +1,69 @@
+import QtQuick
+import Control 1.0 as C
+import Notifications 1.0
+
+// The live notifications: one acknowledgeable entry per notification with
+// its actions, an entry "No notification" when there are none; with `blend`
+// set, entries left alone fade to 0.3.
+Item {
+    id: root
+    property var notifications
+    property alias showEmpty: emptyEntry.visible
+    property bool blend: false
+    implicitWidth: Math.max(parent ? parent.width : 0, 350)
+    implicitHeight: column.implicitHeight
+
+    Column {
+        id: column
+        width: parent.width
+        spacing: 5
+
+        Notification {
+            id: emptyEntry
+            objectName: "emptyEntry"
+            width: column.width
+            level: NotificationModel.Information
+            title: qsTr("No notification")
+            hoverEnabled: false
+            ackable: false
+            visible: !root.notifications || root.notifications.count === 0
+        }
+        Repeater {
+            model: root.notifications
+            delegate: Notification {
+                id: entry
+                required property var modelData
+                required property int level
+                required property string title
+                required property string message
+                property real value: 100
+                readonly property alias fadeTimer: fade
+                width: column.width
+                opacity: hovered ? 1 : value / 100
+                onHoveredChanged: if (hovered) value = 100
+                onClicked: modelData.ack()
+
+                Timer {
+                    id: fade
+                    interval: 100
+                    repeat: true
+                    running: root.blend && !entry.hovered
+                    onTriggered: if (entry.value > 30) entry.value -= 1
+                }
+                Repeater {
+                    model: entry.modelData ? entry.modelData.actions : null
+                    delegate: C.Button {
+                        required property var modelData
+                        flat: true
+                        primary: false
+                        identifier: "notification_action"
+                        source: modelData.icon
+                        text: modelData.icon === "" ? modelData.title : ""
+                        tooltip: modelData.title
+                        onClicked: modelData.trigger()
+                    }
+                }
+            }
+        }
+    }
+}

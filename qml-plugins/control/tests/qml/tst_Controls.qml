@@ -1,0 +1,191 @@
+import QtQuick
+import QtTest
+import QtQuick.Controls
+import Control 1.0 as C
+import "qrc:/control/qml/PathCleaner.js" as PathCleaner
+
+// Behaviour of the generic controls: delays of the delayed buttons, the
+// spin box's scaling, the overlay menu's overflow, the search box's
+// debounce, the splitter's collapse, and their UI events.
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    Component { id: cancelable; C.CancelableButton { defaultText: "Go"; width: 100 } }
+    Component { id: validation; C.ValidationButton { defaultText: "Delete"; validationText: "Sure?"; width: 100 } }
+    Component { id: safe; C.SafeButton { text: "Stop" } }
+    Component { id: spin; C.SpinBox { decimals: 2; realFrom: 0; realTo: 100; width: 120 } }
+    Component { id: search; C.SearchBox { width: 200 } }
+    Component {
+        id: menu
+        C.OverlayedMenu {
+            height: 200
+            C.OverlayedButton { source: "qrc:/icons/zoom.png" }
+            C.OverlayedButton { source: "qrc:/icons/copy.png" }
+            C.OverlayedButton { source: "qrc:/icons/close.png" }
+            C.OverlayedButton { source: "qrc:/icons/help.png" }
+            C.OverlayedButton { source: "qrc:/icons/idea.png" }
+            C.OverlayedButton { source: "qrc:/icons/more.png" }
+            C.OverlayedButton { source: "qrc:/icons/right-arrow.png" }
+        }
+    }
+    Component {
+        id: splitter
+        C.Splitter {
+            width: 600
+            height: 100
+            minimums: [0.2, 0.2]
+            Rectangle { implicitWidth: 60; color: "red" }
+            Rectangle { implicitWidth: 530; color: "blue" }
+        }
+    }
+
+    SignalSpy { id: clicks; signalName: "clicked" }
+
+    TestCase {
+        name: "Controls"
+        when: windowShown
+
+        function init() {
+            clicks.clear()
+            eventRecorder.clear()
+        }
+
+        function test_path_cleaner_data() {
+            return [
+                { tag: "three slashes", url: "file:///home/u/shot.jpg", path: "/home/u/shot.jpg" },
+                { tag: "file: and a path", url: "file:/home/u/shot.jpg", path: "/home/u/shot.jpg" },
+                { tag: "file: and a relative name", url: "file:shot.jpg", path: "/shot.jpg" },
+                { tag: "plain path", url: "/home/u/shot.jpg", path: "/home/u/shot.jpg" },
+            ]
+        }
+        function test_path_cleaner(data) {
+            compare(PathCleaner.clean(data.url), data.path)
+        }
+
+        function test_cancelable_button_acts_after_3000() {
+            var button = createTemporaryObject(cancelable, root)
+            compare(button.cancelTime, 3000)
+            clicks.target = button
+            var armedAt = 0
+            var clickedAt = 0
+            button.armedChanged.connect(function() { if (button.armed) armedAt = Date.now() })
+            button.clicked.connect(function() { clickedAt = Date.now() })
+            mouseClick(button)
+            compare(button.text, "Cancel")
+            compare(clicks.count, 0)
+            tryCompare(clicks, "count", 1, 6000)
+            verify(clickedAt - armedAt >= 2990, "clicked after " + (clickedAt - armedAt) + " ms")
+            compare(button.text, "Go")
+        }
+
+        function test_cancelable_button_second_click_cancels() {
+            var button = createTemporaryObject(cancelable, root, { cancelTime: 200 })
+            clicks.target = button
+            mouseClick(button)
+            mouseClick(button)
+            wait(400)
+            compare(clicks.count, 0)
+            compare(button.text, "Go")
+        }
+
+        function test_validation_button() {
+            var button = createTemporaryObject(validation, root)
+            compare(button.validationTime, 1000)
+            clicks.target = button
+            mouseClick(button)
+            compare(clicks.count, 0)
+            compare(button.text, "Sure?")
+            mouseClick(button)
+            compare(clicks.count, 1)
+            compare(button.text, "Delete")
+            // A click after the time has run out arms it again.
+            mouseClick(button)
+            wait(1150)
+            compare(button.text, "Delete")
+            mouseClick(button)
+            compare(clicks.count, 1)
+            compare(button.text, "Sure?")
+        }
+
+        function test_safe_button_hold() {
+            var button = createTemporaryObject(safe, root, { identifier: "stop_drone" })
+            clicks.target = button
+            // Releasing early does not arm it.
+            mousePress(button)
+            wait(400)
+            mouseRelease(button)
+            verify(!button.armed)
+            compare(clicks.count, 0)
+            mousePress(button)
+            tryCompare(button, "armed", true, 1500)
+            mouseRelease(button)
+            compare(clicks.count, 0)
+            mouseClick(button)
+            compare(clicks.count, 1)
+            verify(button.triggered)
+            verify(!button.armed)
+            compare(eventRecorder.count, 1)
+            compare(eventRecorder.last().name, "stop_drone")
+            tryCompare(button, "triggered", false, 3000)
+        }
+
+        function test_spin_box_scaling() {
+            var box = createTemporaryObject(spin, root, { realValue: 12.34 })
+            compare(box.from, 0)
+            compare(box.to, 10000)
+            compare(box.value, 1234)
+            compare(box.contentItem.text, "12.34")
+            compare(box.numberOfCharacters(), 6)
+            box.forceActiveFocus()
+            keyClick(Qt.Key_Up)
+            fuzzyCompare(box.realValue, 12.35, 1e-9)
+            keyClick(Qt.Key_Left)
+            keyClick(Qt.Key_Left)
+            fuzzyCompare(box.realValue, 12.33, 1e-9)
+        }
+
+        function test_spin_box_number_of_characters_data() {
+            return [
+                { tag: "0 to 100", from: 0, to: 100, decimals: 0, n: 3 },
+                { tag: "-5 to 9, 1 decimal", from: -5, to: 9, decimals: 1, n: 3 },
+                { tag: "0 to 0", from: 0, to: 0, decimals: 0, n: 0 },
+                { tag: "huge", from: 0, to: 1e15, decimals: 0, n: 10 },
+            ]
+        }
+        function test_spin_box_number_of_characters(data) {
+            var box = createTemporaryObject(spin, root, { realFrom: data.from, realTo: data.to, decimals: data.decimals })
+            compare(box.numberOfCharacters(), data.n)
+        }
+
+        function test_overlayed_menu_overflow() {
+            var m = createTemporaryObject(menu, root)
+            compare(m.rows, 4)
+            compare(m.shownCount, 4)
+            compare(m.overflow.length, 3)
+            verify(m.overflowing)
+            compare(m.overflow[0].source, "qrc:/icons/idea.png")
+        }
+
+        function test_search_box_debounce() {
+            var box = createTemporaryObject(search, root, { model: helper.flightTable(root) })
+            verify(box.proxy !== null)
+            compare(box.proxy.rowCount(), 0)
+            box.children[0].text = "FLI"
+            verify(box.editing)
+            compare(box.proxy.search, "")
+            tryCompare(box.proxy, "search", "FLI", 500)
+            compare(box.proxy.rowCount(), 2)
+        }
+
+        function test_splitter_collapses_narrow_pane() {
+            var split = createTemporaryObject(splitter, root)
+            waitForRendering(split)
+            split.updateHandle()
+            waitForRendering(split)
+            compare(split.itemAt(0).width, 0)
+            verify(split.itemAt(1).width >= 580)
+        }
+    }
+}

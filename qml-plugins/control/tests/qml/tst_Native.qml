@@ -1,0 +1,120 @@
+import QtQuick
+import QtTest
+import Control 1.0 as C
+
+// The native types under a real scene: the grabber's picture size and
+// order of events, the colouring shader, and the UI events of the controls.
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    Rectangle {
+        id: subject
+        width: 300
+        height: 200
+        color: "#2080ff"
+        Rectangle { width: 100; height: 100; color: "yellow" }
+    }
+    Rectangle {
+        id: iconBackground
+        x: 400
+        width: 64
+        height: 64
+        color: "black"
+        C.ColorizedIcon {
+            id: icon
+            anchors.fill: parent
+            source: "qrc:/icons/close.png"
+            color: "#ff0000"
+        }
+    }
+    C.ImageGrabberModel { id: grabber }
+    SignalSpy { id: finished; target: grabber; signalName: "finished" }
+    property string clipboardAtFinish: "unset"
+    Connections {
+        target: grabber
+        function onFinished() { root.clipboardAtFinish = helper.clipboardImageSize() }
+    }
+
+    Component { id: button; C.Button { text: "Open" } }
+    Component { id: checkBox; C.CheckBox { text: "Keep" } }
+    Component { id: switchControl; C.Switch {} }
+    Component { id: tab; C.TabButton { text: "Tab" } }
+    Component { id: overlayed; C.OverlayedButton { source: "qrc:/icons/zoom.png" } }
+
+    TestCase {
+        name: "Native"
+        when: windowShown
+
+        function init() {
+            finished.clear()
+            eventRecorder.clear()
+        }
+
+        function test_grab_is_twice_the_item_size() {
+            var path = helper.tempPath("veldra-grab.png")
+            grabber.exportToFile(subject, path)
+            tryCompare(finished, "count", 1, 5000)
+            var size = helper.identify(path)
+            if (size === "")
+                skip("ImageMagick identify is not installed")
+            compare(size, "600x400")
+        }
+
+        function test_finished_comes_before_the_clipboard() {
+            helper.clearClipboard()
+            grabber.copyToClipboard(subject)
+            tryCompare(finished, "count", 1, 5000)
+            compare(root.clipboardAtFinish, "0x0")
+            compare(helper.clipboardImageSize(), "600x400")
+        }
+
+        function test_null_item_does_nothing() {
+            grabber.copyToClipboard(null)
+            grabber.exportToFile(null, helper.tempPath("never.png"))
+            wait(100)
+            compare(finished.count, 0)
+        }
+
+        function test_unwritable_export_is_logged() {
+            ignoreWarning(new RegExp("Could not write the picture to"))
+            grabber.exportToFile(subject, "/nonexistent-folder/grab.png")
+            tryCompare(finished, "count", 1, 5000)
+            wait(0)
+        }
+
+        function test_colorize_shader_paints_the_icon_in_its_colour() {
+            waitForRendering(icon)
+            var image = grabImage(iconBackground)
+            // The cross passes through the centre; a corner stays background.
+            var centre = image.pixel(32, 32)
+            verify(centre.r > 0.9 && centre.g < 0.1 && centre.b < 0.1, "centre " + centre)
+            var between = image.pixel(32, 5)
+            verify(between.r < 0.1, "between the arms " + between)
+            screenshots.save(iconBackground, "colorized-icon")
+        }
+
+        function test_identifier_logs_data() {
+            return [
+                { tag: "Button", component: button, act: "click", value: "" },
+                { tag: "CheckBox", component: checkBox, act: "click", value: "true" },
+                { tag: "Switch", component: switchControl, act: "click", value: "" },
+                { tag: "TabButton", component: tab, act: "click", value: "" },
+                { tag: "OverlayedButton", component: overlayed, act: "click", value: "" },
+            ]
+        }
+        function test_identifier_logs(data) {
+            var quiet = createTemporaryObject(data.component, root, { x: 0, y: 300 })
+            waitForRendering(quiet)
+            mouseClick(quiet)
+            compare(eventRecorder.count, 0, "a control without identifier logs nothing")
+            var logged = createTemporaryObject(data.component, root, { x: 0, y: 400, identifier: "test_event" })
+            waitForRendering(logged)
+            mouseClick(logged)
+            compare(eventRecorder.count, 1)
+            compare(eventRecorder.last().name, "test_event")
+            compare(eventRecorder.last().value, data.value)
+        }
+    }
+}
