@@ -210,7 +210,8 @@ endfunction()
 # A test (label "qml") running qmllint over every QML file a module listed in
 # the global property VELDRA_QML_LINT_FILES_<Module>, with the project's
 # modules (bin/plugins) on the import path. Unresolved imports and types of
-# modules without type information are not reported, nor ids inside a
+# modules without type information (and aliases into their types) are not
+# reported, nor ids inside a
 # control's deferred delegates (a start-up cost only); anything else qmllint
 # warns about fails the test.
 function(veldra_add_qmllint_test module)
@@ -226,7 +227,7 @@ function(veldra_add_qmllint_test module)
     COMMAND ${VELDRA_QMLLINT} -I ${CMAKE_BINARY_DIR}/bin/plugins
             --unqualified disable --import disable --unused-imports disable
             --property disable --type disable --compiler disable --controls-sanity disable
-            --deferred-property-id disable
+            --deferred-property-id disable --alias disable
             ${files})
   set_tests_properties(qmllint_${module} PROPERTIES LABELS qml TIMEOUT 300)
 endfunction()

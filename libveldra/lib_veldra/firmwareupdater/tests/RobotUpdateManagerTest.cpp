@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 using korv::IUpdateManager;
 using korv::JFrogStorage;
@@ -25,6 +26,12 @@ protected:
     void SetUp() override
     {
         FileStoreFixture::SetUp();
+        // The test-mode data folder lies below HOME: each test process gets a
+        // home of its own, so tests running side by side never share (or
+        // wipe) each other's firmware folder.
+        m_savedHome = qgetenv("HOME");
+        ASSERT_TRUE(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
         QStandardPaths::setTestModeEnabled(true);
         m_firmwares = QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
                           .filePath(QStringLiteral("firmwares"));
@@ -38,6 +45,7 @@ protected:
         QDir(m_firmwares).removeRecursively();
         qunsetenv("KorvaneUpdateChannel");
         QStandardPaths::setTestModeEnabled(false);
+        qputenv("HOME", m_savedHome);
     }
 
     void putManifest(const QString& channel, const QString& version)
@@ -56,6 +64,8 @@ protected:
         return paths;
     }
 
+    QTemporaryDir m_home;
+    QByteArray m_savedHome;
     QString m_firmwares;
 };
 
