@@ -274,6 +274,10 @@ bool IMappingEngine::extractVideoFrames(bool overwrite, const QStringList& video
     };
     const QString cameraPath = vioFolder.filePath(cameraFolderName());
     QDir cameraDir(cameraPath);
+    // Without frame times (a robot model without video synchronisation
+    // samples) there is nothing to pair the images with: nothing is touched.
+    if (frames.isEmpty())
+        return fail(tr("[Mapping engine error] No video frame to extract.\n") + cameraPath);
     if (cameraDir.exists()) {
         if (!overwrite) {
             if (task) {
@@ -289,8 +293,6 @@ bool IMappingEngine::extractVideoFrames(bool overwrite, const QStringList& video
     }
     if (!FilesUtils::ensureFolder(cameraDir))
         return fail(tr("[Mapping engine error] Creating camera folder failed."));
-    if (frames.isEmpty())
-        return fail(tr("[Mapping engine error] No video frame to extract.\n") + cameraPath);
 
     const Time length = getVideosLength(videos);
     if (!length.isValid())
@@ -376,7 +378,6 @@ bool IMappingEngine::extractVideoFrames(bool overwrite, const QStringList& video
                 return false;
             if (task)
                 task->setProgress(static_cast<quint64>(i), total);
-            printProgress(QStringLiteral("Extracting frames"), static_cast<quint64>(i), total);
             ++i;
         }
         capture.release();

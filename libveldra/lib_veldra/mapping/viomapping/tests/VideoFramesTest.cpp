@@ -1,0 +1,285 @@
+#include "TestEngine.h"
+
+#include <mappingfixtures/FlightFixture.h>
+
+#include <logreader/LogWriter.h>
+#include <tasks/TaskInfo.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace korv;
+using korv::testing::FlightFixture;
+
+namespace {
+
+// The fixture's videos, made once per test program in the build tree.
+class Videos
+{
+public:
+    static Videos& get()
+    {
+        static Videos videos;
+        return videos;
+    }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString longGop() const { return path("LONGGOP.MOV"); }
+    QString allIntra() const { return path("INTRA.MOV"); }
+    QString rotated() const { return path("ROTATED.MOV"); }
+    QString partA() const { return path("PARTA.MOV"); }
+    QString partB() const { return path("PARTB.MOV"); }
+    QString error;
+
+private:
+    Videos() : m_dir(QCoreApplication::applicationDirPath() + "/mapping-fixture-XXXXXX")
+    {
+        const bool ok = FlightFixture::makeVideo(longGop(), FlightFixture::VideoKind::LongGop, 10, 640, 360, &error)
+            && FlightFixture::makeVideo(allIntra(), FlightFixture::VideoKind::AllIntra, 10, 640, 360, &error)
+            && FlightFixture::makeVideo(rotated(), FlightFixture::VideoKind::Rotated, 3, 640, 360, &error)
+            && FlightFixture::makeVideo(partA(), FlightFixture::VideoKind::LongGop, 5, 640, 360, &error)
+            && FlightFixture::makeVideo(partB(), FlightFixture::VideoKind::AllIntra, 5, 320, 240, &error);
+        if (!ok && error.isEmpty())
+            error = "ffmpeg failed";
+    }
+    QTemporaryDir m_dir;
+};
+
+QList<MaskedFrame> frameList(int count)
+{
+    QList<MaskedFrame> frames;
+    for (int k = 0; k < count; ++k)
+        frames.append(MaskedFrame(Time(k * 1000.0 / FlightFixture::Fps, msec, true)));
+    return frames;
+}
+
+QStringList csvLines(const QDir& vio)
+{
+    QFile file(vio.filePath("camera0.csv"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Among the video frames k-2 .. k+2 of ffmpeg's own decode, frame k must be
+// the best match of the extracted image.
+void expectBestMatch(const QString& video, int k, const QString& png, const QString& scratch)
+{
+    double best = -1;
+    int bestIndex = -1;
+    for (int j = std::max(0, k - 2); j <= k + 2; ++j) {
+        const QString ref = scratch + QStringLiteral("/ref%1.png").arg(j);
+        ASSERT_TRUE(FlightFixture::decodeReference(video, j, ref)) << j;
+        const double p = FlightFixture::psnr(png, ref);
+        ASSERT_GT(p, 0) << "psnr of " << j;
+        if (p > best) {
+            best = p;
+            bestIndex = j;
+        }
+    }
+    EXPECT_EQ(bestIndex, k) << png.toStdString() << " best psnr " << best;
+}
+
+} // namespace
+
+TEST(VideoFrames, VideosLengthMatchesFfprobe)
+{
+    Videos& v = Videos::get();
+    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
+    for (const QStringList& videos : {QStringList{v.longGop()}, QStringList{v.partA(), v.partB()}}) {
+        double probed = 0;
+        for (const QString& video : videos)
+            probed += FlightFixture::probeDuration(video);
+        const Time length = IMappingEngine::getVideosLength(videos);
+        ASSERT_TRUE(length.isValid());
+        EXPECT_NEAR(length.value(sec), probed, 1.0 / FlightFixture::Fps);
+    }
+    EXPECT_FALSE(IMappingEngine::getVideosLength({v.path("NONE.MOV")}).isValid());
+}
+
+TEST(VideoFrames, FramesMatchFfmpegDecode)
+{
+    Videos& v = Videos::get();
+    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
+    struct Case
+    {
+        const char* name;
+        QStringList videos;
+        double start;
+        double stop;
+        QList<int> checked; // selected indexes checked against ffmpeg
+        int videoOf;        // index into videos of the checked frames
+        int firstFrame;     // frame index in that video of selected frame 0
+    };
+    const QList<Case> cases = {
+        {"all-intra", {v.allIntra()}, 4, 4.3, {0, 5}, 0, 120},
+        {"long-GOP", {v.longGop()}, 4, 4.3, {0, 5}, 0, 120},
+        {"rotated", {v.rotated()}, 1, 1.2, {2}, 0, 30},
+        {"split", {v.partA(), v.partB()}, 5.5, 5.8, {0, 4}, 1, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QDir vio(dir.filePath("vio"));
+        TestEngine engine(false);
+        auto task = TaskInfoPtr::create();
+        ASSERT_TRUE(engine.extractVideoFrames(true, c.videos, vio, Time(c.start, sec, true), Time(c.stop, sec, true),
+                                              frameList(300), task))
+            << task->message().toStdString();
+        EXPECT_EQ(task->result(), Tasks::Success);
+        const QStringList lines = csvLines(vio);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(QDir(vio.filePath("camera")).entryList(QDir::Files).size(), lines.size());
+        EXPECT_EQ(lines.first(), MaskedFrame(Time(c.start, sec, true)).frameFilename());
+        for (const int i : c.checked) {
+            const QString png = vio.filePath("camera/" + lines[i]);
+            EXPECT_EQ(FlightFixture::probeImage(png), "960,540,gray");
+            expectBestMatch(c.videos[c.videoOf], c.firstFrame + i, png, dir.path());
+        }
+    }
+}
+
+TEST(VideoFrames, WindowAndExistingFolder)
+{
+    Videos& v = Videos::get();
+    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
+    QTemporaryDir dir;
+    const QDir vio(dir.filePath("vio"));
+    TestEngine engine(false);
+    // Start 0 keeps the first frame as the start of the window.
+    auto task = TaskInfoPtr::create();
+    ASSERT_TRUE(engine.extractVideoFrames(true, {v.allIntra()}, vio, Time(0, sec, true), Time(0.1, sec, true),
+                                          frameList(300), task));
+    EXPECT_EQ(csvLines(vio), QStringList({"0.png", "33300000.png", "66600000.png", "100000000.png"}));
+
+    // An existing camera folder with overwrite off is left as it is.
+    QFile::remove(vio.filePath("camera0.csv"));
+    task = TaskInfoPtr::create();
+    ASSERT_TRUE(engine.extractVideoFrames(false, {v.allIntra()}, vio, Time(2, sec, true), Time(3, sec, true),
+                                          frameList(300), task));
+    EXPECT_EQ(task->result(), Tasks::Success);
+    EXPECT_FALSE(QFile::exists(vio.filePath("camera0.csv")));
+    EXPECT_EQ(QDir(vio.filePath("camera")).entryList(QDir::Files).size(), 4);
+
+    // A start beyond the videos is ignored: the window starts at the first frame.
+    task = TaskInfoPtr::create();
+    ASSERT_TRUE(engine.extractVideoFrames(true, {v.allIntra()}, vio, Time(100, sec, true), Time(0, sec, true),
+                                          frameList(20), task));
+    EXPECT_EQ(csvLines(vio).size(), 20);
+    EXPECT_EQ(csvLines(vio).first(), "0.png");
+}
+
+TEST(VideoFrames, BadInput)
+{
+    Videos& v = Videos::get();
+    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
+    QTemporaryDir dir;
+    const QDir vio(dir.filePath("vio"));
+    TestEngine engine(false);
+
+    // No frames at all (a robot without video synchronisation samples).
+    auto task = TaskInfoPtr::create();
+    EXPECT_FALSE(engine.extractVideoFrames(true, {v.allIntra()}, vio, Time(), Time(), {}, task));
+    EXPECT_TRUE(task->message().startsWith("[Mapping engine error] ")) << task->message().toStdString();
+
+    // A truncated video.
+    const QString truncated = dir.filePath("CUT.MOV");
+    QFile source(v.longGop());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QFile cut(truncated);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(source.read(source.size() / 2));
+    cut.close();
+    task = TaskInfoPtr::create();
+    EXPECT_FALSE(engine.extractVideoFrames(true, {truncated}, vio, Time(), Time(), frameList(30), task));
+    EXPECT_EQ(task->message(), "[Mapping engine error] Cannot read videos length.");
+
+    // The videos end before every selected frame has its image.
+    task = TaskInfoPtr::create();
+    QList<MaskedFrame> tooMany = frameList(160);
+    EXPECT_FALSE(engine.extractVideoFrames(true, {v.partA()}, vio, Time(4.9, sec, true), Time(), tooMany, task));
+    EXPECT_TRUE(task->message().contains("missing")) << task->message().toStdString();
+    EXPECT_TRUE(task->message().contains(tooMany[150].frameFilename())) << task->message().toStdString();
+}
+
+TEST(FlightData, Model2LogAndVideos)
+{
+    Videos& v = Videos::get();
+    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
+    QTemporaryDir dir;
+    const QString logPath = dir.filePath("FLIGHT.LOG");
+    QString error;
+    ASSERT_TRUE(FlightFixture::writeModel2Log(logPath, 300, &error)) << error.toStdString();
+    QString text;
+    QTextStream log(&text);
+    QList<Imu> samples;
+    QList<MaskedFrame> frames;
+    ASSERT_TRUE(TestEngine::extractFlightDataFromLog(logPath, {v.longGop()}, Time(0, sec, true), Time(0, sec, true),
+                                                     samples, frames, error, TaskInfoPtr::create(), log))
+        << error.toStdString();
+    EXPECT_EQ(frames.size(), 300);
+    EXPECT_TRUE(frames.first().hasMaskData());
+    // 500 Hz over the 10 s of video, on the camera time base plus 32 ms.
+    EXPECT_NEAR(samples.size(), 5001, 2);
+    EXPECT_NEAR(samples.first().timeStamp().value(msec), 32, 1e-6);
+    log.flush();
+    EXPECT_TRUE(text.startsWith("IMU logging frequency: 500 Hz\nCamera to IMU time sync: 32 ms\n"))
+        << text.toStdString();
+
+    // The frames go on to the camera folder.
+    TestEngine engine(false);
+    auto task = TaskInfoPtr::create();
+    const QDir vio(dir.filePath("vio"));
+    ASSERT_TRUE(engine.extractVideoFrames(true, {v.longGop()}, vio, Time(1, sec, true), Time(1.2, sec, true), frames,
+                                          task))
+        << task->message().toStdString();
+    const QStringList lines = csvLines(vio);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first().count(','), 2);
+}
+
+TEST(FlightData, BadLogsAndVideos)
+{
+    Videos& v = Videos::get();
+    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
+    QTemporaryDir dir;
+    const QString logPath = dir.filePath("FLIGHT.LOG");
+    QString error;
+    ASSERT_TRUE(FlightFixture::writeModel2Log(logPath, 300, &error));
+    const QString ending = ".\nContact Korvane Support for more information.";
+    QTextStream log(stdout);
+    QList<Imu> samples;
+    QList<MaskedFrame> frames;
+
+    const QString garbage = dir.filePath("BAD.LOG");
+    QFile bad(garbage);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a log at all");
+    bad.close();
+    EXPECT_FALSE(TestEngine::extractFlightDataFromLog(garbage, {v.longGop()}, Time(0, sec, true), Time(0, sec, true),
+                                                      samples, frames, error, TaskInfoPtr::create(), log));
+    EXPECT_EQ(error, "[Mapping engine error] Error while reading the log file.\n" + garbage + ending);
+
+    EXPECT_FALSE(TestEngine::extractFlightDataFromLog(logPath, {dir.filePath("NONE.MOV")}, Time(0, sec, true),
+                                                      Time(0, sec, true), samples, frames, error,
+                                                      TaskInfoPtr::create(), log));
+    EXPECT_EQ(error, "[Mapping engine error] Cannot read video files.\nContact Korvane Support for more information.");
+
+    LogWriter writer;
+    writer.addVariable("other", "time", LogVariable::UInt32, 1, {1, 2, 3});
+    const QString noCamera = dir.filePath("NOCAM.LOG");
+    ASSERT_TRUE(writer.save(noCamera));
+    EXPECT_FALSE(TestEngine::extractFlightDataFromLog(noCamera, {v.longGop()}, Time(0, sec, true), Time(0, sec, true),
+                                                      samples, frames, error, TaskInfoPtr::create(), log));
+    EXPECT_EQ(error, "[Mapping engine error] Error while extracting IMU data from the log file.\n" + noCamera + ending);
+
+    // A packet log without any frame: read as empty, then no inertial data.
+    EXPECT_FALSE(TestEngine::extractFlightDataFromKvn(garbage, {v.longGop()}, Time(0, sec, true), Time(0, sec, true),
+                                                      samples, frames, error, TaskInfoPtr::create(), log));
+    EXPECT_TRUE(error.startsWith("[Mapping engine error] ")) << error.toStdString();
+    EXPECT_TRUE(error.contains(garbage + ending)) << error.toStdString();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace korv::testing {
+
+/// One small synthetic flight: a model-2 log and matching videos, made in a
+/// folder of the build tree (or a temporary one) when a test asks for them.
+class FlightFixture
+{
+public:
+    enum class VideoKind {
+        LongGop,  ///< H.264, one key frame every 250 frames
+        AllIntra, ///< H.264, every frame a key frame
+        Rotated,  ///< long-GOP with a 90 degree rotation in its metadata
+    };
+
+    static constexpr int Fps = 30;
+    static constexpr double Seconds = 10;
+    /// The drone clock's time (ms) at which the camera started recording.
+    static constexpr quint32 CameraStartMs = 1200;
+    static constexpr int ImuPeriodMs = 2;
+
+    /// Makes a video of `seconds` with ffmpeg's test pattern (each frame
+    /// differs from its neighbours), H.264 in MOV, width x height pixels.
+    static bool makeVideo(const QString& path, VideoKind kind, double seconds = Seconds, int width = 640,
+                          int height = 360, QString* error = nullptr);
+
+    /// Writes the model-2 log of the flight: camera IMU at 500 Hz, the
+    /// camera's start of recording, one frame time per video frame (30 fps,
+    /// `frames` of them), the camera control with a 2000 us exposure and a
+    /// servo tilt sweeping from 20 down to -60 degrees.
+    static bool writeModel2Log(const QString& path, int frames = int(Seconds * Fps), QString* error = nullptr);
+
+    /// Runs a program and returns its standard output; empty with the error
+    /// set when it fails.
+    static QByteArray run(const QString& program, const QStringList& arguments, QString* error = nullptr);
+
+    /// ffprobe's view of a file's first video stream: "width,height,pix_fmt".
+    static QString probeImage(const QString& path);
+    /// The duration in seconds that ffprobe reports for a media file.
+    static double probeDuration(const QString& path);
+    /// ffmpeg's own decode of frame `index` of a video (autorotated), scaled
+    /// to 960 x 540 grey, written as PNG.
+    static bool decodeReference(const QString& video, int index, const QString& png);
+    /// ffmpeg's psnr filter between two images (average over planes; inf
+    /// when equal gives a large number).
+    static double psnr(const QString& a, const QString& b);
+};
+
+} // namespace korv::testing
