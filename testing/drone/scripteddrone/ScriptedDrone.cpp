@@ -17,6 +17,7 @@ ScriptedDrone::ScriptedDrone(const Scenario& scenario, kelnetqt::GlobalDispatche
     , m_scenario(scenario)
     , m_dispatcher(dispatcher)
     , m_endpoint(endpoint)
+    , m_identificationEndpoint(endpoint)
     , m_headerId(headerId)
 {
     m_dispatcher->addFamily(&m_identification);
@@ -33,12 +34,27 @@ ScriptedDrone::ScriptedDrone(const Scenario& scenario, kelnetqt::GlobalDispatche
 
 kelnetqt::Header::OverrideFunc ScriptedDrone::replyTo(const kelnetqt::Header& request) const
 {
-    const quint8 endpoint = m_endpoint;
+    return replyAs(request, m_endpoint);
+}
+
+kelnetqt::Header::OverrideFunc ScriptedDrone::replyAs(const kelnetqt::Header& request, quint8 endpoint) const
+{
     return [request, endpoint](kelnetqt::Header& header) { header.reply(request, endpoint); };
+}
+
+bool ScriptedDrone::keepSilent(const QString& message)
+{
+    if (!m_silent)
+        return false;
+    ++m_requests.unanswered;
+    Q_EMIT requestHandled(message);
+    return true;
 }
 
 void ScriptedDrone::onGetFlightList(const lgbk::GetFlightList& request, const kelnetqt::Header& header)
 {
+    if (keepSilent("GetFlightList"))
+        return;
     const QList<Scenario::Flight>& flights = m_scenario.flights;
     const quint32 total = quint32(flights.size());
     const quint32 first = std::min(request.offset(), total);
@@ -53,6 +69,8 @@ void ScriptedDrone::onGetFlightList(const lgbk::GetFlightList& request, const ke
 
 void ScriptedDrone::onGetFlight(const lgbk::GetFlight& request, const kelnetqt::Header& header)
 {
+    if (keepSilent("GetFlight"))
+        return;
     const QString uid = request.uid().value().value();
     const auto flight = std::find_if(m_scenario.flights.begin(), m_scenario.flights.end(),
                                      [&uid](const Scenario::Flight& f) { return f.uid == uid; });
@@ -68,26 +86,32 @@ void ScriptedDrone::onGetFlight(const lgbk::GetFlight& request, const kelnetqt::
 
 void ScriptedDrone::onGetRobot(const kelnetqt::Header& header)
 {
+    if (keepSilent("GetRobot"))
+        return;
     ++m_requests.robots;
-    m_identification.sendRobot(m_scenario.robot, m_headerId, replyTo(header));
+    m_identification.sendRobot(m_scenario.robot, m_headerId, replyAs(header, m_identificationEndpoint));
     Q_EMIT requestHandled("GetRobot");
 }
 
 void ScriptedDrone::onGetDeviceInfo(const id::GetDeviceInfo& request, const kelnetqt::Header& header)
 {
+    if (keepSilent("GetDeviceInfo"))
+        return;
     const auto info = std::find_if(m_scenario.devices.begin(), m_scenario.devices.end(),
                                    [&request](const id::DeviceInfo& d) { return d.identifier() == request.identifier(); });
     if (info == m_scenario.devices.end()) {
         ++m_requests.unanswered;
     } else {
         ++m_requests.deviceInfos;
-        m_identification.sendDeviceInfo(*info, m_headerId, replyTo(header));
+        m_identification.sendDeviceInfo(*info, m_headerId, replyAs(header, m_identificationEndpoint));
     }
     Q_EMIT requestHandled("GetDeviceInfo");
 }
 
 void ScriptedDrone::onGetFamiliesVersions(const kelnetqt::Header& header)
 {
+    if (keepSilent("GetFamiliesVersions"))
+        return;
     kelnetqt::Vector<ptc::FamilyVersion, 64> families;
     if (m_scenario.families) {
         for (const ptc::FamilyVersion& family : *m_scenario.families)

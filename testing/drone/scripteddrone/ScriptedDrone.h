@@ -58,6 +58,13 @@ public:
     const Requests& requests() const { return m_requests; }
 
     lgbk::LogbookFamily& logbook() { return m_logbook; }
+    // The endpoint that answers identification requests (GetRobot,
+    // GetDeviceInfo); the drone's own endpoint until set. A real drone
+    // answers them from its avionics while the logger answers the rest.
+    void setIdentificationEndpoint(quint8 endpoint) { m_identificationEndpoint = endpoint; }
+    // A silent drone counts every request as unanswered and answers none.
+    void setSilent(bool silent) { m_silent = silent; }
+    bool isSilent() const { return m_silent; }
     id::IdentificationFamily& identification() { return m_identification; }
     ptc::ProtocolFamily& protocol() { return m_protocol; }
 
@@ -67,6 +74,9 @@ Q_SIGNALS:
 
 private:
     kelnetqt::Header::OverrideFunc replyTo(const kelnetqt::Header& request) const;
+    kelnetqt::Header::OverrideFunc replyAs(const kelnetqt::Header& request, quint8 endpoint) const;
+    // True (and the request counted unanswered) when the drone is silent.
+    bool keepSilent(const QString& message);
     void onGetFlightList(const lgbk::GetFlightList& request, const kelnetqt::Header& header);
     void onGetFlight(const lgbk::GetFlight& request, const kelnetqt::Header& header);
     void onGetRobot(const kelnetqt::Header& header);
@@ -76,6 +86,8 @@ private:
     Scenario m_scenario;
     kelnetqt::GlobalDispatcher* m_dispatcher;
     quint8 m_endpoint;
+    quint8 m_identificationEndpoint;
+    bool m_silent = false;
     int m_headerId;
     Requests m_requests;
     id::IdentificationFamily m_identification;
