@@ -3,6 +3,8 @@
 #include <connection/KelnetEndpoint.h>
 
 #include <identityclient/IdentificationClient.h>
+#include <kelserviceqt/AnswerSource.h>
+#include <protocolwire/ProtocolFamily.h>
 #include <kelutilsqt/Timer.h>
 #include <kelutilsqt/TimerEngine.h>
 #include <wirecheck/ProtocolCheck.h>
@@ -32,6 +34,9 @@ KelnetHandshaker::KelnetHandshaker(uchar local, uchar remote1, kelserviceqt::Pro
     connect(m_timer, &kelnetqt::Timer::timeout, this, &KelnetHandshaker::onTimeout);
     if (m_protocolCheck)
         connect(m_protocolCheck, &kelserviceqt::ProtocolCheck::matchResult, this, &KelnetHandshaker::onMatchResult);
+    if (m_endpoint)
+        connect(m_endpoint->protocol(), &ptc::ProtocolFamily::familiesVersionsReceived, this,
+                &KelnetHandshaker::onFamiliesVersions);
     if (m_identificationClient)
         connect(m_identificationClient, &kelserviceqt::IdentificationClient::finished, this,
                 &KelnetHandshaker::onIdentified);
@@ -42,6 +47,9 @@ KelnetHandshaker::~KelnetHandshaker() = default;
 void KelnetHandshaker::start()
 {
     m_successful = false;
+    m_matchSeen = false;
+    m_listSeen = false;
+    m_incompatible = false;
     m_step = Step::CheckingProtocol;
     m_timer->start(m_timeoutMs);
     qCDebug(lcHandshake) << "Handshake of endpoint" << m_local << "with" << m_remote1 << "and" << m_remote2;
@@ -67,9 +75,37 @@ void KelnetHandshaker::onMatchResult(kelnetqt::EndPoint other, bool versionMatch
 {
     Q_UNUSED(remoteOlder)
     Q_UNUSED(compatibilitySet)
-    if (m_step != Step::CheckingProtocol || other != m_remote1)
+    if (m_step != Step::CheckingProtocol || other != m_remote1 || m_matchSeen)
         return;
-    if (remoteNewer || (versionMatch && !hashMatch)) {
+    m_matchSeen = true;
+    if (remoteNewer || (versionMatch && !hashMatch))
+        m_incompatible = true;
+    decideProtocol();
+}
+
+void KelnetHandshaker::onFamiliesVersions(const ptc::FamiliesVersions& list, const kelnetqt::Header& header)
+{
+    if (m_step != Step::CheckingProtocol || m_listSeen || !kelserviceqt::comesFrom(header, m_remote1) || !m_endpoint)
+        return;
+    m_listSeen = true;
+    const auto& families = m_endpoint->dispatcher()->families();
+    for (const ptc::FamilyVersion& remote : list.families()) {
+        const kelnetqt::FamilyDispatcher* family = families.value(remote.family());
+        if (!family)
+            continue;
+        if (remote.version() > family->familyVersion()
+            || (remote.version() == family->familyVersion() && remote.hash() != family->familyHash()))
+            m_incompatible = true;
+    }
+    decideProtocol();
+}
+
+void KelnetHandshaker::decideProtocol()
+{
+    // Without an endpoint, the check's result alone decides.
+    if (!m_matchSeen || (m_endpoint && !m_listSeen))
+        return;
+    if (m_incompatible) {
         fail(tr("The drone needs a newer application"), IncompatibleDrone);
         return;
     }

@@ -8,7 +8,13 @@
 #include <QPointer>
 
 namespace kelnetqt {
+class Header;
+class SerializationVersion;
 class Timer;
+} // namespace kelnetqt
+
+namespace ptc {
+class FamiliesVersions;
 }
 
 namespace kelserviceqt {
@@ -24,9 +30,10 @@ class KelnetEndpoint;
 ///
 /// 1. the protocol check against the first remote endpoint, with
 ///    compatibility on (families the drone has in an older version are from
-///    then on spoken in that version); a drone whose families are newer than
-///    ours, or whose hashes differ at equal versions, fails with
-///    `IncompatibleDrone`;
+///    then on spoken in that version); a drone with a family newer than
+///    ours, or with a family of our version but another hash, fails with
+///    `IncompatibleDrone` (judged family by family from the drone's list, so
+///    an older family elsewhere does not hide a hash mismatch);
 /// 2. the identification of the second remote endpoint; its `finished`
 ///    gives `handshakeSuccess`.
 ///
@@ -59,6 +66,10 @@ private:
 
     void onMatchResult(kelnetqt::EndPoint other, bool versionMatch, bool hashMatch, bool remoteOlder,
                        bool remoteNewer, bool compatibilitySet);
+    void onFamiliesVersions(const ptc::FamiliesVersions& list, const kelnetqt::Header& header);
+    // Decides the protocol step once both the check's result and the
+    // drone's list are in.
+    void decideProtocol();
     void onIdentified();
     void onTimeout();
     void succeed();
@@ -73,6 +84,9 @@ private:
     int m_timeoutMs;
     kelnetqt::Timer* m_timer;
     Step m_step = Step::Idle;
+    bool m_matchSeen = false;
+    bool m_listSeen = false;
+    bool m_incompatible = false;
     bool m_successful = false;
 };
 

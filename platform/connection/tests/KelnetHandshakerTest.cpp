@@ -26,7 +26,7 @@ constexpr quint8 Logger = 6;
 constexpr quint8 Avionics = 2;
 constexpr int TimeoutMs = 300000;
 
-enum class Drone { Matching, NewerFamilies, OtherHashes, OlderFamilies, Silent };
+enum class Drone { Matching, NewerFamilies, OtherHashes, OlderFamilies, OlderAndOtherHash, Silent };
 
 struct Case
 {
@@ -78,6 +78,12 @@ protected:
             break;
         case Drone::OlderFamilies:
             changed.families = familiesWith(-1, 7);
+            break;
+        case Drone::OlderAndOtherHash:
+            // One family older (its hash differs, as older ones do), the
+            // others at our version but with other hashes.
+            changed.families = familiesWith(0, 1);
+            (*changed.families)[0] = familiesWith(-1, 7).at(0);
             break;
         case Drone::Silent:
             drone.setSilent(true);
@@ -146,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"NewerFamilies", Drone::NewerFamilies, false, IHandshaker::IncompatibleDrone, 0},
                       Case{"OtherHashesAtEqualVersions", Drone::OtherHashes, false, IHandshaker::IncompatibleDrone, 0},
                       Case{"OlderFamiliesAreSpokenInTheirVersion", Drone::OlderFamilies, true, IHandshaker::NoError, 1},
+                      Case{"OlderFamilyDoesNotHideOtherHashes", Drone::OlderAndOtherHash, false,
+                           IHandshaker::IncompatibleDrone, 0},
                       Case{"Silent", Drone::Silent, false, IHandshaker::Timeout, 0}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
