@@ -9,6 +9,7 @@
 #include <robot/FlightLogbook.h>
 #include <robot/IRobot.h>
 #include <robot/Identification.h>
+#include <telemetryfeed/RobotDataFeed.h>
 
 namespace korv {
 
@@ -52,7 +53,13 @@ ConnectedRobot::ConnectedRobot(int id, IRobot* robot, IConnection* connection, R
     checkConnectionState();
 }
 
-ConnectedRobot::~ConnectedRobot() = default;
+ConnectedRobot::~ConnectedRobot()
+{
+    // The live feed uses its connection until it is gone, and the connection
+    // is an earlier child: the feed goes first.
+    if (m_feed && m_feed->parent() == this)
+        delete m_feed;
+}
 
 bool ConnectedRobot::isFlightImportReady() const
 {

@@ -130,10 +130,11 @@ TEST_F(RobotConnection, LaterSuccessEmitsNothing)
 
 TEST_F(RobotConnection, UnboundLocalAddressGivesNull)
 {
-    const QObjectList before = services.creator.children();
+    // Sizes, not lists: Qt 6.4 compares two empty lists through a null memcmp.
+    const qsizetype before = services.creator.children().size();
     EXPECT_EQ(services.creator.createRobot(0, Loopback, drone.port(), 6, 2, QHostAddress("192.0.2.77"), localPort, 4),
               nullptr);
-    EXPECT_EQ(services.creator.children(), before) << "no child left behind";
+    EXPECT_EQ(services.creator.children().size(), before) << "no child left behind";
     QSignalSpy failed(&services.creator, &IRobotCreator::robotConnectionFailed);
     manager.onRobotDetected(0, Loopback, drone.port(), QHostAddress("192.0.2.77"), localPort);
     EXPECT_TRUE(services.creator.pendingConnections().isEmpty());
