@@ -22,8 +22,6 @@ bool hasStop(const Time& stop) { return stop.isValid() && std::fabs(stop.value()
 
 QString numberText(double value) { return QString::number(value, 'g', 6); }
 
-QString timeText(const Time& t) { return t.toString(0, 6, true); }
-
 const LogVariable* nonEmpty(const LogFile* file, const char* group, const char* variable)
 {
     const LogVariable* v = file->findVariableByName(QLatin1String(group), QLatin1String(variable));
@@ -164,7 +162,7 @@ bool IMappingEngine::extractImuFromRobot(const Robot& robot, const Time& start, 
             break;
         const Time t = Time(st - cameraStart) + offset;
         if (t < previous) {
-            IMappingEngine::log(QStringLiteral("Removed data point with wrong timestamp order at ") + timeText(t), log);
+            IMappingEngine::log(QStringLiteral("Removed data point with wrong timestamp order at ") + detail::timeText(t), log);
         } else {
             const QVector3D& g = sample.gyro();
             const QVector3D& a = sample.acc();
@@ -181,13 +179,13 @@ bool IMappingEngine::repairImu(const Time& dt, const QList<Imu>& extracted, QLis
     QList<Time> duplicated;
     fixDuplicatedImuTimestamps(dt, extracted, unique, duplicated);
     for (const Time& t : duplicated)
-        IMappingEngine::log(QStringLiteral("Duplicated timestamp at ") + timeText(t), log);
+        IMappingEngine::log(QStringLiteral("Duplicated timestamp at ") + detail::timeText(t), log);
 
     QList<std::pair<Time, Time>> missing;
     const bool repaired = fixMissingImuData(dt, s_imuFilterSize, unique, samples, missing);
     for (const auto& gap : missing)
-        IMappingEngine::log(QStringLiteral("Missing IMU data between ") + timeText(gap.first) + QStringLiteral(" - ")
-                                + timeText(gap.second),
+        IMappingEngine::log(QStringLiteral("Missing IMU data between ") + detail::timeText(gap.first) + QStringLiteral(" - ")
+                                + detail::timeText(gap.second),
                             log);
     // A repair that gave up leaves an empty or short list: the flight fails
     // here rather than handing the back end an incomplete imu0.csv.

@@ -28,8 +28,6 @@ const LogVariable* nonEmptyVariable(const LogFile* file, const char* group, cons
 
 bool givenTime(const Time& t) { return t.isValid() && std::fabs(t.value()) >= 1e-9; }
 
-QString timeText(const Time& t) { return t.toString(0, 6, true); }
-
 // The exposure in force at t: the value of the last sample at or before it.
 Time exposureAt(const TimeData<TimeStampedData<Time>>* exposure, const Time& t)
 {
@@ -115,10 +113,10 @@ bool IMappingEngine::extractVideoFramesTimestampsFromRobot(const Robot& robot, c
             e = zero;
         times.append(e);
         if (e == p) {
-            IMappingEngine::log(QStringLiteral("Duplicate video frame time in log at time: ") + timeText(e), log);
+            IMappingEngine::log(QStringLiteral("Duplicate video frame time in log at time: ") + detail::timeText(e), log);
         } else if (std::fabs((e - p - g).value(msec)) > 5) {
-            IMappingEngine::log(QStringLiteral("Abnormal frame interval detected in log between ") + timeText(p)
-                                    + QStringLiteral(" and ") + timeText(e),
+            IMappingEngine::log(QStringLiteral("Abnormal frame interval detected in log between ") + detail::timeText(p)
+                                    + QStringLiteral(" and ") + detail::timeText(e),
                                 log);
         }
         if (i > 0 && Time(e - p) > limit) {
@@ -128,7 +126,7 @@ bool IMappingEngine::extractVideoFramesTimestampsFromRobot(const Robot& robot, c
                 const Time m = Time(p + Time(2.0 * k * r.value(msec), msec, true)) + half;
                 if (!(m < end))
                     break;
-                IMappingEngine::log(QStringLiteral("Creating synthetic frame time at: ") + timeText(m), log);
+                IMappingEngine::log(QStringLiteral("Creating synthetic frame time at: ") + detail::timeText(m), log);
                 times.append(m);
             }
         }
