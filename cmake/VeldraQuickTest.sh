@@ -36,6 +36,11 @@ export QSG_USE_SIMPLE_ANIMATION_DRIVER=1 QSG_RENDER_LOOP=basic
 export QT_AUTO_SCREEN_SCALE_FACTOR=0
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset QT_QUICK_BACKEND QT_STYLE_OVERRIDE QT_QUICK_CONTROLS_STYLE
+# In the sanitizer build, Mesa's llvmpipe runs code it compiled at run time,
+# and what that code allocates for the life of the process has no library name
+# a leak suppression could match: leak checking is off for QML tests there
+# (address and undefined-behaviour checks stay on).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 for attempt in 1 2 3; do
   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$@" 2>"$home/stderr"

@@ -21,7 +21,7 @@ class MISSION_EXPORT Annotation : public QObject
     Q_OBJECT
 
 public:
-    enum Type {
+    enum Type : int {
         Generic = 0,
         Point = 1,
         Line = 2,

@@ -10,7 +10,7 @@ namespace korv {
 namespace Criticality {
 Q_NAMESPACE_EXPORT(MISSION_EXPORT)
 
-enum Level {
+enum Level : int {
     None = 0,
     Low = 1,
     Medium = 2,
@@ -25,7 +25,7 @@ Q_ENUM_NS(Level)
 namespace ColorMap {
 Q_NAMESPACE_EXPORT(MISSION_EXPORT)
 
-enum Type {
+enum Type : int {
     Grayscale = 0,
     Iron = 1,
     Rainbow = 2,

@@ -13,7 +13,7 @@ class NOTIFICATIONS_EXPORT NotificationData
 {
 public:
     /// How serious a notification is, from 0 to 5.
-    enum Level {
+    enum Level : int {
         Information = 0,
         Advisory = 1,
         Caution = 2,

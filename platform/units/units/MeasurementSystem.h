@@ -11,7 +11,7 @@ namespace korv {
 namespace MeasurementSystem {
 Q_NAMESPACE_EXPORT(UNITS_EXPORT)
 
-enum Type {
+enum Type : int {
     Metric = 0,
     /// Every value other than 0 is taken as imperial by the users.
     Imperial = 1,

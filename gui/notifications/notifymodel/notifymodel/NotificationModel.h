@@ -34,7 +34,7 @@ class NOTIFYMODEL_EXPORT NotificationModel : public QObject
 public:
     /// The notification levels, with the numbers of the notifications
     /// library.
-    enum Levels {
+    enum Levels : int {
         Information = NotificationData::Information,
         Advisory = NotificationData::Advisory,
         Caution = NotificationData::Caution,
