@@ -166,8 +166,9 @@ TEST(ServoAngles, FactorsTable)
             const double readAt = (frames[k].camTiltAngle().value(deg) - c.from) / c.slope;
             const double t = frameTimes[k].value(msec);
             shifted |= std::fabs(readAt - (t + c.shiftMs)) <= 1.01;
-            if (c.shiftMs > 0)
+            if (c.shiftMs > 0) {
                 EXPECT_GE(readAt, t - 1.01);
+            }
         }
         EXPECT_TRUE(shifted);
     }

@@ -16,7 +16,6 @@ using namespace korv;
 
 namespace {
 
-Time ns(double value) { return Time(value, nsec, true); }
 Time ms(double value) { return Time(value, msec, true); }
 
 QList<double> times(const QList<Imu>& samples)
