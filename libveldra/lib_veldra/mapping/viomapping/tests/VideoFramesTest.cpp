@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,6 +33,8 @@ public:
     QString longGop() const { return path("LONGGOP.MOV"); }
     QString allIntra() const { return path("INTRA.MOV"); }
     QString rotated() const { return path("ROTATED.MOV"); }
+    QString rotated180() const { return path("ROTATED180.MOV"); }
+    QString rotated270() const { return path("ROTATED270.MOV"); }
     QString partA() const { return path("PARTA.MOV"); }
     QString partB() const { return path("PARTB.MOV"); }
     QString error;
@@ -41,6 +45,8 @@ private:
         const bool ok = FlightFixture::makeVideo(longGop(), FlightFixture::VideoKind::LongGop, 10, 640, 360, &error)
             && FlightFixture::makeVideo(allIntra(), FlightFixture::VideoKind::AllIntra, 10, 640, 360, &error)
             && FlightFixture::makeVideo(rotated(), FlightFixture::VideoKind::Rotated, 3, 640, 360, &error)
+            && FlightFixture::makeVideo(rotated180(), FlightFixture::VideoKind::Rotated180, 2, 320, 180, &error)
+            && FlightFixture::makeVideo(rotated270(), FlightFixture::VideoKind::Rotated270, 2, 320, 180, &error)
             && FlightFixture::makeVideo(partA(), FlightFixture::VideoKind::LongGop, 5, 640, 360, &error)
             && FlightFixture::makeVideo(partB(), FlightFixture::VideoKind::AllIntra, 5, 320, 240, &error);
         if (!ok && error.isEmpty())
@@ -66,7 +72,8 @@ QStringList csvLines(const QDir& vio)
 }
 
 // Among the video frames k-2 .. k+2 of ffmpeg's own decode, frame k must be
-// the best match of the extracted image.
+// the best match of the extracted image, and a close one: a frame turned the
+// wrong way or scaled differently matches no neighbour well.
 void expectBestMatch(const QString& video, int k, const QString& png, const QString& scratch)
 {
     double best = -1;
@@ -82,6 +89,7 @@ void expectBestMatch(const QString& video, int k, const QString& png, const QStr
         }
     }
     EXPECT_EQ(bestIndex, k) << png.toStdString() << " best psnr " << best;
+    EXPECT_GT(best, 35) << png.toStdString() << " frame " << bestIndex;
 }
 
 } // namespace
@@ -105,11 +113,17 @@ TEST(VideoFrames, FramesMatchFfmpegDecode)
 {
     Videos& v = Videos::get();
     ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
-    // The rotated fixture really carries its rotation.
-    EXPECT_TRUE(FlightFixture::run(QStringLiteral(MAPPING_FFPROBE),
-                                   {"-v", "error", "-show_entries", "stream_side_data=rotation", "-of", "csv=p=0",
-                                    v.rotated()})
-                    .contains("90"));
+    // The rotated fixtures really carry their display matrix (ffprobe gives
+    // its counter-clockwise angle, signed); ffmpeg's decode is turned by it.
+    const QList<std::pair<QString, QByteArray>> rotations = {
+        {v.rotated(), "90"}, {v.rotated180(), "-180"}, {v.rotated270(), "-90"}};
+    for (const auto& [video, angle] : rotations)
+        EXPECT_EQ(FlightFixture::run(QStringLiteral(MAPPING_FFPROBE),
+                                     {"-v", "error", "-show_entries", "stream_side_data=rotation", "-of", "csv=p=0",
+                                      video})
+                      .trimmed(),
+                  angle)
+            << video.toStdString();
     struct Case
     {
         const char* name;
@@ -124,6 +138,9 @@ TEST(VideoFrames, FramesMatchFfmpegDecode)
         {"all-intra", {v.allIntra()}, 4, 4.3, {0, 5}, 0, 120},
         {"long-GOP", {v.longGop()}, 4, 4.3, {0, 5}, 0, 120},
         {"split", {v.partA(), v.partB()}, 5.5, 5.8, {0, 4}, 1, 15},
+        {"quarter turn", {v.rotated()}, 1, 1.3, {0, 5}, 0, 30},
+        {"half turn", {v.rotated180()}, 1, 1.1, {0, 2}, 0, 30},
+        {"three quarter turns", {v.rotated270()}, 1, 1.1, {0, 2}, 0, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,6 +261,70 @@ TEST(FlightData, Model2LogAndVideos)
     const QStringList lines = csvLines(vio);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first().count(','), 2);
+}
+
+TEST(FlightData, PacketLogAndVideos)
+{
+    Videos& v = Videos::get();
+    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
+    QTemporaryDir dir;
+    const QString kvnPath = dir.filePath("flight.kvn");
+    const QString logPath = dir.filePath("FLIGHT.LOG");
+    QString error;
+    ASSERT_TRUE(FlightFixture::writePacketLog(kvnPath, 300, &error)) << error.toStdString();
+    ASSERT_TRUE(FlightFixture::writeModel2Log(logPath, 300, &error)) << error.toStdString();
+
+    QString text;
+    QTextStream log(&text);
+    QList<Imu> samples;
+    QList<MaskedFrame> frames;
+    auto task = TaskInfoPtr::create();
+    ASSERT_TRUE(TestEngine::extractFlightDataFromKvn(kvnPath, {v.longGop()}, Time(0, sec, true), Time(0, sec, true),
+                                                     samples, frames, error, task, log))
+        << error.toStdString();
+    EXPECT_EQ(task->result(), Tasks::Success) << "the log was read whole";
+    log.flush();
+    EXPECT_TRUE(text.startsWith("IMU logging frequency: 500 Hz\nCamera to IMU time sync: 32 ms\n"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("Duplicated") || text.contains("Missing") || text.contains("Removed"))
+        << text.toStdString();
+
+    // The same flight from the model-2 log gives the same inertial samples:
+    // the packet log's x and y axes are turned back.
+    QString ignored;
+    QTextStream ignoredLog(&ignored);
+    QList<Imu> fromLog;
+    QList<MaskedFrame> logFrames;
+    ASSERT_TRUE(TestEngine::extractFlightDataFromLog(logPath, {v.longGop()}, Time(0, sec, true), Time(0, sec, true),
+                                                     fromLog, logFrames, error, TaskInfoPtr::create(), ignoredLog))
+        << error.toStdString();
+    ASSERT_EQ(samples.size(), fromLog.size());
+    for (int i = 0; i < samples.size(); ++i) {
+        ASSERT_EQ(samples[i].timeStamp(), fromLog[i].timeStamp()) << i;
+        ASSERT_EQ(samples[i].gyro(), fromLog[i].gyro()) << i;
+        ASSERT_EQ(samples[i].acc(), fromLog[i].acc()) << i;
+    }
+    EXPECT_NEAR(samples.first().timeStamp().value(msec), 32, 1e-6);
+
+    // One frame per synchronisation record, shifted by half of the rolling
+    // shutter less the exposure ((16.75 - 2) / 2 ms), never masked.
+    ASSERT_EQ(frames.size(), 300);
+    for (int k = 0; k < frames.size(); ++k) {
+        EXPECT_FALSE(frames[k].hasMaskData()) << k;
+        EXPECT_NEAR(frames[k].timestamp().value(usec), std::floor(k * 1e6 / FlightFixture::Fps) + 7375, 1e-3) << k;
+    }
+
+    // The frames go on to the camera folder, one image per camera0.csv line.
+    TestEngine engine(false);
+    task = TaskInfoPtr::create();
+    const QDir vio(dir.filePath("vio"));
+    ASSERT_TRUE(engine.extractVideoFrames(true, {v.longGop()}, vio, Time(1, sec, true), Time(1.2, sec, true), frames,
+                                          task))
+        << task->message().toStdString();
+    const QStringList lines = csvLines(vio);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines.first(), frames[30].frameFilename()) << "no mask columns";
+    EXPECT_EQ(QDir(vio.filePath("camera")).entryList(QDir::Files).size(), lines.size());
 }
 
 TEST(FlightData, BadLogsAndVideos)
