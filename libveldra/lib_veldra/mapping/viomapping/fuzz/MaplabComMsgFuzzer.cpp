@@ -16,12 +16,14 @@ namespace {
 
 struct Outcome
 {
-    int signals = 0;
+    int emitted = 0;
     bool error = false;
     int last = -1;
 };
 
-bool read(korv::MaplabComMsg& msg, const QString& text, Outcome& outcome)
+Outcome outcome;
+
+bool read(const korv::MaplabComMsg& msg, const QString& text)
 {
     outcome = Outcome();
     return msg.parseIncomingMessage(text);
@@ -39,13 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     using korv::MaplabComMsg;
     static MaplabComMsg msg(true);
-    static Outcome outcome;
     static const bool wired = [] {
         auto error = [](int which) {
-            return [which] { ++outcome.signals; outcome.error = true; outcome.last = which; };
+            return [which] { ++outcome.emitted; outcome.error = true; outcome.last = which; };
         };
         auto command = [](int which) {
-            return [which] { ++outcome.signals; outcome.last = which; };
+            return [which] { ++outcome.emitted; outcome.last = which; };
         };
         QObject::connect(&msg, &MaplabComMsg::parsingError, error(0));
         QObject::connect(&msg, &MaplabComMsg::versionError, error(1));
@@ -62,12 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)wired;
 
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    const bool accepted = read(msg, text, outcome);
-    if (outcome.signals != 1 || accepted == outcome.error)
+    const bool accepted = read(msg, text);
+    if (outcome.emitted != 1 || accepted == outcome.error)
         std::abort();
     if (accepted) {
         const int first = outcome.last;
-        if (!read(msg, text, outcome) || outcome.signals != 1 || outcome.last != first)
+        if (!read(msg, text) || outcome.emitted != 1 || outcome.last != first)
             std::abort();
     }
     return 0;
