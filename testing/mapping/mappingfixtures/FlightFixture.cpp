@@ -1,6 +1,11 @@
 #include "mappingfixtures/FlightFixture.h"
 
+#include <camerawire/CameraFamily.h>
+#include <kelnetqt/ExplicitLogger.h>
+#include <kelnetqt/GlobalDispatcher.h>
+#include <kelnetqt/HeaderGenerator.h>
 #include <logreader/LogWriter.h>
+#include <sensorswire/SensorsFamily.h>
 
 #include <QFile>
 #include <QProcess>
@@ -53,20 +58,48 @@ bool FlightFixture::makeVideo(const QString& path, VideoKind kind, double second
     return ok;
 }
 
+namespace {
+
+// The flight's span on the drone clock (ms): from 200 ms before the camera
+// started recording to 500 ms after its last frame.
+quint32 flightBegin()
+{
+    return FlightFixture::CameraStartMs - 200;
+}
+
+quint32 flightEnd(int frames)
+{
+    return FlightFixture::CameraStartMs + quint32(std::ceil(frames * 1000.0 / FlightFixture::Fps)) + 500;
+}
+
+} // namespace
+
+void FlightFixture::imuAt(quint32 ms, double gyro[3], double accel[3])
+{
+    const double s = ms / 1000.0;
+    gyro[0] = std::sin(s);
+    gyro[1] = std::cos(s) * 0.5;
+    gyro[2] = 0.01 * s;
+    accel[0] = 0.1 * std::sin(2 * s);
+    accel[1] = -0.2;
+    accel[2] = 9.81;
+}
+
 bool FlightFixture::writeModel2Log(const QString& path, int frames, QString* error)
 {
     LogWriter writer;
     LogFileDef def;
     def.robotId = QStringLiteral("T2-FIXTURE");
     writer.setFileDef(def);
-    const quint32 t0 = CameraStartMs - 200;
-    const quint32 end = CameraStartMs + quint32(std::ceil(frames * 1000.0 / Fps)) + 500;
+    const quint32 t0 = flightBegin();
+    const quint32 end = flightEnd(frames);
     QList<double> imuTimes, gyro, accel;
     for (quint32 t = t0; t <= end; t += ImuPeriodMs) {
-        const double s = t / 1000.0;
+        double g[3], a[3];
+        imuAt(t, g, a);
         imuTimes << t;
-        gyro << std::sin(s) << std::cos(s) * 0.5 << 0.01 * s;
-        accel << 0.1 * std::sin(2 * s) << -0.2 << 9.81;
+        gyro << g[0] << g[1] << g[2];
+        accel << a[0] << a[1] << a[2];
     }
     writer.addVariable(QStringLiteral("camera_icm"), QStringLiteral("time"), LogVariable::UInt32, 1, imuTimes);
     writer.addVariable(QStringLiteral("camera_icm"), QStringLiteral("gyro"), LogVariable::Float, 3, gyro);
@@ -92,6 +125,64 @@ bool FlightFixture::writeModel2Log(const QString& path, int frames, QString* err
     writer.addVariable(QStringLiteral("camera_cmd"), QStringLiteral("servo_angle"), LogVariable::Float, 1,
                        servoAngles);
     return writer.save(path, error);
+}
+
+bool FlightFixture::writePacketLog(const QString& path, int frames, QString* error)
+{
+    kelnetqt::GlobalDispatcher drone;
+    cam::CameraFamily camera;
+    sens::SensorsFamily sensors;
+    drone.addFamily(&camera);
+    drone.addFamily(&sensors);
+    kelnetqt::Header& header = drone.headerGenerator()->editHeader(0);
+    header.setSequence(0, true);
+    header.setTimestamp(kelnetqt::Timestamp(0), true);
+    const auto at = [](quint64 us) {
+        return [us](kelnetqt::Header& h) { h.setTimestamp(kelnetqt::Timestamp(us), true); };
+    };
+
+    kelnetqt::ExplicitLogger logger;
+    logger.addFamily(&camera);
+    logger.addFamily(&sensors);
+    QObject::connect(&drone, &kelnetqt::GlobalDispatcher::packetOutput, &logger, &kelnetqt::Logger::packetInput);
+    logger.start(path);
+    if (!logger.isLogging()) {
+        if (error)
+            *error = QStringLiteral("cannot write ") + path;
+        return false;
+    }
+
+    // Every record in drone-time order, as the drone sends them.
+    const quint64 cameraStartUs = quint64(CameraStartMs) * 1000;
+    camera.sendVideoOffset(cam::VideoOffset(qint64(cameraStartUs)), 0, at(cameraStartUs));
+    const quint64 end = quint64(flightEnd(frames)) * 1000;
+    int frame = 0;
+    for (quint64 us = quint64(flightBegin()) * 1000; us <= end; us += ImuPeriodMs * 1000) {
+        for (;;) {
+            const quint64 videoUs = quint64(frame) * 1000000 / Fps;
+            if (frame >= frames || cameraStartUs + videoUs > us)
+                break;
+            camera.sendVideoFrameSync(cam::VideoFrameSync(quint32(frame), videoUs), 0, at(cameraStartUs + videoUs));
+            ++frame;
+        }
+        if (us % 100000 == 0)
+            camera.sendCameraState(cam::CameraState(cam::VideoOutputMode(), cam::ExposureMode(), 100, 2000,
+                                                    cam::WhiteBalanceMode(), 0, 0, 0, cam::Ev(), cam::CameraStatus(),
+                                                    cam::CameraErrors(), 0, cam::ResolutionMode(), 0, 0, 0, 0, 0,
+                                                    cam::ImageOrientation()),
+                                   0, at(us));
+        double g[3], a[3];
+        imuAt(quint32(us / 1000), g, a);
+        sensors.sendCameraImu(sens::Imu(qual::Vector3(float(-a[0]), float(-a[1]), float(a[2]), qual::Status()),
+                                        qual::Vector3(float(-g[0]), float(-g[1]), float(g[2]), qual::Status()), us,
+                                        25),
+                              0, at(us));
+    }
+    const bool written = logger.stats().notLogging == 0;
+    logger.stop();
+    if (!written && error)
+        *error = QStringLiteral("packets were not logged to ") + path;
+    return written;
 }
 
 QString FlightFixture::probeImage(const QString& path)

@@ -33,6 +33,19 @@ public:
     /// servo tilt sweeping from 20 down to -60 degrees.
     static bool writeModel2Log(const QString& path, int frames = int(Seconds * Fps), QString* error = nullptr);
 
+    /// Writes the same flight as a newer drone's packet log, through the
+    /// runtime's packet logger with the camera and sensors families'
+    /// definitions first: the video offset (the camera's start of
+    /// recording, in us), camera IMU records at 500 Hz whose x and y axes
+    /// point the other way than the model-2 camera's (so both logs give the
+    /// same inertial samples), one frame synchronisation per video frame and
+    /// the camera state every 100 ms with a 2000 us exposure. Times are the
+    /// drone clock's, in the packets' headers (and in the IMU records).
+    static bool writePacketLog(const QString& path, int frames = int(Seconds * Fps), QString* error = nullptr);
+
+    /// The model-2 camera's angular rate and acceleration at drone time `ms`.
+    static void imuAt(quint32 ms, double gyro[3], double accel[3]);
+
     /// Runs a program and returns its standard output; empty with the error
     /// set when it fails.
     static QByteArray run(const QString& program, const QStringList& arguments, QString* error = nullptr);

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -244,6 +246,70 @@ TEST(FlightData, Model2LogAndVideos)
     const QStringList lines = csvLines(vio);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first().count(','), 2);
+}
+
+TEST(FlightData, PacketLogAndVideos)
+{
+    Videos& v = Videos::get();
+    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
+    QTemporaryDir dir;
+    const QString kvnPath = dir.filePath("flight.kvn");
+    const QString logPath = dir.filePath("FLIGHT.LOG");
+    QString error;
+    ASSERT_TRUE(FlightFixture::writePacketLog(kvnPath, 300, &error)) << error.toStdString();
+    ASSERT_TRUE(FlightFixture::writeModel2Log(logPath, 300, &error)) << error.toStdString();
+
+    QString text;
+    QTextStream log(&text);
+    QList<Imu> samples;
+    QList<MaskedFrame> frames;
+    auto task = TaskInfoPtr::create();
+    ASSERT_TRUE(TestEngine::extractFlightDataFromKvn(kvnPath, {v.longGop()}, Time(0, sec, true), Time(0, sec, true),
+                                                     samples, frames, error, task, log))
+        << error.toStdString();
+    EXPECT_EQ(task->result(), Tasks::Success) << "the log was read whole";
+    log.flush();
+    EXPECT_TRUE(text.startsWith("IMU logging frequency: 500 Hz\nCamera to IMU time sync: 32 ms\n"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("Duplicated") || text.contains("Missing") || text.contains("Removed"))
+        << text.toStdString();
+
+    // The same flight from the model-2 log gives the same inertial samples:
+    // the packet log's x and y axes are turned back.
+    QString ignored;
+    QTextStream ignoredLog(&ignored);
+    QList<Imu> fromLog;
+    QList<MaskedFrame> logFrames;
+    ASSERT_TRUE(TestEngine::extractFlightDataFromLog(logPath, {v.longGop()}, Time(0, sec, true), Time(0, sec, true),
+                                                     fromLog, logFrames, error, TaskInfoPtr::create(), ignoredLog))
+        << error.toStdString();
+    ASSERT_EQ(samples.size(), fromLog.size());
+    for (int i = 0; i < samples.size(); ++i) {
+        ASSERT_EQ(samples[i].timeStamp(), fromLog[i].timeStamp()) << i;
+        ASSERT_EQ(samples[i].gyro(), fromLog[i].gyro()) << i;
+        ASSERT_EQ(samples[i].acc(), fromLog[i].acc()) << i;
+    }
+    EXPECT_NEAR(samples.first().timeStamp().value(msec), 32, 1e-6);
+
+    // One frame per synchronisation record, shifted by half of the rolling
+    // shutter less the exposure ((16.75 - 2) / 2 ms), never masked.
+    ASSERT_EQ(frames.size(), 300);
+    for (int k = 0; k < frames.size(); ++k) {
+        EXPECT_FALSE(frames[k].hasMaskData()) << k;
+        EXPECT_NEAR(frames[k].timestamp().value(usec), std::floor(k * 1e6 / FlightFixture::Fps) + 7375, 1e-3) << k;
+    }
+
+    // The frames go on to the camera folder, one image per camera0.csv line.
+    TestEngine engine(false);
+    task = TaskInfoPtr::create();
+    const QDir vio(dir.filePath("vio"));
+    ASSERT_TRUE(engine.extractVideoFrames(true, {v.longGop()}, vio, Time(1, sec, true), Time(1.2, sec, true), frames,
+                                          task))
+        << task->message().toStdString();
+    const QStringList lines = csvLines(vio);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines.first(), frames[30].frameFilename()) << "no mask columns";
+    EXPECT_EQ(QDir(vio.filePath("camera")).entryList(QDir::Files).size(), lines.size());
 }
 
 TEST(FlightData, BadLogsAndVideos)
