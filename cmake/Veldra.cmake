@@ -105,7 +105,8 @@ function(veldra_library_here name)
     PUBLIC_LINKS ${ARG_PUBLIC_LINKS} PRIVATE_LINKS ${ARG_PRIVATE_LINKS})
   set(wanted "")
   if(VELDRA_BUILD_TESTS AND NOT VELDRA_FUZZ_TREE)
-    list(APPEND wanted tests)
+    # The library's test doubles first: its own tests may use them.
+    list(APPEND wanted fakes tests)
   endif()
   if(VELDRA_BUILD_FUZZ)
     list(APPEND wanted fuzz)
@@ -121,6 +122,29 @@ function(veldra_library_here name)
       add_subdirectory(${sub})
     endif()
   endforeach()
+endfunction()
+
+# veldra_fakes_here(<name> [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
+#
+# The test doubles of a library, in its fakes/ folder (added by
+# veldra_library_here when tests are built): a shared library <name> whose
+# sources sit in fakes/<name>/, built outside bin/ (no deliverable loads it),
+# with its own tests in fakes/tests/.
+function(veldra_fakes_here name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  veldra_add_library(${name} SOURCES ${sources}
+    PUBLIC_LINKS ${ARG_PUBLIC_LINKS} PRIVATE_LINKS ${ARG_PRIVATE_LINKS})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  file(GLOB present CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
+  if(present)
+    add_subdirectory(tests)
+  endif()
 endfunction()
 
 # veldra_add_test(<name> SOURCES ... [LINKS ...] [ENVIRONMENT NAME=value ...] [LABELS label]
