@@ -40,7 +40,14 @@ bool FlightFixture::makeVideo(const QString& path, VideoKind kind, double second
         args << QStringLiteral("-g") << QStringLiteral("1");
     else
         args << QStringLiteral("-g") << QStringLiteral("250") << QStringLiteral("-bf") << QStringLiteral("2");
-    if (kind != VideoKind::Rotated) {
+    int rotation = 0;
+    if (kind == VideoKind::Rotated)
+        rotation = 90;
+    else if (kind == VideoKind::Rotated180)
+        rotation = 180;
+    else if (kind == VideoKind::Rotated270)
+        rotation = 270;
+    if (rotation == 0) {
         args << path;
         return !run(QStringLiteral(MAPPING_FFMPEG), args, error).isEmpty();
     }
@@ -51,7 +58,7 @@ bool FlightFixture::makeVideo(const QString& path, VideoKind kind, double second
         && !run(QStringLiteral(MAPPING_FFMPEG),
                 {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), plain,
                  QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
-                 QStringLiteral("rotate=90"), path},
+                 QStringLiteral("rotate=%1").arg(rotation), path},
                 error)
                 .isEmpty();
     QFile::remove(plain);

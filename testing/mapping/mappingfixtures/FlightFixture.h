@@ -13,7 +13,9 @@ public:
     enum class VideoKind {
         LongGop,  ///< H.264, one key frame every 250 frames
         AllIntra, ///< H.264, every frame a key frame
-        Rotated,  ///< long-GOP with a 90 degree rotation in its metadata
+        Rotated,    ///< long-GOP with a quarter turn in its metadata ("rotate" 90)
+        Rotated180, ///< the same with a half turn
+        Rotated270, ///< the same with three quarter turns
     };
 
     static constexpr int Fps = 30;

@@ -33,6 +33,8 @@ public:
     QString longGop() const { return path("LONGGOP.MOV"); }
     QString allIntra() const { return path("INTRA.MOV"); }
     QString rotated() const { return path("ROTATED.MOV"); }
+    QString rotated180() const { return path("ROTATED180.MOV"); }
+    QString rotated270() const { return path("ROTATED270.MOV"); }
     QString partA() const { return path("PARTA.MOV"); }
     QString partB() const { return path("PARTB.MOV"); }
     QString error;
@@ -43,6 +45,8 @@ private:
         const bool ok = FlightFixture::makeVideo(longGop(), FlightFixture::VideoKind::LongGop, 10, 640, 360, &error)
             && FlightFixture::makeVideo(allIntra(), FlightFixture::VideoKind::AllIntra, 10, 640, 360, &error)
             && FlightFixture::makeVideo(rotated(), FlightFixture::VideoKind::Rotated, 3, 640, 360, &error)
+            && FlightFixture::makeVideo(rotated180(), FlightFixture::VideoKind::Rotated180, 2, 320, 180, &error)
+            && FlightFixture::makeVideo(rotated270(), FlightFixture::VideoKind::Rotated270, 2, 320, 180, &error)
             && FlightFixture::makeVideo(partA(), FlightFixture::VideoKind::LongGop, 5, 640, 360, &error)
             && FlightFixture::makeVideo(partB(), FlightFixture::VideoKind::AllIntra, 5, 320, 240, &error);
         if (!ok && error.isEmpty())
@@ -68,7 +72,8 @@ QStringList csvLines(const QDir& vio)
 }
 
 // Among the video frames k-2 .. k+2 of ffmpeg's own decode, frame k must be
-// the best match of the extracted image.
+// the best match of the extracted image, and a close one: a frame turned the
+// wrong way or scaled differently matches no neighbour well.
 void expectBestMatch(const QString& video, int k, const QString& png, const QString& scratch)
 {
     double best = -1;
@@ -84,6 +89,7 @@ void expectBestMatch(const QString& video, int k, const QString& png, const QStr
         }
     }
     EXPECT_EQ(bestIndex, k) << png.toStdString() << " best psnr " << best;
+    EXPECT_GT(best, 35) << png.toStdString() << " frame " << bestIndex;
 }
 
 } // namespace
@@ -107,11 +113,17 @@ TEST(VideoFrames, FramesMatchFfmpegDecode)
 {
     Videos& v = Videos::get();
     ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
-    // The rotated fixture really carries its rotation.
-    EXPECT_TRUE(FlightFixture::run(QStringLiteral(MAPPING_FFPROBE),
-                                   {"-v", "error", "-show_entries", "stream_side_data=rotation", "-of", "csv=p=0",
-                                    v.rotated()})
-                    .contains("90"));
+    // The rotated fixtures really carry their display matrix (ffprobe gives
+    // its counter-clockwise angle, signed); ffmpeg's decode is turned by it.
+    const QList<std::pair<QString, QByteArray>> rotations = {
+        {v.rotated(), "90"}, {v.rotated180(), "-180"}, {v.rotated270(), "-90"}};
+    for (const auto& [video, angle] : rotations)
+        EXPECT_EQ(FlightFixture::run(QStringLiteral(MAPPING_FFPROBE),
+                                     {"-v", "error", "-show_entries", "stream_side_data=rotation", "-of", "csv=p=0",
+                                      video})
+                      .trimmed(),
+                  angle)
+            << video.toStdString();
     struct Case
     {
         const char* name;
@@ -126,6 +138,9 @@ TEST(VideoFrames, FramesMatchFfmpegDecode)
         {"all-intra", {v.allIntra()}, 4, 4.3, {0, 5}, 0, 120},
         {"long-GOP", {v.longGop()}, 4, 4.3, {0, 5}, 0, 120},
         {"split", {v.partA(), v.partB()}, 5.5, 5.8, {0, 4}, 1, 15},
+        {"quarter turn", {v.rotated()}, 1, 1.3, {0, 5}, 0, 30},
+        {"half turn", {v.rotated180()}, 1, 1.1, {0, 2}, 0, 30},
+        {"three quarter turns", {v.rotated270()}, 1, 1.1, {0, 2}, 0, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

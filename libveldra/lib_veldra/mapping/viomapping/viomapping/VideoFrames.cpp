@@ -38,6 +38,33 @@ Time exposureAt(const TimeData<TimeStampedData<Time>>* exposure, const Time& t)
     return exposure->at(exposure->bracket(t).first).value();
 }
 
+// Asks the capture for upright frames. OpenCV 4.6 reads a stream's display
+// matrix with the wrong sign, so its automatic orientation gives a video that
+// is shown a quarter turn one way a quarter turn the other way: upside down
+// against what ffmpeg and players show. With that version the frames are read
+// as stored and the returned turn (a cv::RotateFlags, or -1 for none) is
+// applied by the caller; there the orientation property holds the display
+// matrix's counter-clockwise angle.
+int uprightFrames(cv::VideoCapture& capture)
+{
+    if (cv::getVersionMajor() != 4 || cv::getVersionMinor() != 6) {
+        capture.set(cv::CAP_PROP_ORIENTATION_AUTO, 1);
+        return -1;
+    }
+    capture.set(cv::CAP_PROP_ORIENTATION_AUTO, 0);
+    const long counterClockwise = (std::lround(capture.get(cv::CAP_PROP_ORIENTATION_META)) % 360 + 360) % 360;
+    switch (counterClockwise) {
+    case 90:
+        return cv::ROTATE_90_COUNTERCLOCKWISE;
+    case 180:
+        return cv::ROTATE_180;
+    case 270:
+        return cv::ROTATE_90_CLOCKWISE;
+    default:
+        return -1;
+    }
+}
+
 } // namespace
 
 bool IMappingEngine::extractVideoFramesTimestampsFromLog(const LogFile* file, unsigned int cameraStart,
@@ -329,6 +356,7 @@ bool IMappingEngine::extractVideoFrames(bool overwrite, const QStringList& video
     qint64 passed = 0;
     qsizetype i = 0;
     cv::Mat image;
+    cv::Mat turned;
     cv::Mat resized;
     cv::Mat grey;
     for (const QString& video : videos) {
@@ -339,7 +367,7 @@ bool IMappingEngine::extractVideoFrames(bool overwrite, const QStringList& video
         }
         if (!capture.isOpened())
             return fail(tr("[Mapping engine error] Unable to open video file.\n") + video);
-        capture.set(cv::CAP_PROP_ORIENTATION_AUTO, 1);
+        const int turn = uprightFrames(capture);
         const qint64 frameCount = static_cast<qint64>(capture.get(cv::CAP_PROP_FRAME_COUNT));
         const qint64 seek = skipped - passed;
         if (seek > 0)
@@ -364,7 +392,9 @@ bool IMappingEngine::extractVideoFrames(bool overwrite, const QStringList& video
             }
             if (!read)
                 break;
-            cv::resize(image, resized, cv::Size(960, 540), 0, 0, cv::INTER_LINEAR);
+            if (turn >= 0)
+                cv::rotate(image, turned, turn);
+            cv::resize(turn >= 0 ? turned : image, resized, cv::Size(960, 540), 0, 0, cv::INTER_LINEAR);
             if (resized.channels() == 3)
                 cv::cvtColor(resized, grey, cv::COLOR_BGR2GRAY);
             else
