@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mission/FlightDescriptor.h>
 #include <mission/mission_export.h>
 
 #include <robot/Robot.h>
@@ -14,7 +15,6 @@
 
 namespace korv {
 
-class FlightDescriptor;
 class ISnapshotFeed;
 class MapManager;
 class PointOfInterestManager;

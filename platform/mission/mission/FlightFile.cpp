@@ -486,10 +486,21 @@ void readMap(JsonFields& fields, const QDir& folder, Staged& staged)
     map->setSource(MapData::Source(fields.integer(QStringLiteral("source"), MapData::Cartiva, 0, 1)));
     map->setRemovable(fields.boolean(QStringLiteral("removable"), true));
     MapData* owner = map.get();
+    // Element files are read when a map is shown (trajectories at once): a
+    // path naming a device or a pipe must not make that read run forever.
+    const auto elementFile = [&folder](JsonFields& element) {
+        const QString file = absolute(folder, element.text(QStringLiteral("file")));
+        const QFileInfo info(file);
+        if (info.exists() && !info.isFile())
+            element.fail(QStringLiteral("%1: not a regular file").arg(element.where(QStringLiteral("file"))));
+        return file;
+    };
     forEachObject(fields, QStringLiteral("point_clouds"), [&](JsonFields& element) {
         const QString elementId = element.text(QStringLiteral("id"), MapElementData::generateUniqueId());
-        owner->addPointCloud(new PointCloudData(elementId, element.text(QStringLiteral("name")),
-                                                absolute(folder, element.text(QStringLiteral("file"))),
+        const QString file = elementFile(element);
+        if (!element.ok())
+            return;
+        owner->addPointCloud(new PointCloudData(elementId, element.text(QStringLiteral("name")), file,
                                                 element.boolean(QStringLiteral("active"), true),
                                                 MapElementData::origin(), PointCloudData::DefaultPointSize, owner));
     });
@@ -499,8 +510,11 @@ void readMap(JsonFields& fields, const QDir& folder, Staged& staged)
         if (element.has(QStringLiteral("time_offset_s")))
             offset = Time(element.number(QStringLiteral("time_offset_s")), sec, true);
         const auto type = TrajectoryData::Type(element.integer(QStringLiteral("type"), 1, 0, 1));
+        const QString file = elementFile(element);
+        if (!element.ok())
+            return;
         owner->addTrajectory(new TrajectoryData(
-            elementId, element.text(QStringLiteral("name")), absolute(folder, element.text(QStringLiteral("file"))),
+            elementId, element.text(QStringLiteral("name")), file,
             element.boolean(QStringLiteral("active"), true), MapElementData::origin(),
             TrajectoryData::DefaultPointSize, TrajectoryData::DefaultPointColor, TrajectoryData::MaplabRotationCamera,
             TrajectoryData::MaplabRotationPoints, offset, type, owner));

@@ -37,7 +37,9 @@ class Flight;
 /// named after their snapshot id, which must be a valid file name
 /// (`FilesUtils::validateName`); a picture file is written only when it is
 /// new or its image changed since it was read or last written. A picture
-/// path that leads out of the flight's folder is refused.
+/// path that leads out of the flight's folder is refused, and so is a map
+/// element whose file exists but is not a regular file (a device or a pipe
+/// would keep the reader going).
 ///
 /// Loading is whole or nothing: the file is read and every member checked
 /// before anything is handed to the flight; on any fault the flight is left

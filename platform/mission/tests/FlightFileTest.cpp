@@ -388,10 +388,39 @@ INSTANTIATE_TEST_SUITE_P(
                         return withFlight(good, "maps", maps);
                     },
                     "flight.maps[0].transform: expected 16 numbers"},
+        CorruptCase{"TrajectoryIsADevice",
+                    [](const QByteArray& good) {
+                        const QJsonObject root = QJsonDocument::fromJson(good).object();
+                        QJsonArray maps =
+                            root.value(QStringLiteral("flight")).toObject().value(QStringLiteral("maps")).toArray();
+                        QJsonObject map = maps.at(0).toObject();
+                        map.insert(QStringLiteral("trajectories"),
+                                   QJsonArray{QJsonObject{{QStringLiteral("file"), QStringLiteral("/dev/zero")}}});
+                        maps.replace(0, map);
+                        return withFlight(good, "maps", maps);
+                    },
+                    "flight.maps[0].trajectories[0].file: not a regular file"},
         CorruptCase{"VisualParametersList",
                     [](const QByteArray& good) { return withFlight(good, "visual_parameters", QJsonArray()); },
                     "flight.visual_parameters: expected an object"}),
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return std::string(info.param.name); });
+
+TEST(FlightFileTest, EveryTruncationFailsCleanly)
+{
+    FlightFixture fixture;
+    fillFlight(*fixture.flight, fixture.folder);
+    ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get()));
+    const QByteArray good = fixture.fileBytes();
+    for (qsizetype length = 0; length < good.size(); length += 1 + length / 64) {
+        SCOPED_TRACE(length);
+        fixture.writeFile(good.left(length));
+        std::unique_ptr<Flight> loaded = fixture.makeFlight();
+        FlightDescriptorData data;
+        EXPECT_FALSE(FlightFile::loadFlightDescriptor(data, fixture.path));
+        EXPECT_FALSE(FlightFile::loadFlight(loaded.get()));
+        EXPECT_TRUE(loaded->pois()->pois().isEmpty());
+    }
+}
 
 TEST(FlightFileTest, AMissingPictureLoadsAsASnapshotWithoutImage)
 {
