@@ -2,11 +2,15 @@
 
 #include <coretools/coretools_export.h>
 
+#include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 class QDir;
 
 namespace korv {
+
+class TaskInfo;
 
 /// Helpers for files and folders.
 class CORETOOLS_EXPORT FilesUtils
@@ -26,6 +30,23 @@ public:
     /// an empty name, one holding "/" or "\", "." or "..", one that contains
     /// "..", or one that holds a control character (below U+0020, or U+007F).
     static QString validateName(const QString& name);
+
+    /// Copies the listed files, in list order, into the folder, each under
+    /// its own file name, and answers true when every one was copied.
+    ///
+    /// Each file is copied whole: its bytes go to a temporary file in the
+    /// folder, which takes the file's name only once everything was written
+    /// and flushed. A file of the same name already in the folder is replaced,
+    /// so a copy can be repeated. The first failure (a source that cannot be
+    /// read, a folder that cannot be written) ends the copy with false and a
+    /// warning; the files copied before it stay, and no partial file is left.
+    /// A list that names two files of the same file name is refused before
+    /// anything is copied, since the second would replace the first.
+    ///
+    /// Progress goes to the task, when one is given, per file: (0, n) before
+    /// the first file, then (i, n) once the i-th file is in place.
+    static bool copyFilesToDir(const QStringList& files, const QDir& folder,
+                               const QSharedPointer<TaskInfo>& task);
 };
 
 } // namespace korv

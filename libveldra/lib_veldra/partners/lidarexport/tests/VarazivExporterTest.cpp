@@ -1,0 +1,157 @@
+#include <lidarexport/VarazivExporter.h>
+
+#include <robot/FlightDescriptorData.h>
+#include <tasks/TaskInfo.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using korv::FlightDescriptorData;
+using korv::TaskInfo;
+using korv::VarazivExporter;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+/// Answers whether the system's `cmp` finds the two files byte-identical.
+bool sameBytes(const QString& a, const QString& b)
+{
+    QProcess cmp;
+    cmp.start("cmp", {"--", a, b});
+    return cmp.waitForFinished(30000) && cmp.exitStatus() == QProcess::NormalExit && cmp.exitCode() == 0;
+}
+
+class LidarExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkpath("flight/lidar"));
+        QByteArray bag(512 * 1024 + 3, Qt::Uninitialized);
+        for (int i = 0; i < bag.size(); ++i)
+            bag[i] = char(i * 7 + i / 509);
+        writeFile(root.filePath("flight/obc.bag"), bag);
+        writeFile(root.filePath("flight/lidar/calibration.yaml"), "extrinsics: [0, 0, 0.12]\n");
+        writeFile(root.filePath("flight/lidar/sensor.json"), "{\"model\": \"L1\"}\n");
+        flight.setObcBagFilePath(root.filePath("flight/obc.bag"));
+        flight.setLidarMetadataFilesPaths(
+            {root.filePath("flight/lidar/sensor.json"), root.filePath("flight/lidar/calibration.yaml")});
+    }
+
+    QStringList exported(const QString& folder) const { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir root;
+    FlightDescriptorData flight;
+    QSharedPointer<TaskInfo> task = QSharedPointer<TaskInfo>::create();
+};
+
+} // namespace
+
+TEST_F(LidarExport, CopiesTheBagFirstThenTheMetadataUnchanged)
+{
+    const QString folder = root.filePath("export/varaziv");
+    // What the folder holds each time the copy reports a file done.
+    QList<QStringList> seen;
+    QObject::connect(task.data(), &TaskInfo::progressChanged, task.data(),
+                     [&](quint64, quint64) { seen.append(exported(folder)); });
+    QSignalSpy finished(task.data(), &TaskInfo::finished);
+
+    ASSERT_TRUE(VarazivExporter::exportLidarData(flight, folder, task));
+
+    EXPECT_EQ(seen, (QList<QStringList>{{}, {"obc.bag"}, {"obc.bag", "sensor.json"},
+                                        {"calibration.yaml", "obc.bag", "sensor.json"}}));
+    EXPECT_TRUE(sameBytes(flight.obcBagFilePath(), folder + "/obc.bag"));
+    EXPECT_TRUE(sameBytes(flight.lidarMetadataFilesPaths().at(0), folder + "/sensor.json"));
+    EXPECT_TRUE(sameBytes(flight.lidarMetadataFilesPaths().at(1), folder + "/calibration.yaml"));
+    EXPECT_EQ(task->result(), korv::Tasks::Success);
+    EXPECT_TRUE(task->message().isEmpty());
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(LidarExport, RepeatedExportIntoTheSameFolderSucceeds)
+{
+    const QString folder = root.filePath("export");
+    ASSERT_TRUE(VarazivExporter::exportLidarData(flight, folder, task));
+    writeFile(flight.lidarMetadataFilesPaths().at(0), "{\"model\": \"L2\"}\n");
+
+    const auto again = QSharedPointer<TaskInfo>::create();
+    ASSERT_TRUE(VarazivExporter::exportLidarData(flight, folder, again));
+    EXPECT_EQ(again->result(), korv::Tasks::Success);
+    EXPECT_TRUE(sameBytes(flight.lidarMetadataFilesPaths().at(0), folder + "/sensor.json"));
+    EXPECT_EQ(exported(folder), QStringList({"calibration.yaml", "obc.bag", "sensor.json"}));
+}
+
+TEST_F(LidarExport, NothingToExportLeavesTheTaskUntouched)
+{
+    struct Case
+    {
+        const char* what;
+        QString bag;
+        QStringList metadata;
+    };
+    const QStringList metadata = flight.lidarMetadataFilesPaths();
+    const Case cases[] = {
+        {"bag listed but missing on disk", root.filePath("flight/gone.bag"), metadata},
+        {"no bag path", QString(), metadata},
+        {"bag but no metadata file", flight.obcBagFilePath(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlightDescriptorData data;
+        data.setObcBagFilePath(c.bag);
+        data.setLidarMetadataFilesPaths(c.metadata);
+        const auto info = QSharedPointer<TaskInfo>::create();
+        QSignalSpy progress(info.data(), &TaskInfo::progressChanged);
+        QSignalSpy finished(info.data(), &TaskInfo::finished);
+
+        EXPECT_FALSE(VarazivExporter::exportLidarData(data, root.filePath("export"), info));
+
+        EXPECT_EQ(info->state(), korv::Tasks::Waiting);
+        EXPECT_EQ(info->result(), korv::Tasks::NoResult);
+        EXPECT_EQ(progress.count(), 0);
+        EXPECT_EQ(finished.count(), 0);
+        EXPECT_FALSE(QFileInfo::exists(root.filePath("export")));
+    }
+}
+
+TEST_F(LidarExport, FolderOrCopyFailureFailsTheTask)
+{
+    struct Case
+    {
+        const char* what;
+        QString folder;
+        QString missingMetadata;
+    };
+    writeFile(root.filePath("taken"), "a file where the folder should be");
+    const Case cases[] = {
+        {"folder path taken by a file", root.filePath("taken"), {}},
+        {"folder below a file", root.filePath("taken/below"), {}},
+        {"metadata file missing on disk", root.filePath("export"), root.filePath("flight/lidar/gone.yaml")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlightDescriptorData data = flight;
+        if (!c.missingMetadata.isEmpty())
+            data.setLidarMetadataFilesPaths(data.lidarMetadataFilesPaths() + QStringList{c.missingMetadata});
+        const auto info = QSharedPointer<TaskInfo>::create();
+
+        EXPECT_FALSE(VarazivExporter::exportLidarData(data, c.folder, info));
+
+        EXPECT_EQ(info->result(), korv::Tasks::Failure);
+        EXPECT_EQ(info->message(), QString("Failed to export LIDAR data"));
+    }
+    EXPECT_TRUE(QFileInfo(root.filePath("taken")).isFile());
+}
