@@ -87,17 +87,21 @@ function(veldra_add_library name)
   veldra_refresh_moc(${name} ${ARG_SOURCES})
 endfunction()
 
-# veldra_library_here(<name> [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
+# veldra_library_here(<name> [SOURCE_DIRS <dir>...] [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
 #
 # The usual shape of a library directory: the sources in <name>/ (picked up by
 # pattern, so pieces can be added without editing the CMakeLists), the tests in
 # tests/, fuzz targets in fuzz/ and benchmarks in benchmarks/, each added when
-# it exists and is wanted.
+# it exists and is wanted. SOURCE_DIRS names further folders of the same
+# library beside <name>/, picked up the same way (their headers are included
+# as <dir/Header.h>).
 function(veldra_library_here name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "SOURCE_DIRS;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  foreach(dir IN LISTS ARG_SOURCE_DIRS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(NOT sources)
     return()
   endif()
