@@ -74,6 +74,15 @@ QList<MaskedFrame> frameList(int count)
     return frames;
 }
 
+// The first half of a file, as a recording cut short.
+bool writeFirstHalf(const QString& source, const QString& target)
+{
+    QFile in(source);
+    QFile out(target);
+    return in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)
+        && out.write(in.read(in.size() / 2)) == in.size() / 2;
+}
+
 QStringList csvLines(const QDir& vio)
 {
     QFile file(vio.filePath("camera0.csv"));
@@ -220,12 +229,7 @@ TEST(VideoFrames, BadInput)
 
     // A truncated video.
     const QString truncated = dir.filePath("CUT.MOV");
-    QFile source(v.longGop());
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    QFile cut(truncated);
-    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write(source.read(source.size() / 2));
-    cut.close();
+    ASSERT_TRUE(writeFirstHalf(v.longGop(), truncated));
     task = TaskInfoPtr::create();
     EXPECT_FALSE(engine.extractVideoFrames(true, {truncated}, vio, Time(), Time(), frameList(30), task));
     EXPECT_EQ(task->message(), "[Mapping engine error] Cannot read videos length.");
@@ -378,6 +382,40 @@ TEST(FlightData, WindowBoundedByTheVideos)
             EXPECT_NEAR(samples.last().timeStamp().value(msec), c.end * 1000 + 32, 1e-6);
         }
     }
+}
+
+TEST(FlightData, TruncatedLogs)
+{
+    // Logs cut in the middle: the model-2 container no longer parses; the
+    // packet log gives what was recorded before the cut.
+    Videos& v = Videos::get();
+    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
+    FlightLogs logs;
+    ASSERT_TRUE(logs.ok) << logs.error.toStdString();
+    const QString cutLog = logs.dir.filePath("CUT.LOG");
+    const QString cutKvn = logs.dir.filePath("cut.kvn");
+    ASSERT_TRUE(writeFirstHalf(logs.model2Log, cutLog));
+    ASSERT_TRUE(writeFirstHalf(logs.packetLog, cutKvn));
+    QString text;
+    QTextStream log(&text);
+    QList<Imu> samples;
+    QList<MaskedFrame> frames;
+    QString error;
+    EXPECT_FALSE(TestEngine::extractFlightDataFromLog(cutLog, {v.longGop()}, Time(0, sec, true), Time(0, sec, true),
+                                                      samples, frames, error, TaskInfoPtr::create(), log));
+    EXPECT_EQ(error, "[Mapping engine error] Error while reading the log file.\n" + cutLog
+                         + ".\nContact Korvane Support for more information.");
+
+    ASSERT_TRUE(TestEngine::extractFlightDataFromKvn(cutKvn, {v.longGop()}, Time(0, sec, true), Time(0, sec, true),
+                                                     samples, frames, error, TaskInfoPtr::create(), log))
+        << error.toStdString();
+    // The packets are in time order, so the samples and frames before the
+    // cut are all there, and nothing after it.
+    ASSERT_GT(samples.size(), 1000);
+    EXPECT_LT(samples.size(), 4000);
+    ASSERT_GT(frames.size(), 60);
+    EXPECT_LT(frames.size(), 250);
+    EXPECT_NEAR(samples.last().timeStamp().value(sec), frames.last().timestamp().value(sec), 0.05);
 }
 
 TEST(FlightData, BadLogsAndVideos)
