@@ -23,7 +23,14 @@ TestWebSocketsServer::TestWebSocketsServer(ushort port, const QVersionNumber& pr
     }
 }
 
-TestWebSocketsServer::~TestWebSocketsServer() = default;
+TestWebSocketsServer::~TestWebSocketsServer()
+{
+    // The server and its client sockets go first, while the client list is
+    // still alive: a socket that disconnects as it is destroyed reaches
+    // `socketDisconnected`, which must then find nothing left to do.
+    m_clients.clear();
+    delete m_server;
+}
 
 ushort TestWebSocketsServer::serverPort() const
 {

@@ -21,7 +21,7 @@ namespace korv {
 /// given port; when the port cannot be bound it stays silent (no
 /// "Test server listening on port" line, no client ever accepted). Clients
 /// are removed and deleted later when they disconnect; the rest go with the
-/// server.
+/// server, which is destroyed before the rest of the object.
 class VIOMAPPINGFAKES_EXPORT TestWebSocketsServer : public QObject
 {
     Q_OBJECT
