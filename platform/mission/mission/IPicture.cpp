@@ -2,6 +2,8 @@
 
 namespace korv {
 
+IPicture::IPicture(QObject* parent) : QObject(parent) {}
+
 IPicture::~IPicture() = default;
 
 Picture::Picture(const QImage& image, QObject* parent)
@@ -12,29 +14,56 @@ Picture::Picture(const QImage& image, QObject* parent)
 
 Picture::~Picture() = default;
 
-void Picture::addAnnotation(Annotation* annotation)
+void Picture::setSources(const QImage& visible, const QImage& thermal, CameraType cameraType,
+                         const Length& resolutionPerPx)
+{
+    m_thermal = thermal;
+    m_cameraType = cameraType;
+    m_properties->setPixelLength(resolutionPerPx);
+    m_properties->setHasThermal(!thermal.isNull());
+    setImage(visible);
+}
+
+bool Picture::addAnnotation(Annotation* annotation)
 {
     if (!annotation || m_annotations.contains(annotation))
-        return;
+        return false;
     annotation->setParent(this);
     m_annotations.append(annotation);
     emit annotationAdded(annotation);
+    return true;
 }
 
-void Picture::removeAnnotation(Annotation* annotation)
+bool Picture::removeAnnotation(Annotation* annotation)
 {
     if (!m_annotations.removeOne(annotation))
-        return;
+        return false;
     emit annotationRemoved(annotation);
     annotation->deleteLater();
+    return true;
+}
+
+Picture* Picture::copy(QObject* parent) const
+{
+    auto* picture = new Picture(m_image, parent);
+    picture->m_thermal = m_thermal;
+    picture->m_cameraType = m_cameraType;
+    picture->m_properties->assignFrom(*m_properties);
+    for (const Annotation* annotation : m_annotations)
+        picture->addAnnotation(annotation->copy(picture->m_properties));
+    picture->m_nextAnnotationId = m_nextAnnotationId;
+    return picture;
 }
 
 void Picture::setImage(const QImage& image)
 {
+    const bool wasLoaded = isLoaded();
     m_image = image;
     ++m_revId;
     m_properties->setImageSize(image.size());
     emit imageChanged();
+    if (wasLoaded != isLoaded())
+        emit loadedChanged();
 }
 
 } // namespace korv
