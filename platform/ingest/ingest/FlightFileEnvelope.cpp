@@ -275,7 +275,7 @@ QByteArray FlightFileEnvelope::toBytes(const QString& path, const FlightDescript
         {QStringLiteral("format"), FormatName},
         {QStringLiteral("version"), version},
     };
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
 namespace {

@@ -16,8 +16,8 @@ namespace korv {
 /// The envelope of a flight file (".ekvo"), the one file that describes a
 /// flight in its folder.
 ///
-/// A flight file is a UTF-8 JSON object with four members (written in this
-/// order, which is also their key order):
+/// A flight file is a UTF-8 JSON object, written compact, with four members
+/// (in this order, which is also their key order):
 /// - "descriptor": the flight's description (`FlightDescriptorData`, below);
 /// - "flight": what the opened flight keeps (points of interest, maps, ...),
 ///   an object whose members belong to the mission library's `FlightFile`;

@@ -80,7 +80,7 @@ void BM_JsonWriteSameBytes(benchmark::State& state)
     for (auto _ : state) {
         QFile file(s.descriptor->flight().ekvoFilePath() + QStringLiteral(".json"));
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(document.toJson(QJsonDocument::Indented));
+        file.write(document.toJson(QJsonDocument::Compact));
     }
     state.SetBytesProcessed(state.iterations() * s.bytes.size());
 }

@@ -165,9 +165,11 @@ QJsonObject snapshotToJson(const ISnapshot& snapshot, const QDir& folder, QList<
         pictureObject.insert(QStringLiteral("annotations"), annotations);
         const QString name = FilesUtils::validateName(snapshot.id());
         const QString saved = picture->property(SavedFileProperty).toString();
-        if (!picture->resultingImage().isNull() && !name.isEmpty()) {
-            const QString file = folder.filePath(FlightFile::PicturesFolderName + QLatin1Char('/') + name
-                                                 + QStringLiteral(".png"));
+        const QString file = name.isEmpty() ? QString()
+                                            : folder.filePath(FlightFile::PicturesFolderName + QLatin1Char('/')
+                                                              + name + QStringLiteral(".png"));
+        // A picture already in its file is not decoded for nothing.
+        if (!name.isEmpty() && (isSaved(picture, file) || !picture->resultingImage().isNull())) {
             pending.append({picture, file});
             pictureObject.insert(QStringLiteral("file"), folder.relativeFilePath(file));
         } else if (!saved.isEmpty() && staysInside(folder, saved)) {
@@ -357,17 +359,12 @@ IPicture* readPicture(JsonFields& parent, const QDir& folder, Staged& staged)
                             .arg(fields.where(QStringLiteral("file"))));
         } else {
             const QString file = QDir::cleanPath(folder.absoluteFilePath(relativeFile));
-            QImageReader reader(file);
-            const QImage image = reader.read();
-            if (image.isNull())
-                qCWarning(lcMission) << "Snapshot picture not read:" << file << reader.errorString();
-            else
-                picture->setImage(image);
+            if (!picture->setImageFile(file))
+                qCWarning(lcMission) << "Snapshot picture not read:" << file;
             staged.readPictures.append({picture.get(), file});
         }
     }
     readProperties(fields, picture->editProperties());
-    picture->editProperties()->setImageSize(picture->resultingImage().size());
     picture->setNextAnnotationId(int(fields.integer(QStringLiteral("next_annotation_id"), 0, 0)));
     const QJsonArray annotations = fields.array(QStringLiteral("annotations"));
     for (int i = 0; i < annotations.size() && fields.ok(); ++i) {

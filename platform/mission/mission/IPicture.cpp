@@ -1,5 +1,9 @@
 #include "IPicture.h"
 
+#include "MissionLog_p.h"
+
+#include <QImageReader>
+
 namespace korv {
 
 IPicture::IPicture(QObject* parent) : QObject(parent) {}
@@ -43,9 +47,36 @@ bool Picture::removeAnnotation(Annotation* annotation)
     return true;
 }
 
+const QImage& Picture::resultingImage() const
+{
+    if (m_image.isNull() && !m_file.isEmpty()) {
+        QImageReader reader(m_file);
+        m_image = reader.read();
+        if (m_image.isNull())
+            qCWarning(lcMission) << "Picture not read:" << m_file << reader.errorString();
+    }
+    return m_image;
+}
+
+bool Picture::setImageFile(const QString& file)
+{
+    const QSize size = QImageReader(file).size();
+    if (!size.isValid())
+        return false;
+    const bool wasLoaded = isLoaded();
+    m_image = QImage();
+    m_file = file;
+    m_properties->setImageSize(size);
+    emit imageChanged();
+    if (!wasLoaded)
+        emit loadedChanged();
+    return true;
+}
+
 Picture* Picture::copy(QObject* parent) const
 {
     auto* picture = new Picture(m_image, parent);
+    picture->m_file = m_file;
     picture->m_thermal = m_thermal;
     picture->m_cameraType = m_cameraType;
     picture->m_properties->assignFrom(*m_properties);
@@ -59,6 +90,7 @@ void Picture::setImage(const QImage& image)
 {
     const bool wasLoaded = isLoaded();
     m_image = image;
+    m_file.clear();
     ++m_revId;
     m_properties->setImageSize(image.size());
     emit imageChanged();

@@ -75,7 +75,10 @@ public:
     /// image.
     void setSources(const QImage& visible, const QImage& thermal, CameraType cameraType,
                     const Length& resolutionPerPx) override;
-    const QImage& resultingImage() const override { return m_image; }
+    /// The image; one taken from a file (`setImageFile`) is decoded here,
+    /// the first time it is asked for (a file that cannot be decoded then
+    /// gives a null image).
+    const QImage& resultingImage() const override;
     const PictureProperties* properties() const override { return m_properties; }
     PictureProperties* editProperties() override { return m_properties; }
     const QList<Annotation*>& annotations() const override { return m_annotations; }
@@ -86,8 +89,9 @@ public:
     int createAnnotationId() override { return m_nextAnnotationId++; }
     int nextAnnotationId() const override { return m_nextAnnotationId; }
     void setNextAnnotationId(int id) override { m_nextAnnotationId = id; }
-    /// True once the picture has an image.
-    bool isLoaded() const override { return !m_image.isNull(); }
+    /// True once the picture has an image, or a file whose image size could
+    /// be read.
+    bool isLoaded() const override { return !m_image.isNull() || !m_file.isEmpty(); }
     Picture* copy(QObject* parent) const override;
     int revId() const override { return m_revId; }
 
@@ -95,11 +99,19 @@ public:
     /// new size, and `imageChanged` (and `loadedChanged` when the image
     /// appears or goes) is emitted.
     void setImage(const QImage& image);
+    /// Takes the image from a picture file without decoding it yet: only
+    /// its size is read now (the properties take it). The revision does not
+    /// change. False, with the picture left as it was, when the file's image
+    /// size cannot be read.
+    bool setImageFile(const QString& file);
+    /// The file the image comes from until it is replaced; empty otherwise.
+    const QString& imageFile() const { return m_file; }
     const QImage& thermalImage() const { return m_thermal; }
     CameraType cameraType() const { return m_cameraType; }
 
 private:
-    QImage m_image;
+    mutable QImage m_image;
+    QString m_file;
     QImage m_thermal;
     CameraType m_cameraType = CameraType::Unknown;
     PictureProperties* m_properties;

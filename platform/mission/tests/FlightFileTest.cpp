@@ -199,6 +199,30 @@ TEST(FlightFileTest, PicturesAreWrittenOnlyWhenNewOrChanged)
     EXPECT_EQ(QImage(png).size(), QSize(8, 8));
 }
 
+TEST(FlightFileTest, PicturesAreDecodedOnlyWhenShown)
+{
+    FlightFixture fixture;
+    fillFlight(*fixture.flight, fixture.folder);
+    ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get()));
+    std::unique_ptr<Flight> loaded = fixture.makeFlight();
+    ASSERT_TRUE(FlightFile::loadFlight(loaded.get()));
+    auto* picture = qobject_cast<Picture*>(loaded->pois()->pois().first()->snapshots().first()->picture());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isLoaded());
+    EXPECT_EQ(picture->properties()->imageSize(), QSize(32, 24)) << "the size is known before decoding";
+    // Replacing the file behind the picture shows which image was decoded when.
+    ASSERT_TRUE(patternImage(32, 24, 9).save(picture->imageFile()));
+    ASSERT_TRUE(FlightFile::saveFlight(loaded.get()));
+    EXPECT_EQ(QImage(picture->imageFile()).convertToFormat(QImage::Format_RGB32), patternImage(32, 24, 9))
+        << "saving leaves a picture that is in its file alone";
+    EXPECT_EQ(picture->resultingImage().convertToFormat(QImage::Format_RGB32), patternImage(32, 24, 9));
+    EXPECT_EQ(picture->revId(), 0);
+
+    Picture* copy = picture->copy(nullptr);
+    EXPECT_EQ(copy->resultingImage().size(), QSize(32, 24));
+    delete copy;
+}
+
 TEST(FlightFileTest, AnOlderVersionIsRecognisedButNotLoaded)
 {
     FlightFixture fixture;
