@@ -13,7 +13,7 @@ const int MaplabCom::s_retryDelayMs = 2000;
 namespace {
 std::atomic<int> s_retryDelayOverride{0};
 
-const int s_registered = [] {
+const int s_maplabComRegistered = [] {
     qRegisterMetaType<MaplabComError>("korv::MaplabComError");
     return 0;
 }();
