@@ -6,7 +6,6 @@ Item {
     id: root
     property Item source
     property rect rect: Qt.rect(0, 0, width, height)
-    property real radius: 32
 
     ShaderEffectSource {
         id: capture
@@ -19,6 +18,5 @@ Item {
     Blur {
         anchors.fill: parent
         source: capture
-        radius: root.radius
     }
 }

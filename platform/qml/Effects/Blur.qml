@@ -1,8 +1,16 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects as GE
 
-// A fast blur of `source`.
-GE.FastBlur {
-    radius: 32
-    transparentBorder: false
+// `source` blurred over `radius` pixels.
+Item {
+    id: root
+    property Item source
+    property real radius: 32
+
+    GE.FastBlur {
+        anchors.fill: parent
+        source: root.source
+        radius: root.radius
+        transparentBorder: false
+    }
 }

@@ -3,5 +3,16 @@ import Qt5Compat.GraphicalEffects as GE
 
 // Shows `source` only where `maskSource` is opaque (where it is transparent
 // when `invert` is set).
-GE.OpacityMask {
+Item {
+    id: root
+    property Item source
+    property Item maskSource
+    property bool invert: false
+
+    GE.OpacityMask {
+        anchors.fill: parent
+        source: root.source
+        maskSource: root.maskSource
+        invert: root.invert
+    }
 }

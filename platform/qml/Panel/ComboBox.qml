@@ -1,17 +1,24 @@
 import QtQuick
 import Control 1.0 as C
 
-// A titled combo box with text, value and tool-tip roles.
-PanelRow {
+// A titled combo box over `model`, showing `textRole`, giving `valueRole` as
+// `currentValue` and each entry's `tooltipRole` as its tool tip.
+Item {
     id: root
+    property alias title: row.title
     property alias model: box.model
     property alias textRole: box.textRole
     property alias valueRole: box.valueRole
     property alias tooltipRole: box.tooltipRole
     property alias currentIndex: box.currentIndex
     readonly property alias currentValue: box.currentValue
-    readonly property alias currentText: box.currentText
-    property alias identifier: box.identifier
-    signal activated(int index)
-    C.ComboBox { id: box; onActivated: (index) => root.activated(index) }
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
+    width: parent ? parent.width : implicitWidth
+
+    PanelRow {
+        id: row
+        anchors.fill: parent
+        C.ComboBox { id: box; width: 160 }
+    }
 }

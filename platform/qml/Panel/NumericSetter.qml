@@ -1,17 +1,25 @@
 import QtQuick
 import Control 1.0 as C
 
-// A titled numeric setter.
-PanelRow {
+// A titled numeric setter: `value` between `minimumValue` and
+// `maximumValue`, put back to `resetValue` by its reset button, shown with
+// `suffix`.
+Item {
     id: root
+    property alias title: row.title
+    property alias hoverable: row.hoverable
     property alias value: setter.value
     property alias minimumValue: setter.minimumValue
     property alias maximumValue: setter.maximumValue
     property alias resetValue: setter.resetValue
-    property alias stepSize: setter.stepSize
-    property alias decimals: setter.decimals
     property alias suffix: setter.suffix
-    property alias iconSource: setter.iconSource
-    signal editingFinished()
-    C.NumericSetter { id: setter; onEditingFinished: root.editingFinished() }
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
+    width: parent ? parent.width : implicitWidth
+
+    PanelRow {
+        id: row
+        anchors.fill: parent
+        C.NumericSetter { id: setter }
+    }
 }

@@ -1,16 +1,15 @@
 import QtQuick
-import QtQuick.Layouts
 
-// A settings row: a title on the left and its input on the right.
+// The row every titled input of the module sits in: the title on the left,
+// the input (the default content) on the right, and a light wash over the
+// row while the pointer is on it when `hoverable`.
 Item {
     id: root
     property string title
-    property string tooltip
     property bool hoverable: true
     default property alias input: holder.data
     implicitWidth: 300
     implicitHeight: Math.max(34, holder.childrenRect.height)
-    width: parent ? parent.width : implicitWidth
 
     Rectangle {
         anchors.fill: parent
@@ -19,11 +18,13 @@ Item {
     }
     HoverHandler { id: hover }
     Text {
-        id: label
         anchors.left: parent.left
         anchors.leftMargin: 5
+        anchors.right: holder.left
         anchors.verticalCenter: parent.verticalCenter
         text: root.title
+        textFormat: Text.StyledText
+        elide: Text.ElideRight
         color: palette.windowText
         visible: text !== ""
     }

@@ -1,6 +1,7 @@
 import QtQuick
 
-// A titled section of a settings column.
+// A titled section: a title band, then the content (the default property)
+// in a column.
 Column {
     id: root
     property string title
@@ -11,7 +12,14 @@ Column {
         width: parent.width
         height: 30
         color: palette.mid
-        Text { anchors.verticalCenter: parent.verticalCenter; x: 8; text: root.title; color: palette.windowText; font.bold: true }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            x: 8
+            text: root.title
+            textFormat: Text.StyledText
+            color: palette.windowText
+            font.bold: true
+        }
     }
-    Column { id: body; width: parent.width; spacing: 1 }
+    Column { id: body; width: parent.width }
 }

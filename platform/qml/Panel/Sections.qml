@@ -1,6 +1,6 @@
 import QtQuick
 
-// A column of sections.
+// Sections (the default content) one under the other.
 Column {
     width: parent ? parent.width : implicitWidth
     spacing: 10

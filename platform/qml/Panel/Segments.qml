@@ -1,14 +1,14 @@
 import QtQuick
 import Control 1.0 as C
 
-// Titled segments (the title above them); `segments` holds Control segments.
+// A row of Control segments (the default content) under its title;
+// `current` is the selected segment.
 Column {
     id: root
-    property string title
+    property alias title: label.text
     property alias current: row.current
-    property alias identifier: row.identifier
     default property alias segments: row.data
     spacing: 4
-    Text { text: root.title; color: palette.windowText; visible: text !== "" }
+    Text { id: label; color: palette.windowText; textFormat: Text.StyledText; visible: text !== "" }
     C.Segments { id: row }
 }

@@ -1,24 +1,26 @@
 import QtQuick
 import Control 1.0 as C
 
-// A titled text field (the title above it).
-Column {
+// A text field under its title. `background` draws the field's own backdrop
+// behind both; `textBackgroundColor` is the colour behind the text.
+Item {
     id: root
-    property string title
+    property alias title: label.text
     property alias text: field.text
-    property alias placeholderText: field.placeholderText
-    property alias backgroundColor: field.backgroundColor
-    property alias backgroundOpacity: field.backgroundOpacity
-    property alias identifier: field.identifier
     property bool background: true
+    property alias textBackgroundColor: field.backgroundColor
     signal editingFinished()
+    implicitWidth: 300
+    implicitHeight: column.implicitHeight + 8
     width: parent ? parent.width : implicitWidth
-    spacing: 4
-    Text { text: root.title; color: palette.windowText; visible: text !== "" }
-    C.TextField {
-        id: field
-        width: parent.width
-        backgroundOpacity: root.background ? 1 : 0
-        onEditingFinished: root.editingFinished()
+
+    Rectangle { anchors.fill: parent; visible: root.background; color: palette.alternateBase }
+    Column {
+        id: column
+        x: 4; y: 4
+        width: parent.width - 8
+        spacing: 4
+        Text { id: label; color: palette.windowText; textFormat: Text.StyledText; visible: text !== "" }
+        C.TextField { id: field; width: parent.width; onEditingFinished: root.editingFinished() }
     }
 }

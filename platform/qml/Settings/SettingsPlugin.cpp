@@ -1,8 +1,10 @@
 // The `Settings` QML module: the page host "qrc:/settings/qml/view/
-// settings-columnview.qml" (registered as `SettingsColumnView`) and the
-// singleton `SettingsPages`, which finds the page registered for a settings
-// group through SettingsFactory by the group's run-time type name and makes
-// the model that page binds to.
+// settings-columnview.qml" (registered as `SettingsColumnView`) and the root
+// of the pages, `SettingsPage`. The host's helper, the singleton
+// `SettingsPages` of the private module `Settings.impl`, finds the page
+// registered for a settings group through SettingsFactory by the group's
+// run-time type name and makes the model that page binds to. Both modules
+// are protected at major version 1.
 #include <settingsview/SettingsFactory.h>
 #include <settingsview/SettingsGroupModel.h>
 
@@ -52,10 +54,17 @@ public:
 
     void registerTypes(const char* uri) override
     {
-        qmlRegisterSingletonType<SettingsPages>(uri, 1, 0, "SettingsPages",
-                                                [](QQmlEngine*, QJSEngine*) -> QObject* { return new SettingsPages(); });
+        qmlRegisterModule(uri, 1, 0);
         qmlRegisterType(QUrl(QStringLiteral("qrc:/settings/qml/view/settings-columnview.qml")), uri, 1, 0,
                         "SettingsColumnView");
+        qmlRegisterType(QUrl(QStringLiteral("qrc:/settings/qml/SettingsPage.qml")), uri, 1, 0, "SettingsPage");
+        qmlProtectModule(uri, 1);
+
+        const QByteArray impl = QByteArray(uri) + ".impl";
+        qmlRegisterModule(impl.constData(), 1, 0);
+        qmlRegisterSingletonType<SettingsPages>(impl.constData(), 1, 0, "SettingsPages",
+                                                [](QQmlEngine*, QJSEngine*) -> QObject* { return new SettingsPages(); });
+        qmlProtectModule(impl.constData(), 1);
     }
 };
 

@@ -23,6 +23,7 @@ Item {
                 onChildrenChanged: root.applyCollapse()
             }
             ToolButton {
+                objectName: "collapseToggle"
                 icon.source: "qrc:/icons/two-arrow-left.png"
                 implicitWidth: 15
                 rotation: root.collapsed ? 0 : 180

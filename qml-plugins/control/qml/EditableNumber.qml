@@ -1,6 +1,8 @@
 import QtQuick
 
-// A number that turns into a spin box when clicked.
+// A number that turns into a spin box when clicked. Enter, Return or
+// leaving the spin box ends the editing with `numberEdited`; Escape puts
+// the shown value back and ends it without.
 Item {
     id: root
     property real value
@@ -23,6 +25,7 @@ Item {
             anchors.fill: parent
             onClicked: {
                 root.clicked()
+                spin.realValue = root.value
                 root.edition = true
                 spin.forceActiveFocus()
             }
@@ -42,7 +45,10 @@ Item {
             root.numberEdited(realValue)
         }
         onEditingFinished: finish()
-        onEditingCanceled: root.edition = false
+        onEditingCanceled: {
+            realValue = root.value
+            root.edition = false
+        }
         onActiveFocusChanged: if (!activeFocus) finish()
     }
 }

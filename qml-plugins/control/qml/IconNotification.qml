@@ -1,7 +1,10 @@
 import QtQuick
+import Effects 1.0 as E
 
-// An icon with a round badge holding `text` (no badge when it is empty);
-// follows the collapsed state of the using document's `leftBar`.
+// An icon with a round badge holding `text` (no badge when it is empty).
+// Under the badge the icon is cut out by a disc 2 larger than the badge, so
+// a thin gap of whatever lies behind separates the two. Follows the
+// collapsed state of the using document's `leftBar`.
 Item {
     id: root
     property alias source: label.source
@@ -13,17 +16,29 @@ Item {
     IconLabel {
         id: label
         height: root.height
+        visible: !badge.visible
         collapsed: typeof leftBar !== "undefined" && leftBar ? leftBar.collapsed : false
     }
-    Rectangle {
-        // The badge's own cut: a ring of the window colour 1 wider than the
-        // badge hides the icon under it.
+    Item {
+        id: cut
+        width: label.width
+        height: label.height
+        visible: false
+        Rectangle {
+            x: badge.x - 1
+            y: badge.y - 1
+            width: badge.width + 2
+            height: width
+            radius: width / 2
+        }
+    }
+    E.Mask {
+        width: label.width
+        height: label.height
         visible: badge.visible
-        anchors.centerIn: badge
-        width: badge.width + 2
-        height: width
-        radius: width / 2
-        color: palette.window
+        source: label
+        maskSource: cut
+        invert: true
     }
     Rectangle {
         id: badge

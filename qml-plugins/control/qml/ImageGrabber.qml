@@ -1,6 +1,7 @@
 import QtQuick
 import Qt.labs.platform as Platform
 import Control 1.0
+import Effects 1.0 as E
 import "PathCleaner.js" as PathCleaner
 
 // Grabs its target to the clipboard (Ctrl+C) or to a JPEG file, and
@@ -50,16 +51,24 @@ Item {
         target: root.model
         function onFinished() { flash.restart() }
     }
+    // The flash: a hidden mask rectangle filling the grabber shrinks to 0.95
+    // and grows back; outside it the grabber shows black, inside a
+    // window-text layer at opacity 6 x (1 - scale), at most 0.3.
     Item {
         id: flashLayer
+        objectName: "flash"
         anchors.fill: parent
         visible: flash.running
-        Rectangle { id: mask; anchors.fill: parent; visible: false; property real s: 1; scale: s }
-        Rectangle {
+        Item {
+            id: maskHolder
             anchors.fill: parent
-            color: palette.windowText
-            opacity: Math.min(0.3, 6 * (1 - mask.s))
+            visible: false
+            Rectangle { id: mask; anchors.fill: parent; property real s: 1; scale: s }
         }
+        Rectangle { id: black; anchors.fill: parent; color: "black"; visible: false }
+        Rectangle { id: tint; anchors.fill: parent; color: palette.windowText; visible: false }
+        E.Mask { anchors.fill: parent; source: black; maskSource: maskHolder; invert: true }
+        E.Mask { anchors.fill: parent; source: tint; maskSource: maskHolder; opacity: Math.min(0.3, 6 * (1 - mask.s)) }
     }
     SequentialAnimation {
         id: flash

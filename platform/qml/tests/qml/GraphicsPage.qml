@@ -1,8 +1,7 @@
 import QtQuick
+import Settings 1.0
 
-Item {
-    property var model
-    property var group
-    width: 200
-    height: 40
+SettingsPage {
+    property var settings
+    Text { text: "graphics" }
 }

@@ -7,6 +7,8 @@
 #include <settingsview/SettingsFactory.h>
 #include <settingsview/SettingsGroupModel.h>
 
+#include <QColor>
+#include <QPalette>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QUrl>
@@ -37,6 +39,32 @@ korv::SettingsGroupModel* makeGraphicsModel(korv::SettingsGroup* group, QObject*
     return new GraphicsModel(group, parent);
 }
 
+class PlainGroup : public korv::SettingsGroup
+{
+    Q_OBJECT
+
+public:
+    PlainGroup() : korv::SettingsGroup(QStringLiteral("plain")) {}
+};
+
+/// What the QML side asks of C++.
+class ModulesTestHelper : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE void setDark(bool dark) { korv::PalettesManager::get()->setDark(dark); }
+
+    /// A colour role ("window", "windowText") of the dark or light palette.
+    Q_INVOKABLE QColor paletteColor(bool dark, const QString& role) const
+    {
+        const QPalette palette = dark ? korv::PalettesManager::dark() : korv::PalettesManager::light();
+        return palette.color(QPalette::Active, role == QLatin1String("window") ? QPalette::Window : QPalette::WindowText);
+    }
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
@@ -51,7 +79,11 @@ public slots:
         auto* group = new GraphicsGroup();
         group->setParent(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("graphicsGroup"), group);
+        auto* plain = new PlainGroup();
+        plain->setParent(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("plainGroup"), plain);
         engine->rootContext()->setContextProperty(QStringLiteral("plainObject"), new QObject(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("helper"), new ModulesTestHelper(engine));
     }
 };
 

@@ -5,6 +5,10 @@
 #include <colorsmodel/PalettesManager.h>
 
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +19,7 @@
 #include <QQmlEngine>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 
@@ -35,7 +40,7 @@ class ControlTestHelper : public QObject
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit ControlTestHelper(QObject* parent) : QObject(parent) { m_clock.start(); }
 
     /// The names of the QML documents under qrc:/control/qml/.
     Q_INVOKABLE QStringList resourceDocuments() const
@@ -75,6 +80,25 @@ public:
     }
     Q_INVOKABLE void clearClipboard() { QGuiApplication::clipboard()->clear(); }
 
+    /// A press and release of `button` at (x, y) of the item, stamped with
+    /// the real time: QTest's own clicks are stamped a double-click
+    /// interval apart, so they never make a quick series of taps.
+    Q_INVOKABLE void tap(QQuickItem* item, qreal x, qreal y, int button)
+    {
+        QQuickWindow* window = item ? item->window() : nullptr;
+        if (!window)
+            return;
+        const QPointF local = item->mapToScene(QPointF(x, y));
+        const QPointF global = window->mapToGlobal(local);
+        const auto which = static_cast<Qt::MouseButton>(button);
+        QMouseEvent press(QEvent::MouseButtonPress, local, local, global, which, which, Qt::NoModifier);
+        press.setTimestamp(static_cast<quint64>(m_clock.elapsed()));
+        QCoreApplication::sendEvent(window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, which, Qt::NoButton, Qt::NoModifier);
+        release.setTimestamp(static_cast<quint64>(m_clock.elapsed()) + 1);
+        QCoreApplication::sendEvent(window, &release);
+    }
+
     Q_INVOKABLE void setDark(bool dark) { korv::PalettesManager::get()->setDark(dark); }
 
     Q_INVOKABLE QString tempPath(const QString& name) const { return QDir::temp().filePath(name); }
@@ -89,6 +113,9 @@ public:
             model->appendRow({new QStandardItem(name), new QStandardItem(QStringLiteral("x"))});
         return model;
     }
+
+private:
+    QElapsedTimer m_clock;
 };
 
 class Setup : public QObject
@@ -102,6 +129,13 @@ public slots:
         if (!previousHandler)
             previousHandler = qInstallMessageHandler(countWarnings);
         engine->rootContext()->setContextProperty(QStringLiteral("helper"), new ControlTestHelper(engine));
+        // An opaque square icon, so that what covers or cuts it shows.
+        const QString icon = QDir::temp().filePath(
+            QStringLiteral("veldra-solid-icon-%1.png").arg(QCoreApplication::applicationPid()));
+        QImage solid(64, 64, QImage::Format_ARGB32);
+        solid.fill(Qt::black);
+        solid.save(icon);
+        engine->rootContext()->setContextProperty(QStringLiteral("iconPath"), QUrl::fromLocalFile(icon).toString());
     }
 };
 

@@ -1,14 +1,15 @@
 import QtQuick
 import QtQuick.Controls as QQC
 import Settings 1.0
+import Settings.impl 1.0
 
-// The settings page host: one page per settings group in `groups`, each
-// found by its group's class and given its own model (`model`) and the
-// group (`group`).
+// The settings page host: one page per settings group in `groups`, the page
+// registered for the group's class, given as `settings` the model that the
+// registration makes for the group (owned by the page's loader). Groups
+// without a registered page are left out.
 QQC.ScrollView {
     id: root
     property var groups: []
-    property string title: qsTr("Settings")
     clip: true
 
     Column {
@@ -20,14 +21,11 @@ QQC.ScrollView {
                 id: page
                 required property var modelData
                 width: parent.width
-                property var group: modelData
-                property var model: SettingsPages.modelFor(modelData, page)
+                active: source !== ""
                 source: SettingsPages.pageFor(modelData)
                 onLoaded: {
-                    if ("model" in item)
-                        item.model = page.model
-                    if ("group" in item)
-                        item.group = page.group
+                    if ("settings" in item)
+                        item.settings = SettingsPages.modelFor(modelData, page)
                 }
             }
         }

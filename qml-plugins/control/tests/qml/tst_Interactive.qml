@@ -1,0 +1,243 @@
+import QtQuick
+import QtTest
+import Control 1.0 as C
+
+// Controls with behaviour of their own: the collapsing tool bar, the
+// breadcrumb, the drag-and-drop list, the multiple-tap button, the editable
+// values, and the masks of the icon badge and of the grabber's flash.
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    property var shownPages: []
+    // What a document using a NavigationBar offers it.
+    function showPage(page) { shownPages.push(page.title) }
+
+    Component {
+        id: toolBar
+        C.CollapsableToolBar {
+            property alias first: first
+            property alias kept: kept
+            property alias last: last
+            nonCollapsable: [kept]
+            Rectangle { id: first; implicitWidth: 30; implicitHeight: 20; color: "red" }
+            Rectangle { id: kept; implicitWidth: 30; implicitHeight: 20; color: "green" }
+            Rectangle { id: last; implicitWidth: 30; implicitHeight: 20; color: "blue" }
+        }
+    }
+    Component {
+        id: breadcrumb
+        C.NavigationBar { model: [{ title: "Inspections" }, { title: "Bridge" }, { title: "Flight 3" }] }
+    }
+    ListModel {
+        id: rows
+        ListElement { name: "A" }
+        ListElement { name: "B" }
+        ListElement { name: "C" }
+    }
+    Component {
+        id: dragList
+        C.DragNDrop {
+            listModel: rows
+            contentItem: Component { Text { objectName: "row " + model.name; text: model.name } }
+        }
+    }
+    Component { id: multiple; C.MultipleClickButton { text: "Reset"; width: 100; height: 30 } }
+    Component { id: number; C.EditableNumber { value: 7; width: 120 } }
+    Component { id: editable; C.EditableText { text: "bridge"; width: 120 } }
+    Component {
+        id: badge
+        Rectangle {
+            width: 120; height: 80
+            color: "#00ff00"
+            property alias notification: notification
+            C.IconNotification { id: notification; x: 20; y: 20; height: 40; source: iconPath; text: "5" }
+        }
+    }
+    Component {
+        id: grabber
+        Rectangle {
+            width: 200; height: 100
+            color: "#00ff00"
+            property alias grabber: grabberItem
+            C.ImageGrabber { id: grabberItem; anchors.fill: parent; target: parent }
+        }
+    }
+
+    SignalSpy { id: clicks; signalName: "clicked" }
+    SignalSpy { id: edits }
+
+    TestCase {
+        name: "Interactive"
+        when: windowShown
+
+        function init() {
+            clicks.clear()
+            edits.clear()
+        }
+
+        function test_tool_bar_collapses_all_but_the_kept_items() {
+            var bar = createTemporaryObject(toolBar, root, { width: 300 })
+            verify(bar.first.visible && bar.kept.visible && bar.last.visible)
+            var toggle = findChild(bar, "collapseToggle")
+            mouseClick(toggle)
+            compare(bar.collapsed, true)
+            compare(bar.first.visible, false)
+            compare(bar.kept.visible, true)
+            compare(bar.last.visible, false)
+            mouseClick(toggle)
+            compare(bar.collapsed, false)
+            verify(bar.first.visible && bar.kept.visible && bar.last.visible)
+        }
+
+        function test_breadcrumb_shows_all_but_the_last_page() {
+            shownPages = []
+            var bar = createTemporaryObject(breadcrumb, root)
+            waitForRendering(bar)
+            var inspections = findText(bar, "Inspections")
+            var last = findText(bar, "Flight 3")
+            mouseClick(inspections)
+            mouseClick(last)
+            compare(shownPages, ["Inspections"])
+            verify(!Qt.colorEqual(last.color, inspections.color), "the last entry stands out")
+        }
+
+        function test_dragging_a_row_moves_it() {
+            var list = createTemporaryObject(dragList, root)
+            waitForRendering(list)
+            mousePress(list, 10, 25)
+            wait(10)
+            compare(findChild(list, "row A").parent.parent.parent.opacity, 0.5, "held")
+            // The drag's events are posted: let each move be delivered.
+            for (var y = 30; y <= 125; y += 5)
+                mouseMove(list, 10, y, 10, Qt.LeftButton)
+            mouseRelease(list, 10, 125)
+            // A now sits below B and C; the model keeps its order.
+            tryVerify(function() { return rowY(list, "A") > rowY(list, "C") })
+            verify(rowY(list, "B") < rowY(list, "C"))
+            compare(rows.get(0).name, "A")
+        }
+
+        function test_multiple_click_button_data() {
+            return [{ tag: "three left taps", taps: 3, button: Qt.LeftButton, clicked: 1 },
+                    { tag: "two taps", taps: 2, button: Qt.LeftButton, clicked: 0 },
+                    { tag: "four taps", taps: 4, button: Qt.LeftButton, clicked: 1 },
+                    { tag: "three right taps", taps: 3, button: Qt.RightButton, clicked: 1 }]
+        }
+        function test_multiple_click_button(data) {
+            var button = createTemporaryObject(multiple, root)
+            clicks.target = button
+            for (var i = 0; i < data.taps; ++i) {
+                helper.tap(button, 50, 15, data.button)
+                wait(20)
+            }
+            compare(clicks.count, data.clicked)
+        }
+
+        function test_multiple_click_button_needs_a_quick_series() {
+            var button = createTemporaryObject(multiple, root)
+            clicks.target = button
+            helper.tap(button, 50, 15, Qt.LeftButton)
+            helper.tap(button, 50, 15, Qt.LeftButton)
+            wait(Qt.styleHints.mouseDoubleClickInterval + 100)
+            helper.tap(button, 50, 15, Qt.LeftButton)
+            compare(clicks.count, 0)
+        }
+
+        function test_editable_number() {
+            var item = createTemporaryObject(number, root)
+            edits.target = item
+            edits.signalName = "numberEdited"
+            mouseClick(item)
+            compare(item.edition, true)
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Escape)
+            compare(item.edition, false)
+            compare(edits.count, 0, "cancelled")
+            // The next edit starts again from the shown value.
+            mouseClick(item)
+            keyClick(Qt.Key_Return)
+            compare(edits.count, 1)
+            compare(edits.signalArguments[0][0], 7)
+            mouseClick(item)
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Enter)
+            compare(edits.signalArguments[1][0], 9)
+        }
+
+        function test_editable_text() {
+            var item = createTemporaryObject(editable, root)
+            edits.target = item
+            edits.signalName = "textEdited"
+            mouseClick(item, 10, item.height / 2)
+            compare(item.edition, true)
+            keyClick(Qt.Key_End)
+            keyClick(Qt.Key_S)
+            keyClick(Qt.Key_Escape)
+            compare(item.edition, false)
+            compare(edits.count, 0, "cancelled")
+            mouseClick(item, 10, item.height / 2)
+            keyClick(Qt.Key_End)
+            keyClick(Qt.Key_S)
+            // Leaving the editor ends the editing.
+            var other = createTemporaryObject(number, root, { y: 100 })
+            other.forceActiveFocus()
+            compare(item.edition, false)
+            compare(edits.count, 1)
+            compare(edits.signalArguments[0][0], "bridges")
+        }
+
+        function test_badge_cuts_the_icon() {
+            var scene = createTemporaryObject(badge, root)
+            var n = scene.notification
+            waitForRendering(scene)
+            screenshots.save(scene, "control-icon-badge")
+            var image = grabImage(scene)
+            var badgeX = 20 + n.height * 0.75
+            var size = n.badgeSize
+            var centreX = badgeX + size / 2
+            var centreY = 20 - 5 + size / 2
+            // The icon shows away from the badge, in the text colour.
+            verify(Qt.colorEqual(image.pixel(24, 50), scene.palette.windowText), "icon " + image.pixel(24, 50))
+            // Towards the icon's inside, just outside the badge, the cut shows
+            // the background; a little further on, the icon again.
+            var r = size / 2
+            function along(distance) {
+                return image.pixel(Math.floor(centreX - distance * Math.SQRT1_2),
+                                   Math.floor(centreY + distance * Math.SQRT1_2))
+            }
+            var gap = along(r + 0.5)
+            verify(gap.g - gap.r > 0.3 && gap.g - gap.b > 0.3, "gap " + gap)
+            verify(Qt.colorEqual(along(r + 4), scene.palette.windowText), "icon past the gap " + along(r + 4))
+            verify(Qt.colorEqual(image.pixel(Math.round(centreX), Math.round(centreY)), scene.palette.button), "badge")
+        }
+
+        function test_grabber_flash() {
+            var scene = createTemporaryObject(grabber, root)
+            waitForRendering(scene)
+            scene.grabber.copyToClipBoard()
+            // Mid-flash the border outside the shrunk mask is black and the
+            // inside is tinted.
+            tryVerify(function() { return Qt.colorEqual(grabImage(scene).pixel(1, 1), "black") }, 1000, "black border")
+            var centre = grabImage(scene).pixel(100, 50)
+            verify(!Qt.colorEqual(centre, "black"))
+            tryVerify(function() { return Qt.colorEqual(grabImage(scene).pixel(1, 1), "#00ff00") }, 1000, "flash over")
+        }
+
+        function findText(item, text) {
+            if (item.text === text && item.color !== undefined)
+                return item
+            for (var i = 0; i < item.children.length; ++i) {
+                var found = findText(item.children[i], text)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function rowY(list, name) {
+            return findChild(list, "row " + name).mapToItem(list, 0, 0).y
+        }
+    }
+}
