@@ -18,6 +18,30 @@ Annotation::Annotation(Type type, const PictureProperties* properties, QObject* 
 
 Annotation::~Annotation() = default;
 
+Annotation* Annotation::copy(const PictureProperties* properties) const
+{
+    auto* annotation = new Annotation(m_type, properties);
+    annotation->m_text = m_text;
+    return annotation;
+}
+
+PointAnnotation* PointAnnotation::copy(const PictureProperties* properties) const
+{
+    auto* annotation = new PointAnnotation(properties);
+    annotation->setText(text());
+    annotation->m_position = m_position;
+    return annotation;
+}
+
+LineAnnotation* LineAnnotation::copy(const PictureProperties* properties) const
+{
+    auto* annotation = new LineAnnotation(properties);
+    annotation->setText(text());
+    annotation->m_line = m_line;
+    annotation->m_measured = m_measured;
+    return annotation;
+}
+
 void Annotation::setText(const QString& text)
 {
     if (text == m_text)

@@ -40,6 +40,10 @@ public:
     void setText(const QString& text);
     const PictureProperties* pictureProperties() const { return m_properties; }
 
+    /// A new annotation of the same kind, text and geometry over `properties`
+    /// (without parent).
+    virtual Annotation* copy(const PictureProperties* properties) const;
+
 signals:
     void textChanged();
 
@@ -56,6 +60,8 @@ class MISSION_EXPORT PointAnnotation : public Annotation
 
 public:
     explicit PointAnnotation(const PictureProperties* properties, QObject* parent = nullptr);
+
+    PointAnnotation* copy(const PictureProperties* properties) const override;
 
     QPointF position() const { return m_position; }
     /// Stores the position; emits `positionChanged` when it differs.
@@ -75,6 +81,8 @@ class MISSION_EXPORT LineAnnotation : public Annotation
 
 public:
     explicit LineAnnotation(const PictureProperties* properties, QObject* parent = nullptr);
+
+    LineAnnotation* copy(const PictureProperties* properties) const override;
 
     QLineF line() const { return m_line; }
     /// Stores the line; emits `lineChanged` when it differs.

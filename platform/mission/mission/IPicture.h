@@ -4,6 +4,9 @@
 #include <mission/PictureProperties.h>
 #include <mission/mission_export.h>
 
+#include <dronespec/CameraType.h>
+#include <units/Length.h>
+
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -11,29 +14,41 @@
 namespace korv {
 
 /// One picture of a snapshot: its image as shown (`resultingImage`), its
-/// display settings and its annotations. The picture owns its annotations.
+/// display settings and its annotations.
 class MISSION_EXPORT IPicture : public QObject
 {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit IPicture(QObject* parent = nullptr);
     ~IPicture() override;
 
-    virtual QImage resultingImage() const = 0;
+    /// Gives the picture its sources: the visible image, the thermal image
+    /// (null when there is none), the camera that took them and the length
+    /// one pixel covers at the scene.
+    virtual void setSources(const QImage& visible, const QImage& thermal, CameraType cameraType,
+                            const Length& resolutionPerPx) = 0;
+    virtual const QImage& resultingImage() const = 0;
     /// The display settings, for reading.
     virtual const PictureProperties* properties() const = 0;
     /// The display settings, for writing.
     virtual PictureProperties* editProperties() = 0;
-    virtual QList<Annotation*> annotations() const = 0;
-    /// Takes the annotation (its Qt parent becomes the picture) and emits
-    /// `annotationAdded`. Null or an annotation already held is ignored.
-    virtual void addAnnotation(Annotation* annotation) = 0;
-    /// Takes the annotation out, emits `annotationRemoved` and deletes it
-    /// later (from the event loop). One not held is ignored.
-    virtual void removeAnnotation(Annotation* annotation) = 0;
-    /// The number that labels the next new annotation: 0, 1, 2, … per picture.
+    virtual const QList<Annotation*>& annotations() const = 0;
+    /// Takes the annotation and emits `annotationAdded`; true when taken.
+    virtual bool addAnnotation(Annotation* annotation) = 0;
+    /// Takes the annotation out and emits `annotationRemoved`; true when
+    /// it was held.
+    virtual bool removeAnnotation(Annotation* annotation) = 0;
+    /// The number that labels the next new annotation, which it uses up.
     virtual int createAnnotationId() = 0;
+    /// The number the next new annotation will get.
+    virtual int nextAnnotationId() const = 0;
+    virtual void setNextAnnotationId(int id) = 0;
+    /// Whether the picture's image is there (read, or made from its sources).
+    virtual bool isLoaded() const = 0;
+    /// A new picture with the same image, settings and annotations, child of
+    /// `parent`.
+    virtual IPicture* copy(QObject* parent) const = 0;
     /// The revision of the image: it grows with every new image.
     virtual int revId() const = 0;
 
@@ -41,9 +56,12 @@ signals:
     void imageChanged();
     void annotationAdded(korv::Annotation* annotation);
     void annotationRemoved(korv::Annotation* annotation);
+    void loadedChanged();
 };
 
-/// A picture held in memory.
+/// A picture held in memory. It owns its annotations (their Qt parent is
+/// the picture); a removed annotation is deleted later, from the event loop.
+/// Annotation numbers count 0, 1, 2, ... per picture.
 class MISSION_EXPORT Picture : public IPicture
 {
     Q_OBJECT
@@ -52,21 +70,50 @@ public:
     explicit Picture(const QImage& image = QImage(), QObject* parent = nullptr);
     ~Picture() override;
 
-    QImage resultingImage() const override { return m_image; }
+    /// Keeps the visible image as the image and the thermal one beside it;
+    /// the properties take the pixel length and whether there is a thermal
+    /// image.
+    void setSources(const QImage& visible, const QImage& thermal, CameraType cameraType,
+                    const Length& resolutionPerPx) override;
+    /// The image; one taken from a file (`setImageFile`) is decoded here,
+    /// the first time it is asked for (a file that cannot be decoded then
+    /// gives a null image).
+    const QImage& resultingImage() const override;
     const PictureProperties* properties() const override { return m_properties; }
     PictureProperties* editProperties() override { return m_properties; }
-    QList<Annotation*> annotations() const override { return m_annotations; }
-    void addAnnotation(Annotation* annotation) override;
-    void removeAnnotation(Annotation* annotation) override;
+    const QList<Annotation*>& annotations() const override { return m_annotations; }
+    /// Null or an annotation already held is refused (false).
+    bool addAnnotation(Annotation* annotation) override;
+    /// One not held is refused (false).
+    bool removeAnnotation(Annotation* annotation) override;
     int createAnnotationId() override { return m_nextAnnotationId++; }
+    int nextAnnotationId() const override { return m_nextAnnotationId; }
+    void setNextAnnotationId(int id) override { m_nextAnnotationId = id; }
+    /// True once the picture has an image, or a file whose image size could
+    /// be read.
+    bool isLoaded() const override { return !m_image.isNull() || !m_file.isEmpty(); }
+    Picture* copy(QObject* parent) const override;
     int revId() const override { return m_revId; }
 
     /// Replaces the image: the revision grows by one, the properties take the
-    /// new size, and `imageChanged` is emitted.
+    /// new size, and `imageChanged` (and `loadedChanged` when the image
+    /// appears or goes) is emitted.
     void setImage(const QImage& image);
+    /// Takes the image from a picture file without decoding it yet: only
+    /// its size is read now (the properties take it). The revision does not
+    /// change. False, with the picture left as it was, when the file's image
+    /// size cannot be read.
+    bool setImageFile(const QString& file);
+    /// The file the image comes from until it is replaced; empty otherwise.
+    const QString& imageFile() const { return m_file; }
+    const QImage& thermalImage() const { return m_thermal; }
+    CameraType cameraType() const { return m_cameraType; }
 
 private:
-    QImage m_image;
+    mutable QImage m_image;
+    QString m_file;
+    QImage m_thermal;
+    CameraType m_cameraType = CameraType::Unknown;
     PictureProperties* m_properties;
     QList<Annotation*> m_annotations;
     int m_nextAnnotationId = 0;

@@ -1,8 +1,32 @@
 #include "IPointOfInterest.h"
 
+#include "Flight.h"
+#include "FlightDescriptor.h"
+#include "MissionLog_p.h"
+
+#include <coretools/FilesUtils.h>
+
+#include <QUuid>
+
+#include <algorithm>
+
 namespace korv {
 
+IPointOfInterest::IPointOfInterest(QObject* parent) : QObject(parent) {}
+
 IPointOfInterest::~IPointOfInterest() = default;
+
+void IPointOfInterest::remove(const QString& id)
+{
+    if (id != this->id())
+        return;
+    if (m_manager) {
+        m_manager->removePoi(id);
+        return;
+    }
+    emit removed();
+    deleteLater();
+}
 
 PointOfInterest::PointOfInterest(const QString& id, QObject* parent) : IPointOfInterest(parent), m_id(id) {}
 
@@ -30,7 +54,7 @@ void PointOfInterest::setTags(const QStringList& tags)
     emit tagsChanged();
 }
 
-void PointOfInterest::setCriticality(Criticality::Level level)
+void PointOfInterest::setCriticality(const Criticality::Level& level)
 {
     if (level == m_criticality)
         return;
@@ -46,34 +70,53 @@ void PointOfInterest::setEnabled(bool enabled)
     emit enabledChanged();
 }
 
-void PointOfInterest::remove(const QString& id)
-{
-    if (id != m_id)
-        return;
-    if (m_manager) {
-        m_manager->removePoi(id);
-        return;
-    }
-    emit removed();
-    deleteLater();
-}
-
-void PointOfInterest::addSnapshot(Snapshot* snapshot)
+bool PointOfInterest::addSnapshot(ISnapshot* snapshot)
 {
     if (!snapshot || m_snapshots.contains(snapshot))
-        return;
+        return false;
     snapshot->setParent(this);
     snapshot->m_point = this;
     m_snapshots.append(snapshot);
+    connect(snapshot, &ISnapshot::loadedChanged, this, &IPointOfInterest::loadedChanged);
     emit snapshotAdded(snapshot);
+    emit snapshotsChanged();
+    return true;
 }
 
-void PointOfInterest::removeSnapshot(ISnapshot* snapshot)
+bool PointOfInterest::removeSnapshot(ISnapshot* snapshot)
 {
     if (!m_snapshots.removeOne(snapshot))
-        return;
+        return false;
+    disconnect(snapshot, nullptr, this, nullptr);
     emit snapshotRemoved(snapshot);
+    emit snapshotsChanged();
     snapshot->deleteLater();
+    return true;
+}
+
+bool PointOfInterest::isLoaded() const
+{
+    return std::all_of(m_snapshots.cbegin(), m_snapshots.cend(),
+                       [](const ISnapshot* snapshot) { return snapshot->isLoaded(); });
+}
+
+PointOfInterest* PointOfInterest::copy(QObject* parent) const
+{
+    auto* poi = new PointOfInterest(m_id, parent);
+    poi->m_name = m_name;
+    poi->m_comment = m_comment;
+    poi->m_tags = m_tags;
+    poi->m_criticality = m_criticality;
+    poi->m_enabled = m_enabled;
+    for (const ISnapshot* snapshot : m_snapshots)
+        poi->addSnapshot(snapshot->copy(nullptr));
+    return poi;
+}
+
+void PointOfInterest::reconstruct()
+{
+    for (ISnapshot* snapshot : m_snapshots)
+        snapshot->reconstruct();
 }
 
 PointOfInterestManager::PointOfInterestManager(QObject* parent) : QObject(parent) {}
@@ -85,7 +128,7 @@ QMap<QString, IPointOfInterest*> PointOfInterestManager::pois() const
     return m_pois;
 }
 
-void PointOfInterestManager::addPoi(PointOfInterest* poi)
+void PointOfInterestManager::addPoi(IPointOfInterest* poi)
 {
     if (!poi || m_pois.contains(poi->id()))
         return;
@@ -103,6 +146,92 @@ void PointOfInterestManager::removePoi(const QString& id)
     emit poi->removed();
     emit poiRemoved(poi);
     poi->deleteLater();
+}
+
+QList<Time> PointOfInterestManager::allTimes() const
+{
+    QList<Time> times;
+    for (const IPointOfInterest* poi : m_pois) {
+        if (!poi->enabled())
+            continue;
+        for (const ISnapshot* snapshot : poi->snapshots()) {
+            if (snapshot->logTime().isValid())
+                times.append(snapshot->logTime());
+        }
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    return times;
+}
+
+QList<PointOfInterestManager::NamedPicture> PointOfInterestManager::allPictures() const
+{
+    QList<NamedPicture> pictures;
+    for (const IPointOfInterest* poi : m_pois) {
+        if (!poi->enabled())
+            continue;
+        QString base = FilesUtils::validateName(poi->name());
+        if (base.isEmpty())
+            base = FilesUtils::validateName(poi->id());
+        if (base.isEmpty()) {
+            qCWarning(lcMission) << "Point of interest left out of the pictures, its name and id are not file names:"
+                                 << poi->id();
+            continue;
+        }
+        int number = 0;
+        for (const ISnapshot* snapshot : poi->snapshots()) {
+            ++number;
+            if (IPicture* picture = snapshot->picture())
+                pictures.append({QStringLiteral("%1_%2").arg(base).arg(number), picture});
+        }
+    }
+    return pictures;
+}
+
+void PointOfInterestManager::setSnapshotFeed(ISnapshotFeed* feed)
+{
+    m_feed = feed;
+}
+
+IPointOfInterest* PointOfInterestManager::addFromTime(const Flight* flight, const Time& logTime, const QString& name,
+                                                      bool showThermal, bool thermalOpaque, ColorMap::Type colorMap)
+{
+    auto* poi = new PointOfInterest(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    poi->setName(name.isEmpty() ? tr("POI %1").arg(m_pois.size() + 1) : name);
+    auto* picture = new Picture();
+    PictureProperties* properties = picture->editProperties();
+    properties->setThermalOverlay(showThermal);
+    properties->setThermalOpacity(thermalOpaque ? 1.0 : 0.5);
+    properties->setThermalColorMap(colorMap);
+    auto* snapshot = new Snapshot(QUuid::createUuid().toString(QUuid::WithoutBraces), picture);
+    if (flight && flight->descriptor())
+        snapshot->setSourceFlightId(flight->descriptor()->flight().uuid());
+    snapshot->setLogTime(logTime);
+    snapshot->setFeed(m_feed);
+    snapshot->reconstruct();
+    poi->addSnapshot(snapshot);
+    addPoi(poi);
+    return poi;
+}
+
+void PointOfInterestManager::reconstructPois()
+{
+    for (IPointOfInterest* poi : m_pois)
+        poi->reconstruct();
+}
+
+void PointOfInterestManager::selectSnapshot(const QString& poiId, const QString& snapshotId)
+{
+    const IPointOfInterest* poi = m_pois.value(poiId);
+    if (poi) {
+        for (const ISnapshot* snapshot : poi->snapshots()) {
+            if (snapshot->id() == snapshotId) {
+                emit snapshotSelected(poiId, snapshotId);
+                return;
+            }
+        }
+    }
+    qCWarning(lcMission) << "No snapshot to select:" << poiId << snapshotId;
 }
 
 } // namespace korv

@@ -4,15 +4,20 @@
 #include <mission/ISnapshot.h>
 #include <mission/mission_export.h>
 
+#include <units/Time.h>
+
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 namespace korv {
 
+class Flight;
+class ISnapshotFeed;
 class PointOfInterestManager;
 
 /// A point of interest of a flight: a named, tagged place with a
@@ -22,25 +27,36 @@ class MISSION_EXPORT IPointOfInterest : public QObject
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit IPointOfInterest(QObject* parent = nullptr);
     ~IPointOfInterest() override;
 
-    virtual QString id() const = 0;
-    virtual QString name() const = 0;
+    virtual const QString& id() const = 0;
+    virtual const QString& name() const = 0;
     virtual void setName(const QString& name) = 0;
-    virtual QString comment() const = 0;
+    virtual const QString& comment() const = 0;
     virtual void setComment(const QString& comment) = 0;
-    virtual QStringList tags() const = 0;
+    virtual const QStringList& tags() const = 0;
     virtual void setTags(const QStringList& tags) = 0;
     virtual Criticality::Level criticality() const = 0;
-    virtual void setCriticality(Criticality::Level level) = 0;
+    virtual void setCriticality(const Criticality::Level& level) = 0;
     virtual bool enabled() const = 0;
     virtual void setEnabled(bool enabled) = 0;
-    virtual QList<ISnapshot*> snapshots() const = 0;
+    virtual const QList<ISnapshot*>& snapshots() const = 0;
+    /// Adds the snapshot: `snapshotAdded`, then `snapshotsChanged`.
+    virtual bool addSnapshot(ISnapshot* snapshot) = 0;
+    /// Takes the snapshot out: `snapshotRemoved`, then `snapshotsChanged`.
+    virtual bool removeSnapshot(ISnapshot* snapshot) = 0;
+    virtual bool isLoaded() const = 0;
+    /// A new point with the same values and copies of the snapshots, child of
+    /// `parent`.
+    virtual IPointOfInterest* copy(QObject* parent) const = 0;
+    /// Fetches every snapshot's picture and readings again.
+    virtual void reconstruct() = 0;
+
     /// Asks for the deletion of the point with this id (the point's own):
     /// the point emits `removed`, its manager `poiRemoved`, and the point is
-    /// deleted later.
-    virtual void remove(const QString& id) = 0;
+    /// deleted later. Another id is ignored.
+    void remove(const QString& id);
 
 signals:
     void nameChanged();
@@ -48,14 +64,22 @@ signals:
     void tagsChanged();
     void criticalityChanged();
     void enabledChanged();
+    void snapshotsChanged();
     void snapshotAdded(korv::ISnapshot* snapshot);
     void snapshotRemoved(korv::ISnapshot* snapshot);
+    void loadedChanged();
     void removed();
+
+private:
+    friend class PointOfInterestManager;
+
+    QPointer<PointOfInterestManager> m_manager;
 };
 
-/// A point of interest held in memory. Setters emit their signal only when
-/// the value changes, except `setTags`, which always emits `tagsChanged`
-/// (a list written back counts as a change).
+/// A point of interest held in memory. It owns its snapshots. Setters emit
+/// their signal only when the value changes, except `setTags`, which always
+/// emits `tagsChanged` (a list written back counts as a change). It counts
+/// as loaded when every snapshot is.
 class MISSION_EXPORT PointOfInterest : public IPointOfInterest
 {
     Q_OBJECT
@@ -64,29 +88,27 @@ public:
     explicit PointOfInterest(const QString& id, QObject* parent = nullptr);
     ~PointOfInterest() override;
 
-    QString id() const override { return m_id; }
-    QString name() const override { return m_name; }
+    const QString& id() const override { return m_id; }
+    const QString& name() const override { return m_name; }
     void setName(const QString& name) override;
-    QString comment() const override { return m_comment; }
+    const QString& comment() const override { return m_comment; }
     void setComment(const QString& comment) override;
-    QStringList tags() const override { return m_tags; }
+    const QStringList& tags() const override { return m_tags; }
     void setTags(const QStringList& tags) override;
     Criticality::Level criticality() const override { return m_criticality; }
-    void setCriticality(Criticality::Level level) override;
+    void setCriticality(const Criticality::Level& level) override;
     bool enabled() const override { return m_enabled; }
     void setEnabled(bool enabled) override;
-    QList<ISnapshot*> snapshots() const override { return m_snapshots; }
-    void remove(const QString& id) override;
-
-    /// Takes the snapshot as child and emits `snapshotAdded`; null or one
-    /// already held is ignored.
-    void addSnapshot(Snapshot* snapshot);
-    /// Takes the snapshot out, emits `snapshotRemoved` and deletes it later.
-    void removeSnapshot(ISnapshot* snapshot);
+    const QList<ISnapshot*>& snapshots() const override { return m_snapshots; }
+    /// Takes the snapshot as child; null or one already held is refused.
+    bool addSnapshot(ISnapshot* snapshot) override;
+    /// Takes the snapshot out and deletes it later; one not held is refused.
+    bool removeSnapshot(ISnapshot* snapshot) override;
+    bool isLoaded() const override;
+    PointOfInterest* copy(QObject* parent) const override;
+    void reconstruct() override;
 
 private:
-    friend class PointOfInterestManager;
-
     QString m_id;
     QString m_name;
     QString m_comment;
@@ -94,7 +116,6 @@ private:
     Criticality::Level m_criticality = Criticality::None;
     bool m_enabled = true;
     QList<ISnapshot*> m_snapshots;
-    QPointer<PointOfInterestManager> m_manager;
 };
 
 /// The points of interest of one flight, by id.
@@ -103,6 +124,9 @@ class MISSION_EXPORT PointOfInterestManager : public QObject
     Q_OBJECT
 
 public:
+    /// A named picture, as exports write them.
+    using NamedPicture = QPair<QString, IPicture*>;
+
     explicit PointOfInterestManager(QObject* parent = nullptr);
     ~PointOfInterestManager() override;
 
@@ -110,17 +134,52 @@ public:
     QMap<QString, IPointOfInterest*> pois() const;
     /// Takes the point as child and emits `poiAdded`; null, or a point whose
     /// id is already held, is ignored.
-    void addPoi(PointOfInterest* poi);
+    void addPoi(IPointOfInterest* poi);
     /// Takes the point of this id out: the point emits `removed`, then the
     /// manager `poiRemoved`, and the point is deleted later.
     void removePoi(const QString& id);
 
+    /// The log times of every snapshot of every enabled point, ascending,
+    /// each time once.
+    QList<Time> allTimes() const;
+    /// The pictures of every snapshot of every enabled point, points in id
+    /// order and snapshots in their order, each named
+    /// "<point name>_<n>" (n counting the point's snapshots from 1) and
+    /// usable as a file name: a point name that `FilesUtils::validateName`
+    /// refuses is replaced by the point's id, and a point whose id is refused
+    /// too is left out with a warning. Snapshots without a picture are
+    /// skipped.
+    QList<NamedPicture> allPictures() const;
+
+    /// The feed that new snapshots (and `reconstructPois`) take their frames
+    /// from (not owned).
+    void setSnapshotFeed(ISnapshotFeed* feed);
+    ISnapshotFeed* snapshotFeed() const { return m_feed; }
+
+    /// Creates a point with one snapshot at the log time of the flight: a
+    /// new uuid, the name (or "POI <n>" when empty, n the number of points
+    /// then held), the snapshot's picture fetched through the snapshot feed
+    /// and shown with the thermal overlay (`showThermal`, opaque or not) in
+    /// the colour map. Answers the new point.
+    IPointOfInterest* addFromTime(const Flight* flight, const Time& logTime, const QString& name, bool showThermal,
+                                  bool thermalOpaque, ColorMap::Type colorMap);
+
+public slots:
+    /// Fetches every snapshot of every point again (after the trajectory or
+    /// the robot changed): `reconstruct` of each point in id order.
+    void reconstructPois();
+    /// Asks the views to show a snapshot: emits `snapshotSelected` when the
+    /// point holds a snapshot of that id; otherwise logs a warning.
+    void selectSnapshot(const QString& poiId, const QString& snapshotId);
+
 signals:
     void poiAdded(korv::IPointOfInterest* poi);
     void poiRemoved(korv::IPointOfInterest* poi);
+    void snapshotSelected(const QString& poiId, const QString& snapshotId);
 
 private:
     QMap<QString, IPointOfInterest*> m_pois;
+    QPointer<ISnapshotFeed> m_feed;
 };
 
 } // namespace korv

@@ -5,7 +5,31 @@
 
 namespace korv {
 
+ISnapshotFeed::ISnapshotFeed() : QObject(nullptr) {}
+
+ISnapshotFeed::~ISnapshotFeed() = default;
+
+ISnapshot::ISnapshot() : QObject(nullptr) {}
+
+ISnapshot::ISnapshot(QObject* parent) : QObject(parent) {}
+
+ISnapshot::ISnapshot(QObjectPrivate& dd, QObject* parent) : QObject(dd, parent) {}
+
 ISnapshot::~ISnapshot() = default;
+
+IPointOfInterest* ISnapshot::point() const
+{
+    return static_cast<IPointOfInterest*>(m_point.data());
+}
+
+void ISnapshot::remove(ISnapshot* snapshot)
+{
+    if (snapshot != this)
+        return;
+    if (IPointOfInterest* owner = point())
+        owner->removeSnapshot(this);
+    deleteLater();
+}
 
 Snapshot::Snapshot(const QString& id, IPicture* picture, QObject* parent)
     : ISnapshot(parent), m_id(id), m_picture(picture)
@@ -20,12 +44,30 @@ Snapshot::~Snapshot()
     SnapshotRegistry::get().unregisterSnapshot(m_id, this);
 }
 
-void Snapshot::setLogTime(const Time& time)
+void Snapshot::setFeed(ISnapshotFeed* feed)
 {
-    if (time == m_logTime && time.unit() == m_logTime.unit())
+    m_feed = feed;
+}
+
+void Snapshot::setPicture(IPicture* picture)
+{
+    if (picture == m_picture)
         return;
-    m_logTime = time;
-    emit logTimeChanged();
+    const bool wasLoaded = isLoaded();
+    if (m_picture && m_picture->parent() == this)
+        m_picture->deleteLater();
+    m_picture = picture;
+    if (picture)
+        picture->setParent(this);
+    if (wasLoaded != isLoaded())
+        emit loadedChanged();
+}
+
+void Snapshot::setReadings(const Length& distance, const Position& position, const RadiationDoseRate& rate)
+{
+    m_cameraDistance = distance;
+    m_cameraPosition = position;
+    m_radiationDoseRate = rate;
 }
 
 void Snapshot::setComment(const QString& comment)
@@ -44,14 +86,72 @@ void Snapshot::setContextPictures(const QStringList& pictures)
     emit contextPicturesChanged();
 }
 
-void Snapshot::remove(ISnapshot* snapshot)
+void Snapshot::addContextPicture(const QString& picture)
 {
-    if (snapshot != this)
+    m_contextPictures.append(picture);
+    emit contextPicturesChanged();
+}
+
+void Snapshot::removeContextPicture(const QString& picture)
+{
+    if (m_contextPictures.removeOne(picture))
+        emit contextPicturesChanged();
+}
+
+bool Snapshot::isLoaded() const
+{
+    return m_picture && m_picture->isLoaded();
+}
+
+Snapshot* Snapshot::copy(QObject* parent) const
+{
+    // A copy is not registered under the same id while the original lives:
+    // it takes the id, but the registry keeps answering the original.
+    auto* snapshot = new Snapshot(m_id, m_picture ? m_picture->copy(nullptr) : nullptr, parent);
+    SnapshotRegistry::get().unregisterSnapshot(m_id, snapshot);
+    SnapshotRegistry::get().registerSnapshot(const_cast<Snapshot*>(this));
+    snapshot->m_feed = m_feed;
+    snapshot->m_sourceFlightId = m_sourceFlightId;
+    snapshot->m_cameraImage = m_cameraImage;
+    snapshot->m_logTime = m_logTime;
+    snapshot->setReadings(m_cameraDistance, m_cameraPosition, m_radiationDoseRate);
+    snapshot->m_comment = m_comment;
+    snapshot->m_contextPictures = m_contextPictures;
+    return snapshot;
+}
+
+void Snapshot::setLogTime(const Time& logTime, const QString& cameraImage)
+{
+    if (logTime == m_logTime && logTime.unit() == m_logTime.unit() && cameraImage == m_cameraImage)
         return;
-    if (m_point)
-        m_point->removeSnapshot(this);
-    else
-        deleteLater();
+    m_logTime = logTime;
+    m_cameraImage = cameraImage;
+    emit logTimeChanged();
+}
+
+void Snapshot::reconstruct()
+{
+    if (!m_feed)
+        return;
+    // The feed answers inside fetchData; the connection takes only the answer
+    // to this call (a feed is shared by every snapshot of a flight).
+    const QMetaObject::Connection connection =
+        connect(m_feed, &ISnapshotFeed::fetched, this, &Snapshot::onFetched, Qt::DirectConnection);
+    m_feed->fetchData(m_logTime, m_cameraImage);
+    disconnect(connection);
+}
+
+void Snapshot::onFetched(const QImage& videoFrame, const QImage& thermalFrame, double, double,
+                         const Length& distance, CameraType cameraType, const Position& position,
+                         const RadiationDoseRate& rate)
+{
+    setReadings(distance, position, rate);
+    if (!m_picture)
+        setPicture(new Picture());
+    const bool wasLoaded = isLoaded();
+    m_picture->setSources(videoFrame, thermalFrame, cameraType, m_picture->properties()->pixelLength());
+    if (wasLoaded != isLoaded())
+        emit loadedChanged();
 }
 
 SnapshotRegistry& SnapshotRegistry::get()

@@ -22,6 +22,30 @@ PictureProperties::PictureProperties(QObject* parent) : QObject(parent) {}
 
 PictureProperties::~PictureProperties() = default;
 
+void PictureProperties::assignFrom(const PictureProperties& other)
+{
+    m_imageSize = other.m_imageSize;
+    m_pixelLength = other.m_pixelLength;
+    m_undistorted = other.m_undistorted;
+    m_contrast = other.m_contrast;
+    m_brightness = other.m_brightness;
+    m_thermalOverlay = other.m_thermalOverlay;
+    m_thermalOpacity = other.m_thermalOpacity;
+    m_thermalOffset = other.m_thermalOffset;
+    m_zoom = other.m_zoom;
+    m_offset = other.m_offset;
+    m_distance = other.m_distance;
+    m_hasThermal = other.m_hasThermal;
+    m_colorMap = other.m_colorMap;
+    m_hasThermalMinMax = other.m_hasThermalMinMax;
+    m_videoMin = other.m_videoMin;
+    m_videoMax = other.m_videoMax;
+    m_min = other.m_min;
+    m_max = other.m_max;
+    m_sliderMin = other.m_sliderMin;
+    m_sliderMax = other.m_sliderMax;
+}
+
 QPointF PictureProperties::toRelative(const QPointF& point) const
 {
     const double width = m_imageSize.isEmpty() ? 1.0 : m_imageSize.width();

@@ -58,6 +58,10 @@ public:
     explicit PictureProperties(QObject* parent = nullptr);
     ~PictureProperties() override;
 
+    /// Takes every setting of `other`, zoom and offset included, and emits
+    /// nothing: for pictures that are being made (copies, loaded pictures).
+    void assignFrom(const PictureProperties& other);
+
     QPointF convert(const QPointF& point, int action, int direction) const;
     QLineF convert(const QLineF& line, int action, int direction) const;
     /// From relative to view coordinates: (relative - offset) * zoom.

@@ -1,6 +1,7 @@
 #include <crashvault/CrashVaultManager.h>
 
 #include <crashvault/CrashVaultFinder.h>
+#include <crashvault/CrashVaultLogging_p.h>
 #include <crashvault/ICrashVaultDatabase.h>
 #include <ingest/IRobotStoragesManager.h>
 #include <robot/IRobot.h>
@@ -29,6 +30,13 @@ void CrashVaultManager::importCrashDumps()
     const QString folder = m_storages ? m_storages->avionicsRoot() : QString();
     if (folder.isEmpty())
         return;
+    // A dump stored without the drone's serial could never be told apart from
+    // another drone's, and the drone's copy is deleted once stored: leave the
+    // dumps on the drone until a later import knows whose they are.
+    if (serial.isEmpty()) {
+        qCWarning(lcCrashDumpDatabase) << "Crash dumps not imported yet: the drone's serial number is not known";
+        return;
+    }
     QPointer<CrashVaultManager> manager(this);
     QThreadPool::globalInstance()->start([manager, serial, folder] {
         CrashVaultFinder finder;

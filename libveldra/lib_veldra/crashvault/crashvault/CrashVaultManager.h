@@ -20,6 +20,8 @@ class IRobotStoragesManager;
 /// database stored it. A dump the database refuses (already stored, or the
 /// store failed) stays on the drone, and so does a file that cannot be read.
 /// Nothing is owned; deliveries to a manager deleted meanwhile are dropped.
+/// While the drone's serial is still unknown nothing is imported: the dumps
+/// stay on the drone for a later import (each readiness signal asks again).
 class CRASHVAULT_EXPORT CrashVaultManager : public ICrashVaultManager
 {
     Q_OBJECT

@@ -138,16 +138,22 @@ TEST_F(CrashVaultManagerTest, StoresDumpsInNameOrderThenDeletesThem)
     EXPECT_TRUE(QFile::exists(avionics("CRD_0001.LOG")));
 }
 
-TEST_F(CrashVaultManagerTest, AnEmptySerialGivesNamesBeginningWithAHyphen)
+TEST_F(CrashVaultManagerTest, AnEmptySerialLeavesTheDumpsOnTheDroneUntilItIsKnown)
 {
     m_robot.editIdentification()->editRobot()->setSerialNumber(QString());
     writeFile(avionics("CRD_0001.LOG"), "first");
     CrashVaultDatabase real(QDir(m_local.path()).filePath("crashdump.sqlite"));
     RecordingDatabase database(&real);
     CrashVaultManager manager(&m_robot, m_storages.get(), &database);
+    manager.importCrashDumps();
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(100);
+    EXPECT_TRUE(database.added.isEmpty());
+    EXPECT_TRUE(QFile::exists(avionics("CRD_0001.LOG")));
+
+    m_robot.editIdentification()->editRobot()->setSerialNumber(QStringLiteral("AB123"));
     importAndWait(manager, database, 1);
-    EXPECT_EQ(database.added, QStringList{"-CRD_0001"});
-    EXPECT_EQ(real.listDumpsToUpload(), (QList<CrashDump>{{"-CRD_0001", "first"}}));
+    EXPECT_EQ(real.listDumpsToUpload(), (QList<CrashDump>{{"AB123-CRD_0001", "first"}}));
 }
 
 TEST_F(CrashVaultManagerTest, ADatabaseThatCannotStoreKeepsEveryFile)

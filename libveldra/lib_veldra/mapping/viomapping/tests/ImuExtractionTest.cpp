@@ -111,6 +111,81 @@ TEST(ImuExtraction, LogWindowOrderAndLines)
     EXPECT_LE(samples.last().timeStamp().value(msec), 105 + 25.68 + 2.5);
 }
 
+TEST(ImuExtraction, WindowStopRules)
+{
+    // 40 samples 2 ms apart from the camera's start of recording at 1000 ms
+    // (the row number is gyro x). In `passing`, row 26 lies past 1050 ms and
+    // row 27 falls back inside it; in `back`, row 20 goes back 1 ms and row 21
+    // equals the dropped time (only older than the sample kept before it).
+    QList<double> passing = evenTimes(1000, 2, 40);
+    passing[26] = 1060;
+    passing[27] = 1020;
+    QList<double> back = evenTimes(1000, 2, 40);
+    back[20] = back[19] - 1;
+    back[21] = back[20];
+    struct Case
+    {
+        const char* name;
+        const QList<double>& times;
+        Time start;
+        Time stop;
+        int firstRow;
+        int lastRow;
+        int removed; // "Removed data point" lines
+    };
+    const QList<Case> cases = {
+        {"From is taken, To is taken", passing, ms(0), ms(50), 0, 25, 0},
+        {"From on a sample", passing, ms(2), ms(50), 1, 25, 0},
+        {"From between samples", passing, ms(3), ms(50), 2, 25, 0},
+        {"the scan ends at the first time past To", passing, ms(0), ms(49), 0, 24, 0},
+        {"stop 0: no stop", passing, ms(0), ms(0), 0, 39, 1},
+        {"stop within 1e-9 of 0: no stop", passing, ms(0), Time(5e-10, sec, true), 0, 39, 1},
+        {"invalid stop: no stop", passing, ms(0), Time(), 0, 39, 1},
+        {"stop past every sample", passing, ms(0), ms(500), 0, 39, 1},
+        {"compared with the dropped time", back, ms(0), ms(0), 0, 39, 1},
+    };
+    const int cameraStart = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto expectWindow = [&c](const QList<Imu>& samples, const QString& text, float sign) {
+            ASSERT_FALSE(samples.isEmpty());
+            EXPECT_EQ(samples.first().gyro().x(), sign * float(c.firstRow));
+            EXPECT_NEAR(samples.first().timeStamp().value(msec), c.times[c.firstRow] - cameraStart + 32, 1e-6);
+            EXPECT_EQ(samples.last().gyro().x(), sign * float(c.lastRow));
+            EXPECT_NEAR(samples.last().timeStamp().value(msec), c.times[c.lastRow] - cameraStart + 32, 1e-6);
+            EXPECT_EQ(text.count("Removed data point with wrong timestamp order at "), c.removed) << text.toStdString();
+        };
+
+        auto file = imuLog(c.times, cameraStart, 500);
+        QString text;
+        QTextStream log(&text);
+        unsigned int logStart = 0;
+        QList<Imu> samples;
+        ASSERT_TRUE(TestEngine::extractImuFromLog(file.get(), c.start, c.stop, logStart, samples, log));
+        log.flush();
+        {
+            SCOPED_TRACE("model-2 log");
+            expectWindow(samples, text, 1);
+        }
+
+        // The same samples in a robot model, whose x and y axes are turned.
+        Robot robot;
+        robot.setVideoOffset(ms(cameraStart));
+        for (int i = 0; i < c.times.size(); ++i)
+            robot.editCameraImu()->append(Imu(ms(c.times[i]), QVector3D(i, 0.5, -1), QVector3D(0, 0, 9.81)));
+        QString robotText;
+        QTextStream robotLog(&robotText);
+        Time robotStart;
+        QList<Imu> robotSamples;
+        ASSERT_TRUE(TestEngine::extractImuFromRobot(robot, c.start, c.stop, robotStart, robotSamples, robotLog));
+        robotLog.flush();
+        {
+            SCOPED_TRACE("robot model");
+            expectWindow(robotSamples, robotText, -1);
+        }
+    }
+}
+
 TEST(ImuExtraction, LogWithoutCameraGroups)
 {
     LogWriter writer;

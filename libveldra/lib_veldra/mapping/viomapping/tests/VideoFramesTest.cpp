@@ -55,12 +55,32 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The synthetic flight's two logs, written into a temporary folder.
+struct FlightLogs
+{
+    QTemporaryDir dir;
+    QString packetLog = dir.filePath("flight.kvn");
+    QString model2Log = dir.filePath("FLIGHT.LOG");
+    QString error;
+    bool ok = FlightFixture::writePacketLog(packetLog, 300, &error)
+        && FlightFixture::writeModel2Log(model2Log, 300, &error);
+};
+
 QList<MaskedFrame> frameList(int count)
 {
     QList<MaskedFrame> frames;
     for (int k = 0; k < count; ++k)
         frames.append(MaskedFrame(Time(k * 1000.0 / FlightFixture::Fps, msec, true)));
     return frames;
+}
+
+// The first half of a file, as a recording cut short.
+bool writeFirstHalf(const QString& source, const QString& target)
+{
+    QFile in(source);
+    QFile out(target);
+    return in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)
+        && out.write(in.read(in.size() / 2)) == in.size() / 2;
 }
 
 QStringList csvLines(const QDir& vio)
@@ -209,12 +229,7 @@ TEST(VideoFrames, BadInput)
 
     // A truncated video.
     const QString truncated = dir.filePath("CUT.MOV");
-    QFile source(v.longGop());
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    QFile cut(truncated);
-    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write(source.read(source.size() / 2));
-    cut.close();
+    ASSERT_TRUE(writeFirstHalf(v.longGop(), truncated));
     task = TaskInfoPtr::create();
     EXPECT_FALSE(engine.extractVideoFrames(true, {truncated}, vio, Time(), Time(), frameList(30), task));
     EXPECT_EQ(task->message(), "[Mapping engine error] Cannot read videos length.");
@@ -267,12 +282,12 @@ TEST(FlightData, PacketLogAndVideos)
 {
     Videos& v = Videos::get();
     ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
-    QTemporaryDir dir;
-    const QString kvnPath = dir.filePath("flight.kvn");
-    const QString logPath = dir.filePath("FLIGHT.LOG");
+    FlightLogs logs;
+    ASSERT_TRUE(logs.ok) << logs.error.toStdString();
+    const QDir dir(logs.dir.path());
+    const QString& kvnPath = logs.packetLog;
+    const QString& logPath = logs.model2Log;
     QString error;
-    ASSERT_TRUE(FlightFixture::writePacketLog(kvnPath, 300, &error)) << error.toStdString();
-    ASSERT_TRUE(FlightFixture::writeModel2Log(logPath, 300, &error)) << error.toStdString();
 
     QString text;
     QTextStream log(&text);
@@ -325,6 +340,82 @@ TEST(FlightData, PacketLogAndVideos)
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines.first(), frames[30].frameFilename()) << "no mask columns";
     EXPECT_EQ(QDir(vio.filePath("camera")).entryList(QDir::Files).size(), lines.size());
+}
+
+TEST(FlightData, WindowBoundedByTheVideos)
+{
+    // A 5 s video and a start of 1 s: the window ends at 6 s at the latest
+    // (as 30 s with 600 s of video ends at 630 s). The last inertial sample
+    // shows where it ended (samples every 2 ms, 32 ms later on the camera's
+    // time base).
+    Videos& v = Videos::get();
+    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
+    FlightLogs logs;
+    ASSERT_TRUE(logs.ok) << logs.error.toStdString();
+    struct Case
+    {
+        const char* name;
+        Time stop;
+        double end; // s
+    };
+    const QList<Case> cases = {
+        {"stop 0: the videos' end", Time(0, sec, true), 6},
+        {"a stop past the videos is cut", Time(7, sec, true), 6},
+        {"a stop inside stays", Time(3, sec, true), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool packetLog : {false, true}) {
+            SCOPED_TRACE(packetLog ? "packet log" : "model-2 log");
+            QString text;
+            QTextStream log(&text);
+            QList<Imu> samples;
+            QList<MaskedFrame> frames;
+            const auto extract = packetLog ? &TestEngine::extractFlightDataFromKvn
+                                           : &TestEngine::extractFlightDataFromLog;
+            QString error;
+            ASSERT_TRUE(extract(packetLog ? logs.packetLog : logs.model2Log, {v.partA()}, Time(1, sec, true), c.stop,
+                                samples, frames, error, TaskInfoPtr::create(), log))
+                << error.toStdString();
+            ASSERT_FALSE(samples.isEmpty());
+            EXPECT_NEAR(samples.first().timeStamp().value(msec), 1000 + 32, 1e-6);
+            EXPECT_NEAR(samples.last().timeStamp().value(msec), c.end * 1000 + 32, 1e-6);
+        }
+    }
+}
+
+TEST(FlightData, TruncatedLogs)
+{
+    // Logs cut in the middle: the model-2 container no longer parses; the
+    // packet log gives what was recorded before the cut.
+    Videos& v = Videos::get();
+    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
+    FlightLogs logs;
+    ASSERT_TRUE(logs.ok) << logs.error.toStdString();
+    const QString cutLog = logs.dir.filePath("CUT.LOG");
+    const QString cutKvn = logs.dir.filePath("cut.kvn");
+    ASSERT_TRUE(writeFirstHalf(logs.model2Log, cutLog));
+    ASSERT_TRUE(writeFirstHalf(logs.packetLog, cutKvn));
+    QString text;
+    QTextStream log(&text);
+    QList<Imu> samples;
+    QList<MaskedFrame> frames;
+    QString error;
+    EXPECT_FALSE(TestEngine::extractFlightDataFromLog(cutLog, {v.longGop()}, Time(0, sec, true), Time(0, sec, true),
+                                                      samples, frames, error, TaskInfoPtr::create(), log));
+    EXPECT_EQ(error, "[Mapping engine error] Error while reading the log file.\n" + cutLog
+                         + ".\nContact Korvane Support for more information.");
+
+    ASSERT_TRUE(TestEngine::extractFlightDataFromKvn(cutKvn, {v.longGop()}, Time(0, sec, true), Time(0, sec, true),
+                                                     samples, frames, error, TaskInfoPtr::create(), log))
+        << error.toStdString();
+    // The packets are in time order, so the samples and frames before the
+    // cut are all there, and nothing after it.
+    ASSERT_GT(samples.size(), 1000);
+    EXPECT_LT(samples.size(), 4000);
+    ASSERT_GT(frames.size(), 60);
+    EXPECT_LT(frames.size(), 250);
+    EXPECT_NEAR(samples.last().timeStamp().value(sec), frames.last().timestamp().value(sec), 0.05);
 }
 
 TEST(FlightData, BadLogsAndVideos)

@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <veldratest/FullDevice.h>
 
 #include <sys/resource.h>
 
@@ -595,12 +596,14 @@ TEST_F(LasFiles, FailedWritesFailAndKeepTheOldFile)
 {
     // A device that is always full.
     auto info = TaskInfoPtr::create();
-    EXPECT_FALSE(LasLoader::encode("/dev/full", {point(1, 2, 3)}, 1, info));
-    EXPECT_EQ(info->result(), korv::Tasks::Failure);
-    EXPECT_EQ(info->message(), "Could not write file /dev/full");
-    info = TaskInfoPtr::create();
-    EXPECT_FALSE(LasLoader::encode("/dev/full", {}, 1, info));
-    EXPECT_EQ(info->result(), korv::Tasks::Failure);
+    if (veldratest::hasFullDevice()) {
+        EXPECT_FALSE(LasLoader::encode("/dev/full", {point(1, 2, 3)}, 1, info));
+        EXPECT_EQ(info->result(), korv::Tasks::Failure);
+        EXPECT_EQ(info->message(), "Could not write file /dev/full");
+        info = TaskInfoPtr::create();
+        EXPECT_FALSE(LasLoader::encode("/dev/full", {}, 1, info));
+        EXPECT_EQ(info->result(), korv::Tasks::Failure);
+    }
 
     // A regular file on a disk that fills up part-way.
     const QString existing = path("old.las");

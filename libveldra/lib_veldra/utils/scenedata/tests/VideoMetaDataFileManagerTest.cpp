@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <veldratest/FullDevice.h>
 
 using korv::ThermalFrameInfo;
 using korv::Time;
@@ -103,7 +104,9 @@ TEST_F(ThermalFiles, FailedWritesAnswerFalseAndChangeNothing)
     frames.append(ThermalFrameInfo(micros(5), 1, 2));
     EXPECT_FALSE(VideoMetaDataFileManager::write(path("no/such/folder/m.bin"), frames));
     EXPECT_FALSE(QDir(path("no")).exists());
-    EXPECT_FALSE(VideoMetaDataFileManager::write("/dev/full", frames));
+    if (veldratest::hasFullDevice()) {
+        EXPECT_FALSE(VideoMetaDataFileManager::write("/dev/full", frames));
+    }
 
     // Times the file cannot hold are refused before anything is written.
     writeBytes(path("keep.bin"), "old");

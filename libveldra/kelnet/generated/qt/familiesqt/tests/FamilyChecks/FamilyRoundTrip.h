@@ -6,6 +6,7 @@
 
 #include <TwoStacks.h>
 
+#include <kelnetqt/FamilyDispatcher.h>
 #include <kelnetqt/Header.h>
 
 #include <QSignalSpy>
@@ -30,14 +31,16 @@ struct Joined
 
 // Sends `value` from the drone's family with `send` and checks that the
 // application's family emits `received` once with an equal record, from the
-// drone, in one frame.
+// drone, in one frame, and hands one record to the dispatcher.
 template <typename F, typename R, typename Send, typename Signal>
 void roundTrip(const R& value, Send send, Signal received)
 {
     Joined<F> joined;
     QSignalSpy spy(&joined.app, received);
+    QSignalSpy records(&joined.app, &kelnetqt::FamilyDispatcher::messageReceived);
     (joined.drone.*send)(value, kelnettest::Stack::PlainHeaderId, kelnetqt::Header::OverrideFunc());
     EXPECT_EQ(joined.stacks.droneToApp.size(), 1);
+    EXPECT_EQ(records.count(), 1);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).template value<R>(), value);
     EXPECT_EQ(spy.at(0).at(1).template value<kelnetqt::Header>().source(), kelnettest::TwoStacks::DroneEndpoint);

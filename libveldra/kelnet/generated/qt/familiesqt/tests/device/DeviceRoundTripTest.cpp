@@ -4,7 +4,7 @@
 
 #include "DeviceChecks.h"
 
-#include <TwoStacks.h>
+#include "FamilyRoundTrip.h"
 
 #include <automationwire/AutomationFamily.h>
 #include <automationwire/AutonomousMode.h>
@@ -34,39 +34,6 @@
 #include <gtest/gtest.h>
 
 using namespace familytest;
-
-namespace {
-
-// Both stacks of the fixture with one object of family F each.
-template <typename F>
-struct Joined
-{
-    Joined()
-    {
-        stacks.app.dispatcher.addFamily(&app);
-        stacks.drone.dispatcher.addFamily(&drone);
-    }
-    kelnettest::TwoStacks stacks;
-    F app;
-    F drone;
-};
-
-// Sends `record` from the drone with `send` and checks that the application
-// side's `received` signal carries it, from the drone.
-template <typename F, typename R, typename Signal>
-void roundTrip(const R& record, kelnetqt::MessageWatcher::Ptr (F::*send)(const R&, int, const kelnetqt::Header::OverrideFunc&),
-               Signal received)
-{
-    Joined<F> joined;
-    QSignalSpy spy(&joined.app, received);
-    (joined.drone.*send)(record, kelnettest::Stack::PlainHeaderId, kelnetqt::Header::OverrideFunc());
-    EXPECT_EQ(joined.stacks.droneToApp.size(), 1);
-    ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).template value<R>(), record);
-    EXPECT_EQ(spy.at(0).at(1).template value<kelnetqt::Header>().source(), kelnettest::TwoStacks::DroneEndpoint);
-}
-
-} // namespace
 
 // What the family registry relies on: each family made with the dispatcher as
 // its parent and added to it; a copy takes the other family's parent only.

@@ -4,7 +4,7 @@
 
 #include "FlightDataChecks.h"
 
-#include <TwoStacks.h>
+#include "FamilyRoundTrip.h"
 
 #include <assetwire/Asset.h>
 #include <assetwire/AssetFamily.h>
@@ -18,38 +18,6 @@
 #include <poiwire/Snapshot.h>
 
 using namespace familytest;
-
-namespace {
-
-template <typename F>
-struct Joined
-{
-    Joined()
-    {
-        stacks.app.dispatcher.addFamily(&app);
-        stacks.drone.dispatcher.addFamily(&drone);
-    }
-    kelnettest::TwoStacks stacks;
-    F app;
-    F drone;
-};
-
-// Sends one record from the drone and expects it, equal, at the application.
-template <typename F, typename R, typename Send, typename Signal>
-void roundTrip(const R& record, Send send, Signal signal)
-{
-    Joined<F> joined;
-    QSignalSpy received(&joined.app, signal);
-    QSignalSpy records(&joined.app, &kelnetqt::FamilyDispatcher::messageReceived);
-    (joined.drone.*send)(record, 0, {});
-    ASSERT_EQ(joined.stacks.droneToApp.size(), 1);
-    ASSERT_EQ(received.count(), 1);
-    EXPECT_EQ(received.at(0).at(0).template value<R>(), record);
-    EXPECT_EQ(received.at(0).at(1).template value<kelnetqt::Header>().source(), kelnettest::TwoStacks::DroneEndpoint);
-    EXPECT_EQ(records.count(), 1);
-}
-
-} // namespace
 
 TEST(FlightDataRoundTrip, Snapshot)
 {

@@ -4,6 +4,7 @@
 #include <kelnetqt/Router.h>
 
 #include <gtest/gtest.h>
+#include <veldratest/FullDevice.h>
 #include <veldratest/LogCapture.h>
 
 #include "Frames.h"
@@ -173,7 +174,7 @@ TEST_F(LoggerTest, FilterDecidesWhatIsWritten)
 
 TEST_F(LoggerTest, FailedWritesWarnOnceAndAreNotCountedAsLogged)
 {
-    if (!QFile::exists("/dev/full"))
+    if (!veldratest::hasFullDevice())
         GTEST_SKIP() << "no /dev/full";
     veldratest::LogCapture capture;
     logger.start("/dev/full");

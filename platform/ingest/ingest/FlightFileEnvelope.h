@@ -1,0 +1,99 @@
+#pragma once
+
+#include <ingest/ingest_export.h>
+
+#include <robot/FlightDescriptorData.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QString>
+
+class QDir;
+
+namespace korv {
+
+/// The envelope of a flight file (".ekvo"), the one file that describes a
+/// flight in its folder.
+///
+/// A flight file is a UTF-8 JSON object, written compact, with four members
+/// (in this order, which is also their key order):
+/// - "descriptor": the flight's description (`FlightDescriptorData`, below);
+/// - "flight": what the opened flight keeps (points of interest, maps, ...),
+///   an object whose members belong to the mission library's `FlightFile`;
+///   an empty object when the flight was never opened;
+/// - "format": the text "ekvo";
+/// - "version": the format version, `CurrentVersion` (3); files of version 2
+///   (`OlderVersion`) keep their flight part in the older layout, which a
+///   conversion upgrades: they are recognised but not read.
+///
+/// The descriptor's members: "uuid"; "robot" {"type" (drone type number),
+/// "robot", "avionics", "obc", "camera", each {"serial", "firmware",
+/// "hardware", "model"}}; "date", "mission_date", "last_opened" (ISO 8601 in
+/// UTC with milliseconds); "duration_s", "video_offset_s" (seconds; absent
+/// when unknown);
+/// "phase", "flight_number", "flight_count" (integers, -1 when not set);
+/// "inspection_name", "flight_name"; "has_map", "has_thermal",
+/// "has_radiation", "has_lidar", "is_mapping"; "files_size" (bytes); and the
+/// paths "log", "videos", "thermal_video", "thermal_metadata", "thumbnail",
+/// "debug", "obc_bag", "lidar_metadata" (texts or lists of texts). Paths are
+/// written relative to the flight file's folder and read back as absolute,
+/// cleaned paths; the flight file's own path is where it was read from and is
+/// not stored.
+///
+/// Reading is strict: a file larger than `MaxFileSize`, not JSON, not an
+/// object, of another format or of an unknown version, or with a member of
+/// the wrong type fails with a message naming the file and the member, and
+/// the caller's data is left untouched. Missing members keep their defaults,
+/// so older writers of version 3 stay readable. Writing goes through
+/// `QSaveFile`: a file is replaced whole or not at all.
+class INGEST_EXPORT FlightFileEnvelope
+{
+    Q_DECLARE_TR_FUNCTIONS(korv::FlightFileEnvelope)
+
+public:
+    static constexpr int CurrentVersion = 3;
+    static constexpr int OlderVersion = 2;
+    static constexpr qint64 MaxFileSize = qint64(256) * 1024 * 1024;
+
+    /// What a flight file holds.
+    struct Contents
+    {
+        int version = 0;
+        FlightDescriptorData descriptor;
+        QJsonObject flight;
+    };
+
+    FlightFileEnvelope() = delete;
+
+    /// The format version of the file at path: 3 or 2; 0 when it cannot be
+    /// read or is not a flight file.
+    static int findVersion(const QString& path);
+    /// Reads a flight file of the current version. The descriptor's flight
+    /// file path is set to `path`. False with `error` set (when given) on any
+    /// fault; `contents` is then unchanged.
+    static bool read(const QString& path, Contents& contents, QString* error = nullptr);
+    /// The same over bytes already read; `path` names the file in messages
+    /// and anchors relative paths.
+    static bool readBytes(const QByteArray& bytes, const QString& path, Contents& contents,
+                          QString* error = nullptr);
+    /// Writes the flight file at path, whole or not at all.
+    static bool write(const QString& path, const FlightDescriptorData& descriptor, const QJsonObject& flight,
+                      QString* error = nullptr);
+    /// The bytes `write` writes.
+    static QByteArray toBytes(const QString& path, const FlightDescriptorData& descriptor, const QJsonObject& flight,
+                              int version = CurrentVersion);
+
+    static QJsonObject descriptorToJson(const FlightDescriptorData& descriptor, const QDir& folder);
+    /// Reads a descriptor written by `descriptorToJson`; false with `error`
+    /// naming the member on a wrong type (`descriptor` is then unchanged).
+    static bool descriptorFromJson(const QJsonObject& object, const QDir& folder, FlightDescriptorData& descriptor,
+                                   QString* error = nullptr);
+
+    /// Writes a flight file holding only the descriptor, at any version: tests
+    /// make their fixtures with it.
+    static bool writeFixture(const QString& path, const FlightDescriptorData& descriptor,
+                             int version = CurrentVersion);
+};
+
+} // namespace korv

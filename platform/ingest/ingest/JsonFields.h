@@ -1,0 +1,52 @@
+#pragma once
+
+#include <ingest/ingest_export.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <climits>
+
+namespace korv {
+
+/// Reads the members of one JSON object of a file, checking their types.
+///
+/// A missing (or null) member answers the fallback. A member of the wrong
+/// type answers the fallback too and records the first fault as
+/// "<where>.<key>: expected <kind>", so a reader can read all its members
+/// and look at `ok` once. Integers must be whole numbers within range.
+class INGEST_EXPORT JsonFields
+{
+public:
+    JsonFields(const QJsonObject& object, const QString& where);
+
+    bool ok() const { return m_error.isEmpty(); }
+    /// The first fault; empty while `ok`.
+    const QString& error() const { return m_error; }
+    /// Records a fault of the caller's own (the first one counts).
+    void fail(const QString& message);
+    /// "<where>.<key>", for the messages of nested readers.
+    QString where(const QString& key) const;
+
+    bool has(const QString& key) const;
+    QString text(const QString& key, const QString& fallback = QString());
+    QStringList texts(const QString& key);
+    double number(const QString& key, double fallback = 0.0);
+    qint64 integer(const QString& key, qint64 fallback = 0, qint64 min = INT_MIN, qint64 max = INT_MAX);
+    bool boolean(const QString& key, bool fallback = false);
+    QJsonObject object(const QString& key);
+    QJsonArray array(const QString& key);
+
+private:
+    /// The member, or an undefined value (recording a fault) when it has
+    /// another type than `type`.
+    QJsonValue typed(const QString& key, QJsonValue::Type type, const char* kind);
+
+    QJsonObject m_object;
+    QString m_where;
+    QString m_error;
+};
+
+} // namespace korv

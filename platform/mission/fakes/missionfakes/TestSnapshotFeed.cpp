@@ -1,0 +1,15 @@
+#include "TestSnapshotFeed.h"
+
+namespace korv {
+
+TestSnapshotFeed::TestSnapshotFeed() = default;
+
+TestSnapshotFeed::~TestSnapshotFeed() = default;
+
+void TestSnapshotFeed::fetchData(const Time&, const QString&)
+{
+    emit fetched(m_videoFrame, m_thermalFrame, 0.0, 0.0, m_cameraDistance, m_cameraType, m_cameraPosition,
+                 m_radiationDoseRate);
+}
+
+} // namespace korv

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <mission/IFlightDatabase.h>
+#include <mission/mission_export.h>
+
+class QSqlDatabase;
+#include <QString>
+
+namespace korv {
+
+/// The flight database: an SQLite file (`defaultDatabaseFilePath` unless
+/// another is given), used from the thread that made the object.
+///
+/// Schema (version 1, kept in the one-row table `scheme(version INTEGER)`):
+/// `flight(path TEXT PRIMARY KEY, uuid TEXT NOT NULL, data TEXT NOT NULL)`,
+/// one row per flight file path; `data` is the descriptor as JSON in the
+/// flight file's own form (`FlightFileEnvelope::descriptorToJson`), with the
+/// flight's paths relative to the flight file's folder. A file of a newer
+/// schema version is left alone: every operation then fails.
+///
+/// Paths are compared as given, after `QDir::cleanPath`. `sanitizePaths`
+/// runs once at construction: it rewrites every stored path in its cleaned,
+/// absolute form and drops rows with an empty path or whose cleaned path
+/// another row already has (the first row in path order stays).
+///
+/// `removeFlight` of a path that is not stored, `relocateFlight` of one that
+/// is not stored, and `addFlight` of a descriptor without file path fail.
+/// `relocateFlight` onto a stored path replaces that row; the flight's own
+/// paths, kept relative to its file, move with it. Rows whose data
+/// cannot be read are skipped by `listFlights` with a warning.
+class MISSION_EXPORT FlightDatabase : public IFlightDatabase
+{
+    Q_OBJECT
+
+public:
+    static constexpr int SchemaVersion = 1;
+
+    explicit FlightDatabase(QObject* parent = nullptr);
+    explicit FlightDatabase(const QString& filePath, QObject* parent = nullptr);
+    ~FlightDatabase() override;
+
+    /// The local data folder + "/db/flights.sqlite".
+    static QString defaultDatabaseFilePath();
+
+    bool addFlight(const FlightDescriptorData& data) override;
+    bool removeFlight(const QString& path) const override;
+    bool containsFlight(const QString& path) const override;
+    bool relocateFlight(const QString& oldPath, const QString& newPath) override;
+    QList<FlightDescriptorData> listFlights() const override;
+
+    /// Whether the file is open with a schema this program knows.
+    bool isOpen() const { return m_usable; }
+    const QString& filePath() const { return m_filePath; }
+
+private:
+    void sanitizePaths();
+    QSqlDatabase connection() const;
+
+    QString m_filePath;
+    QString m_connectionName;
+    bool m_usable = false;
+};
+
+} // namespace korv

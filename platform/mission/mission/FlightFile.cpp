@@ -1,0 +1,675 @@
+#include "FlightFile.h"
+
+#include "Flight.h"
+#include "FlightDescriptor.h"
+#include "IPointOfInterest.h"
+#include "MapManager.h"
+#include "MissionLog_p.h"
+#include "VisualParameters.h"
+
+#include <coretools/FilesUtils.h>
+#include <ingest/FlightFileEnvelope.h>
+#include <ingest/JsonFields.h>
+#include <scenedata/PointCloudData.h>
+#include <scenedata/TrajectoryData.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QSaveFile>
+
+#include <memory>
+#include <vector>
+
+namespace korv {
+
+const QString FlightFile::PicturesFolderName = QStringLiteral("snapshots");
+
+namespace {
+
+// Where a picture was last read from or written to, and the image revision
+// then: a picture is written again only when either differs.
+const char* const SavedFileProperty = "korv.flightfile.savedFile";
+const char* const SavedRevisionProperty = "korv.flightfile.savedRevision";
+
+void markSaved(IPicture* picture, const QString& file)
+{
+    picture->setProperty(SavedFileProperty, file);
+    picture->setProperty(SavedRevisionProperty, picture->revId());
+}
+
+bool isSaved(const IPicture* picture, const QString& file)
+{
+    return picture->property(SavedFileProperty).toString() == file
+        && picture->property(SavedRevisionProperty).toInt() == picture->revId() && QFileInfo::exists(file);
+}
+
+/// Whether `path`, taken as it is and with its links resolved as far as they
+/// exist, stays inside `folder`.
+bool staysInside(const QDir& folder, const QString& path)
+{
+    const QString root = QDir::cleanPath(folder.absolutePath()) + QLatin1Char('/');
+    const QString clean = QDir::cleanPath(folder.absoluteFilePath(path));
+    if (!clean.startsWith(root))
+        return false;
+    const QString canonicalRoot = folder.canonicalPath() + QLatin1Char('/');
+    const QString canonical = QFileInfo(clean).canonicalFilePath();
+    return canonical.isEmpty() || canonical.startsWith(canonicalRoot);
+}
+
+QJsonArray numbers(std::initializer_list<double> values)
+{
+    QJsonArray array;
+    for (double value : values)
+        array.append(value);
+    return array;
+}
+
+/// Reads an array of exactly `count` numbers; empty (and a fault) otherwise.
+QList<double> readNumbers(JsonFields& fields, const QString& key, int count)
+{
+    if (!fields.has(key))
+        return {};
+    const QJsonArray array = fields.array(key);
+    QList<double> values;
+    for (const QJsonValue& value : array) {
+        if (!value.isDouble())
+            break;
+        values.append(value.toDouble());
+    }
+    if (values.size() != count || array.size() != count) {
+        fields.fail(QStringLiteral("%1: expected %2 numbers").arg(fields.where(key)).arg(count));
+        return {};
+    }
+    return values;
+}
+
+// ---------------------------------------------------------------- writing
+
+QJsonObject propertiesToJson(const PictureProperties& p)
+{
+    QJsonObject object{
+        {QStringLiteral("undistorted"), p.isUndistorted()},
+        {QStringLiteral("contrast"), p.contrast()},
+        {QStringLiteral("brightness"), p.brightness()},
+        {QStringLiteral("thermal_overlay"), p.hasThermalOverlay()},
+        {QStringLiteral("thermal_opacity"), p.thermalOpacity()},
+        {QStringLiteral("thermal_offset"), numbers({p.thermalOffset().x(), p.thermalOffset().y()})},
+        {QStringLiteral("has_thermal"), p.hasThermal()},
+        {QStringLiteral("color_map"), int(p.thermalColorMap())},
+        {QStringLiteral("has_thermal_min_max"), p.hasThermalMinMax()},
+        {QStringLiteral("thermal_video_min"), p.thermalVideoMin()},
+        {QStringLiteral("thermal_video_max"), p.thermalVideoMax()},
+        {QStringLiteral("thermal_min"), p.thermalMin()},
+        {QStringLiteral("thermal_max"), p.thermalMax()},
+        {QStringLiteral("thermal_slider_min"), p.thermalSliderMin()},
+        {QStringLiteral("thermal_slider_max"), p.thermalSliderMax()},
+    };
+    if (p.pixelLength().isValid())
+        object.insert(QStringLiteral("pixel_length_m"), p.pixelLength().value(m));
+    if (p.distance().isValid())
+        object.insert(QStringLiteral("distance_m"), p.distance().value(m));
+    return object;
+}
+
+QJsonObject annotationToJson(const Annotation& annotation)
+{
+    QJsonObject object{{QStringLiteral("type"), int(annotation.type())}, {QStringLiteral("text"), annotation.text()}};
+    if (const auto* point = qobject_cast<const PointAnnotation*>(&annotation)) {
+        object.insert(QStringLiteral("position"), numbers({point->position().x(), point->position().y()}));
+    } else if (const auto* line = qobject_cast<const LineAnnotation*>(&annotation)) {
+        const QLineF l = line->line();
+        object.insert(QStringLiteral("line"), numbers({l.x1(), l.y1(), l.x2(), l.y2()}));
+        object.insert(QStringLiteral("measured"), line->isMeasured());
+    }
+    return object;
+}
+
+/// What a save writes besides the flight file: the pictures to write.
+struct PendingPicture
+{
+    IPicture* picture;
+    QString file;
+};
+
+QJsonObject snapshotToJson(const ISnapshot& snapshot, const QDir& folder, QList<PendingPicture>& pending)
+{
+    QJsonObject object{
+        {QStringLiteral("id"), snapshot.id()},
+        {QStringLiteral("source_flight"), snapshot.sourceFlightId()},
+        {QStringLiteral("camera_image"), snapshot.cameraImage()},
+        {QStringLiteral("comment"), snapshot.comment()},
+        {QStringLiteral("context_pictures"), QJsonArray::fromStringList(snapshot.contextPictures())},
+    };
+    if (snapshot.logTime().isValid())
+        object.insert(QStringLiteral("log_time_s"), snapshot.logTime().value(sec));
+    if (snapshot.cameraDistance().isValid())
+        object.insert(QStringLiteral("distance_m"), snapshot.cameraDistance().value(m));
+    if (snapshot.radiationDoseRate().isValid())
+        object.insert(QStringLiteral("dose_rate_usvh"), snapshot.radiationDoseRate().value(uSvh));
+    const Position& pose = snapshot.cameraPosition();
+    object.insert(QStringLiteral("position"),
+                  numbers({pose.position().x(), pose.position().y(), pose.position().z(), pose.orientation().scalar(),
+                           pose.orientation().x(), pose.orientation().y(), pose.orientation().z()}));
+    if (IPicture* picture = snapshot.picture()) {
+        QJsonObject pictureObject{
+            {QStringLiteral("properties"), propertiesToJson(*picture->properties())},
+            {QStringLiteral("next_annotation_id"), picture->nextAnnotationId()},
+        };
+        QJsonArray annotations;
+        for (const Annotation* annotation : picture->annotations())
+            annotations.append(annotationToJson(*annotation));
+        pictureObject.insert(QStringLiteral("annotations"), annotations);
+        const QString name = FilesUtils::validateName(snapshot.id());
+        const QString saved = picture->property(SavedFileProperty).toString();
+        const QString file = name.isEmpty() ? QString()
+                                            : folder.filePath(FlightFile::PicturesFolderName + QLatin1Char('/')
+                                                              + name + QStringLiteral(".png"));
+        // A picture already in its file is not decoded for nothing.
+        if (!name.isEmpty() && (isSaved(picture, file) || !picture->resultingImage().isNull())) {
+            pending.append({picture, file});
+            pictureObject.insert(QStringLiteral("file"), folder.relativeFilePath(file));
+        } else if (!saved.isEmpty() && staysInside(folder, saved)) {
+            // An image that could not be read stays where it was.
+            pictureObject.insert(QStringLiteral("file"), folder.relativeFilePath(saved));
+        } else if (name.isEmpty()) {
+            qCWarning(lcMission) << "Snapshot picture not written, its id is not a file name:" << snapshot.id();
+        }
+        object.insert(QStringLiteral("picture"), pictureObject);
+    }
+    return object;
+}
+
+QJsonObject poiToJson(const IPointOfInterest& poi, const QDir& folder, QList<PendingPicture>& pending)
+{
+    QJsonArray snapshots;
+    for (const ISnapshot* snapshot : poi.snapshots())
+        snapshots.append(snapshotToJson(*snapshot, folder, pending));
+    return {
+        {QStringLiteral("id"), poi.id()},
+        {QStringLiteral("name"), poi.name()},
+        {QStringLiteral("comment"), poi.comment()},
+        {QStringLiteral("tags"), QJsonArray::fromStringList(poi.tags())},
+        {QStringLiteral("criticality"), int(poi.criticality())},
+        {QStringLiteral("enabled"), poi.enabled()},
+        {QStringLiteral("snapshots"), snapshots},
+    };
+}
+
+QJsonArray transformToJson(const QMatrix4x4& matrix)
+{
+    QJsonArray array;
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column)
+            array.append(double(matrix(row, column)));
+    }
+    return array;
+}
+
+QJsonObject elementToJson(const MapElementData& element, const QString& file, const QDir& folder)
+{
+    return {{QStringLiteral("id"), element.id()},
+            {QStringLiteral("name"), element.name()},
+            {QStringLiteral("file"), folder.relativeFilePath(file)},
+            {QStringLiteral("active"), element.isActive()}};
+}
+
+QJsonObject mapToJson(const MapData& map, const QDir& folder)
+{
+    QJsonArray clouds;
+    for (const PointCloudData* cloud : map.pointClouds())
+        clouds.append(elementToJson(*cloud, cloud->pcFile(), folder));
+    QJsonArray trajectories;
+    for (const TrajectoryData* trajectory : map.trajectories()) {
+        QJsonObject object = elementToJson(*trajectory, trajectory->trajFile(), folder);
+        if (trajectory->timeOffset().isValid())
+            object.insert(QStringLiteral("time_offset_s"), trajectory->timeOffset().value(sec));
+        object.insert(QStringLiteral("type"), int(trajectory->type()));
+        trajectories.append(object);
+    }
+    return {
+        {QStringLiteral("id"), map.id()},
+        {QStringLiteral("name"), map.name()},
+        {QStringLiteral("path"), map.mapPath().isEmpty() ? QString() : folder.relativeFilePath(map.mapPath())},
+        {QStringLiteral("active"), map.isActive()},
+        {QStringLiteral("transform"), transformToJson(map.transform())},
+        {QStringLiteral("source"), int(map.source())},
+        {QStringLiteral("removable"), map.isRemovable()},
+        {QStringLiteral("point_clouds"), clouds},
+        {QStringLiteral("trajectories"), trajectories},
+    };
+}
+
+QJsonObject visualParametersToJson(const VisualParameters& parameters)
+{
+    const auto& range = parameters.radiationDoseRateRange();
+    QJsonObject object{
+        {QStringLiteral("associated_data"), int(parameters.dataAssociatedWithTrajectory())},
+        {QStringLiteral("auto_associate"), parameters.autoAssociateData()},
+        {QStringLiteral("radiation_auto_bounds"), range.autoBounds()},
+    };
+    if (range.lowerBound().isValid())
+        object.insert(QStringLiteral("radiation_lower_usvh"), range.lowerBound().value(uSvh));
+    if (range.upperBound().isValid())
+        object.insert(QStringLiteral("radiation_upper_usvh"), range.upperBound().value(uSvh));
+    return object;
+}
+
+bool writePicture(const PendingPicture& pending, QString* error)
+{
+    if (isSaved(pending.picture, pending.file))
+        return true;
+    if (!QDir().mkpath(QFileInfo(pending.file).absolutePath())) {
+        *error = FlightFile::tr("Cannot make the pictures folder of %1").arg(pending.file);
+        return false;
+    }
+    QSaveFile file(pending.file);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = FlightFile::tr("Cannot write picture %1: %2").arg(pending.file, file.errorString());
+        return false;
+    }
+    QImageWriter writer(&file, "png");
+    if (!writer.write(pending.picture->resultingImage()) || !file.commit()) {
+        *error = FlightFile::tr("Cannot write picture %1: %2").arg(pending.file, writer.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    markSaved(pending.picture, pending.file);
+    return true;
+}
+
+// ---------------------------------------------------------------- reading
+
+/// A flight file's contents read into objects that belong to nobody yet.
+struct Staged
+{
+    std::vector<std::unique_ptr<PointOfInterest>> pois;
+    std::vector<std::unique_ptr<MapData>> maps;
+    std::unique_ptr<VisualParameters> visualParameters = std::make_unique<VisualParameters>();
+    bool poisImported = false;
+    /// Pictures read from a file, with that file.
+    QList<PendingPicture> readPictures;
+};
+
+void readProperties(JsonFields& parent, PictureProperties* p)
+{
+    JsonFields fields(parent.object(QStringLiteral("properties")), parent.where(QStringLiteral("properties")));
+    if (fields.has(QStringLiteral("pixel_length_m")))
+        p->setPixelLength(Length(fields.number(QStringLiteral("pixel_length_m")), m, true));
+    if (fields.has(QStringLiteral("distance_m")))
+        p->setDistance(Length(fields.number(QStringLiteral("distance_m")), m, true));
+    p->setUndistorted(fields.boolean(QStringLiteral("undistorted"), p->isUndistorted()));
+    p->setContrast(fields.number(QStringLiteral("contrast"), p->contrast()));
+    p->setBrightness(fields.number(QStringLiteral("brightness"), p->brightness()));
+    p->setThermalOverlay(fields.boolean(QStringLiteral("thermal_overlay"), p->hasThermalOverlay()));
+    p->setThermalOpacity(fields.number(QStringLiteral("thermal_opacity"), p->thermalOpacity()));
+    const QList<double> offset = readNumbers(fields, QStringLiteral("thermal_offset"), 2);
+    if (offset.size() == 2)
+        p->setThermalOffset(QPointF(offset[0], offset[1]));
+    p->setHasThermal(fields.boolean(QStringLiteral("has_thermal"), p->hasThermal()));
+    p->setThermalColorMap(ColorMap::Type(fields.integer(QStringLiteral("color_map"), 0, 0, 3)));
+    p->setHasThermalMinMax(fields.boolean(QStringLiteral("has_thermal_min_max"), p->hasThermalMinMax()));
+    const auto u16 = [&fields](const char* key, ushort fallback) {
+        return ushort(fields.integer(QLatin1String(key), fallback, 0, 65535));
+    };
+    p->setThermalVideoMinMax(u16("thermal_video_min", p->thermalVideoMin()),
+                             u16("thermal_video_max", p->thermalVideoMax()));
+    p->setThermalMinMax(u16("thermal_min", p->thermalMin()), u16("thermal_max", p->thermalMax()));
+    p->setThermalSliderMin(u16("thermal_slider_min", p->thermalSliderMin()));
+    p->setThermalSliderMax(u16("thermal_slider_max", p->thermalSliderMax()));
+    if (!fields.ok())
+        parent.fail(fields.error());
+}
+
+Annotation* readAnnotation(JsonFields& fields, const PictureProperties* properties)
+{
+    const auto type = Annotation::Type(fields.integer(QStringLiteral("type"), 0, 0, 3));
+    Annotation* annotation = nullptr;
+    if (type == Annotation::Point) {
+        auto* point = new PointAnnotation(properties);
+        const QList<double> position = readNumbers(fields, QStringLiteral("position"), 2);
+        if (position.size() == 2)
+            point->setPosition(QPointF(position[0], position[1]));
+        annotation = point;
+    } else if (type == Annotation::Line) {
+        auto* line = new LineAnnotation(properties);
+        const QList<double> ends = readNumbers(fields, QStringLiteral("line"), 4);
+        if (ends.size() == 4)
+            line->setLine(QLineF(ends[0], ends[1], ends[2], ends[3]));
+        line->setMeasured(fields.boolean(QStringLiteral("measured")));
+        annotation = line;
+    } else {
+        annotation = new Annotation(type, properties);
+    }
+    annotation->setText(fields.text(QStringLiteral("text")));
+    return annotation;
+}
+
+IPicture* readPicture(JsonFields& parent, const QDir& folder, Staged& staged)
+{
+    JsonFields fields(parent.object(QStringLiteral("picture")), parent.where(QStringLiteral("picture")));
+    auto picture = std::make_unique<Picture>();
+    const QString relativeFile = fields.text(QStringLiteral("file"));
+    if (!relativeFile.isEmpty()) {
+        if (!staysInside(folder, relativeFile)) {
+            fields.fail(QStringLiteral("%1: the picture leads out of the flight's folder")
+                            .arg(fields.where(QStringLiteral("file"))));
+        } else {
+            const QString file = QDir::cleanPath(folder.absoluteFilePath(relativeFile));
+            if (!picture->setImageFile(file))
+                qCWarning(lcMission) << "Snapshot picture not read:" << file;
+            staged.readPictures.append({picture.get(), file});
+        }
+    }
+    readProperties(fields, picture->editProperties());
+    picture->setNextAnnotationId(int(fields.integer(QStringLiteral("next_annotation_id"), 0, 0)));
+    const QJsonArray annotations = fields.array(QStringLiteral("annotations"));
+    for (int i = 0; i < annotations.size() && fields.ok(); ++i) {
+        const QString where = fields.where(QStringLiteral("annotations[%1]").arg(i));
+        if (!annotations[i].isObject()) {
+            fields.fail(QStringLiteral("%1: expected an object").arg(where));
+            break;
+        }
+        JsonFields annotation(annotations[i].toObject(), where);
+        picture->addAnnotation(readAnnotation(annotation, picture->properties()));
+        if (!annotation.ok())
+            fields.fail(annotation.error());
+    }
+    if (!fields.ok()) {
+        parent.fail(fields.error());
+        return nullptr;
+    }
+    return picture.release();
+}
+
+/// Walks an array member of objects; false stops at the first fault.
+template <typename Read>
+void forEachObject(JsonFields& fields, const QString& key, Read read)
+{
+    const QJsonArray array = fields.array(key);
+    for (int i = 0; i < array.size() && fields.ok(); ++i) {
+        const QString where = fields.where(QStringLiteral("%1[%2]").arg(key).arg(i));
+        if (!array[i].isObject()) {
+            fields.fail(QStringLiteral("%1: expected an object").arg(where));
+            return;
+        }
+        JsonFields item(array[i].toObject(), where);
+        read(item);
+        if (!item.ok())
+            fields.fail(item.error());
+    }
+}
+
+void readSnapshot(JsonFields& fields, const QDir& folder, Staged& staged, PointOfInterest* poi)
+{
+    const QString id = fields.text(QStringLiteral("id"));
+    if (FilesUtils::validateName(id).isEmpty()) {
+        fields.fail(QStringLiteral("%1: not a valid snapshot id").arg(fields.where(QStringLiteral("id"))));
+        return;
+    }
+    IPicture* picture = fields.has(QStringLiteral("picture")) ? readPicture(fields, folder, staged) : nullptr;
+    auto snapshot = std::make_unique<Snapshot>(id, picture);
+    snapshot->setSourceFlightId(fields.text(QStringLiteral("source_flight")));
+    Time logTime;
+    if (fields.has(QStringLiteral("log_time_s")))
+        logTime = Time(fields.number(QStringLiteral("log_time_s")), sec, true);
+    snapshot->setLogTime(logTime, fields.text(QStringLiteral("camera_image")));
+    Length distance;
+    if (fields.has(QStringLiteral("distance_m")))
+        distance = Length(fields.number(QStringLiteral("distance_m")), m, true);
+    RadiationDoseRate rate;
+    if (fields.has(QStringLiteral("dose_rate_usvh")))
+        rate = RadiationDoseRate(fields.number(QStringLiteral("dose_rate_usvh")), uSvh, true);
+    Position position;
+    const QList<double> pose = readNumbers(fields, QStringLiteral("position"), 7);
+    if (pose.size() == 7)
+        position = Position(logTime, QVector3D(float(pose[0]), float(pose[1]), float(pose[2])),
+                            QQuaternion(float(pose[3]), float(pose[4]), float(pose[5]), float(pose[6])));
+    snapshot->setReadings(distance, position, rate);
+    snapshot->setComment(fields.text(QStringLiteral("comment")));
+    snapshot->setContextPictures(fields.texts(QStringLiteral("context_pictures")));
+    if (fields.ok())
+        poi->addSnapshot(snapshot.release());
+}
+
+void readPoi(JsonFields& fields, const QDir& folder, Staged& staged)
+{
+    const QString id = fields.text(QStringLiteral("id"));
+    if (id.isEmpty()) {
+        fields.fail(QStringLiteral("%1: a point of interest needs an id").arg(fields.where(QStringLiteral("id"))));
+        return;
+    }
+    for (const auto& other : staged.pois) {
+        if (other->id() == id) {
+            fields.fail(QStringLiteral("%1: the id %2 is given twice").arg(fields.where(QStringLiteral("id")), id));
+            return;
+        }
+    }
+    auto poi = std::make_unique<PointOfInterest>(id);
+    poi->setName(fields.text(QStringLiteral("name")));
+    poi->setComment(fields.text(QStringLiteral("comment")));
+    poi->setTags(fields.texts(QStringLiteral("tags")));
+    poi->setCriticality(Criticality::Level(fields.integer(QStringLiteral("criticality"), 0, 0, 4)));
+    poi->setEnabled(fields.boolean(QStringLiteral("enabled"), true));
+    forEachObject(fields, QStringLiteral("snapshots"),
+                  [&](JsonFields& snapshot) { readSnapshot(snapshot, folder, staged, poi.get()); });
+    staged.pois.push_back(std::move(poi));
+}
+
+QString absolute(const QDir& folder, const QString& path)
+{
+    return path.isEmpty() ? QString() : QDir::cleanPath(folder.absoluteFilePath(path));
+}
+
+void readMap(JsonFields& fields, const QDir& folder, Staged& staged)
+{
+    QMatrix4x4 transform;
+    const QList<double> values = readNumbers(fields, QStringLiteral("transform"), 16);
+    if (values.size() == 16) {
+        float row[16];
+        for (int i = 0; i < 16; ++i)
+            row[i] = float(values[i]);
+        transform = QMatrix4x4(row);
+    }
+    QString id = fields.text(QStringLiteral("id"));
+    if (id.isEmpty())
+        id = MapElementData::generateUniqueId();
+    auto map = std::make_unique<MapData>(id, fields.text(QStringLiteral("name")),
+                                         absolute(folder, fields.text(QStringLiteral("path"))),
+                                         fields.boolean(QStringLiteral("active"), true), transform);
+    map->setSource(MapData::Source(fields.integer(QStringLiteral("source"), MapData::Cartiva, 0, 1)));
+    map->setRemovable(fields.boolean(QStringLiteral("removable"), true));
+    MapData* owner = map.get();
+    // Element files are read when a map is shown (trajectories at once): a
+    // path naming a device or a pipe must not make that read run forever.
+    const auto elementFile = [&folder](JsonFields& element) {
+        const QString file = absolute(folder, element.text(QStringLiteral("file")));
+        const QFileInfo info(file);
+        if (info.exists() && !info.isFile())
+            element.fail(QStringLiteral("%1: not a regular file").arg(element.where(QStringLiteral("file"))));
+        return file;
+    };
+    forEachObject(fields, QStringLiteral("point_clouds"), [&](JsonFields& element) {
+        const QString elementId = element.text(QStringLiteral("id"), MapElementData::generateUniqueId());
+        const QString file = elementFile(element);
+        if (!element.ok())
+            return;
+        owner->addPointCloud(new PointCloudData(elementId, element.text(QStringLiteral("name")), file,
+                                                element.boolean(QStringLiteral("active"), true),
+                                                MapElementData::origin(), PointCloudData::DefaultPointSize, owner));
+    });
+    forEachObject(fields, QStringLiteral("trajectories"), [&](JsonFields& element) {
+        const QString elementId = element.text(QStringLiteral("id"), MapElementData::generateUniqueId());
+        Time offset(0, sec, true);
+        if (element.has(QStringLiteral("time_offset_s")))
+            offset = Time(element.number(QStringLiteral("time_offset_s")), sec, true);
+        const auto type = TrajectoryData::Type(element.integer(QStringLiteral("type"), 1, 0, 1));
+        const QString file = elementFile(element);
+        if (!element.ok())
+            return;
+        owner->addTrajectory(new TrajectoryData(
+            elementId, element.text(QStringLiteral("name")), file,
+            element.boolean(QStringLiteral("active"), true), MapElementData::origin(),
+            TrajectoryData::DefaultPointSize, TrajectoryData::DefaultPointColor, TrajectoryData::MaplabRotationCamera,
+            TrajectoryData::MaplabRotationPoints, offset, type, owner));
+    });
+    staged.maps.push_back(std::move(map));
+}
+
+void readVisualParameters(JsonFields& parent, VisualParameters* parameters)
+{
+    JsonFields fields(parent.object(QStringLiteral("visual_parameters")),
+                      parent.where(QStringLiteral("visual_parameters")));
+    parameters->setAutoAssociateData(fields.boolean(QStringLiteral("auto_associate"), true));
+    parameters->setDataAssociatedWithTrajectory(
+        AssociatedData::Type(fields.integer(QStringLiteral("associated_data"), 0, 0, 1)));
+    auto& range = parameters->editRadiationDoseRateRange();
+    if (!fields.boolean(QStringLiteral("radiation_auto_bounds"), true)) {
+        RadiationDoseRate lower;
+        RadiationDoseRate upper;
+        if (fields.has(QStringLiteral("radiation_lower_usvh")))
+            lower = RadiationDoseRate(fields.number(QStringLiteral("radiation_lower_usvh")), uSvh, true);
+        if (fields.has(QStringLiteral("radiation_upper_usvh")))
+            upper = RadiationDoseRate(fields.number(QStringLiteral("radiation_upper_usvh")), uSvh, true);
+        range.setBounds(lower, upper);
+    }
+    if (!fields.ok())
+        parent.fail(fields.error());
+}
+
+bool stage(const QJsonObject& flight, const QDir& folder, Staged& staged, QString& error)
+{
+    JsonFields fields(flight, QStringLiteral("flight"));
+    forEachObject(fields, QStringLiteral("pois"), [&](JsonFields& poi) { readPoi(poi, folder, staged); });
+    forEachObject(fields, QStringLiteral("maps"), [&](JsonFields& map) { readMap(map, folder, staged); });
+    readVisualParameters(fields, staged.visualParameters.get());
+    staged.poisImported = fields.boolean(QStringLiteral("pois_imported"));
+    error = fields.error();
+    return fields.ok();
+}
+
+void fail(QString* error, const QString& text)
+{
+    qCWarning(lcMission).noquote() << text;
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+int FlightFile::findVersion(const QString& path)
+{
+    return FlightFileEnvelope::findVersion(path);
+}
+
+bool FlightFile::loadFlightDescriptor(FlightDescriptorData& data, const QString& path)
+{
+    FlightFileEnvelope::Contents contents;
+    QString error;
+    if (!FlightFileEnvelope::read(path, contents, &error)) {
+        fail(nullptr, error);
+        return false;
+    }
+    data = contents.descriptor;
+    return true;
+}
+
+bool FlightFile::loadFlight(Flight* flight, QString* error)
+{
+    if (!flight || !flight->descriptor()) {
+        fail(error, tr("No flight to load"));
+        return false;
+    }
+    const QString path = flight->descriptor()->flight().ekvoFilePath();
+    FlightFileEnvelope::Contents contents;
+    QString message;
+    if (!FlightFileEnvelope::read(path, contents, &message)) {
+        fail(error, message);
+        flight->setLoadResult(false);
+        return false;
+    }
+    Staged staged;
+    const QDir folder = QFileInfo(path).absoluteDir();
+    if (!stage(contents.flight, folder, staged, message)) {
+        fail(error, tr("Flight file %1: %2").arg(path, message));
+        flight->setLoadResult(false);
+        return false;
+    }
+    // Everything was read: hand it over.
+    for (const PendingPicture& read : std::as_const(staged.readPictures))
+        markSaved(read.picture, read.file);
+    if (PointOfInterestManager* pois = flight->pois()) {
+        for (auto& poi : staged.pois) {
+            if (pois->pois().contains(poi->id()))
+                continue;
+            for (ISnapshot* snapshot : poi->snapshots())
+                snapshot->setFeed(pois->snapshotFeed());
+            pois->addPoi(poi.release());
+        }
+    }
+    if (MapManager* maps = flight->maps()) {
+        for (auto& map : staged.maps) {
+            if (!maps->maps().contains(map->id()))
+                maps->add(map.release());
+        }
+    }
+    flight->visualParameters()->assignFrom(*staged.visualParameters);
+    flight->setPoisImported(staged.poisImported);
+    flight->setLoadResult(true);
+    return true;
+}
+
+bool FlightFile::saveFlight(Flight* flight, QString* error)
+{
+    if (!flight || !flight->descriptor()) {
+        fail(error, tr("No flight to save"));
+        return false;
+    }
+    const FlightDescriptorData& data = flight->descriptor()->flight();
+    const QString path = data.ekvoFilePath();
+    if (flight->loadFailed()) {
+        fail(error, tr("Flight file %1 not saved: it failed to load").arg(path));
+        return false;
+    }
+    if (path.isEmpty()) {
+        fail(error, tr("Flight %1 has no flight file").arg(data.uuid()));
+        return false;
+    }
+    const QDir folder = QFileInfo(path).absoluteDir();
+    QList<PendingPicture> pending;
+    QJsonArray pois;
+    if (flight->pois()) {
+        for (const IPointOfInterest* poi : flight->pois()->pois())
+            pois.append(poiToJson(*poi, folder, pending));
+    }
+    QJsonArray maps;
+    if (flight->maps()) {
+        for (const MapData* map : flight->maps()->maps()) {
+            if (!map->isTemporary())
+                maps.append(mapToJson(*map, folder));
+        }
+    }
+    const QJsonObject contents{
+        {QStringLiteral("pois"), pois},
+        {QStringLiteral("maps"), maps},
+        {QStringLiteral("visual_parameters"), visualParametersToJson(*flight->visualParameters())},
+        {QStringLiteral("pois_imported"), flight->poisImported()},
+    };
+    QString message;
+    for (const PendingPicture& picture : std::as_const(pending)) {
+        if (!writePicture(picture, &message)) {
+            fail(error, message);
+            return false;
+        }
+    }
+    if (!FlightFileEnvelope::write(path, data, contents, &message)) {
+        fail(error, message);
+        return false;
+    }
+    return true;
+}
+
+} // namespace korv

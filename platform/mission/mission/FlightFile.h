@@ -1,0 +1,69 @@
+#pragma once
+
+#include <mission/mission_export.h>
+
+#include <robot/FlightDescriptorData.h>
+
+#include <QCoreApplication>
+#include <QString>
+
+namespace korv {
+
+class Flight;
+
+/// Reads and writes flight files (".ekvo", the envelope of
+/// `FlightFileEnvelope` in `ingest`). Every operation is static and answers
+/// true on success; failures are logged with the file and the reason.
+///
+/// The envelope's "flight" member holds what an opened flight keeps:
+/// - "pois": the points of interest, each {"id", "name", "comment", "tags",
+///   "criticality" (0 to 4), "enabled", "snapshots"}, and each snapshot
+///   {"id", "source_flight", "camera_image", "log_time_s", "distance_m",
+///   "position" [x, y, z, w, qx, qy, qz], "dose_rate_usvh", "comment",
+///   "context_pictures", "picture"}. A picture is {"file" (relative to the
+///   flight file's folder), "properties" {...}, "next_annotation_id",
+///   "annotations" [{"type" 0 to 3, "text", "position" [x, y] or "line"
+///   [x1, y1, x2, y2], "measured"}]}. Absent readings ("log_time_s",
+///   "distance_m", "dose_rate_usvh") are invalid values.
+/// - "maps": each {"id", "name", "path", "active", "transform" (16 numbers,
+///   row by row), "source", "temporary", "removable", "point_clouds",
+///   "trajectories"}, the elements {"id", "name", "file", "active"}.
+///   Temporary maps are not saved.
+/// - "visual_parameters": {"associated_data", "auto_associate",
+///   "radiation_auto_bounds", "radiation_lower_usvh", "radiation_upper_usvh"}.
+/// - "pois_imported": whether the drone's points were taken in.
+///
+/// Pictures are PNG files in the folder "snapshots" beside the flight file,
+/// named after their snapshot id, which must be a valid file name
+/// (`FilesUtils::validateName`); a picture file is written only when it is
+/// new or its image changed since it was read or last written. A picture
+/// path that leads out of the flight's folder is refused, and so is a map
+/// element whose file exists but is not a regular file (a device or a pipe
+/// would keep the reader going).
+///
+/// Loading is whole or nothing: the file is read and every member checked
+/// before anything is handed to the flight; on any fault the flight is left
+/// as it was and marked as failed to load (and is then never saved over).
+class MISSION_EXPORT FlightFile
+{
+    Q_DECLARE_TR_FUNCTIONS(korv::FlightFile)
+
+public:
+    static const QString PicturesFolderName;
+
+    FlightFile() = delete;
+
+    /// 3 for a flight file of the current version, 2 for the older version,
+    /// 0 when the file is not a flight file or cannot be read.
+    static int findVersion(const QString& path);
+    /// Reads the descriptor of the flight file at path into `data` (its file
+    /// path set to `path`); `data` is unchanged on failure.
+    static bool loadFlightDescriptor(FlightDescriptorData& data, const QString& path);
+    /// Reads the flight file of the flight's descriptor into the flight.
+    static bool loadFlight(Flight* flight, QString* error = nullptr);
+    /// Writes the flight (descriptor and contents) to its flight file, whole
+    /// or not at all; refused for a flight whose file failed to load.
+    static bool saveFlight(Flight* flight, QString* error = nullptr);
+};
+
+} // namespace korv

@@ -1,0 +1,93 @@
+#include "FlightLoader.h"
+
+#include "FlightFile.h"
+#include "MissionLog_p.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace korv {
+
+FlightLoader::FlightLoader(QObject* parent) : QObject(parent) {}
+
+FlightLoader::~FlightLoader() = default;
+
+bool FlightLoader::load(const FlightDescriptorData& data)
+{
+    const QString path = data.ekvoFilePath();
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        emit flightNotFound(path);
+        return false;
+    }
+    FlightDescriptorData read = data;
+    if (!FlightFile::loadFlightDescriptor(read, path))
+        return false;
+    emit flightLoaded(read);
+    return true;
+}
+
+namespace {
+
+/// Whether the path may be deleted as part of the flight in `folder` (its
+/// canonical path with a trailing "/").
+bool deletable(const QString& path, const QString& folder)
+{
+    if (QDir::isRelativePath(path) || path.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return false;
+    const QFileInfo info(path);
+    // The folder that holds the entry, links resolved; the entry itself is
+    // never followed (a link is deleted as a link).
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (parent.isEmpty()) // its folder is gone: nothing to delete
+        return QDir::cleanPath(path).startsWith(folder);
+    return (parent + QLatin1Char('/')).startsWith(folder);
+}
+
+bool removeEntry(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+
+} // namespace
+
+bool FlightDataManager::removeFlight(const FlightDescriptorData& data)
+{
+    const QString ekvo = data.ekvoFilePath();
+    if (ekvo.isEmpty() || QDir::isRelativePath(ekvo)) {
+        qCWarning(lcMission) << "Flight not removed, it has no flight file path:" << data.uuid();
+        return false;
+    }
+    const QString folderPath = QFileInfo(ekvo).absolutePath();
+    const QString canonicalFolder = QFileInfo(folderPath).canonicalFilePath();
+    if (canonicalFolder.isEmpty() || canonicalFolder == QLatin1String("/")
+        || canonicalFolder == QDir::homePath()) {
+        qCWarning(lcMission) << "Flight not removed, its folder cannot be used:" << folderPath;
+        return false;
+    }
+    const QString folder = canonicalFolder + QLatin1Char('/');
+
+    QStringList files = data.flightFiles();
+    files.removeAll(ekvo);
+    files << QDir(folderPath).filePath(FlightFile::PicturesFolderName) << ekvo;
+    bool all = true;
+    for (const QString& path : std::as_const(files)) {
+        if (!deletable(path, folder)) {
+            qCWarning(lcMission) << "Not deleted, outside the flight's folder:" << path;
+            all = false;
+            continue;
+        }
+        if (!removeEntry(path)) {
+            qCWarning(lcMission) << "Could not delete:" << path;
+            all = false;
+        }
+    }
+    QDir().rmdir(folderPath); // only when empty
+    return all;
+}
+
+} // namespace korv

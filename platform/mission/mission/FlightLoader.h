@@ -1,0 +1,52 @@
+#pragma once
+
+#include <mission/mission_export.h>
+
+#include <robot/FlightDescriptorData.h>
+
+#include <QObject>
+#include <QString>
+
+namespace korv {
+
+/// Reads the descriptor of a listed flight from its flight file.
+///
+/// `load` reads the flight file that the data names (`ekvoFilePath`) and,
+/// before returning, emits on the calling thread either `flightLoaded` with
+/// the descriptor read from the file (true), or `flightNotFound` with the
+/// path when no file is there (false). A file that is there but cannot be
+/// read emits neither: it is logged, and `load` answers false. A loader
+/// holds no state, so one may be made on any thread (the flight list loads
+/// on the thread pool) and used there.
+class MISSION_EXPORT FlightLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FlightLoader(QObject* parent = nullptr);
+    ~FlightLoader() override;
+
+    bool load(const FlightDescriptorData& data);
+
+signals:
+    void flightLoaded(const korv::FlightDescriptorData& data);
+    void flightNotFound(const QString& path);
+};
+
+/// What the application deletes of a flight on disk.
+class MISSION_EXPORT FlightDataManager
+{
+public:
+    FlightDataManager() = delete;
+
+    /// Deletes the flight's files (`FlightDescriptorData::flightFiles`, the
+    /// flight file last), its pictures folder, and then its folder when that
+    /// is left empty. Only what lies inside the flight's own folder (the
+    /// folder of the flight file) is deleted: a path that is relative, holds
+    /// a ".." segment, lies elsewhere, or leads out through a link is skipped
+    /// with a warning, and the call then answers false. Files that are
+    /// already gone count as deleted. True when everything was deleted.
+    static bool removeFlight(const FlightDescriptorData& data);
+};
+
+} // namespace korv

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <mission/mission_export.h>
+
+#include <robot/FlightDescriptorData.h>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace korv {
+
+/// The flights the application knows, one entry per flight file path
+/// (`FlightDescriptorData::ekvoFilePath`). Each operation answers true on
+/// success.
+class MISSION_EXPORT IFlightDatabase : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit IFlightDatabase(QObject* parent = nullptr);
+    ~IFlightDatabase() override;
+
+    /// Stores the flight under its file path, replacing an entry of that path.
+    virtual bool addFlight(const FlightDescriptorData& data) = 0;
+    virtual bool removeFlight(const QString& path) const = 0;
+    virtual bool containsFlight(const QString& path) const = 0;
+    /// Moves the entry of `oldPath` to `newPath`.
+    virtual bool relocateFlight(const QString& oldPath, const QString& newPath) = 0;
+    /// Every stored flight, in ascending path order.
+    virtual QList<FlightDescriptorData> listFlights() const = 0;
+};
+
+} // namespace korv

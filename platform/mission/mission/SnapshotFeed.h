@@ -1,0 +1,52 @@
+#pragma once
+
+#include <mission/ISnapshotFeed.h>
+#include <mission/mission_export.h>
+
+#include <QPointer>
+#include <QStringList>
+
+namespace korv {
+
+class IRobot;
+
+/// The snapshot feed of an opened flight: frames from the flight's videos
+/// (read with OpenCV), readings from its robot data model.
+///
+/// For a log time t, the video time is t minus the robot's video offset (t
+/// itself without robot); the videos count as one stream, each after the
+/// previous one. The thermal frame comes from the thermal video at t minus
+/// the robot's thermal offset. A camera image, when given, replaces the
+/// video frame: it is read as a picture file. Frames that cannot be read
+/// are null images. The readings are the robot's samples nearest to t:
+/// camera distance, camera pose and radiation dose rate (defaults without
+/// robot or samples). `fetched` is emitted inside `fetchData`, once per
+/// call.
+class MISSION_EXPORT SnapshotFeed : public ISnapshotFeed
+{
+    Q_OBJECT
+
+public:
+    SnapshotFeed();
+    ~SnapshotFeed() override;
+
+    void setVideoFiles(const QStringList& videoFiles) { m_videoFiles = videoFiles; }
+    void setThermalVideoFile(const QString& file) { m_thermalVideoFile = file; }
+    void setCameraType(CameraType type) { m_cameraType = type; }
+    /// The robot the readings come from (not owned; may be null).
+    void setRobot(const IRobot* robot);
+
+    void fetchData(const Time& logTime, const QString& cameraImage) override;
+
+    /// The frame at `seconds` of the videos taken as one stream; null when
+    /// none can be read there.
+    static QImage readFrame(const QStringList& videoFiles, double seconds);
+
+private:
+    QStringList m_videoFiles;
+    QString m_thermalVideoFile;
+    CameraType m_cameraType = CameraType::Unknown;
+    QPointer<const IRobot> m_robot;
+};
+
+} // namespace korv

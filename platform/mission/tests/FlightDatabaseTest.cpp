@@ -1,0 +1,155 @@
+#include <mission/FlightDatabase.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace korv;
+
+namespace {
+
+/// Debian's sqlite3 tool on a database file, SQL on its standard input;
+/// answers the rows of the JSON output mode (null when the tool failed).
+QJsonArray sqlite(const QString& file, const QString& sql, bool* ok = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-batch"), QStringLiteral("-bail"),
+                                                     QStringLiteral("-json"), file});
+    process.waitForStarted(30000);
+    process.write(sql.toUtf8());
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    const bool good = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (ok)
+        *ok = good;
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+}
+
+FlightDescriptorData flight(const QString& uuid, const QString& path)
+{
+    FlightDescriptorData data(uuid);
+    data.setEkvoFilePath(path);
+    data.setFlightLogFilePath(QFileInfo(path).absoluteDir().filePath(QStringLiteral("log.kvn")));
+    data.setHasThermal(true);
+    return data;
+}
+
+struct DatabaseFixture : ::testing::Test
+{
+    QTemporaryDir dir;
+    QString file = QDir(dir.path()).filePath(QStringLiteral("db/flights.sqlite"));
+    QString flightPath(const QString& name) const { return QDir(dir.path()).filePath(name + QStringLiteral("/f.ekvo")); }
+};
+
+TEST_F(DatabaseFixture, StoresOneRowPerPathAsTheSqliteToolSeesIt)
+{
+    {
+        FlightDatabase database(file);
+        ASSERT_TRUE(database.isOpen());
+        EXPECT_TRUE(database.addFlight(flight(QStringLiteral("b"), flightPath(QStringLiteral("b")))));
+        EXPECT_TRUE(database.addFlight(flight(QStringLiteral("a"), flightPath(QStringLiteral("a")))));
+        EXPECT_TRUE(database.addFlight(flight(QStringLiteral("a2"), flightPath(QStringLiteral("a")))));
+        EXPECT_FALSE(database.addFlight(flight(QStringLiteral("none"), QString())));
+    }
+    bool ok = false;
+    const QJsonArray rows = sqlite(file, QStringLiteral("SELECT path, uuid, data FROM flight ORDER BY path;"), &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("path")).toString(), flightPath(QStringLiteral("a")));
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("uuid")).toString(), QStringLiteral("a2"));
+    const QJsonObject data =
+        QJsonDocument::fromJson(rows[0].toObject().value(QStringLiteral("data")).toString().toUtf8()).object();
+    EXPECT_EQ(data.value(QStringLiteral("log")).toString(), QStringLiteral("log.kvn"));
+    const QJsonArray counts = sqlite(file, QStringLiteral("SELECT path, COUNT(*) AS n FROM flight GROUP BY path;"));
+    for (const QJsonValue& row : counts)
+        EXPECT_EQ(row.toObject().value(QStringLiteral("n")).toInt(), 1);
+    EXPECT_EQ(sqlite(file, QStringLiteral("SELECT version FROM scheme;"))[0].toObject().value(QStringLiteral("version")),
+              QJsonValue(1));
+}
+
+TEST_F(DatabaseFixture, ListsContainsRemovesAndRelocates)
+{
+    FlightDatabase database(file);
+    EXPECT_TRUE(database.listFlights().isEmpty());
+    const QString a = flightPath(QStringLiteral("a"));
+    const QString b = flightPath(QStringLiteral("b"));
+    const QString c = flightPath(QStringLiteral("c"));
+    database.addFlight(flight(QStringLiteral("B"), b));
+    database.addFlight(flight(QStringLiteral("A"), a));
+    const QList<FlightDescriptorData> listed = database.listFlights();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0], flight(QStringLiteral("A"), a));
+    EXPECT_EQ(listed[1].uuid(), QStringLiteral("B"));
+
+    EXPECT_TRUE(database.containsFlight(a));
+    EXPECT_TRUE(database.containsFlight(QDir(dir.path()).filePath(QStringLiteral("a/./x/../f.ekvo"))));
+    EXPECT_FALSE(database.containsFlight(c));
+
+    EXPECT_TRUE(database.relocateFlight(a, c));
+    EXPECT_FALSE(database.containsFlight(a));
+    const QList<FlightDescriptorData> moved = database.listFlights();
+    ASSERT_EQ(moved.size(), 2);
+    EXPECT_EQ(moved[1].ekvoFilePath(), c);
+    EXPECT_EQ(moved[1].flightLogFilePath(), QDir(dir.path()).filePath(QStringLiteral("c/log.kvn")))
+        << "paths of the flight move with its file";
+    EXPECT_FALSE(database.relocateFlight(a, b)) << "nothing stored under the old path";
+    EXPECT_TRUE(database.relocateFlight(c, b)) << "onto a stored path: that row is replaced";
+    ASSERT_EQ(database.listFlights().size(), 1);
+    EXPECT_EQ(database.listFlights()[0].uuid(), QStringLiteral("A"));
+
+    EXPECT_TRUE(database.removeFlight(b));
+    EXPECT_FALSE(database.removeFlight(b));
+    EXPECT_TRUE(database.listFlights().isEmpty());
+}
+
+TEST_F(DatabaseFixture, SanitizesStoredPathsOnce)
+{
+    { FlightDatabase made(file); }
+    const QString clean = flightPath(QStringLiteral("a"));
+    const QString messy = QDir(dir.path()).filePath(QStringLiteral("a/../a/./f.ekvo"));
+    const QString other = QDir(dir.path()).filePath(QStringLiteral("b//f.ekvo"));
+    bool ok = false;
+    sqlite(file,
+           QStringLiteral("INSERT INTO flight VALUES ('%1', 'first', '{}'); INSERT INTO flight VALUES ('%2', "
+                          "'second', '{}'); INSERT INTO flight VALUES ('%3', 'third', '{}'); INSERT INTO flight "
+                          "VALUES ('', 'empty', '{}'); INSERT INTO flight VALUES ('%4', 'broken', 'not json');")
+               .arg(messy, clean, other, flightPath(QStringLiteral("z"))),
+           &ok);
+    ASSERT_TRUE(ok);
+    FlightDatabase database(file);
+    const QJsonArray rows = sqlite(file, QStringLiteral("SELECT path, uuid FROM flight ORDER BY path;"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("path")).toString(), clean);
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("uuid")).toString(), QStringLiteral("first"))
+        << "the first row in path order keeps the cleaned path";
+    EXPECT_EQ(rows[1].toObject().value(QStringLiteral("path")).toString(), flightPath(QStringLiteral("b")));
+    const QList<FlightDescriptorData> listed = database.listFlights();
+    ASSERT_EQ(listed.size(), 2) << "a row whose data is not a JSON object is skipped";
+}
+
+TEST_F(DatabaseFixture, ANewerSchemaIsLeftAlone)
+{
+    { FlightDatabase made(file); }
+    sqlite(file, QStringLiteral("UPDATE scheme SET version = 2;"));
+    FlightDatabase database(file);
+    EXPECT_FALSE(database.isOpen());
+    EXPECT_FALSE(database.addFlight(flight(QStringLiteral("a"), flightPath(QStringLiteral("a")))));
+    EXPECT_TRUE(database.listFlights().isEmpty());
+    EXPECT_EQ(sqlite(file, QStringLiteral("SELECT version FROM scheme;"))[0].toObject().value(QStringLiteral("version")),
+              QJsonValue(2));
+}
+
+TEST(FlightDatabasePathTest, DefaultFileIsInTheLocalDataFolder)
+{
+    EXPECT_EQ(FlightDatabase::defaultDatabaseFilePath(),
+              QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/db/flights.sqlite"));
+}
+
+} // namespace

@@ -1,0 +1,469 @@
+#include "FlightFixture.h"
+
+#include <mission/FlightFile.h>
+#include <mission/VisualParameters.h>
+
+#include <scenedata/PointCloudData.h>
+#include <scenedata/TrajectoryData.h>
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace korv;
+using korv::missiontest::FlightFixture;
+
+namespace {
+
+QImage patternImage(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + seed) % 256, (y * 13 + seed) % 256, (x + y + seed) % 256));
+    }
+    return image;
+}
+
+/// Fills a flight with one of everything a flight file keeps.
+void fillFlight(Flight& flight, const QDir& folder)
+{
+    auto* poi = new PointOfInterest(QStringLiteral("poi-1"));
+    poi->setName(QStringLiteral("Crack"));
+    poi->setComment(QStringLiteral("left of the door"));
+    poi->setTags({QStringLiteral("concrete"), QStringLiteral("urgent")});
+    poi->setCriticality(Criticality::High);
+    auto* picture = new Picture(patternImage(32, 24, 1));
+    PictureProperties* properties = picture->editProperties();
+    properties->setPixelLength(Length(1.5, mm, true));
+    properties->setContrast(1.25);
+    properties->setThermalColorMap(ColorMap::Iron);
+    properties->setThermalMinMax(100, 4000);
+    auto* point = new PointAnnotation(picture->properties());
+    point->setText(QStringLiteral("1"));
+    point->setPosition(QPointF(4.5, 6.25));
+    auto* line = new LineAnnotation(picture->properties());
+    line->setText(QStringLiteral("gap"));
+    line->setLine(QLineF(1, 2, 30, 20));
+    line->setMeasured(true);
+    picture->addAnnotation(point);
+    picture->addAnnotation(line);
+    picture->addAnnotation(new Annotation(Annotation::Circle, picture->properties()));
+    picture->setNextAnnotationId(3);
+    auto* snapshot = new Snapshot(QStringLiteral("snap-1"), picture);
+    snapshot->setSourceFlightId(QStringLiteral("other-flight"));
+    snapshot->setLogTime(Time(12.5, sec, true));
+    snapshot->setReadings(Length(2.5, m, true),
+                          Position(Time(12.5, sec, true), QVector3D(1, 2, 3), QQuaternion(0.5f, 0.5f, 0.5f, 0.5f)),
+                          RadiationDoseRate(0.25, uSvh, true));
+    snapshot->setComment(QStringLiteral("seen twice"));
+    snapshot->setContextPictures({folder.filePath(QStringLiteral("context.jpg"))});
+    poi->addSnapshot(snapshot);
+    poi->addSnapshot(new Snapshot(QStringLiteral("snap-2"), nullptr));
+    flight.pois()->addPoi(poi);
+    auto* second = new PointOfInterest(QStringLiteral("poi-2"));
+    second->setEnabled(false);
+    flight.pois()->addPoi(second);
+
+    auto* map = new MapData(QStringLiteral("map-1"), QStringLiteral("Run 1"), folder.filePath(QStringLiteral("maps/run1")),
+                            false, QMatrix4x4(1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1));
+    map->setRemovable(false);
+    map->addPointCloud(new PointCloudData(QStringLiteral("pc"), QStringLiteral("cloud"),
+                                          folder.filePath(QStringLiteral("maps/run1/cloud.pcd")), true,
+                                          MapElementData::origin(), 2, map));
+    flight.maps()->add(map);
+    auto* temporary = new MapData(QStringLiteral("map-tmp"), QStringLiteral("Live"), true, MapElementData::origin());
+    temporary->setTemporary(true);
+    flight.maps()->add(temporary);
+
+    flight.visualParameters()->setAutoAssociateData(false);
+    flight.visualParameters()->setDataAssociatedWithTrajectory(AssociatedData::Radiation);
+    flight.visualParameters()->editRadiationDoseRateRange().setBounds(RadiationDoseRate(0.1, uSvh, true),
+                                                                     RadiationDoseRate(3, uSvh, true));
+    flight.setPoisImported(true);
+}
+
+TEST(FlightFileTest, RoundTripKeepsEverythingAFlightHolds)
+{
+    FlightFixture fixture;
+    fillFlight(*fixture.flight, fixture.folder);
+    QString error;
+    ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get(), &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(fixture.folder.filePath(QStringLiteral("snapshots/snap-1.png"))));
+
+    std::unique_ptr<Flight> loaded = fixture.makeFlight();
+    QSignalSpy loadedChanged(loaded.get(), &Flight::loadedChanged);
+    ASSERT_TRUE(FlightFile::loadFlight(loaded.get(), &error)) << error.toStdString();
+    EXPECT_TRUE(loaded->isLoaded());
+    EXPECT_EQ(loadedChanged.count(), 1);
+
+    const auto pois = loaded->pois()->pois();
+    ASSERT_EQ(pois.keys(), (QStringList{QStringLiteral("poi-1"), QStringLiteral("poi-2")}));
+    const IPointOfInterest* poi = pois.value(QStringLiteral("poi-1"));
+    EXPECT_EQ(poi->name(), QStringLiteral("Crack"));
+    EXPECT_EQ(poi->comment(), QStringLiteral("left of the door"));
+    EXPECT_EQ(poi->tags(), (QStringList{QStringLiteral("concrete"), QStringLiteral("urgent")}));
+    EXPECT_EQ(poi->criticality(), Criticality::High);
+    EXPECT_FALSE(pois.value(QStringLiteral("poi-2"))->enabled());
+    ASSERT_EQ(poi->snapshots().size(), 2);
+
+    const ISnapshot* snapshot = poi->snapshots().first();
+    EXPECT_EQ(snapshot->id(), QStringLiteral("snap-1"));
+    EXPECT_EQ(snapshot->sourceFlightId(), QStringLiteral("other-flight"));
+    EXPECT_EQ(snapshot->logTime(), Time(12.5, sec, true));
+    EXPECT_EQ(snapshot->cameraDistance(), Length(2.5, m, true));
+    EXPECT_EQ(snapshot->cameraPosition().position(), QVector3D(1, 2, 3));
+    EXPECT_EQ(snapshot->cameraPosition().orientation(), QQuaternion(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(snapshot->radiationDoseRate(), RadiationDoseRate(0.25, uSvh, true));
+    EXPECT_EQ(snapshot->comment(), QStringLiteral("seen twice"));
+    EXPECT_EQ(snapshot->contextPictures(), QStringList{fixture.folder.filePath(QStringLiteral("context.jpg"))});
+    EXPECT_EQ(poi->snapshots().at(1)->picture(), nullptr);
+
+    const IPicture* picture = snapshot->picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->resultingImage().convertToFormat(QImage::Format_RGB32), patternImage(32, 24, 1));
+    EXPECT_EQ(picture->properties()->imageSize(), QSize(32, 24));
+    EXPECT_EQ(picture->properties()->pixelLength(), Length(1.5, mm, true));
+    EXPECT_DOUBLE_EQ(picture->properties()->contrast(), 1.25);
+    EXPECT_EQ(picture->properties()->thermalColorMap(), ColorMap::Iron);
+    EXPECT_EQ(picture->properties()->thermalMax(), 4000);
+    EXPECT_EQ(picture->nextAnnotationId(), 3);
+    ASSERT_EQ(picture->annotations().size(), 3);
+    const auto* point = qobject_cast<const PointAnnotation*>(picture->annotations().at(0));
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->text(), QStringLiteral("1"));
+    EXPECT_EQ(point->position(), QPointF(4.5, 6.25));
+    const auto* line = qobject_cast<const LineAnnotation*>(picture->annotations().at(1));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->line(), QLineF(1, 2, 30, 20));
+    EXPECT_TRUE(line->isMeasured());
+    EXPECT_EQ(line->pictureProperties(), picture->properties());
+    EXPECT_EQ(picture->annotations().at(2)->type(), Annotation::Circle);
+
+    ASSERT_EQ(loaded->maps()->maps().keys(), QStringList{QStringLiteral("map-1")});
+    const MapData* map = loaded->maps()->maps().value(QStringLiteral("map-1"));
+    EXPECT_EQ(map->name(), QStringLiteral("Run 1"));
+    EXPECT_EQ(map->mapPath(), fixture.folder.filePath(QStringLiteral("maps/run1")));
+    EXPECT_FALSE(map->isActive());
+    EXPECT_FALSE(map->isRemovable());
+    EXPECT_EQ(map->transform(), QMatrix4x4(1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1));
+    ASSERT_EQ(map->pointClouds().size(), 1);
+    EXPECT_EQ(map->pointClouds().first()->pcFile(), fixture.folder.filePath(QStringLiteral("maps/run1/cloud.pcd")));
+
+    const VisualParameters* parameters = loaded->visualParameters();
+    EXPECT_FALSE(parameters->autoAssociateData());
+    EXPECT_EQ(parameters->dataAssociatedWithTrajectory(), AssociatedData::Radiation);
+    EXPECT_FALSE(parameters->radiationDoseRateRange().autoBounds());
+    EXPECT_EQ(parameters->radiationDoseRateRange().upperBound(), RadiationDoseRate(3, uSvh, true));
+    EXPECT_TRUE(loaded->poisImported());
+
+    FlightDescriptorData descriptor;
+    ASSERT_TRUE(FlightFile::loadFlightDescriptor(descriptor, fixture.path));
+    EXPECT_EQ(descriptor, fixture.descriptor->flight());
+}
+
+TEST(FlightFileTest, PicturesAreWrittenOnlyWhenNewOrChanged)
+{
+    FlightFixture fixture;
+    fillFlight(*fixture.flight, fixture.folder);
+    ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get()));
+    const QString png = fixture.folder.filePath(QStringLiteral("snapshots/snap-1.png"));
+    const auto stamp = [&png] {
+        QFile file(png);
+        file.open(QIODevice::ReadWrite);
+        file.write("marker");
+    };
+    const auto marked = [&png] {
+        QFile file(png);
+        return file.open(QIODevice::ReadOnly) && file.read(6) == "marker";
+    };
+    stamp();
+    ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get()));
+    EXPECT_TRUE(marked()) << "an unchanged picture is not written again";
+
+    std::unique_ptr<Flight> loaded = fixture.makeFlight();
+    QFile::remove(png);
+    ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get()));
+    stamp();
+    ASSERT_TRUE(FlightFile::loadFlight(loaded.get()));
+    ASSERT_TRUE(FlightFile::saveFlight(loaded.get()));
+    EXPECT_TRUE(marked()) << "a picture read from its file is not written again";
+
+    auto* picture = static_cast<Picture*>(loaded->pois()->pois().first()->snapshots().first()->picture());
+    picture->setImage(patternImage(8, 8, 2));
+    ASSERT_TRUE(FlightFile::saveFlight(loaded.get()));
+    EXPECT_FALSE(marked());
+    EXPECT_EQ(QImage(png).size(), QSize(8, 8));
+}
+
+TEST(FlightFileTest, PicturesAreDecodedOnlyWhenShown)
+{
+    FlightFixture fixture;
+    fillFlight(*fixture.flight, fixture.folder);
+    ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get()));
+    std::unique_ptr<Flight> loaded = fixture.makeFlight();
+    ASSERT_TRUE(FlightFile::loadFlight(loaded.get()));
+    auto* picture = qobject_cast<Picture*>(loaded->pois()->pois().first()->snapshots().first()->picture());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isLoaded());
+    EXPECT_EQ(picture->properties()->imageSize(), QSize(32, 24)) << "the size is known before decoding";
+    // Replacing the file behind the picture shows which image was decoded when.
+    ASSERT_TRUE(patternImage(32, 24, 9).save(picture->imageFile()));
+    ASSERT_TRUE(FlightFile::saveFlight(loaded.get()));
+    EXPECT_EQ(QImage(picture->imageFile()).convertToFormat(QImage::Format_RGB32), patternImage(32, 24, 9))
+        << "saving leaves a picture that is in its file alone";
+    EXPECT_EQ(picture->resultingImage().convertToFormat(QImage::Format_RGB32), patternImage(32, 24, 9));
+    EXPECT_EQ(picture->revId(), 0);
+
+    Picture* copy = picture->copy(nullptr);
+    EXPECT_EQ(copy->resultingImage().size(), QSize(32, 24));
+    delete copy;
+}
+
+TEST(FlightFileTest, AnOlderVersionIsRecognisedButNotLoaded)
+{
+    FlightFixture fixture;
+    ASSERT_TRUE(FlightFileEnvelope::writeFixture(fixture.path, fixture.descriptor->flight(),
+                                                 FlightFileEnvelope::OlderVersion));
+    EXPECT_EQ(FlightFile::findVersion(fixture.path), 2);
+    FlightDescriptorData data;
+    EXPECT_FALSE(FlightFile::loadFlightDescriptor(data, fixture.path));
+    EXPECT_TRUE(data.uuid().isEmpty());
+    EXPECT_FALSE(FlightFile::loadFlight(fixture.flight.get()));
+}
+
+TEST(FlightFileTest, AFileOfTheEnvelopeWriterOpensThroughFlightFile)
+{
+    FlightFixture fixture;
+    EXPECT_EQ(FlightFile::findVersion(fixture.path), 3);
+    FlightDescriptorData data;
+    ASSERT_TRUE(FlightFile::loadFlightDescriptor(data, fixture.path));
+    EXPECT_EQ(data, fixture.descriptor->flight());
+    EXPECT_EQ(data.flightLogFilePath(), fixture.folder.filePath(QStringLiteral("flight.kvn")));
+    ASSERT_TRUE(FlightFile::loadFlight(fixture.flight.get()));
+    EXPECT_TRUE(fixture.flight->pois()->pois().isEmpty());
+    EXPECT_TRUE(fixture.flight->isLoaded());
+}
+
+struct CorruptCase
+{
+    const char* name;
+    /// Turns the bytes of a good file into the corrupt ones.
+    QByteArray (*corrupt)(const QByteArray& good);
+    const char* message;
+};
+
+QByteArray withFlight(const QByteArray& good, const char* member, const QJsonValue& value)
+{
+    QJsonObject root = QJsonDocument::fromJson(good).object();
+    QJsonObject flight = root.value(QStringLiteral("flight")).toObject();
+    flight.insert(QLatin1String(member), value);
+    root.insert(QStringLiteral("flight"), flight);
+    return QJsonDocument(root).toJson();
+}
+
+/// The good file's first point of interest, changed by `edit`.
+template <typename Edit>
+QByteArray withPoi(const QByteArray& good, Edit edit)
+{
+    const QJsonObject root = QJsonDocument::fromJson(good).object();
+    QJsonArray pois = root.value(QStringLiteral("flight")).toObject().value(QStringLiteral("pois")).toArray();
+    QJsonObject poi = pois.at(0).toObject();
+    edit(poi);
+    pois.replace(0, poi);
+    return withFlight(good, "pois", pois);
+}
+
+QJsonObject firstSnapshot(const QJsonObject& poi)
+{
+    return poi.value(QStringLiteral("snapshots")).toArray().at(0).toObject();
+}
+
+void setFirstSnapshot(QJsonObject& poi, const QJsonObject& snapshot)
+{
+    QJsonArray snapshots = poi.value(QStringLiteral("snapshots")).toArray();
+    snapshots.replace(0, snapshot);
+    poi.insert(QStringLiteral("snapshots"), snapshots);
+}
+
+class FlightFileCorruptTest : public ::testing::TestWithParam<CorruptCase>
+{
+};
+
+TEST_P(FlightFileCorruptTest, FailsWithAMessageAndAppliesNothing)
+{
+    FlightFixture fixture;
+    fillFlight(*fixture.flight, fixture.folder);
+    ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get()));
+    const QByteArray corrupt = GetParam().corrupt(fixture.fileBytes());
+    fixture.writeFile(corrupt);
+
+    std::unique_ptr<Flight> loaded = fixture.makeFlight();
+    QString error;
+    EXPECT_FALSE(FlightFile::loadFlight(loaded.get(), &error));
+    EXPECT_TRUE(error.contains(QLatin1String(GetParam().message))) << error.toStdString();
+    EXPECT_TRUE(loaded->pois()->pois().isEmpty());
+    EXPECT_TRUE(loaded->maps()->maps().isEmpty());
+    EXPECT_EQ(loaded->visualParameters()->dataAssociatedWithTrajectory(), AssociatedData::Uniform);
+    EXPECT_FALSE(loaded->isLoaded());
+    EXPECT_TRUE(loaded->loadFailed());
+
+    EXPECT_FALSE(FlightFile::saveFlight(loaded.get(), &error));
+    EXPECT_EQ(fixture.fileBytes(), corrupt) << "a flight that failed to load is never saved over";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FlightFileCorruptTest,
+    ::testing::Values(
+        CorruptCase{"Truncated", [](const QByteArray& good) { return good.left(good.size() * 2 / 3); },
+                    "not valid JSON"},
+        CorruptCase{"Empty", [](const QByteArray&) { return QByteArray(); }, "not valid JSON"},
+        CorruptCase{"NotJson", [](const QByteArray&) { return QByteArray("\x89PNG\r\n\x1a\n"); }, "not valid JSON"},
+        CorruptCase{"UnknownVersion",
+                    [](const QByteArray& good) {
+                        QJsonObject root = QJsonDocument::fromJson(good).object();
+                        root.insert(QStringLiteral("version"), 9);
+                        return QJsonDocument(root).toJson();
+                    },
+                    "unknown version 9"},
+        CorruptCase{"PoisObject", [](const QByteArray& good) { return withFlight(good, "pois", QJsonObject()); },
+                    "flight.pois: expected a list"},
+        CorruptCase{"MapsHoldText",
+                    [](const QByteArray& good) { return withFlight(good, "maps", QJsonArray{QStringLiteral("m")}); },
+                    "flight.maps[0]: expected an object"},
+        CorruptCase{"CriticalityText",
+                    [](const QByteArray& good) {
+                        return withPoi(good, [](QJsonObject& poi) {
+                            poi.insert(QStringLiteral("criticality"), QStringLiteral("high"));
+                        });
+                    },
+                    "flight.pois[0].criticality: expected an integer"},
+        CorruptCase{"CriticalityOutOfRange",
+                    [](const QByteArray& good) {
+                        return withPoi(good, [](QJsonObject& poi) { poi.insert(QStringLiteral("criticality"), 9); });
+                    },
+                    "flight.pois[0].criticality: expected an integer from 0 to 4"},
+        CorruptCase{"SnapshotIdLeavesTheFolder",
+                    [](const QByteArray& good) {
+                        return withPoi(good, [](QJsonObject& poi) {
+                            QJsonObject snapshot = firstSnapshot(poi);
+                            snapshot.insert(QStringLiteral("id"), QStringLiteral("../../evil"));
+                            setFirstSnapshot(poi, snapshot);
+                        });
+                    },
+                    "flight.pois[0].snapshots[0].id: not a valid snapshot id"},
+        CorruptCase{"PictureLeavesTheFolder",
+                    [](const QByteArray& good) {
+                        return withPoi(good, [](QJsonObject& poi) {
+                            QJsonObject snapshot = firstSnapshot(poi);
+                            QJsonObject picture = snapshot.value(QStringLiteral("picture")).toObject();
+                            picture.insert(QStringLiteral("file"), QStringLiteral("../../etc/passwd"));
+                            snapshot.insert(QStringLiteral("picture"), picture);
+                            setFirstSnapshot(poi, snapshot);
+                        });
+                    },
+                    "picture.file: the picture leads out of the flight's folder"},
+        CorruptCase{"AnnotationLineShort",
+                    [](const QByteArray& good) {
+                        return withPoi(good, [](QJsonObject& poi) {
+                            QJsonObject snapshot = firstSnapshot(poi);
+                            QJsonObject picture = snapshot.value(QStringLiteral("picture")).toObject();
+                            QJsonArray annotations = picture.value(QStringLiteral("annotations")).toArray();
+                            QJsonObject line = annotations.at(1).toObject();
+                            line.insert(QStringLiteral("line"), QJsonArray{1, 2, 3});
+                            annotations.replace(1, line);
+                            picture.insert(QStringLiteral("annotations"), annotations);
+                            snapshot.insert(QStringLiteral("picture"), picture);
+                            setFirstSnapshot(poi, snapshot);
+                        });
+                    },
+                    "annotations[1].line: expected 4 numbers"},
+        CorruptCase{"SecondPoiBroken",
+                    [](const QByteArray& good) {
+                        const QJsonObject root = QJsonDocument::fromJson(good).object();
+                        QJsonArray pois =
+                            root.value(QStringLiteral("flight")).toObject().value(QStringLiteral("pois")).toArray();
+                        QJsonObject poi = pois.at(1).toObject();
+                        poi.insert(QStringLiteral("tags"), QJsonArray{1});
+                        pois.replace(1, poi);
+                        return withFlight(good, "pois", pois);
+                    },
+                    "flight.pois[1].tags: expected a list of texts"},
+        CorruptCase{"DuplicatePoi",
+                    [](const QByteArray& good) {
+                        const QJsonObject root = QJsonDocument::fromJson(good).object();
+                        QJsonArray pois =
+                            root.value(QStringLiteral("flight")).toObject().value(QStringLiteral("pois")).toArray();
+                        pois.append(pois.at(0));
+                        return withFlight(good, "pois", pois);
+                    },
+                    "is given twice"},
+        CorruptCase{"TransformShort",
+                    [](const QByteArray& good) {
+                        const QJsonObject root = QJsonDocument::fromJson(good).object();
+                        QJsonArray maps =
+                            root.value(QStringLiteral("flight")).toObject().value(QStringLiteral("maps")).toArray();
+                        QJsonObject map = maps.at(0).toObject();
+                        map.insert(QStringLiteral("transform"), QJsonArray{1, 0, 0});
+                        maps.replace(0, map);
+                        return withFlight(good, "maps", maps);
+                    },
+                    "flight.maps[0].transform: expected 16 numbers"},
+        CorruptCase{"TrajectoryIsADevice",
+                    [](const QByteArray& good) {
+                        const QJsonObject root = QJsonDocument::fromJson(good).object();
+                        QJsonArray maps =
+                            root.value(QStringLiteral("flight")).toObject().value(QStringLiteral("maps")).toArray();
+                        QJsonObject map = maps.at(0).toObject();
+                        map.insert(QStringLiteral("trajectories"),
+                                   QJsonArray{QJsonObject{{QStringLiteral("file"), QStringLiteral("/dev/zero")}}});
+                        maps.replace(0, map);
+                        return withFlight(good, "maps", maps);
+                    },
+                    "flight.maps[0].trajectories[0].file: not a regular file"},
+        CorruptCase{"VisualParametersList",
+                    [](const QByteArray& good) { return withFlight(good, "visual_parameters", QJsonArray()); },
+                    "flight.visual_parameters: expected an object"}),
+    [](const ::testing::TestParamInfo<CorruptCase>& info) { return std::string(info.param.name); });
+
+TEST(FlightFileTest, EveryTruncationFailsCleanly)
+{
+    FlightFixture fixture;
+    fillFlight(*fixture.flight, fixture.folder);
+    ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get()));
+    const QByteArray good = fixture.fileBytes();
+    for (qsizetype length = 0; length < good.size(); length += 1 + length / 64) {
+        SCOPED_TRACE(length);
+        fixture.writeFile(good.left(length));
+        std::unique_ptr<Flight> loaded = fixture.makeFlight();
+        FlightDescriptorData data;
+        EXPECT_FALSE(FlightFile::loadFlightDescriptor(data, fixture.path));
+        EXPECT_FALSE(FlightFile::loadFlight(loaded.get()));
+        EXPECT_TRUE(loaded->pois()->pois().isEmpty());
+    }
+}
+
+TEST(FlightFileTest, AMissingPictureLoadsAsASnapshotWithoutImage)
+{
+    FlightFixture fixture;
+    fillFlight(*fixture.flight, fixture.folder);
+    ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get()));
+    QFile::remove(fixture.folder.filePath(QStringLiteral("snapshots/snap-1.png")));
+    std::unique_ptr<Flight> loaded = fixture.makeFlight();
+    ASSERT_TRUE(FlightFile::loadFlight(loaded.get()));
+    const ISnapshot* snapshot = loaded->pois()->pois().first()->snapshots().first();
+    ASSERT_NE(snapshot->picture(), nullptr);
+    EXPECT_TRUE(snapshot->picture()->resultingImage().isNull());
+    EXPECT_FALSE(snapshot->isLoaded());
+    ASSERT_TRUE(FlightFile::saveFlight(loaded.get()));
+    const QJsonObject saved = QJsonDocument::fromJson(fixture.fileBytes()).object();
+    EXPECT_TRUE(saved.value(QStringLiteral("flight")).toObject().value(QStringLiteral("pois")).toArray().at(0).toObject()
+                    .value(QStringLiteral("snapshots")).toArray().at(0).toObject().value(QStringLiteral("picture"))
+                    .toObject().contains(QStringLiteral("file")))
+        << "the picture keeps its file name for when the file comes back";
+}
+
+} // namespace

@@ -1,0 +1,424 @@
+#include "FlightFixture.h"
+
+#include <mission/FlightFile.h>
+#include <mission/FlightLoader.h>
+#include <mission/MapViewData.h>
+#include <mission/TrajectoryFeed.h>
+#include <mission/VisualParameters.h>
+
+#include <robot/Robot.h>
+#include <scenedata/PointCloudData.h>
+#include <scenedata/TrajectoryData.h>
+
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <gtest/gtest.h>
+
+using namespace korv;
+using korv::missiontest::FlightFixture;
+
+namespace {
+
+bool touch(const QString& path, const QByteArray& bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+FlightDescriptor* descriptorOf(const QString& uuid, QObject* parent = nullptr)
+{
+    return new FlightDescriptor(FlightDescriptorData(uuid), parent);
+}
+
+TEST(FlightDescriptorTest, StatesAndFlagsSignalOnlyChanges)
+{
+    FlightDescriptorData data(QStringLiteral("u"));
+    data.setHasMap(true);
+    FlightDescriptor descriptor(data);
+    EXPECT_EQ(descriptor.importState(), FlightDescriptor::NotImported);
+    QSignalSpy import(&descriptor, &FlightDescriptor::importStateChanged);
+    QSignalSpy mapping(&descriptor, &FlightDescriptor::mappingInProgressChanged);
+    QSignalSpy thermal(&descriptor, &FlightDescriptor::hasThermalChanged);
+    QSignalSpy radiation(&descriptor, &FlightDescriptor::hasRadiationChanged);
+    QSignalSpy map(&descriptor, &FlightDescriptor::hasMapChanged);
+    descriptor.setImportState(FlightDescriptor::Importing);
+    descriptor.setImportState(FlightDescriptor::Importing);
+    descriptor.setImportState(FlightDescriptor::Imported);
+    descriptor.setMappingInProgress(true);
+    descriptor.setMappingInProgress(true);
+    EXPECT_EQ(import.count(), 2);
+    EXPECT_EQ(mapping.count(), 1);
+    EXPECT_TRUE(descriptor.isMappingInProgress());
+
+    descriptor.editFlight().setHasThermal(true);
+    descriptor.editFlight().setHasMap(true);
+    descriptor.notifyDataChanged();
+    descriptor.notifyDataChanged();
+    EXPECT_EQ(thermal.count(), 1);
+    EXPECT_EQ(radiation.count(), 0);
+    EXPECT_EQ(map.count(), 0);
+    descriptor.editFlight().setHasMap(false);
+    descriptor.notifyDataChanged();
+    EXPECT_EQ(map.count(), 1);
+}
+
+TEST(FlightDescriptorListTest, KeepsUuidOrderAndSignalsWhatChanged)
+{
+    FlightDescriptorList list;
+    QSignalSpy added(&list, &FlightDescriptorList::flightsAdded);
+    QSignalSpy removed(&list, &FlightDescriptorList::flightRemoved);
+    FlightDescriptor* c = descriptorOf(QStringLiteral("c"));
+    EXPECT_TRUE(list.add({c, descriptorOf(QStringLiteral("a"))}));
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added[0][0].toStringList(), (QStringList{QStringLiteral("c"), QStringLiteral("a")}));
+    EXPECT_EQ(list.flights().keys(), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(c->parent(), &list);
+
+    FlightDescriptor duplicate(FlightDescriptorData(QStringLiteral("a")));
+    FlightDescriptor empty(FlightDescriptorData{});
+    EXPECT_FALSE(list.add({&duplicate, nullptr, &empty, descriptorOf(QStringLiteral("b"))}));
+    ASSERT_EQ(added.count(), 2);
+    EXPECT_EQ(added[1][0].toStringList(), QStringList{QStringLiteral("b")});
+    EXPECT_EQ(list.flight(QStringLiteral("a"))->flight().uuid(), QStringLiteral("a"));
+    EXPECT_NE(list.flight(QStringLiteral("a")), &duplicate);
+    EXPECT_TRUE(list.add({}));
+    EXPECT_EQ(added.count(), 2);
+
+    QPointer<FlightDescriptor> gone = c;
+    EXPECT_TRUE(list.remove(QStringLiteral("c")));
+    EXPECT_FALSE(list.remove(QStringLiteral("c")));
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_FALSE(list.contains(QStringLiteral("c")));
+    EXPECT_EQ(list.flight(QStringLiteral("c")), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+}
+
+TEST(FlightLoaderTest, EmitsLoadedNotFoundOrNothingBeforeReturning)
+{
+    FlightFixture fixture;
+    FlightLoader loader;
+    QSignalSpy loaded(&loader, &FlightLoader::flightLoaded);
+    QSignalSpy notFound(&loader, &FlightLoader::flightNotFound);
+
+    FlightDescriptorData listed(QStringLiteral("stale"));
+    listed.setEkvoFilePath(fixture.path);
+    EXPECT_TRUE(loader.load(listed));
+    ASSERT_EQ(loaded.count(), 1);
+    EXPECT_EQ(loaded[0][0].value<FlightDescriptorData>(), fixture.descriptor->flight());
+
+    FlightDescriptorData missing(QStringLiteral("m"));
+    missing.setEkvoFilePath(fixture.folder.filePath(QStringLiteral("gone.ekvo")));
+    EXPECT_FALSE(loader.load(missing));
+    ASSERT_EQ(notFound.count(), 1);
+    EXPECT_EQ(notFound[0][0].toString(), missing.ekvoFilePath());
+
+    fixture.writeFile("{ not json");
+    EXPECT_FALSE(loader.load(listed));
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(notFound.count(), 1);
+}
+
+TEST(FlightLoaderTest, EmitsOnThePoolThreadThatLoads)
+{
+    FlightFixture fixture;
+    FlightDescriptorData listed;
+    listed.setEkvoFilePath(fixture.path);
+    const auto result = QtConcurrent::run([listed] {
+        FlightLoader loader;
+        QThread* emitter = nullptr;
+        QObject::connect(&loader, &FlightLoader::flightLoaded, &loader,
+                         [&emitter](const FlightDescriptorData&) { emitter = QThread::currentThread(); },
+                         Qt::DirectConnection);
+        const bool ok = loader.load(listed);
+        return ok && emitter == QThread::currentThread() && emitter != qApp->thread();
+    }).result();
+    EXPECT_TRUE(result);
+}
+
+struct RemoveFixture : ::testing::Test
+{
+    QTemporaryDir root;
+    QDir base{root.path()};
+    QString flightFolder = base.filePath(QStringLiteral("flight"));
+    QString outside = base.filePath(QStringLiteral("outside"));
+    FlightDescriptorData data{QStringLiteral("r")};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(touch(flightFolder + QStringLiteral("/f.ekvo")));
+        ASSERT_TRUE(touch(flightFolder + QStringLiteral("/log.kvn")));
+        ASSERT_TRUE(touch(flightFolder + QStringLiteral("/snapshots/s.png")));
+        ASSERT_TRUE(touch(outside + QStringLiteral("/precious.mp4")));
+        data.setEkvoFilePath(flightFolder + QStringLiteral("/f.ekvo"));
+        data.setFlightLogFilePath(flightFolder + QStringLiteral("/log.kvn"));
+    }
+};
+
+TEST_F(RemoveFixture, DeletesTheFlightsFilesAndItsEmptiedFolder)
+{
+    data.setVideoFilesPaths({flightFolder + QStringLiteral("/never-made.mp4")});
+    EXPECT_TRUE(FlightDataManager::removeFlight(data));
+    EXPECT_FALSE(QFileInfo::exists(flightFolder));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/precious.mp4")));
+}
+
+struct OutsidePath
+{
+    const char* name;
+    QString (*make)(const RemoveFixture& fixture);
+};
+
+class RemoveOutsideTest : public RemoveFixture, public ::testing::WithParamInterface<OutsidePath>
+{
+};
+
+TEST_P(RemoveOutsideTest, DeletesNothingOutsideTheFlightsFolder)
+{
+    const QString path = GetParam().make(*this);
+    data.setVideoFilesPaths({path});
+    EXPECT_FALSE(FlightDataManager::removeFlight(data));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/precious.mp4")));
+    EXPECT_FALSE(QFileInfo::exists(flightFolder + QStringLiteral("/log.kvn"))) << "the flight's own files go";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RemoveOutsideTest,
+    ::testing::Values(
+        OutsidePath{"Elsewhere", [](const RemoveFixture& f) { return f.outside + QStringLiteral("/precious.mp4"); }},
+        OutsidePath{"DotDot",
+                    [](const RemoveFixture& f) { return f.flightFolder + QStringLiteral("/../outside/precious.mp4"); }},
+        OutsidePath{"Relative", [](const RemoveFixture&) { return QStringLiteral("outside/precious.mp4"); }},
+        OutsidePath{"ThroughLinkedFolder",
+                    [](const RemoveFixture& f) {
+                        QFile::link(f.outside, f.flightFolder + QStringLiteral("/videos"));
+                        return f.flightFolder + QStringLiteral("/videos/precious.mp4");
+                    }},
+        OutsidePath{"TheFolderItself", [](const RemoveFixture& f) { return f.outside; }}),
+    [](const ::testing::TestParamInfo<OutsidePath>& info) { return std::string(info.param.name); });
+
+TEST_F(RemoveFixture, ALinkInsideIsDeletedAsALinkOnly)
+{
+    const QString link = flightFolder + QStringLiteral("/video.mp4");
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/precious.mp4"), link));
+    data.setVideoFilesPaths({link});
+    EXPECT_TRUE(FlightDataManager::removeFlight(data));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/precious.mp4")));
+}
+
+TEST(PointOfInterestManagerTest, TimesPicturesAndSelection)
+{
+    PointOfInterestManager manager;
+    const auto addPoi = [&manager](const QString& id, const QString& name, QList<double> times, bool enabled = true) {
+        auto* poi = new PointOfInterest(id);
+        poi->setName(name);
+        poi->setEnabled(enabled);
+        int n = 0;
+        for (double t : times) {
+            auto* snapshot = new Snapshot(id + QString::number(n++), new Picture(QImage(2, 2, QImage::Format_RGB32)));
+            snapshot->setLogTime(Time(t, sec, true));
+            poi->addSnapshot(snapshot);
+        }
+        manager.addPoi(poi);
+        return poi;
+    };
+    addPoi(QStringLiteral("p1"), QStringLiteral("Crack"), {3, 1});
+    addPoi(QStringLiteral("p2"), QStringLiteral("../../escape"), {2});
+    addPoi(QStringLiteral("p3"), QStringLiteral("Hidden"), {0.5}, false);
+    addPoi(QStringLiteral("../p4"), QStringLiteral("a/b"), {1});
+    PointOfInterest* bare = addPoi(QStringLiteral("p5"), QStringLiteral("Bare"), {});
+    bare->addSnapshot(new Snapshot(QStringLiteral("no-picture"), nullptr));
+
+    EXPECT_EQ(manager.allTimes(), (QList<Time>{Time(1, sec, true), Time(2, sec, true), Time(3, sec, true)}));
+    QStringList names;
+    for (const auto& [name, picture] : manager.allPictures()) {
+        names << name;
+        EXPECT_NE(picture, nullptr);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Crack_1"), QStringLiteral("Crack_2"), QStringLiteral("p2_1")}));
+
+    QSignalSpy selected(&manager, &PointOfInterestManager::snapshotSelected);
+    manager.selectSnapshot(QStringLiteral("p1"), QStringLiteral("p11"));
+    manager.selectSnapshot(QStringLiteral("p1"), QStringLiteral("p21"));
+    manager.selectSnapshot(QStringLiteral("nope"), QStringLiteral("p11"));
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected[0][1].toString(), QStringLiteral("p11"));
+}
+
+TEST(MapManagerTest, MissingFilesAreReportedWithTheirPaths)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    ASSERT_TRUE(touch(folder.filePath(QStringLiteral("map/cloud.pcd")), "DATA ascii\n1 2 3 0\n"));
+    ASSERT_TRUE(touch(folder.filePath(QStringLiteral("map/path.traj")), "t x y z qx qy qz qw\n0 1 2 3 0 0 0 1\n"));
+    MapManager manager;
+    QSignalSpy added(&manager, &MapManager::mapAdded);
+    QSignalSpy missing(&manager, &MapManager::mapFilesNotFound);
+    MapData* map = MapManager::loadMapFolder(folder.filePath(QStringLiteral("map")), Time(0, sec, true), false);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->name(), QStringLiteral("map"));
+    EXPECT_EQ(map->pointClouds().size(), 1);
+    EXPECT_EQ(map->trajectories().size(), 1);
+    EXPECT_TRUE(manager.add(map));
+    EXPECT_FALSE(manager.add(map));
+    EXPECT_EQ(added.count(), 1);
+    EXPECT_TRUE(manager.checkMapsConsistency());
+    EXPECT_EQ(missing.count(), 0);
+
+    QFile::remove(folder.filePath(QStringLiteral("map/cloud.pcd")));
+    EXPECT_FALSE(manager.checkMapsConsistency());
+    ASSERT_EQ(missing.count(), 1);
+    EXPECT_EQ(missing[0][0].toString(), QStringLiteral("map"));
+    EXPECT_EQ(missing[0][1].toStringList(), QStringList{folder.filePath(QStringLiteral("map/cloud.pcd"))});
+    EXPECT_EQ(MapManager::loadMapFolder(folder.filePath(QStringLiteral("empty")), Time(), false), nullptr);
+}
+
+TEST(MapManagerTest, MappingRunsReplaceTemporaryMapsByTheFinalOne)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    ASSERT_TRUE(touch(folder.filePath(QStringLiteral("run/vio/pointcloud.pcd")), "DATA ascii\n"));
+    MapManager manager;
+    QSignalSpy removed(&manager, &MapManager::mapRemoved);
+    const QString vio = folder.filePath(QStringLiteral("run/vio"));
+    manager.handleMappingStarted(folder.filePath(QStringLiteral("run")));
+    manager.handleTemporaryMaps(vio, Time(2, sec, true));
+    manager.handleTemporaryMaps(vio, Time(2, sec, true));
+    ASSERT_EQ(manager.maps().size(), 1);
+    EXPECT_TRUE(manager.maps().first()->isTemporary());
+    EXPECT_EQ(removed.count(), 1);
+    manager.handleMappingFinished(vio, true, Time(2, sec, true));
+    ASSERT_EQ(manager.maps().size(), 1);
+    EXPECT_FALSE(manager.maps().first()->isTemporary());
+    manager.handleTemporaryMaps(vio, Time(2, sec, true));
+    manager.handleMappingFinished(QString(), false, Time());
+    EXPECT_EQ(manager.maps().size(), 1) << "a failed run leaves only the maps that were there";
+}
+
+TEST(TrajectoryFeedTest, TheRobotFollowsTheFirstLoadedTrajectory)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    ASSERT_TRUE(touch(folder.filePath(QStringLiteral("map/path.traj")),
+                      "t x y z qx qy qz qw\n0 1 2 3 0 0 0 1\n1 2 3 4 0 0 0 1\n"));
+    Robot robot;
+    MapManager maps;
+    TrajectoryFeed feed(&robot, &maps);
+    QSignalSpy changed(&feed, &TrajectoryFeed::trajectoryChanged);
+    EXPECT_TRUE(robot.position()->isEmpty());
+    maps.add(MapManager::loadMapFolder(folder.filePath(QStringLiteral("map")), Time(0, sec, true), false));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(robot.position()->size(), 2);
+    EXPECT_EQ(robot.cameraPosition()->size(), 2);
+}
+
+TEST(MapViewDataTest, GridSettingsSignalOnlyChanges)
+{
+    MapViewData view;
+    EXPECT_TRUE(view.showGrid());
+    EXPECT_EQ(view.gridSize(), 10);
+    QSignalSpy show(&view, &MapViewData::showGridChanged);
+    QSignalSpy size(&view, &MapViewData::gridSizeChanged);
+    view.setShowGrid(true);
+    view.setShowGrid(false);
+    view.setGridSize(10);
+    view.setGridSize(25);
+    EXPECT_EQ(show.count(), 1);
+    EXPECT_EQ(size.count(), 1);
+}
+
+TEST(VisualParametersTest, RangeFollowsTheDataWhileAutomatic)
+{
+    VisualParameters parameters;
+    auto& range = parameters.editRadiationDoseRateRange();
+    QSignalSpy bounds(&range, &AssociatedDataRangeBase::boundsChanged);
+    QSignalSpy autoBounds(&range, &AssociatedDataRangeBase::autoBoundsChanged);
+    range.setDataRange(RadiationDoseRate(1, uSvh, true), RadiationDoseRate(5, uSvh, true));
+    EXPECT_EQ(range.upperBound(), RadiationDoseRate(5, uSvh, true));
+    range.setBounds(RadiationDoseRate(2, uSvh, true), RadiationDoseRate(3, uSvh, true));
+    EXPECT_FALSE(range.autoBounds());
+    range.setDataRange(RadiationDoseRate(0, uSvh, true), RadiationDoseRate(9, uSvh, true));
+    EXPECT_EQ(range.upperBound(), RadiationDoseRate(3, uSvh, true));
+    range.setAutoBounds(true);
+    EXPECT_EQ(range.upperBound(), RadiationDoseRate(9, uSvh, true));
+    EXPECT_EQ(bounds.count(), 3);
+    EXPECT_EQ(autoBounds.count(), 2);
+
+    QSignalSpy associated(&parameters, &VisualParameters::trajectoryAssociatedDataChanged);
+    parameters.associateAutomatically(true);
+    EXPECT_EQ(parameters.dataAssociatedWithTrajectory(), AssociatedData::Radiation);
+    parameters.setAutoAssociateData(false);
+    parameters.associateAutomatically(false);
+    EXPECT_EQ(parameters.dataAssociatedWithTrajectory(), AssociatedData::Radiation);
+    EXPECT_EQ(associated.count(), 1);
+}
+
+TEST(FlightTest, RequestSignalsCarryTheFlightAndAFilterAcrossThreads)
+{
+    FlightFixture fixture;
+    Flight* flight = fixture.flight.get();
+    QSignalSpy map(flight, &Flight::askMapflight);
+    flight->mapFlight(QStringLiteral("/target"));
+    ASSERT_EQ(map.count(), 1);
+    EXPECT_EQ(map[0][0].value<Flight*>(), flight);
+    EXPECT_EQ(map[0][1].toString(), QStringLiteral("/target"));
+
+    QSignalSpy filtered(flight, SIGNAL(askExportFilteredPoints(korv::Flight*, QString, korv::Flight::PointFilter)));
+    ASSERT_TRUE(filtered.isValid());
+    emit flight->askExportFilteredPoints(flight, QStringLiteral("/x.las"),
+                                         [](ColoredDataPoint&, bool timed) { return timed; });
+    ASSERT_EQ(filtered.count(), 1);
+    const auto filter = filtered[0][2].value<Flight::PointFilter>();
+    ColoredDataPoint point;
+    EXPECT_TRUE(filter(point, true));
+    EXPECT_FALSE(filter(point, false));
+}
+
+TEST(FlightTest, CopyForExportIsIndependentOfTheOpenedFlight)
+{
+    FlightFixture fixture;
+    auto* poi = new PointOfInterest(QStringLiteral("p"));
+    poi->setName(QStringLiteral("Rust"));
+    poi->addSnapshot(new Snapshot(QStringLiteral("copy-s"), new Picture(QImage(3, 3, QImage::Format_RGB32))));
+    fixture.flight->pois()->addPoi(poi);
+    fixture.flight->visualParameters()->setDataAssociatedWithTrajectory(AssociatedData::Radiation);
+    QObject owner;
+    Flight* copy = fixture.flight->copyForExport(&owner);
+    EXPECT_EQ(copy->parent(), &owner);
+    EXPECT_NE(copy->descriptor(), fixture.descriptor.get());
+    EXPECT_EQ(copy->descriptor()->flight(), fixture.descriptor->flight());
+    ASSERT_EQ(copy->pois()->pois().size(), 1);
+    IPointOfInterest* copied = copy->pois()->pois().first();
+    EXPECT_NE(copied, poi);
+    EXPECT_EQ(copied->name(), QStringLiteral("Rust"));
+    ASSERT_EQ(copied->snapshots().size(), 1);
+    EXPECT_EQ(copied->snapshots().first()->picture()->resultingImage().size(), QSize(3, 3));
+    EXPECT_EQ(copy->visualParameters()->dataAssociatedWithTrajectory(), AssociatedData::Radiation);
+    fixture.flight.reset();
+    EXPECT_EQ(copied->name(), QStringLiteral("Rust"));
+}
+
+TEST(MissionEnumsTest, AreRegistrableAsUncreatableQmlTypes)
+{
+    qmlRegisterUncreatableMetaObject(Criticality::staticMetaObject, "MissionEnums", 1, 0, "Criticality", "enums");
+    qmlRegisterUncreatableMetaObject(AssociatedData::staticMetaObject, "MissionEnums", 1, 0, "AssociatedData",
+                                     "enums");
+    qmlRegisterUncreatableMetaObject(ColorMap::staticMetaObject, "MissionEnums", 1, 0, "ColorMap", "enums");
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport MissionEnums\nQtObject { property var values: [Criticality.High, "
+                      "AssociatedData.Radiation, ColorMap.Arctic] }",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    EXPECT_EQ(object->property("values").toList(), (QVariantList{3, 1, 3}));
+}
+
+} // namespace
