@@ -1,7 +1,10 @@
 #include "wslfakes/FakeWsl.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace korv::testing {
 
@@ -175,6 +178,44 @@ void FakeWsl::showOnPath()
 QString FakeWsl::fakesDirectory()
 {
     return QStringLiteral(MAPPING_FAKES_DIR);
+}
+
+bool FakeWsl::writeBackendImage(const QString& tarPath, QString* error)
+{
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    QTemporaryDir tree;
+    if (!tree.isValid())
+        return fail(QStringLiteral("no temporary folder"));
+    const QDir folder(QDir(tree.path()).filePath(QStringLiteral("root/trackforge")));
+    if (!QDir().mkpath(folder.path()))
+        return fail(QStringLiteral("cannot make ") + folder.path());
+    const QString backend = QStringLiteral(MAPPING_BACKEND_DIR "/maplab_backend.py");
+    const QString peer = QStringLiteral(MAPPING_PEERS_DIR "/veldrapeer.py");
+    for (const QString& source : {backend, peer}) {
+        if (!QFile::copy(source, folder.filePath(QFileInfo(source).fileName())))
+            return fail(QStringLiteral("cannot copy ") + source);
+    }
+    const QString script = folder.filePath(QStringLiteral("trackforge-server.sh"));
+    const QByteArray text = "#!/bin/bash\n"
+                            "# Started as ./trackforge-server.sh --ws_port PORT in ~/trackforge.\n"
+                            "[ \"$1\" = --ws_port ] || { echo \"usage: $0 --ws_port PORT\" >&2; exit 2; }\n"
+                            "vio=$(ls -dt \"$FAKE_WSL_DISTRO_ROOT\"/workspace_* 2>/dev/null | head -n 1)\n"
+                            "[ -n \"$vio\" ] || { echo \"no workspace link\" >&2; exit 2; }\n"
+                            "exec /usr/bin/python3 \"$HOME/trackforge/maplab_backend.py\" --port \"$2\" "
+                            "--vio-folder \"$vio\" $TRACKFORGE_BACKEND_ARGS\n";
+    if (!writeFile(script, text)
+        || !QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return fail(QStringLiteral("cannot write ") + script);
+    QProcess tar;
+    tar.start(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-cf"), tarPath, QStringLiteral("-C"), tree.path(),
+                                               QStringLiteral("root")});
+    if (!tar.waitForFinished(60000) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0)
+        return fail(QStringLiteral("tar failed: ") + QString::fromUtf8(tar.readAllStandardError()));
+    return true;
 }
 
 } // namespace korv::testing

@@ -65,6 +65,16 @@ public:
     /// The folder of the fake programs.
     static QString fakesDirectory();
 
+    /// Writes the back end's distribution image: a tar (GNU tar) whose
+    /// "root/trackforge/trackforge-server.sh" (the distribution user's
+    /// "~/trackforge/trackforge-server.sh") starts the Python test back end
+    /// of testing/mapping/backend (copied into the image with the peers'
+    /// module) as "--port <the --ws_port given> --vio-folder <the workspace
+    /// link the engine made at the distribution's root>", followed by the
+    /// words of the environment variable TRACKFORGE_BACKEND_ARGS. The back
+    /// end's records go to its standard output, that is to "wsl2.log".
+    static bool writeBackendImage(const QString& tarPath, QString* error = nullptr);
+
 private:
     static QList<QStringList> readLog(const QString& path);
 

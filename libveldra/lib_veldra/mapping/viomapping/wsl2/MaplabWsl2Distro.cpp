@@ -34,7 +34,7 @@ MaplabWsl2Distro::~MaplabWsl2Distro()
 {
     if (m_spawned) {
         const bool stopped = Wsl2MapperUtils::stopDistro(m_fullDistroName);
-        qCDebug(vioMappingDockerLog) << "Wsl2 distro shutdown successfully: " << stopped;
+        qCDebug(vioMappingDockerLog).nospace() << "Wsl2 distro shutdown successfully: " << stopped;
     }
     // The process object goes with the children; a process still running is
     // killed then.
