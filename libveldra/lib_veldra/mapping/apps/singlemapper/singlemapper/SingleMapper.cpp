@@ -1,6 +1,7 @@
 #include <singlemapper/SingleMapper.h>
 
 #include <viomapping/IFlightMapper.h>
+#include <wsl2/MaplabFlightMapper.h>
 
 #include <tasks/Tasks.h>
 
@@ -27,10 +28,7 @@ SingleMapper::SingleMapper(QNetworkAccessManager* network, const QDir& input, co
     qDebug().noquote().nospace() << "Vio folder: " << output.path();
     qDebug().noquote() << dashes;
 
-    // The WSL 2 flight mapper is not part of this build yet.
-    Q_UNUSED(network);
-    qCritical() << "No mapping back end in this build.";
-    throw QException();
+    m_flightMapper = new MaplabFlightMapper(network, videos, log, output, DroneSpecType::Tarvo2, true, this);
 }
 
 } // namespace korv

@@ -18,8 +18,8 @@ class SingleMapper : public QObject
 public:
     /// Throws QException (without a message: the reason is in the debug log)
     /// when the input folder does not hold one or two videos and exactly one
-    /// log; the flight mapper's own exception (no mapping back end) leaves it
-    /// as well.
+    /// log; the flight mapper's `Wsl2Exception` (WSL 2 not available) leaves
+    /// it as well.
     SingleMapper(QNetworkAccessManager* network, const QDir& input, const QDir& output, QObject* parent);
 
     /// The flight mapper, a child of this object.

@@ -59,6 +59,9 @@ protected:
         environment.insert("PATH", "/usr/bin:/bin");
         environment.insert("HOME", root.filePath("home"));
         environment.insert("TMPDIR", root.filePath("tmp"));
+        environment.insert("XDG_DATA_HOME", root.filePath("home"));
+        environment.insert("XDG_CONFIG_HOME", root.filePath("home"));
+        environment.insert("XDG_CACHE_HOME", root.filePath("home"));
         environment.remove("QT_LOGGING_RULES");
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
