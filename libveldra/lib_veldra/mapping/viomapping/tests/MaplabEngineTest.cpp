@@ -498,8 +498,9 @@ TEST_F(MaplabEngine, TheLogIsReadWithTheReaderOfItsName)
         EXPECT_EQ(step->subTasks()[1]->title(), QStringLiteral("Writing IMU data"));
         EXPECT_EQ(step->result(), c.read ? Tasks::Success : Tasks::Failure) << qPrintable(c.name);
         EXPECT_EQ(QFileInfo::exists(dir.filePath(QStringLiteral("vio/imu0.csv"))), c.read) << qPrintable(c.name);
-        if (c.read)
+        if (c.read) {
             EXPECT_FALSE(engine.m_tiltSamples.isEmpty());
+        }
     }
 }
 
