@@ -360,7 +360,7 @@ TEST(VisualParametersTest, RangeFollowsTheDataWhileAutomatic)
     EXPECT_EQ(associated.count(), 1);
 }
 
-TEST(FlightTest, RequestSignalsCarryTheFlightAndAFilterAcrossThreads)
+TEST(FlightTest, RequestSignalsCarryTheFlightAndAFilterThroughQueuedConnections)
 {
     FlightFixture fixture;
     Flight* flight = fixture.flight.get();
@@ -372,10 +372,18 @@ TEST(FlightTest, RequestSignalsCarryTheFlightAndAFilterAcrossThreads)
 
     QSignalSpy filtered(flight, SIGNAL(askExportFilteredPoints(korv::Flight*, QString, korv::Flight::PointFilter)));
     ASSERT_TRUE(filtered.isValid());
+    Flight::PointFilter filter;
+    QObject receiver;
+    QObject::connect(
+        flight, &Flight::askExportFilteredPoints, &receiver,
+        [&filter](Flight*, const QString&, const Flight::PointFilter& given) { filter = given; },
+        Qt::QueuedConnection);
     emit flight->askExportFilteredPoints(flight, QStringLiteral("/x.las"),
                                          [](ColoredDataPoint&, bool timed) { return timed; });
     ASSERT_EQ(filtered.count(), 1);
-    const auto filter = filtered[0][2].value<Flight::PointFilter>();
+    EXPECT_FALSE(filter) << "queued: not delivered before the event loop runs";
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(filter);
     ColoredDataPoint point;
     EXPECT_TRUE(filter(point, true));
     EXPECT_FALSE(filter(point, false));

@@ -18,10 +18,10 @@ Item {
             anchors.fill: parent
             RowLayout {
                 id: row
-                Layout.fillWidth: true
-                visible: true
                 onChildrenChanged: root.applyCollapse()
             }
+            // The rest of the width, so that the toggle trails.
+            Item { Layout.fillWidth: true }
             ToolButton {
                 objectName: "collapseToggle"
                 icon.source: "qrc:/icons/two-arrow-left.png"

@@ -81,6 +81,7 @@ Item {
             var bar = createTemporaryObject(toolBar, root, { width: 300 })
             verify(bar.first.visible && bar.kept.visible && bar.last.visible)
             var toggle = findChild(bar, "collapseToggle")
+            compare(toggle.x + toggle.width, toggle.parent.width, "the toggle trails")
             mouseClick(toggle)
             compare(bar.collapsed, true)
             compare(bar.first.visible, false)
