@@ -498,8 +498,9 @@ TEST_F(MaplabEngine, TheLogIsReadWithTheReaderOfItsName)
         EXPECT_EQ(step->subTasks()[1]->title(), QStringLiteral("Writing IMU data"));
         EXPECT_EQ(step->result(), c.read ? Tasks::Success : Tasks::Failure) << qPrintable(c.name);
         EXPECT_EQ(QFileInfo::exists(dir.filePath(QStringLiteral("vio/imu0.csv"))), c.read) << qPrintable(c.name);
-        if (c.read)
+        if (c.read) {
             EXPECT_FALSE(engine.m_tiltSamples.isEmpty());
+        }
     }
 }
 
@@ -675,4 +676,45 @@ TEST_F(MaplabEngine, IncludingACalibrationCopiesItIntoTheVioFolder)
     ASSERT_TRUE(writeFile(calibrations.filePath(QStringLiteral("d2.yaml")), "cal"));
     EXPECT_EQ(engine.includeCalibrationFile(QStringLiteral("d2")), QStringLiteral("d2.yaml"));
     EXPECT_EQ(readAll(vio.filePath(QStringLiteral("d2.yaml"))), QStringLiteral("cal"));
+}
+
+TEST_F(MaplabEngine, ServerMessagesAreLoggedAndPassedOn)
+{
+    PythonMaplabEngine engine;
+    EngineEvents events(engine);
+    engine.m_optiInfo = TaskInfoPtr::create();
+    engine.m_optiInfo->start();
+    const VioMapFiles map(QStringLiteral("p.ply"), QStringLiteral("t.csv"), QStringLiteral("m"));
+    veldratest::LogCapture log;
+    engine.onRecvStartedTracking();
+    engine.onRecvTrackingFailure(2, Time(7.25, sec, true));
+    engine.onRecvTrackingComplete(2, {map, map});
+    engine.onRecvStartedOpti();
+    engine.onRecvOptiUpdate(map);
+    engine.onRecvSingleFlightMappingResults(0.5, map);
+    QCoreApplication::processEvents();
+    QStringList lines;
+    for (const auto& entry : log.entries()) {
+        if (entry.category == QStringLiteral("viomapping.default") && entry.type == QtInfoMsg)
+            lines.append(entry.text);
+    }
+    EXPECT_EQ(lines, (QStringList{
+                         QStringLiteral("[VIO status] Mapping started successfuly."),
+                         QStringLiteral("[VIO status] Tracking failure no 2 at time 7.25"),
+                         QStringLiteral("[VIO status] Tracking phase completed successfuly."),
+                         QStringLiteral("[VIO status] Optimization phase started successfuly."),
+                         QStringLiteral("[VIO status] New optimized map received."),
+                         QStringLiteral("[VIO status] Single flight mapping completed successfully"),
+                     }));
+    EXPECT_EQ(events.lines, (QStringList{
+                                QStringLiteral("startedTracking"),
+                                QStringLiteral("trackingFailure(2,7.25)"),
+                                QStringLiteral("trackingComplete(2,2 maps)"),
+                                QStringLiteral("startedOpti"),
+                                QStringLiteral("optiUpdate({pc=p.ply traj=t.csv map=m})"),
+                                QStringLiteral("singleFlightMappingResults(0.5,{pc=p.ply traj=t.csv map=m})"),
+                            }));
+    EXPECT_EQ(engine.m_optiInfo->result(), Tasks::Success);
+    EXPECT_EQ(engine.m_optiInfo->currentProgress(), 100u);
+    EXPECT_EQ(mapText(engine.vioMapFiles()), QStringLiteral("{pc=p.ply traj=t.csv map=m}"));
 }

@@ -43,10 +43,14 @@ public:
     using IMaplabEngine::m_tiltSamples;
     using IMaplabEngine::m_trackingTask;
     using IMaplabEngine::m_vioFolder;
+    using IMaplabEngine::onRecvOptiUpdate;
     using IMaplabEngine::onRecvParsingError;
     using IMaplabEngine::onRecvProcessingError;
     using IMaplabEngine::onRecvSingleFlightMappingResults;
     using IMaplabEngine::onRecvStartedOpti;
+    using IMaplabEngine::onRecvStartedTracking;
+    using IMaplabEngine::onRecvTrackingComplete;
+    using IMaplabEngine::onRecvTrackingFailure;
     using IMaplabEngine::retrieveImuCamCalibFile;
     using IMaplabEngine::saveCalibrationFile;
     using IMaplabEngine::showProgressMapOptimization;
