@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using korv::testing::FlightFixture;
 using korv::MaplabFlightMapper;
@@ -226,6 +228,61 @@ TEST_F(Wsl2Mapper, WholeRunThroughTheImportedBackEnd)
     EXPECT_EQ(engine->distro()->fullDistroName(), "trackforge-1.0.8");
     EXPECT_TRUE(inUse.isNull());
     EXPECT_FALSE(Wsl2MapperUtils::isDistroRunning("trackforge-1.0.3"));
+}
+
+// Opens the engine's initialisation to the test.
+class InitialisingEngine : public Wsl2MaplabEngine
+{
+public:
+    using Wsl2MaplabEngine::Wsl2MaplabEngine;
+    using Wsl2MaplabEngine::initialize;
+};
+
+TEST_F(Wsl2Mapper, AnAbortDuringThePauseEndsTheInitialisationAfterTheConnection)
+{
+    korv::Wsl2Waits::setForTests(korv::Wsl2Waits::BackendRunningPoll, 50);
+    korv::Wsl2Waits::setForTests(korv::Wsl2Waits::MapcomPause, 1500);
+    QString error;
+    const QString image = m_work.filePath("trackforge-1.0.3.tar");
+    ASSERT_TRUE(FakeWsl::writeBackendImage(image, &error)) << qPrintable(error);
+    ASSERT_EQ(korv::ProcessRunner::run("wsl", {"--import", "trackforge-1.0.3", m_work.filePath("d"), image}).exitCode,
+              0);
+    const QString vio = m_work.filePath("vio");
+    InitialisingEngine engine(&m_network, false);
+    ASSERT_TRUE(engine.mapFlight({}, "/nonexistent/flight.LOG", QDir(vio), "f", "d", korv::DroneSpecType::Tarvo2,
+                                 korv::Time(0, korv::sec, true), korv::Time(0, korv::sec, true), 20, 1, false, false,
+                                 true, false));
+
+    // Aborts as soon as the back end runs, that is during the pause.
+    const korv::TaskInfoPtr info(new korv::TaskInfo);
+    info->start();
+    std::atomic<bool> done{false};
+    std::thread aborter([&] {
+        while (!done) {
+            const QList<korv::TaskInfoPtr> steps = info->subTasks();
+            if (!steps.isEmpty() && steps.first()->isSuccess()) {
+                info->abort();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const bool initialised = engine.initialize(info);
+    done = true;
+    aborter.join();
+
+    EXPECT_FALSE(initialised);
+    EXPECT_TRUE(info->isAbortRequested());
+    const QList<korv::TaskInfoPtr> steps = info->subTasks();
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_EQ(steps.at(0)->title(), "Start mapping engine");
+    EXPECT_EQ(steps.at(1)->title(), "Start mapping communication");
+    EXPECT_TRUE(steps.at(0)->isSuccess());
+    // The connection was made (the back end answered the version request),
+    // and nothing was said about it.
+    EXPECT_FALSE(steps.at(1)->isSuccess());
+    EXPECT_TRUE(steps.at(1)->message().isEmpty());
+    EXPECT_TRUE(readAll(QDir(vio).filePath("wsl2.log")).contains("GetVersions"));
 }
 
 } // namespace
