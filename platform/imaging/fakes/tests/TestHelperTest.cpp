@@ -134,7 +134,7 @@ TEST(TestHelper, UndistortedMatrixIsWhatOpenCvPythonGivesFor1920)
 {
     ASSERT_STRNE(IMAGINGFAKES_CV2_PYTHON, "") << "no Python with cv2 (install python3-opencv)";
     const CameraSpec spec = TestHelper::cameraSpec(QImage(1920, 1080, QImage::Format_RGB32));
-    // The numbers given to Python are the table's, not read back from the spec.
+    // The numbers given to Python are the table's, not read back from the camera model under test.
     cv::Matx33d expected;
     QString error;
     ASSERT_TRUE(pythonP({867.542236328125, 867.5167236328125, 994.4722900390625, 554.0274658203125,
