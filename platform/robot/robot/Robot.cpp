@@ -100,8 +100,8 @@ void Robot::setHasRadiation(bool hasRadiation) { m_hasRadiation = hasRadiation; 
 void Robot::updateCameraPositionSource()
 {
     QVector3D place;
-    if (const DroneSpec* spec = DroneSpecDatabase::get(m_identification.robotType()))
-        place = spec->cameraPositionOnRobot();
+    if (const DroneSpec* drone = DroneSpecDatabase::get(m_identification.robotType()))
+        place = drone->cameraPositionOnRobot();
     TimeVector<Position> camera;
     for (const Position& pose : m_position)
         camera.append(Position(pose.timeStamp(), pose.position() + pose.orientation().rotatedVector(place),

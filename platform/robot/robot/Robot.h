@@ -82,16 +82,16 @@ public:
     /// Rebuilds the camera's pose series (`cameraPosition`) from the drone's
     /// pose series (`position`) and the camera's place on the drone:
     ///
-    /// - the place c is `DroneSpec::cameraPositionOnRobot` of the drone spec
+    /// - the place c is `DroneSpec::cameraPositionOnRobot` of the drone model
     ///   of the identification's robot type (`DroneSpecDatabase::get`);
-    ///   a type without spec (`Unknown`, `Tarvo1`) puts the camera at the
+    ///   a type without a model entry (`Unknown`, `Tarvo1`) puts the camera at the
     ///   drone's own position (c = 0);
     /// - each drone sample (time t, position x, orientation q) gives one
     ///   camera sample (t, x + q rotating c, q), in the same order.
     ///
     /// Call it once the poses and the identification are loaded, and again
     /// when either changes; the camera series stays as it was until then. It
-    /// may run on a loading worker (the drone spec table is safe to build
+    /// may run on a loading worker (the drone model table is safe to build
     /// from any thread).
     void updateCameraPositionSource();
 

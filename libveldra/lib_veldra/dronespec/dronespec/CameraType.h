@@ -5,7 +5,7 @@
 #include <QObject>
 
 /// The meta-object of the namespace `korv` itself lives here, in the drone
-/// specifications library, and nowhere else: a second `Q_NAMESPACE` for
+/// model library (`dronespec`), and nowhere else: a second `Q_NAMESPACE` for
 /// `korv` in another library would clash with `korv::staticMetaObject`.
 /// Other libraries give their enums a nested namespace of their own
 /// (`korv::DroneSpecType`, `korv::Tasks`).

@@ -14,9 +14,9 @@ namespace korv {
 class DRONESPEC_EXPORT DroneSpec
 {
 public:
-    /// A spec of type `Unknown`.
+    /// A drone model of type `Unknown`.
     DroneSpec() = default;
-    /// A spec of the given type with main camera `Unknown` at (0, 0, 0).
+    /// A drone model of the given type with main camera `Unknown` at (0, 0, 0).
     explicit DroneSpec(DroneSpecType::Type type);
 
     DroneSpecType::Type type() const { return m_type; }

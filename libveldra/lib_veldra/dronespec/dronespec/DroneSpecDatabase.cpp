@@ -47,7 +47,7 @@ DroneSpecDatabase* DroneSpecDatabase::instance()
 
 const DroneSpec* DroneSpecDatabase::get(DroneSpecType::Type type)
 {
-    return instance()->spec(type);
+    return instance()->find(type);
 }
 
 void DroneSpecDatabase::destroy()
@@ -56,7 +56,7 @@ void DroneSpecDatabase::destroy()
     delete s_instance.exchange(nullptr, std::memory_order_acq_rel);
 }
 
-const DroneSpec* DroneSpecDatabase::spec(DroneSpecType::Type type) const
+const DroneSpec* DroneSpecDatabase::find(DroneSpecType::Type type) const
 {
     return m_specs.value(type, nullptr);
 }

@@ -9,7 +9,7 @@
 
 namespace korv {
 
-/// The process-wide table of the drone models with a known spec:
+/// The process-wide table of the drone models with known data:
 ///
 /// | type     | main camera | camera position on the drone (x, y, z) |
 /// |----------|-------------|----------------------------------------|
@@ -34,14 +34,14 @@ public:
 
     /// The table, built on the first call.
     static DroneSpecDatabase* instance();
-    /// The spec of a type (building the table when needed), or null when the
+    /// The entry of a type (building the table when needed), or null when the
     /// table has none (`Tarvo1`, `Unknown`, values outside the enum).
     static const DroneSpec* get(DroneSpecType::Type type);
     /// Deletes the table and its specs; a later call builds a fresh one.
     static void destroy();
 
-    /// The spec of a type in this table, or null.
-    const DroneSpec* spec(DroneSpecType::Type type) const;
+    /// The entry of a type in this table, or null.
+    const DroneSpec* find(DroneSpecType::Type type) const;
 
 protected:
     DroneSpecDatabase();

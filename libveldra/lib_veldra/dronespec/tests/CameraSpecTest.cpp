@@ -29,13 +29,13 @@ void expectZero(const cv::Matx33d& m)
 
 TEST(CameraSpecTest, TypeOnlyHasZeroNumbers)
 {
-    const CameraSpec spec(CameraType::Xacti);
-    EXPECT_EQ(spec.type(), CameraType::Xacti);
-    expectZero(spec.K());
-    expectZero(spec.P());
-    EXPECT_EQ(spec.D(), cv::Vec4d(0, 0, 0, 0));
-    EXPECT_EQ(spec.resolutionFactor(), 0.0);
-    EXPECT_EQ(spec.lensToFocalPointDistanceMeters(), 0.0);
+    const CameraSpec camera(CameraType::Xacti);
+    EXPECT_EQ(camera.type(), CameraType::Xacti);
+    expectZero(camera.K());
+    expectZero(camera.P());
+    EXPECT_EQ(camera.D(), cv::Vec4d(0, 0, 0, 0));
+    EXPECT_EQ(camera.resolutionFactor(), 0.0);
+    EXPECT_EQ(camera.lensToFocalPointDistanceMeters(), 0.0);
 }
 
 struct XactiCase
@@ -52,22 +52,22 @@ class XactiCameraTest : public ::testing::TestWithParam<XactiCase>
 TEST_P(XactiCameraTest, IntrinsicsScaleWithTheWidth)
 {
     const XactiCase c = GetParam();
-    const CameraSpec spec = CameraSpecDatabase::xactiCamera(QSize(c.width, c.height));
-    EXPECT_EQ(spec.type(), CameraType::Xacti);
+    const CameraSpec camera = CameraSpecDatabase::xactiCamera(QSize(c.width, c.height));
+    EXPECT_EQ(camera.type(), CameraType::Xacti);
     const cv::Matx33d expected(kFx * c.scale, 0, kCx * c.scale, 0, kFy * c.scale, kCy * c.scale, 0, 0, 1);
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(spec.K().val[i], expected.val[i]) << "entry " << i;
-    EXPECT_EQ(spec.D(), cv::Vec4d(0.05271610538923452, 0.0236137938627677, -0.01594051300765582,
+        EXPECT_EQ(camera.K().val[i], expected.val[i]) << "entry " << i;
+    EXPECT_EQ(camera.D(), cv::Vec4d(0.05271610538923452, 0.0236137938627677, -0.01594051300765582,
                                   0.0029765992542867747));
-    EXPECT_EQ(spec.lensToFocalPointDistanceMeters(), 0.02123);
-    EXPECT_EQ(spec.resolutionFactor(), 2.304);
-    EXPECT_GT(spec.P()(0, 0), 0.0);
-    EXPECT_EQ(spec.P()(2, 2), 1.0);
+    EXPECT_EQ(camera.lensToFocalPointDistanceMeters(), 0.02123);
+    EXPECT_EQ(camera.resolutionFactor(), 2.304);
+    EXPECT_GT(camera.P()(0, 0), 0.0);
+    EXPECT_EQ(camera.P()(2, 2), 1.0);
 
     // get() of Xacti is the same camera.
     const CameraSpec viaGet = CameraSpecDatabase::get(CameraType::Xacti, QSize(c.width, c.height));
-    EXPECT_EQ(viaGet.K(), spec.K());
-    EXPECT_EQ(viaGet.P(), spec.P());
+    EXPECT_EQ(viaGet.K(), camera.K());
+    EXPECT_EQ(viaGet.P(), camera.P());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, XactiCameraTest,
@@ -89,11 +89,11 @@ TEST(CameraSpecTest, XactiAt960And1920)
 TEST(CameraSpecTest, UnknownCameraWarnsAndIsZero)
 {
     veldratest::LogCapture log;
-    const CameraSpec spec = CameraSpecDatabase::get(CameraType::Unknown, QSize(1920, 1080));
-    EXPECT_EQ(spec.type(), CameraType::Unknown);
-    expectZero(spec.K());
-    expectZero(spec.P());
-    EXPECT_EQ(spec.D(), cv::Vec4d(0, 0, 0, 0));
+    const CameraSpec camera = CameraSpecDatabase::get(CameraType::Unknown, QSize(1920, 1080));
+    EXPECT_EQ(camera.type(), CameraType::Unknown);
+    expectZero(camera.K());
+    expectZero(camera.P());
+    EXPECT_EQ(camera.D(), cv::Vec4d(0, 0, 0, 0));
     const auto warnings = log.find(QtWarningMsg, QStringLiteral("Could not find camera:"));
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_EQ(warnings.first().category, QStringLiteral("dronespec.default"));
@@ -114,22 +114,22 @@ struct ResolutionCase
 
 TEST(CameraSpecTest, ResolutionPerPixel)
 {
-    const CameraSpec spec = CameraSpecDatabase::xactiCamera(QSize(1920, 1080));
+    const CameraSpec camera = CameraSpecDatabase::xactiCamera(QSize(1920, 1080));
     const ResolutionCase cases[] = {
         {2.0, m, 1920, 2.304 * 2.0 / 1920},
         {2000.0, mm, 1920, 2.304 * 2000.0 / 1920},
         {2.0, m, 960, 2.304 * 2.0 / 960},
     };
     for (const ResolutionCase& c : cases) {
-        const Length px = spec.resolutionPerPx(Length(c.distance, c.unit, true), QSize(c.width, 1080));
+        const Length px = camera.resolutionPerPx(Length(c.distance, c.unit, true), QSize(c.width, 1080));
         EXPECT_EQ(px.unit(), c.unit);
         EXPECT_TRUE(px.isValid());
         EXPECT_DOUBLE_EQ(px.value(), c.expected);
     }
-    EXPECT_NEAR(spec.resolutionPerPx(Length(2.0, m, true), QSize(1920, 1080)).value(m), 0.0024, 1e-15);
+    EXPECT_NEAR(camera.resolutionPerPx(Length(2.0, m, true), QSize(1920, 1080)).value(m), 0.0024, 1e-15);
 
-    EXPECT_FALSE(spec.resolutionPerPx(Length(2.0, m, false), QSize(1920, 1080)).isValid());
-    const Length noWidth = spec.resolutionPerPx(Length(2.0, m, true), QSize(0, 1080));
+    EXPECT_FALSE(camera.resolutionPerPx(Length(2.0, m, false), QSize(1920, 1080)).isValid());
+    const Length noWidth = camera.resolutionPerPx(Length(2.0, m, true), QSize(0, 1080));
     EXPECT_FALSE(noWidth.isValid());
     EXPECT_EQ(noWidth.value(), 0.0);
 }
@@ -141,13 +141,13 @@ TEST(CameraSpecTest, CopiesAndMovesKeepEveryNumber)
     CameraSpec assigned;
     assigned = copy;
     CameraSpec moved(std::move(copy));
-    for (const CameraSpec* spec : {&assigned, &moved}) {
-        EXPECT_EQ(spec->type(), source.type());
-        EXPECT_EQ(spec->K(), source.K());
-        EXPECT_EQ(spec->P(), source.P());
-        EXPECT_EQ(spec->D(), source.D());
-        EXPECT_EQ(spec->resolutionFactor(), source.resolutionFactor());
-        EXPECT_EQ(spec->lensToFocalPointDistanceMeters(), source.lensToFocalPointDistanceMeters());
+    for (const CameraSpec* camera : {&assigned, &moved}) {
+        EXPECT_EQ(camera->type(), source.type());
+        EXPECT_EQ(camera->K(), source.K());
+        EXPECT_EQ(camera->P(), source.P());
+        EXPECT_EQ(camera->D(), source.D());
+        EXPECT_EQ(camera->resolutionFactor(), source.resolutionFactor());
+        EXPECT_EQ(camera->lensToFocalPointDistanceMeters(), source.lensToFocalPointDistanceMeters());
     }
 }
 
@@ -161,11 +161,11 @@ TEST(CameraSpecTest, FractionalImageSizeIsRoundedForP)
 }
 
 // P computed by OpenCV's Python binding for the same K, D and size.
-cv::Matx33d pythonP(const CameraSpec& spec, int width, int height, QString* error)
+cv::Matx33d pythonP(const CameraSpec& camera, int width, int height, QString* error)
 {
     QStringList arguments{QStringLiteral(DRONESPEC_FISHEYE_SCRIPT)};
-    for (double v : {spec.K()(0, 0), spec.K()(1, 1), spec.K()(0, 2), spec.K()(1, 2), spec.D()[0], spec.D()[1],
-                     spec.D()[2], spec.D()[3]})
+    for (double v : {camera.K()(0, 0), camera.K()(1, 1), camera.K()(0, 2), camera.K()(1, 2), camera.D()[0], camera.D()[1],
+                     camera.D()[2], camera.D()[3]})
         arguments << QString::number(v, 'g', 17);
     arguments << QString::number(width) << QString::number(height);
     QProcess python;
@@ -194,25 +194,25 @@ TEST_P(FisheyeCheckTest, PEqualsWhatOpenCvPythonComputes)
 {
     ASSERT_STRNE(DRONESPEC_CV2_PYTHON, "") << "no Python with cv2 (install python3-opencv)";
     const XactiCase c = GetParam();
-    const CameraSpec spec = CameraSpecDatabase::xactiCamera(QSize(c.width, c.height));
+    const CameraSpec camera = CameraSpecDatabase::xactiCamera(QSize(c.width, c.height));
     QString error;
-    const cv::Matx33d expected = pythonP(spec, c.width, c.height, &error);
+    const cv::Matx33d expected = pythonP(camera, c.width, c.height, &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     for (int i = 0; i < 9; ++i) {
         // The same library does the same arithmetic: equal to a few ulps.
-        EXPECT_NEAR(spec.P().val[i], expected.val[i], 1e-9 * (1.0 + std::abs(expected.val[i])))
+        EXPECT_NEAR(camera.P().val[i], expected.val[i], 1e-9 * (1.0 + std::abs(expected.val[i])))
             << "entry " << i;
     }
-    EXPECT_EQ(spec.P()(0, 1), 0.0);
-    EXPECT_EQ(spec.P()(1, 0), 0.0);
-    EXPECT_EQ(spec.P()(2, 2), 1.0);
+    EXPECT_EQ(camera.P()(0, 1), 0.0);
+    EXPECT_EQ(camera.P()(1, 0), 0.0);
+    EXPECT_EQ(camera.P()(2, 2), 1.0);
 }
 
 TEST_P(FisheyeCheckTest, UndistortingWithPLandsOnThePinholeProjection)
 {
     const XactiCase c = GetParam();
-    const CameraSpec spec = CameraSpecDatabase::xactiCamera(QSize(c.width, c.height));
-    const cv::Matx33d P = spec.P();
+    const CameraSpec camera = CameraSpecDatabase::xactiCamera(QSize(c.width, c.height));
+    const cv::Matx33d P = camera.P();
 
     // Pinhole image points through P over most of the undistorted image, their
     // rays, then the fisheye image points of those rays through K and D.
@@ -226,9 +226,9 @@ TEST_P(FisheyeCheckTest, UndistortingWithPLandsOnThePinholeProjection)
         }
     }
     std::vector<cv::Point2d> distorted;
-    cv::fisheye::distortPoints(rays, distorted, spec.K(), spec.D());
+    cv::fisheye::distortPoints(rays, distorted, camera.K(), camera.D());
     std::vector<cv::Point2d> undistorted;
-    cv::fisheye::undistortPoints(distorted, undistorted, spec.K(), spec.D(), cv::noArray(), P);
+    cv::fisheye::undistortPoints(distorted, undistorted, camera.K(), camera.D(), cv::noArray(), P);
     ASSERT_EQ(undistorted.size(), pinhole.size());
     for (size_t k = 0; k < pinhole.size(); ++k) {
         EXPECT_NEAR(undistorted[k].x, pinhole[k].x, 1e-3) << k;

@@ -72,13 +72,13 @@ TEST(DroneSpecTest, ConstructedSpecs)
     EXPECT_EQ(unknown.mainCamera(), CameraType::Unknown);
     EXPECT_EQ(unknown.cameraPositionOnRobot(), QVector3D(0, 0, 0));
 
-    DroneSpec spec(DroneSpecType::Tarvo1);
-    EXPECT_EQ(spec.type(), DroneSpecType::Tarvo1);
-    EXPECT_EQ(spec.mainCamera(), CameraType::Unknown);
-    spec.setMainCamera(CameraType::Xacti);
-    spec.setCameraPositionOnRobot(QVector3D(1, 2, 3));
-    EXPECT_EQ(spec.mainCamera(), CameraType::Xacti);
-    EXPECT_EQ(spec.cameraPositionOnRobot(), QVector3D(1, 2, 3));
+    DroneSpec drone(DroneSpecType::Tarvo1);
+    EXPECT_EQ(drone.type(), DroneSpecType::Tarvo1);
+    EXPECT_EQ(drone.mainCamera(), CameraType::Unknown);
+    drone.setMainCamera(CameraType::Xacti);
+    drone.setCameraPositionOnRobot(QVector3D(1, 2, 3));
+    EXPECT_EQ(drone.mainCamera(), CameraType::Xacti);
+    EXPECT_EQ(drone.cameraPositionOnRobot(), QVector3D(1, 2, 3));
 }
 
 TEST(DroneSpecTypeTest, KeysFromTheNamespaceMetaObject)
@@ -171,16 +171,16 @@ TEST_F(DroneSpecDatabaseTest, Entries)
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(int(c.type));
-        const DroneSpec* spec = DroneSpecDatabase::get(c.type);
-        ASSERT_EQ(spec != nullptr, c.present);
-        if (!spec)
+        const DroneSpec* drone = DroneSpecDatabase::get(c.type);
+        ASSERT_EQ(drone != nullptr, c.present);
+        if (!drone)
             continue;
-        EXPECT_EQ(spec->type(), c.type);
-        EXPECT_EQ(spec->mainCamera(), CameraType::Xacti);
+        EXPECT_EQ(drone->type(), c.type);
+        EXPECT_EQ(drone->mainCamera(), CameraType::Xacti);
         // Stored as floats: exactly the floats nearest to the decimal values.
-        EXPECT_EQ(spec->cameraPositionOnRobot().x(), c.position.x());
-        EXPECT_EQ(spec->cameraPositionOnRobot().y(), c.position.y());
-        EXPECT_EQ(spec->cameraPositionOnRobot().z(), c.position.z());
+        EXPECT_EQ(drone->cameraPositionOnRobot().x(), c.position.x());
+        EXPECT_EQ(drone->cameraPositionOnRobot().y(), c.position.y());
+        EXPECT_EQ(drone->cameraPositionOnRobot().z(), c.position.z());
     }
 }
 
@@ -188,7 +188,7 @@ TEST_F(DroneSpecDatabaseTest, InstanceIsBuiltOnceAndRebuiltAfterDestroy)
 {
     DroneSpecDatabase* first = DroneSpecDatabase::instance();
     EXPECT_EQ(DroneSpecDatabase::instance(), first);
-    EXPECT_EQ(DroneSpecDatabase::get(DroneSpecType::Tarvo3), first->spec(DroneSpecType::Tarvo3));
+    EXPECT_EQ(DroneSpecDatabase::get(DroneSpecType::Tarvo3), first->find(DroneSpecType::Tarvo3));
 
     DroneSpecDatabase::destroy();
     DroneSpecDatabase::destroy(); // a second destroy has nothing to delete

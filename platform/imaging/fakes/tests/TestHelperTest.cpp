@@ -90,15 +90,15 @@ class CameraSpecs : public ::testing::TestWithParam<SpecCase>
 TEST_P(CameraSpecs, XactiScaledByWidthWithTheTestLensDistance)
 {
     const SpecCase& c = GetParam();
-    const CameraSpec spec = TestHelper::cameraSpec(QImage(c.width, c.height, QImage::Format_RGB32));
-    EXPECT_EQ(spec.type(), korv::CameraType::Xacti);
-    EXPECT_DOUBLE_EQ(spec.K()(0, 0), c.fx);
-    EXPECT_DOUBLE_EQ(spec.K()(1, 1), c.fy);
-    EXPECT_DOUBLE_EQ(spec.K()(0, 2), c.cx);
-    EXPECT_DOUBLE_EQ(spec.K()(1, 2), c.cy);
-    EXPECT_EQ(spec.D(), cv::Vec4d(0.05271610538923452, 0.0236137938627677, -0.01594051300765582, 0.0029765992542867747));
-    EXPECT_EQ(spec.lensToFocalPointDistanceMeters(), 2.0);
-    EXPECT_EQ(spec.resolutionFactor(), 2.304);
+    const CameraSpec camera = TestHelper::cameraSpec(QImage(c.width, c.height, QImage::Format_RGB32));
+    EXPECT_EQ(camera.type(), korv::CameraType::Xacti);
+    EXPECT_DOUBLE_EQ(camera.K()(0, 0), c.fx);
+    EXPECT_DOUBLE_EQ(camera.K()(1, 1), c.fy);
+    EXPECT_DOUBLE_EQ(camera.K()(0, 2), c.cx);
+    EXPECT_DOUBLE_EQ(camera.K()(1, 2), c.cy);
+    EXPECT_EQ(camera.D(), cv::Vec4d(0.05271610538923452, 0.0236137938627677, -0.01594051300765582, 0.0029765992542867747));
+    EXPECT_EQ(camera.lensToFocalPointDistanceMeters(), 2.0);
+    EXPECT_EQ(camera.resolutionFactor(), 2.304);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,7 +133,7 @@ bool pythonP(const QList<double>& kd, int width, int height, cv::Matx33d* P, QSt
 TEST(TestHelper, UndistortedMatrixIsWhatOpenCvPythonGivesFor1920)
 {
     ASSERT_STRNE(IMAGINGFAKES_CV2_PYTHON, "") << "no Python with cv2 (install python3-opencv)";
-    const CameraSpec spec = TestHelper::cameraSpec(QImage(1920, 1080, QImage::Format_RGB32));
+    const CameraSpec camera = TestHelper::cameraSpec(QImage(1920, 1080, QImage::Format_RGB32));
     // The numbers given to Python are the table's, not read back from the camera model under test.
     cv::Matx33d expected;
     QString error;
@@ -142,8 +142,8 @@ TEST(TestHelper, UndistortedMatrixIsWhatOpenCvPythonGivesFor1920)
                         1920, 1080, &expected, &error))
         << qPrintable(error);
     for (int i = 0; i < 9; ++i)
-        EXPECT_NEAR(spec.P().val[i], expected.val[i], 1e-9 * (1.0 + std::abs(expected.val[i]))) << "entry " << i;
-    EXPECT_GT(spec.P()(0, 0), 0.0);
+        EXPECT_NEAR(camera.P().val[i], expected.val[i], 1e-9 * (1.0 + std::abs(expected.val[i]))) << "entry " << i;
+    EXPECT_GT(camera.P()(0, 0), 0.0);
 }
 
 } // namespace
