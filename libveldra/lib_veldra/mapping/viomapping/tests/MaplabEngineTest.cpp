@@ -374,11 +374,9 @@ TEST_F(MaplabEngine, ABackEndFailureWithTheEngineDeletedAtTheOutcomeLeavesNoInpu
     // The back end answers at once, so the outcome usually comes while the
     // frames are still extracted; either way the end is the same.
     QObject::connect(task->info().data(), &TaskInfo::finished, engine.data(), [&] { engine->deleteLater(); });
+    QSignalSpy destroyed(engine.data(), &QObject::destroyed);
     ASSERT_TRUE(task->start());
-    QElapsedTimer clock;
-    clock.start();
-    while (engine && clock.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    ASSERT_TRUE(destroyed.wait(120000));
     ASSERT_TRUE(engine.isNull());
 
     EXPECT_EQ(ended.count(), 1);

@@ -145,7 +145,6 @@ void IMaplabEngine::endRunBeforeDestruction()
     endRun();
 }
 
-
 QString IMaplabEngine::cameraCalibrationFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
