@@ -1,5 +1,7 @@
 #include <settings/SettingsRegister.h>
 
+#include "settings/LiveSettings_p.h"
+
 #include <QCoreApplication>
 #include <QSettings>
 
@@ -38,11 +40,7 @@ void SettingsRegister::registerSetting(SettingBase* setting)
 
 QList<SettingBase*> SettingsRegister::settings() const
 {
-    QList<SettingBase*> live;
-    for (const QPointer<SettingBase>& setting : m_settings)
-        if (setting)
-            live.append(setting);
-    return live;
+    return liveSettings(m_settings);
 }
 
 QString SettingsRegister::filePath() const
