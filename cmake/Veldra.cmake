@@ -228,38 +228,60 @@ endfunction()
 
 # veldra_add_quick_test(<name> SOURCES ... QML_DIR <dir> [LINKS ...])
 #
-# A Qt Quick Test program: the C++ sources hold its main (QUICK_TEST_MAIN, or
-# QUICK_TEST_MAIN_WITH_SETUP to hand objects to each test's QML engine, or
-# VELDRA_QUICK_TEST_MAIN of <veldraquicktest/QuickTestSupport.h>, which adds
-# a QApplication, the UI event recorder and screenshots), and the tst_*.qml
-# files in <dir> (relative to the calling directory) hold the test cases,
-# read from the source tree when the test runs. CTest runs it as one test
-# (label "qml") through VeldraQuickTest.sh: on a display of its own
-# (xvfb-run, 1920x1080x24, Mesa's llvmpipe through OpenGL) with a temporary
-# HOME, locale C.UTF-8 and scale factor 1, with bin/plugins (the project's
-# QML modules) on the import path, so it needs no display from its caller.
-# Screenshots land in build/screenshots/.
+# A Qt Quick Test program: the C++ sources hold its main,
+# VELDRA_QUICK_TEST_MAIN(<name>, <setup class>) of
+# <veldraquicktest/QuickTestSupport.h> (QUICK_TEST_MAIN_WITH_SETUP with a
+# QApplication drawing with the runner's font; the setup object hands
+# objects to each test's QML engine, and may add the UI event recorder and
+# screenshots), and the tst_*.qml files in <dir> (relative to the calling
+# directory) hold the test cases, read from the source tree when the test
+# runs. CTest runs it as one test (label "qml") through VeldraQuickTest.sh:
+# on a display of its own (xvfb-run, 1920x1080x24, Mesa's llvmpipe through
+# OpenGL) with a temporary HOME, locale C.UTF-8, scale factor 1 and one font
+# of its own ("Liberation Sans", whatever the machine's fonts are), with
+# bin/plugins (the project's QML modules) on the import path, so it needs no
+# display from its caller. Screenshots land in build/screenshots/.
+# FONTS_SWITCHED adds the test <name>_fonts_switched: the same program on a
+# machine whose default fonts are all another family (VeldraFontsSwitched.sh),
+# where it must pass as well.
 set(VELDRA_QUICK_TEST_RUNNER "${CMAKE_CURRENT_LIST_DIR}/VeldraQuickTest.sh")
+set(VELDRA_FONTS_SWITCHED "${CMAKE_CURRENT_LIST_DIR}/VeldraFontsSwitched.sh")
 function(veldra_add_quick_test name)
   if(NOT VELDRA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "QML_DIR" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "FONTS_SWITCHED" "QML_DIR" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_SOURCES OR NOT ARG_QML_DIR OR ARG_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "veldra_add_quick_test(${name} SOURCES ... QML_DIR <dir> [LINKS ...])")
+    message(FATAL_ERROR "veldra_add_quick_test(${name} [FONTS_SWITCHED] SOURCES ... QML_DIR <dir> [LINKS ...])")
   endif()
   find_package(Qt6 6.4 REQUIRED COMPONENTS Gui Qml Quick QuickTest)
   get_filename_component(qml_dir "${ARG_QML_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  # A main of Qt's own would draw with the machine's default font.
+  set(main_found FALSE)
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(STRINGS "${source}" main_lines REGEX "^VELDRA_QUICK_TEST_MAIN\\(")
+    if(main_lines)
+      set(main_found TRUE)
+    endif()
+  endforeach()
+  if(NOT main_found)
+    message(FATAL_ERROR "veldra_add_quick_test(${name}): no source holds VELDRA_QUICK_TEST_MAIN(...)")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::QuickTest Qt6::Quick Qt6::Qml Qt6::Gui veldra_quicktest ${ARG_LINKS})
   target_compile_definitions(${name} PRIVATE "QUICK_TEST_SOURCE_DIR=\"${qml_dir}\"")
   target_compile_options(${name} PRIVATE ${VELDRA_TEST_CODE_OPTIONS})
   veldra_refresh_moc(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ${name}
-    COMMAND bash "${VELDRA_QUICK_TEST_RUNNER}" "$<TARGET_FILE:${name}>" -input "${qml_dir}"
-            -import "${CMAKE_BINARY_DIR}/bin/plugins")
+  set(command bash "${VELDRA_QUICK_TEST_RUNNER}" "$<TARGET_FILE:${name}>" -input "${qml_dir}"
+              -import "${CMAKE_BINARY_DIR}/bin/plugins")
+  add_test(NAME ${name} COMMAND ${command})
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS qml)
+  if(ARG_FONTS_SWITCHED)
+    add_test(NAME ${name}_fonts_switched COMMAND bash "${VELDRA_FONTS_SWITCHED}" ${command})
+    set_tests_properties(${name}_fonts_switched PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS qml)
+  endif()
 endfunction()
 
 # veldra_add_qmllint_test(<Module>)
