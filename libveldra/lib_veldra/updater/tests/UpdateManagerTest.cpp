@@ -383,6 +383,24 @@ TEST_F(UpdateManagerTest, CancelOnlyStopsARunningDownload)
     EXPECT_FALSE(QFile::exists(m_local.filePath("f.bin")));
 }
 
+TEST_F(UpdateManagerTest, AModuleCutOffHalfWayIsNotKept)
+{
+    const QByteArray module(100000, 'm');
+    putFile("manifests/update.json", manifest(validManifest("2.0.0", module)));
+    putFile("cut/p/2.0.0/f.bin", module);
+    JFrogStorage storage(&m_manager);
+    TestUpdateManager manager(&storage, QVersionNumber(1, 0), m_local.path());
+    manager.prefix = "cut/";
+    QSignalSpy finished(&manager, &IUpdateManager::finished);
+    manager.checkUpdate();
+    ASSERT_TRUE(waitForState(manager, {IUpdateManager::UpdateFileAvailable}));
+    manager.download();
+    ASSERT_TRUE(waitForState(manager, {IUpdateManager::Error, IUpdateManager::ModuleAvailable}));
+    EXPECT_EQ(manager.state(), IUpdateManager::Error);
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_FALSE(QFile::exists(m_local.filePath("f.bin")));
+}
+
 TEST_F(UpdateManagerTest, MissingModuleAndUnwritableTargetEndInError)
 {
     putFile("manifests/update.json", manifest(validManifest("2.0.0")));
