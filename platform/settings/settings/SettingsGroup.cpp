@@ -1,5 +1,7 @@
 #include <settings/SettingsGroup.h>
 
+#include "settings/LiveSettings_p.h"
+
 #include <QSettings>
 
 namespace korv {
@@ -17,11 +19,7 @@ void SettingsGroup::addSetting(SettingBase* setting)
 
 QList<SettingBase*> SettingsGroup::settings() const
 {
-    QList<SettingBase*> live;
-    for (const QPointer<SettingBase>& setting : m_settings)
-        if (setting)
-            live.append(setting);
-    return live;
+    return liveSettings(m_settings);
 }
 
 bool SettingsGroup::read(QSettings& settings)

@@ -61,6 +61,11 @@ OktaLoginClient::OktaLoginClient(QNetworkAccessManager* manager, QObject* parent
 
 OktaLoginClient::~OktaLoginClient() = default;
 
+QString OktaLoginClient::configuredBaseUrl()
+{
+    return QSettings().value(QLatin1String(BaseUrlSetting)).toString();
+}
+
 const QString& OktaLoginClient::baseUrl() const
 {
     return m_baseUrl;

@@ -11,6 +11,11 @@ namespace korv {
 /// Logs in through the identity provider's Authentication API: a POST of
 /// the credentials to "<base URL>/api/v1/authn".
 ///
+/// The provider's address is the setting "cloud/login/baseUrl"
+/// (`BaseUrlSetting`, QSettings of the application), empty by default; the
+/// program hands `configuredBaseUrl` to `setBaseUrl`, and while it is empty
+/// it logs in with `LocalLoginClient` instead.
+///
 /// The API token is the setting "cloud/login/apiToken" (QSettings of the
 /// application), read at each request and never logged; while it is empty
 /// no "Authorization" header is sent. Without a network access manager
@@ -25,6 +30,10 @@ class CLOUDACCOUNT_EXPORT OktaLoginClient : public IUserLoginClient
 public:
     OktaLoginClient(QNetworkAccessManager* manager, QObject* parent = nullptr);
     ~OktaLoginClient() override;
+
+    static constexpr const char* BaseUrlSetting = "cloud/login/baseUrl";
+    /// The value of the setting "cloud/login/baseUrl" (empty when not set).
+    static QString configuredBaseUrl();
 
     const QString& baseUrl() const;
     void setBaseUrl(const QString& baseUrl);

@@ -1,10 +1,12 @@
 #include "CloudTestSupport.h"
 
+#include <cloudaccount/LocalLoginClient.h>
 #include <cloudaccount/OktaLoginClient.h>
 #include <cloudaccount/UserFile.h>
 
 #include <peers/PythonPeer.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,7 +49,7 @@ protected:
 
     QString failure() const { return m_failed.isEmpty() ? QString() : m_failed.at(0).at(0).toString(); }
 
-    korv::testing::PythonPeer m_peer{QStringLiteral(CLOUDACCOUNT_TESTS_DIR "/login_stub.py")};
+    korv::testing::PythonPeer m_peer{korv::testing::PythonPeer::peersDirectory() + QStringLiteral("/login_stub.py")};
     QNetworkAccessManager m_manager;
     OktaLoginClient m_client{&m_manager};
     QSignalSpy m_succeeded{&m_client, &IUserLoginClient::authenticated};
@@ -147,6 +149,52 @@ TEST(LoginClient, LinksAndNoManager)
     client.authenticate(Credentials("a", "b"));
     QTest::qWait(50);
     EXPECT_TRUE(failed.isEmpty());
+}
+
+class LoginSettings : public SettingsFixture
+{
+};
+
+TEST_F(LoginSettings, TheProvidersAddressIsASettingEmptyByDefault)
+{
+    EXPECT_EQ(OktaLoginClient::configuredBaseUrl(), QString());
+    QSettings().setValue("cloud/login/baseUrl", "https://id.example");
+    EXPECT_EQ(OktaLoginClient::configuredBaseUrl(), "https://id.example");
+}
+
+TEST(LocalLoginClient, SignsInAnyNameLaterWithAStableUidAndNoPassword)
+{
+    LocalLoginClient client;
+    QSignalSpy succeeded(&client, &IUserLoginClient::authenticated);
+    QSignalSpy failed(&client, &IUserLoginClient::authenticationFailed);
+    client.authenticate(Credentials("  Ann Lee ", "secret"));
+    EXPECT_TRUE(succeeded.isEmpty()); // answered from the event loop, like a server
+    ASSERT_TRUE(succeeded.wait(5000));
+    const User user = succeeded.at(0).at(0).value<User>();
+    EXPECT_EQ(user.name(), "Ann Lee");
+    EXPECT_EQ(user.email(), QString());
+    EXPECT_EQ(user.credentials(), Credentials("Ann Lee"));
+    EXPECT_TRUE(user.credentials().password().isEmpty());
+    EXPECT_EQ(user.uid(), LocalLoginClient::localUid("Ann Lee"));
+    EXPECT_TRUE(failed.isEmpty());
+
+    // Stable: fixed by the name alone; other names give other uids.
+    const QByteArray digest = QCryptographicHash::hash("Ann Lee", QCryptographicHash::Sha256).toHex().left(32);
+    EXPECT_EQ(LocalLoginClient::localUid("Ann Lee"), "local-" + QString::fromLatin1(digest));
+    EXPECT_NE(LocalLoginClient::localUid("Ann Lea"), user.uid());
+    EXPECT_TRUE(client.signUpLink().isEmpty());
+    EXPECT_TRUE(client.forgotPasswordLink().isEmpty());
+}
+
+TEST(LocalLoginClient, AnEmptyNameFails)
+{
+    LocalLoginClient client;
+    QSignalSpy succeeded(&client, &IUserLoginClient::authenticated);
+    QSignalSpy failed(&client, &IUserLoginClient::authenticationFailed);
+    client.authenticate(Credentials("   ", "secret"));
+    ASSERT_TRUE(failed.wait(5000));
+    EXPECT_EQ(failed.at(0).at(0).toString(), "Enter a user name");
+    EXPECT_TRUE(succeeded.isEmpty());
 }
 
 TEST(Credentials, EqualityIsExact)

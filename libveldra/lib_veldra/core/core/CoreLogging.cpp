@@ -1,0 +1,7 @@
+#include "core/CoreLogging_p.h"
+
+namespace korv {
+
+Q_LOGGING_CATEGORY(lcCore, "core.default")
+
+} // namespace korv

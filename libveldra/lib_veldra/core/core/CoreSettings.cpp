@@ -1,0 +1,85 @@
+#include "core/CoreSettings.h"
+
+namespace korv {
+
+CoreSettings::CoreSettings(const QString& defaultImportFolder, QObject* parent)
+    : SettingsGroup(QStringLiteral("core"), parent),
+      m_importFolder(QStringLiteral("importfolder"), defaultImportFolder),
+      m_measurementSystem(QStringLiteral("measurementsystem"), MeasurementSystem::Metric),
+      m_radiationUnit(QStringLiteral("radiationUnit"), Sievert),
+      m_analytics(QStringLiteral("analytics"), true),
+      m_optInAccepted(QStringLiteral("optInAccepted"), false)
+{
+    MeasurementSystem::registerTypes();
+    addSetting(&m_importFolder);
+    addSetting(&m_measurementSystem);
+    addSetting(&m_radiationUnit);
+    addSetting(&m_analytics);
+    addSetting(&m_optInAccepted);
+    connect(&m_importFolder, &SettingBase::changed, this, &CoreSettings::importFolderChanged);
+    connect(&m_measurementSystem, &SettingBase::changed, this, &CoreSettings::measurementSystemChanged);
+    connect(&m_radiationUnit, &SettingBase::changed, this, &CoreSettings::radiationUnitChanged);
+    connect(&m_analytics, &SettingBase::changed, this, &CoreSettings::analyticsChanged);
+    connect(&m_optInAccepted, &SettingBase::changed, this, &CoreSettings::optInAcceptedChanged);
+}
+
+CoreSettings::~CoreSettings() = default;
+
+template <typename T, typename V>
+void CoreSettings::set(Setting<T>& setting, const V& value)
+{
+    setting.setValue(T(value));
+    emit edited();
+}
+
+const QString& CoreSettings::importFolder() const
+{
+    return m_importFolder.value();
+}
+
+void CoreSettings::setImportFolder(const QString& folder)
+{
+    set(m_importFolder, folder);
+}
+
+MeasurementSystem::Type CoreSettings::measurementSystem() const
+{
+    return m_measurementSystem.value();
+}
+
+void CoreSettings::setMeasurementSystem(MeasurementSystem::Type system)
+{
+    set(m_measurementSystem, system);
+}
+
+CoreSettings::RadiationUnit CoreSettings::radiationUnit() const
+{
+    return static_cast<RadiationUnit>(m_radiationUnit.value());
+}
+
+void CoreSettings::setRadiationUnit(RadiationUnit unit)
+{
+    set(m_radiationUnit, static_cast<int>(unit));
+}
+
+bool CoreSettings::analytics() const
+{
+    return m_analytics.value();
+}
+
+void CoreSettings::setAnalytics(bool enabled)
+{
+    set(m_analytics, enabled);
+}
+
+bool CoreSettings::optInAccepted() const
+{
+    return m_optInAccepted.value();
+}
+
+void CoreSettings::setOptInAccepted(bool accepted)
+{
+    set(m_optInAccepted, accepted);
+}
+
+} // namespace korv

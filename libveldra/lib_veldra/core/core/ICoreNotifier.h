@@ -1,0 +1,56 @@
+#pragma once
+
+#include <core/core_export.h>
+
+#include <tasks/Tasks.h>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVersionNumber>
+
+namespace korv {
+
+class FlightDescriptor;
+
+/// The one channel through which the core tells the user about results:
+/// found, imported, deleted, opened, converted and mapped flights, exports,
+/// firmware and mapping-engine problems. Some notifications offer actions;
+/// picking one raises a signal of the notifier.
+class CORE_EXPORT ICoreNotifier : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ICoreNotifier(QObject* parent = nullptr);
+    ~ICoreNotifier() override;
+
+public slots:
+    virtual void notifyFlightNotFound(QString ekvoPath) = 0;
+    virtual void notifyNoFlightFound() = 0;
+    virtual void notifyFlightImported(const korv::FlightDescriptor* flightDesc, QString warning) = 0;
+    virtual void notifyFlightNotImported(korv::Tasks::Result result, QString error) = 0;
+    virtual void notifyFlightDeleted(korv::Tasks::Result result, QString flightName) = 0;
+    virtual void notifyOpenFlightFailed() = 0;
+    virtual void notifyFlightConversionFailed(korv::Tasks::Result result, QString error) = 0;
+    virtual void notifyFlightMappingDone(korv::Tasks::Result result, QString details) = 0;
+    virtual void notifyOldFirmwareVersion(QVersionNumber current, QVersionNumber expected) = 0;
+    virtual void notifyMappingEngineUpdateFailed() = 0;
+    virtual void notifyMapFilesNotFound(QString flightName, QString mapName, QStringList filesPaths) = 0;
+    virtual void notifyExportFinished(korv::Tasks::Result result, QString message, QString file, QString objectName,
+                                      bool openable) = 0;
+    virtual void notifyFrameExportFinished(korv::Tasks::Result result, QString error) = 0;
+    virtual void notifyPointsOfInterestExportFinished(korv::Tasks::Result result, QString error) = 0;
+
+signals:
+    /// The user asked to open a file that an export wrote.
+    void openReadableFile(QString readableFilePath);
+    /// The user asked to open an imported flight.
+    void openFlight(QString flightUuid);
+    /// The user asked to find a missing flight file elsewhere.
+    void relocateFlight(QString oldEkvoPath);
+    /// The user asked to drop a flight whose file is missing.
+    void forgetFlight(QString oldEkvoPath);
+};
+
+} // namespace korv

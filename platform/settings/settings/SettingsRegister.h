@@ -1,0 +1,59 @@
+#pragma once
+
+#include <settings/SettingBase.h>
+#include <settings/settings_export.h>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace korv {
+
+/// The application's settings, kept in one INI file: the groups (or single
+/// settings) registered here are read from it and written back to it.
+///
+/// - `get` answers the process-wide register, made without parent on first
+///   use (and again after it was deleted).
+/// - `registerSetting` adds a setting (not owned); a null setting or one
+///   already registered is ignored. The register emits `edited` whenever a
+///   registered setting emits its `edited`; the program connects that to
+///   `write`, so every edit is saved at once.
+/// - `read` reads every registered setting that still exists, in the order
+///   registered; it answers whether any was found in the file.
+/// - `write` writes every registered setting into the file and flushes it;
+///   it answers false when a setting was not written or the file could not
+///   be written.
+/// - The file is `filePath`, by default "<application name>.ini" in the
+///   user's configuration folder of the organisation (as QSettings'
+///   IniFormat in UserScope places it); `setFilePath` chooses another.
+class SETTINGS_EXPORT SettingsRegister : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsRegister(QObject* parent = nullptr);
+    ~SettingsRegister() override;
+
+    static SettingsRegister* get();
+
+    void registerSetting(SettingBase* setting);
+    /// The registered settings that still exist, in the order registered.
+    QList<SettingBase*> settings() const;
+
+    QString filePath() const;
+    void setFilePath(const QString& path);
+
+public slots:
+    bool read();
+    bool write();
+
+signals:
+    void edited();
+
+private:
+    QList<QPointer<SettingBase>> m_settings;
+    QString m_filePath;
+};
+
+} // namespace korv

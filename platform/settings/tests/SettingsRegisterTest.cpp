@@ -1,0 +1,117 @@
+#include <settings/SettingsGroup.h>
+#include <settings/SettingsRegister.h>
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace korv;
+
+namespace {
+
+/// A number setting that keeps its value in memory and counts its reads.
+class NumberSetting : public SettingBase
+{
+public:
+    NumberSetting(const QString& name, int value) : SettingBase(name), m_value(value) {}
+
+    bool read(QSettings& settings) override
+    {
+        ++reads;
+        const bool found = settings.contains(name());
+        m_value = settings.value(name(), m_value).toInt();
+        return found;
+    }
+    bool write(QSettings& settings) const override
+    {
+        settings.setValue(name(), m_value);
+        return writable;
+    }
+
+    int m_value;
+    int reads = 0;
+    bool writable = true;
+};
+
+class SettingsRegisterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        reg.setFilePath(dir.filePath("settings.ini"));
+    }
+
+    QTemporaryDir dir;
+    SettingsRegister reg;
+};
+
+TEST_F(SettingsRegisterTest, WritesAndReadsEveryRegisteredGroupInItsIniFile)
+{
+    SettingsGroup core(QStringLiteral("core"));
+    NumberSetting a(QStringLiteral("a"), 7);
+    core.addSetting(&a);
+    NumberSetting top(QStringLiteral("top"), 3);
+    reg.registerSetting(&core);
+    reg.registerSetting(&top);
+    reg.registerSetting(&core); // once only
+    reg.registerSetting(nullptr);
+    EXPECT_EQ(reg.settings(), (QList<SettingBase*>{&core, &top}));
+
+    EXPECT_FALSE(reg.read()); // no file yet: nothing found
+    ASSERT_TRUE(reg.write());
+    QSettings file(dir.filePath("settings.ini"), QSettings::IniFormat);
+    EXPECT_EQ(file.value("core/a").toInt(), 7);
+    EXPECT_EQ(file.value("top").toInt(), 3);
+
+    file.setValue("core/a", 11);
+    file.sync();
+    a.m_value = 0;
+    EXPECT_TRUE(reg.read());
+    EXPECT_EQ(a.m_value, 11);
+    EXPECT_EQ(a.reads, 2);
+}
+
+TEST_F(SettingsRegisterTest, RelaysEditsAndForgetsDeletedSettings)
+{
+    QSignalSpy edited(&reg, &SettingsRegister::edited);
+    auto* gone = new NumberSetting(QStringLiteral("gone"), 1);
+    NumberSetting kept(QStringLiteral("kept"), 2);
+    reg.registerSetting(gone);
+    reg.registerSetting(&kept);
+    emit kept.edited();
+    emit kept.changed(); // a change by reading is not an edit
+    EXPECT_EQ(edited.count(), 1);
+
+    delete gone;
+    EXPECT_EQ(reg.settings(), QList<SettingBase*>{&kept});
+    EXPECT_TRUE(reg.write());
+}
+
+TEST_F(SettingsRegisterTest, WriteFailsWhenASettingOrTheFileFails)
+{
+    NumberSetting setting(QStringLiteral("n"), 1);
+    reg.registerSetting(&setting);
+    setting.writable = false;
+    EXPECT_FALSE(reg.write());
+
+    setting.writable = true;
+    reg.setFilePath(dir.path()); // a folder cannot be written as a file
+    EXPECT_FALSE(reg.write());
+}
+
+TEST(SettingsRegisterInstance, IsMadeOnFirstUseAndAgainAfterDeletion)
+{
+    SettingsRegister* first = SettingsRegister::get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(SettingsRegister::get(), first);
+    EXPECT_EQ(first->parent(), nullptr);
+    delete first;
+    SettingsRegister* second = SettingsRegister::get();
+    ASSERT_NE(second, nullptr);
+    delete second;
+}
+
+} // namespace
