@@ -45,6 +45,23 @@ endif()
   add_compile_options(-fno-sanitize-recover=all)
 endif()
 
+# Options for the code of test programs and test doubles only (the tests'
+# sources, fakes/ and testing/), after the tree's own. A sanitizer build does
+# not optimise them: they run for little time, and their long test functions
+# are what takes g++ longest to instrument.
+set(VELDRA_TEST_CODE_OPTIONS "")
+if(VELDRA_SANITIZE)
+  set(VELDRA_TEST_CODE_OPTIONS -O0)
+endif()
+
+# Debug information limited to line tables (-g1): enough for backtraces and
+# sanitizer reports, and a quarter less compile time over the tests. CI turns
+# it on; a debugger wants it off.
+option(VELDRA_LINE_TABLES_ONLY "Debug information limited to line tables (CI)" OFF)
+if(VELDRA_LINE_TABLES_ONLY)
+  add_compile_options(-g1)
+endif()
+
 # veldra_refresh_moc(<target> <sources>...)
 #
 # Sources found by pattern can grow between builds, and the moc step only
@@ -144,6 +161,7 @@ function(veldra_fakes_here name)
   endif()
   veldra_add_library(${name} SOURCES ${sources}
     PUBLIC_LINKS ${ARG_PUBLIC_LINKS} PRIVATE_LINKS ${ARG_PRIVATE_LINKS})
+  target_compile_options(${name} PRIVATE ${VELDRA_TEST_CODE_OPTIONS})
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   file(GLOB present CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
   if(present)
@@ -164,6 +182,7 @@ function(veldra_add_test name)
   cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE veldra_testmain ${ARG_LINKS})
+  target_compile_options(${name} PRIVATE ${VELDRA_TEST_CODE_OPTIONS})
   veldra_refresh_moc(${name} ${ARG_SOURCES})
   # Test files repeat helper names in their anonymous namespaces, so a test
   # program is never compiled as one unity source (CMAKE_UNITY_BUILD, used by
@@ -200,37 +219,60 @@ endfunction()
 
 # veldra_add_quick_test(<name> SOURCES ... QML_DIR <dir> [LINKS ...])
 #
-# A Qt Quick Test program: the C++ sources hold its main (QUICK_TEST_MAIN, or
-# QUICK_TEST_MAIN_WITH_SETUP to hand objects to each test's QML engine, or
-# VELDRA_QUICK_TEST_MAIN of <veldraquicktest/QuickTestSupport.h>, which adds
-# a QApplication, the UI event recorder and screenshots), and the tst_*.qml
-# files in <dir> (relative to the calling directory) hold the test cases,
-# read from the source tree when the test runs. CTest runs it as one test
-# (label "qml") through VeldraQuickTest.sh: on a display of its own
-# (xvfb-run, 1920x1080x24, Mesa's llvmpipe through OpenGL) with a temporary
-# HOME, locale C.UTF-8 and scale factor 1, with bin/plugins (the project's
-# QML modules) on the import path, so it needs no display from its caller.
-# Screenshots land in build/screenshots/.
+# A Qt Quick Test program: the C++ sources hold its main,
+# VELDRA_QUICK_TEST_MAIN(<name>, <setup class>) of
+# <veldraquicktest/QuickTestSupport.h> (QUICK_TEST_MAIN_WITH_SETUP with a
+# QApplication drawing with the runner's font; the setup object hands
+# objects to each test's QML engine, and may add the UI event recorder and
+# screenshots), and the tst_*.qml files in <dir> (relative to the calling
+# directory) hold the test cases, read from the source tree when the test
+# runs. CTest runs it as one test (label "qml") through VeldraQuickTest.sh:
+# on a display of its own (xvfb-run, 1920x1080x24, Mesa's llvmpipe through
+# OpenGL) with a temporary HOME, locale C.UTF-8, scale factor 1 and one font
+# of its own ("Liberation Sans", whatever the machine's fonts are), with
+# bin/plugins (the project's QML modules) on the import path, so it needs no
+# display from its caller. Screenshots land in build/screenshots/.
+# FONTS_SWITCHED adds the test <name>_fonts_switched: the same program on a
+# machine whose default fonts are all another family (VeldraFontsSwitched.sh),
+# where it must pass as well.
 set(VELDRA_QUICK_TEST_RUNNER "${CMAKE_CURRENT_LIST_DIR}/VeldraQuickTest.sh")
+set(VELDRA_FONTS_SWITCHED "${CMAKE_CURRENT_LIST_DIR}/VeldraFontsSwitched.sh")
 function(veldra_add_quick_test name)
   if(NOT VELDRA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "QML_DIR" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "FONTS_SWITCHED" "QML_DIR" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_SOURCES OR NOT ARG_QML_DIR OR ARG_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "veldra_add_quick_test(${name} SOURCES ... QML_DIR <dir> [LINKS ...])")
+    message(FATAL_ERROR "veldra_add_quick_test(${name} [FONTS_SWITCHED] SOURCES ... QML_DIR <dir> [LINKS ...])")
   endif()
   find_package(Qt6 6.4 REQUIRED COMPONENTS Gui Qml Quick QuickTest)
   get_filename_component(qml_dir "${ARG_QML_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  # A main of Qt's own would draw with the machine's default font.
+  set(main_found FALSE)
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(STRINGS "${source}" main_lines REGEX "^VELDRA_QUICK_TEST_MAIN\\(")
+    if(main_lines)
+      set(main_found TRUE)
+    endif()
+  endforeach()
+  if(NOT main_found)
+    message(FATAL_ERROR "veldra_add_quick_test(${name}): no source holds VELDRA_QUICK_TEST_MAIN(...)")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::QuickTest Qt6::Quick Qt6::Qml Qt6::Gui veldra_quicktest ${ARG_LINKS})
   target_compile_definitions(${name} PRIVATE "QUICK_TEST_SOURCE_DIR=\"${qml_dir}\"")
+  target_compile_options(${name} PRIVATE ${VELDRA_TEST_CODE_OPTIONS})
   veldra_refresh_moc(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ${name}
-    COMMAND bash "${VELDRA_QUICK_TEST_RUNNER}" "$<TARGET_FILE:${name}>" -input "${qml_dir}"
-            -import "${CMAKE_BINARY_DIR}/bin/plugins")
+  set(command bash "${VELDRA_QUICK_TEST_RUNNER}" "$<TARGET_FILE:${name}>" -input "${qml_dir}"
+              -import "${CMAKE_BINARY_DIR}/bin/plugins")
+  add_test(NAME ${name} COMMAND ${command})
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS qml)
+  if(ARG_FONTS_SWITCHED)
+    add_test(NAME ${name}_fonts_switched COMMAND bash "${VELDRA_FONTS_SWITCHED}" ${command})
+    set_tests_properties(${name}_fonts_switched PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS qml)
+  endif()
 endfunction()
 
 # veldra_add_qmllint_test(<Module>)
@@ -302,7 +344,9 @@ endfunction()
 # copy of the project with clang++ in <build>/fuzz, where every library is
 # instrumented for libFuzzer, ASan and UBSan, and builds only the fuzz targets
 # there (target veldra_fuzz, shown in the build's progress, run after the rest
-# of the build). Without them the fuzz tests are reported as skipped. The
+# of the build, which is the target veldra_without_fuzz: scripts/test builds
+# that, and veldra_fuzz only when the tests it runs include a fuzz test).
+# Without them the fuzz tests are reported as skipped. The
 # environment variable VELDRA_FUZZ_SECONDS overrides every fuzz test's run time
 # when the tests run; artifacts of a failure land in the test's folder of the
 # build tree. Turn the whole thing off with -DVELDRA_BUILD_FUZZ=OFF.
@@ -384,8 +428,14 @@ elseif(VELDRA_BUILD_FUZZ AND VELDRA_BUILD_TESTS)
       USES_TERMINAL_BUILD ON)
     # The fuzz build starts once everything else is built, so the two builds
     # never compete for the cores.
-    cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _veldra_fuzz_after_everything)
+    add_dependencies(veldra_fuzz veldra_without_fuzz)
   endif()
+endif()
+# veldra_without_fuzz: everything the build makes except the fuzz tree
+# (scripts/test builds this, and the fuzz tree only when it runs fuzz tests).
+if(NOT VELDRA_FUZZ_TREE)
+  add_custom_target(veldra_without_fuzz)
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _veldra_everything_but_fuzz)
 endif()
 
 function(_veldra_targets_below dir out)
@@ -398,17 +448,17 @@ function(_veldra_targets_below dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-function(_veldra_fuzz_after_everything)
+function(_veldra_everything_but_fuzz)
   _veldra_targets_below("${CMAKE_SOURCE_DIR}" targets)
-  set(before "")
+  set(others "")
   foreach(target IN LISTS targets)
     get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
-    if(NOT target MATCHES "^veldra_fuzz" AND NOT excluded)
-      list(APPEND before ${target})
+    if(NOT target MATCHES "^veldra_fuzz" AND NOT target STREQUAL "veldra_without_fuzz" AND NOT excluded)
+      list(APPEND others ${target})
     endif()
   endforeach()
-  if(before)
-    add_dependencies(veldra_fuzz ${before})
+  if(others)
+    add_dependencies(veldra_without_fuzz ${others})
   endif()
 endfunction()
 

@@ -5,11 +5,22 @@
 #   VeldraQuickTest.sh <program> [program arguments...]
 #
 # The program runs under `xvfb-run -a` on the xcb platform, with Mesa's
-# llvmpipe through OpenGL, scale factor 1, locale C.UTF-8 and a temporary HOME (and XDG folders inside it) that is
-# removed afterwards, so nothing of the user's settings or caches is read or
-# written. A second Xvfb that starts at the same moment can take the display
-# number xvfb-run chose; the run is then tried again, up to three times.
+# llvmpipe through OpenGL, scale factor 1, locale C.UTF-8 and a temporary
+# HOME (and XDG folders inside it) that is removed afterwards, so nothing of
+# the user's settings or caches is read or written; the temporary folder
+# (TMPDIR) is inside it too, and a run that leaves anything there fails. A
+# second Xvfb that starts at the same moment can take the display number
+# xvfb-run chose; the run is then tried again, up to three times.
 # Exits 77 (skipped) when xvfb-run is not installed.
+#
+# Every test draws with one font of its own, whatever fonts the machine has
+# and whatever its fontconfig settings say: FONTCONFIG_FILE names a
+# configuration written here that knows only the files of "Liberation Sans"
+# (Debian package fonts-liberation2, which scripts/setup installs), answers
+# every family with it and fixes the rendering settings; VELDRA_TEST_FONT
+# names its regular face, which the program's main (VELDRA_QUICK_TEST_MAIN)
+# loads and makes the application font (VELDRA_TEST_FONT_FAMILY names the
+# family). Fails when those files are missing.
 set -uo pipefail
 
 if ! command -v xvfb-run >/dev/null 2>&1; then
@@ -17,9 +28,50 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
   exit 77
 fi
 
+font_dir=/usr/share/fonts/truetype/liberation2
+font_family="Liberation Sans"
+font_faces=(LiberationSans-Regular LiberationSans-Bold LiberationSans-Italic LiberationSans-BoldItalic)
+for face in "${font_faces[@]}"; do
+  if [ ! -f "$font_dir/$face.ttf" ]; then
+    echo "VeldraQuickTest.sh: $font_dir/$face.ttf is missing: install fonts-liberation2 (scripts/setup)" >&2
+    exit 1
+  fi
+done
+
 home="$(mktemp -d "${TMPDIR:-/tmp}/veldra-qml-home.XXXXXX")"
 trap 'rm -rf "$home"' EXIT
+mkdir "$home/fonts"
+for face in "${font_faces[@]}"; do
+  ln -s "$font_dir/$face.ttf" "$home/fonts/$face.ttf"
+done
+xml() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' <<<"$1"; }
+{
+  echo '<?xml version="1.0"?>'
+  echo '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">'
+  echo '<fontconfig>'
+  echo "  <dir>$(xml "$home/fonts")</dir>"
+  echo "  <cachedir>$(xml "$home/fontconfig-cache")</cachedir>"
+  for generic in sans-serif serif monospace; do
+    echo "  <alias binding=\"same\"><family>$generic</family><prefer><family>$font_family</family></prefer></alias>"
+  done
+  echo '  <match target="font">'
+  echo '    <edit name="antialias" mode="assign"><bool>true</bool></edit>'
+  echo '    <edit name="hinting" mode="assign"><bool>true</bool></edit>'
+  echo '    <edit name="hintstyle" mode="assign"><const>hintslight</const></edit>'
+  echo '    <edit name="autohint" mode="assign"><bool>false</bool></edit>'
+  echo '    <edit name="rgba" mode="assign"><const>none</const></edit>'
+  echo '    <edit name="lcdfilter" mode="assign"><const>lcddefault</const></edit>'
+  echo '    <edit name="embeddedbitmap" mode="assign"><bool>false</bool></edit>'
+  echo '  </match>'
+  echo '</fontconfig>'
+} >"$home/fonts.conf"
+export FONTCONFIG_FILE="$home/fonts.conf"
+unset FONTCONFIG_PATH FONTCONFIG_SYSROOT
+export VELDRA_TEST_FONT="$home/fonts/${font_faces[0]}.ttf" VELDRA_TEST_FONT_FAMILY="$font_family"
 mkdir -m 700 "$home/runtime"
+# The temporary folder too is the run's own: what a test leaves there fails it.
+mkdir "$home/tmp"
+export TMPDIR="$home/tmp"
 export HOME="$home"
 export XDG_RUNTIME_DIR="$home/runtime"
 export XDG_CONFIG_HOME="$home/.config"
@@ -36,6 +88,9 @@ export QSG_USE_SIMPLE_ANIMATION_DRIVER=1 QSG_RENDER_LOOP=basic
 export QT_AUTO_SCREEN_SCALE_FACTOR=0
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset QT_QUICK_BACKEND QT_STYLE_OVERRIDE QT_QUICK_CONTROLS_STYLE
+# Nothing of a desktop's theme or font resolution either.
+unset QT_QPA_PLATFORMTHEME QT_FONT_DPI QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING \
+  QT_SCALE_FACTOR_ROUNDING_POLICY XDG_CURRENT_DESKTOP DESKTOP_SESSION
 # In the sanitizer build, Mesa's llvmpipe runs code it compiled at run time,
 # and what that code allocates for the life of the process has no library name
 # a leak suppression could match: leak checking is off for QML tests there
@@ -50,6 +105,12 @@ for attempt in 1 2 3; do
     echo "VeldraQuickTest.sh: Xvfb did not start (attempt $attempt)" >&2
     sleep 1
     continue
+  fi
+  left="$(find "$TMPDIR" -mindepth 1 -maxdepth 1)"
+  if [ -n "$left" ]; then
+    echo "VeldraQuickTest.sh: the tests left these in the temporary folder:" >&2
+    echo "$left" >&2
+    [ "$status" -ne 0 ] || status=1
   fi
   exit "$status"
 done

@@ -21,6 +21,10 @@ FlightDescriptorData fullDescriptor(const QDir& folder)
     robot->editRobot()->setSerialNumber(QStringLiteral("T3-0042"));
     robot->editRobot()->setFirmwareVersion(QStringLiteral("2024.06.1"));
     robot->editCamera()->setModel(QStringLiteral("Xacti"));
+    Statistics statistics;
+    statistics.setTotalFlightDuration(Time(7200.5, sec, true));
+    statistics.setTotalFlightCount(118);
+    data.setRobotStatistics(statistics);
     data.setDateTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890), Qt::UTC));
     data.setDuration(Time(312.5, sec, true));
     data.setVideoOffset(Time(-1.25, sec, true));

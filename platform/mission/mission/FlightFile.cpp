@@ -579,12 +579,12 @@ int FlightFile::findVersion(const QString& path)
     return FlightFileEnvelope::findVersion(path);
 }
 
-bool FlightFile::loadFlightDescriptor(FlightDescriptorData& data, const QString& path)
+bool FlightFile::loadFlightDescriptor(FlightDescriptorData& data, const QString& path, QString* error)
 {
     FlightFileEnvelope::Contents contents;
-    QString error;
-    if (!FlightFileEnvelope::read(path, contents, &error)) {
-        fail(nullptr, error);
+    QString message;
+    if (!FlightFileEnvelope::read(path, contents, &message)) {
+        fail(error, message);
         return false;
     }
     data = contents.descriptor;

@@ -64,8 +64,9 @@ public:
     /// 0 when the file is not a flight file or cannot be read.
     static int findVersion(const QString& path);
     /// Reads the descriptor of the flight file at path into `data` (its file
-    /// path set to `path`); `data` is unchanged on failure.
-    static bool loadFlightDescriptor(FlightDescriptorData& data, const QString& path);
+    /// path set to `path`); `data` is unchanged on failure, and `error`
+    /// (when given) says why.
+    static bool loadFlightDescriptor(FlightDescriptorData& data, const QString& path, QString* error = nullptr);
     /// Reads the flight file of the flight's descriptor into the flight.
     static bool loadFlight(Flight* flight, QString* error = nullptr);
     /// Writes the flight (descriptor and contents) to its flight file, whole

@@ -3,6 +3,8 @@
 #include <control/EventsManager.h>
 
 #include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QImage>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -64,6 +66,25 @@ void installQuickTestSupport(QQmlEngine* engine)
 {
     engine->rootContext()->setContextProperty(QStringLiteral("eventRecorder"), new EventRecorder(engine));
     engine->rootContext()->setContextProperty(QStringLiteral("screenshots"), new Screenshots(engine));
+}
+
+bool useTestFont()
+{
+    if (!qEnvironmentVariableIsSet("VELDRA_TEST_FONT"))
+        return true;
+    const QString path = qEnvironmentVariable("VELDRA_TEST_FONT");
+    const QString expected = qEnvironmentVariable("VELDRA_TEST_FONT_FAMILY");
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty() || (!expected.isEmpty() && !families.contains(expected))) {
+        qCritical("The test font %s holds no font of the family \"%s\" (it holds: %s)", qPrintable(path),
+                  qPrintable(expected), qPrintable(families.join(QStringLiteral(", "))));
+        return false;
+    }
+    QFont font = QGuiApplication::font();
+    font.setFamily(expected.isEmpty() ? families.first() : expected);
+    QGuiApplication::setFont(font);
+    return true;
 }
 
 } // namespace veldra

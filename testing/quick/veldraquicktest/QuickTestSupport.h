@@ -3,7 +3,9 @@
 // Support shared by the QML test programs.
 //
 // - VELDRA_QUICK_TEST_MAIN(name, Setup) is QUICK_TEST_MAIN_WITH_SETUP with a
-//   QApplication, as the program has (platform dialogs need one).
+//   QApplication, as the program has (platform dialogs need one), whose
+//   application font is the runner's test font (useTestFont). Every QML test
+//   program uses it.
 // - installQuickTestSupport(engine), called from a setup object's
 //   qmlEngineAvailable, gives each test's engine:
 //     `eventRecorder`: records what reaches EventsManager.logEvent
@@ -59,6 +61,13 @@ public:
 
 void installQuickTestSupport(QQmlEngine* engine);
 
+/// Loads the font file that the environment variable VELDRA_TEST_FONT names
+/// (the QML test runner, VeldraQuickTest.sh, sets it) and makes its family
+/// the application font, at the platform's default size. Does nothing when
+/// the variable is unset; false, with a message, when the file holds no
+/// font or not the family VELDRA_TEST_FONT_FAMILY names.
+bool useTestFont();
+
 } // namespace veldra
 
 #define VELDRA_QUICK_TEST_MAIN(name, QuickTestSetupClass)                                           \
@@ -66,6 +75,8 @@ void installQuickTestSupport(QQmlEngine* engine);
     {                                                                                               \
         QTEST_SET_MAIN_SOURCE_PATH                                                                  \
         QApplication application(argc, argv);                                                       \
+        if (!veldra::useTestFont())                                                                 \
+            return 1;                                                                               \
         QuickTestSetupClass setup;                                                                  \
         return quick_test_main_with_setup(argc, argv, #name, QUICK_TEST_SOURCE_DIR, &setup);        \
     }

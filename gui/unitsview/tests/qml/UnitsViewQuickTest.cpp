@@ -1,6 +1,8 @@
 // QML tests of the measurement models: the real QML engine binds Text items
 // to a length model's properties and re-reads them when the unit system
 // switches.
+#include <veldraquicktest/QuickTestSupport.h>
+
 #include <unitsview/MeasurementSystemModel.h>
 #include <unitsview/MetricImperialModel.h>
 
@@ -8,7 +10,6 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQuickTest>
 
 namespace {
 
@@ -47,6 +48,6 @@ public slots:
 
 } // namespace
 
-QUICK_TEST_MAIN_WITH_SETUP(unitsview_qml, Setup)
+VELDRA_QUICK_TEST_MAIN(unitsview_qml, Setup)
 
 #include "UnitsViewQuickTest.moc"

@@ -19,6 +19,7 @@
 #include <QQmlEngine>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace {
@@ -40,7 +41,7 @@ class ControlTestHelper : public QObject
     Q_OBJECT
 
 public:
-    explicit ControlTestHelper(QObject* parent) : QObject(parent) { m_clock.start(); }
+    ControlTestHelper(const QString& folder, QObject* parent) : QObject(parent), m_folder(folder) { m_clock.start(); }
 
     /// The names of the QML documents under qrc:/control/qml/.
     Q_INVOKABLE QStringList resourceDocuments() const
@@ -101,7 +102,8 @@ public:
 
     Q_INVOKABLE void setDark(bool dark) { korv::PalettesManager::get()->setDark(dark); }
 
-    Q_INVOKABLE QString tempPath(const QString& name) const { return QDir::temp().filePath(name); }
+    /// A path in the program's own temporary folder.
+    Q_INVOKABLE QString tempPath(const QString& name) const { return QDir(m_folder).filePath(name); }
 
     /// A table of flights for search tests.
     Q_INVOKABLE QObject* flightTable(QObject* parent)
@@ -115,6 +117,7 @@ public:
     }
 
 private:
+    QString m_folder;
     QElapsedTimer m_clock;
 };
 
@@ -128,15 +131,20 @@ public slots:
         veldra::installQuickTestSupport(engine);
         if (!previousHandler)
             previousHandler = qInstallMessageHandler(countWarnings);
-        engine->rootContext()->setContextProperty(QStringLiteral("helper"), new ControlTestHelper(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("helper"),
+                                                  new ControlTestHelper(m_folder.path(), engine));
         // An opaque square icon, so that what covers or cuts it shows.
-        const QString icon = QDir::temp().filePath(
-            QStringLiteral("veldra-solid-icon-%1.png").arg(QCoreApplication::applicationPid()));
+        const QString icon = m_folder.filePath(QStringLiteral("solid-icon.png"));
         QImage solid(64, 64, QImage::Format_ARGB32);
         solid.fill(Qt::black);
-        solid.save(icon);
+        if (!m_folder.isValid() || !solid.save(icon))
+            qFatal("Cannot write the test icon %s", qPrintable(icon));
         engine->rootContext()->setContextProperty(QStringLiteral("iconPath"), QUrl::fromLocalFile(icon).toString());
     }
+
+private:
+    // What the tests write, removed when the program ends.
+    QTemporaryDir m_folder;
 };
 
 } // namespace

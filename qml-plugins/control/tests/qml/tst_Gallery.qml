@@ -92,7 +92,9 @@ Item {
             waitForRendering(page)
             wait(100)
             var image = grabImage(page)
-            compare(String(image.pixel(page.width - 3, page.height - 3)), data.window)
+            // In the page's margin, where no control reaches however much
+            // room its text takes.
+            compare(String(image.pixel(3, 3)), data.window)
             verify(screenshots.save(page, "control-gallery-" + data.tag) !== "")
         }
     }

@@ -212,7 +212,10 @@ Item {
             var gap = along(r + 0.5)
             verify(gap.g - gap.r > 0.3 && gap.g - gap.b > 0.3, "gap " + gap)
             verify(Qt.colorEqual(along(r + 4), scene.palette.windowText), "icon past the gap " + along(r + 4))
-            verify(Qt.colorEqual(image.pixel(Math.round(centreX), Math.round(centreY)), scene.palette.button), "badge")
+            // The badge's fill, 3 px inside its left edge: its text is at
+            // least 5 px away from that edge, whatever the font.
+            var fill = image.pixel(Math.floor(centreX - r + 3), Math.floor(centreY))
+            verify(Qt.colorEqual(fill, scene.palette.button), "badge " + fill)
         }
 
         function test_grabber_flash() {

@@ -1,6 +1,8 @@
 // QML tests of the notification models: the real QML engine shows the live
 // and history lists in ListViews whose delegates read the models' role
 // names, and the actions of a notification in a nested Repeater.
+#include <veldraquicktest/QuickTestSupport.h>
+
 #include <notifymodel/NotificationHistoryModel.h>
 #include <notifymodel/NotificationListModel.h>
 
@@ -8,7 +10,6 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQuickTest>
 
 namespace {
 
@@ -55,6 +56,6 @@ public slots:
 
 } // namespace
 
-QUICK_TEST_MAIN_WITH_SETUP(notifymodel_qml, Setup)
+VELDRA_QUICK_TEST_MAIN(notifymodel_qml, Setup)
 
 #include "NotifyModelQuickTest.moc"

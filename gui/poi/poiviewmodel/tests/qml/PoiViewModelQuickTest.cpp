@@ -1,6 +1,8 @@
 // QML tests of the snapshot image provider and the painted annotation items
 // with the real QML engine: images are loaded through "image://snapshot/",
 // and the items are rendered and grabbed.
+#include <veldraquicktest/QuickTestSupport.h>
+
 #include <poiviewmodel/AnnotationItem.h>
 #include <poiviewmodel/AnnotationModel.h>
 #include <poiviewmodel/SnapshotImageProvider.h>
@@ -13,7 +15,6 @@
 #include <QImage>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQuickTest>
 
 namespace {
 
@@ -90,6 +91,6 @@ private:
 
 } // namespace
 
-QUICK_TEST_MAIN_WITH_SETUP(poiviewmodel_qml, Setup)
+VELDRA_QUICK_TEST_MAIN(poiviewmodel_qml, Setup)
 
 #include "PoiViewModelQuickTest.moc"

@@ -61,9 +61,11 @@ TestCase {
     function test_lineItemShowsLineMarkersAndLabel() {
         tryVerify(function() { return lineItem.boundingRect.height > 0 })
         grabOf(lineBackground, "poiviewmodel-line-annotation.png")
+        // The line, and the ticks below its ends (20 px under each end:
+        // the label sits above the line, as wide as its text is).
         verify(isWhite(probe.pixel(100, 150)))
         verify(isWhite(probe.pixel(40, 170)))
-        verify(isWhite(probe.pixel(160, 130)))
+        verify(isWhite(probe.pixel(160, 170)))
         var box = lineItem.boundingRect
         // Two label lines ("Line B" and the measurement) above the line.
         verify(box.height > 30, box.height)
