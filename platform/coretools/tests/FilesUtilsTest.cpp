@@ -82,6 +82,22 @@ TEST(Versioning, ValidVersionStrings)
         EXPECT_EQ(Versioning::isValidVersionString(c.text), c.valid) << c.text;
 }
 
+TEST(Versioning, VersionNames)
+{
+    struct Case
+    {
+        QString text;
+        bool name;
+    };
+    const Case cases[] = {
+        {"2.0.0-rc1", true}, {"1.2", true}, {"beta", true}, {"", true}, {"-", true}, {"A.b-9", true},
+        {"../x", false}, {"a/b", false}, {"..", false}, {"1..2", false}, {"a\\b", false}, {"2.0 rc", false},
+        {"2.0_rc", false}, {QString::fromUtf8("2.0\u00e9"), false}, {"2.0\n", false}, {"C:x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Versioning::isVersionName(c.text), c.name) << c.text.toStdString();
+}
+
 TEST(Versioning, ParseVersion)
 {
     EXPECT_EQ(Versioning::parseVersion("1.4.0"), QVersionNumber(1, 4, 0));

@@ -222,7 +222,7 @@ void UpdateManager::onUpdateJsonDownloaded(const QJsonObject& manifest)
     const QString version = manifest.value(QStringLiteral("version")).toString();
     if (state() != DownloadUpdateFile || !manifest.contains(QStringLiteral("version"))
         || !manifest.contains(QStringLiteral("path")) || !manifest.contains(QStringLiteral("notes"))
-        || !Versioning::isValidVersionString(version)) {
+        || !Versioning::isVersionName(version)) {
         qCWarning(lcUpdateModule) << "Error: Unrecognized JSON format";
         setState(Error);
         return;
