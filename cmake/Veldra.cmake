@@ -169,27 +169,36 @@ function(veldra_fakes_here name)
   endif()
 endfunction()
 
-# veldra_add_test(<name> SOURCES ... [LINKS ...] [ENVIRONMENT NAME=value ...] [LABELS label]
-#                 [RESOURCE_LOCK name])
+# veldra_add_test(<name> [UNITY] SOURCES ... [LINKS ...] [ENVIRONMENT NAME=value ...]
+#                 [LABELS label] [RESOURCE_LOCK name])
 #
 # A GoogleTest program with the shared test main (which creates the
 # QCoreApplication), registered with CTest test by test. Tests that share a
-# RESOURCE_LOCK name (a fixed port, say) never run at the same time.
+# RESOURCE_LOCK name (a fixed port, say) never run at the same time. UNITY
+# compiles the sources eight at a time as one translation unit, in every
+# tree: for test sources that share most of their headers and helpers, which
+# then compile once (a quarter less time for the family tests); the names in
+# their anonymous namespaces must then differ from file to file.
 function(veldra_add_test name)
   if(NOT VELDRA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "RESOURCE_LOCK" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE veldra_testmain ${ARG_LINKS})
   target_compile_options(${name} PRIVATE ${VELDRA_TEST_CODE_OPTIONS})
   veldra_refresh_moc(${name} ${ARG_SOURCES})
   # Test files repeat helper names in their anonymous namespaces, so a test
-  # program is never compiled as one unity source (CMAKE_UNITY_BUILD, used by
-  # the CI sanitizer tree, applies to libraries and programs only).
+  # program is compiled as unity sources only when it asks (CMAKE_UNITY_BUILD,
+  # used by the CI sanitizer tree, applies to libraries and programs only).
+  if(ARG_UNITY)
+    set(unity ON)
+  else()
+    set(unity OFF)
+  endif()
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    UNITY_BUILD OFF)
+    UNITY_BUILD ${unity} UNITY_BUILD_BATCH_SIZE 8)
   # gtest_discover_tests cannot pass a list-valued property through to the
   # discovered tests: the test's own ENVIRONMENT entries are set by running it
   # under `cmake -E env`, and at most one label is accepted.
