@@ -52,6 +52,19 @@ QByteArray contentOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A flight that owns its descriptor and managers, as a flight copied for an
+// export does.
+std::unique_ptr<Flight> makeFlight(const FlightDescriptorData& data)
+{
+    auto* descriptor = new FlightDescriptor(data);
+    auto* pois = new PointOfInterestManager;
+    auto* maps = new MapManager;
+    auto flight = std::make_unique<Flight>(descriptor, pois, maps);
+    for (QObject* child : {static_cast<QObject*>(descriptor), static_cast<QObject*>(pois), static_cast<QObject*>(maps)})
+        child->setParent(flight.get());
+    return flight;
+}
+
 // A flight with three points of interest: two with pictures (the second with
 // two snapshots), one disabled, one without any picture; names that need
 // escaping.
@@ -64,9 +77,7 @@ protected:
         data.setMission(QStringLiteral("Boiler <B> & pipes"), QStringLiteral("Flight \"north\" 7"), 7,
                         QDateTime(QDate(2024, 5, 1), QTime(10, 20), Qt::UTC));
         data.setDateTime(QDateTime(QDate(2024, 5, 1), QTime(10, 20), Qt::UTC));
-        auto* descriptor = new FlightDescriptor(data);
-        m_flight = std::make_unique<Flight>(descriptor, new PointOfInterestManager, new MapManager);
-        descriptor->setParent(m_flight.get());
+        m_flight = makeFlight(data);
         addPoi("p1", QStringLiteral("Crack & rust"), {QSize(320, 240)}, true);
         addPoi("p2", QStringLiteral("Weld"), {QSize(200, 400), QSize(50, 50)}, true);
         addPoi("p3", QStringLiteral("Hidden"), {QSize(100, 100)}, false);
@@ -180,13 +191,13 @@ TEST(RadiationExportTest, CsvHoldsTheRobotsSeries)
                                       RadiationDose(i * 0.0137, uSv, true)));
     // A value given in another unit is written in µSv/h; an invalid one is empty.
     levels->append(RadiationLevel(Time(5, sec, true), RadiationDoseRate(3, mremh, true), RadiationDose()));
-    Flight flight(new FlightDescriptor(FlightDescriptorData()), new PointOfInterestManager, new MapManager);
-    flight.setRobot(&robot);
+    const auto flight = makeFlight(FlightDescriptorData());
+    flight->setRobot(&robot);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("radiation.csv"));
     const TaskInfoPtr task(new TaskInfo);
-    ASSERT_TRUE(RadiationExporter::exportRadiationFile(path, &flight, task));
+    ASSERT_TRUE(RadiationExporter::exportRadiationFile(path, flight.get(), task));
     EXPECT_EQ(task->result(), Tasks::Success);
 
     const QJsonObject csv = readBack(QStringLiteral("csv"), path);
@@ -211,10 +222,10 @@ TEST(RadiationExportTest, CsvHoldsTheRobotsSeries)
 TEST(RadiationExportTest, FailuresLeaveNoFile)
 {
     QTemporaryDir dir;
-    Flight noRobot(new FlightDescriptor(FlightDescriptorData()), new PointOfInterestManager, new MapManager);
+    const auto noRobot = makeFlight(FlightDescriptorData());
     Robot robot;
-    Flight flight(new FlightDescriptor(FlightDescriptorData()), new PointOfInterestManager, new MapManager);
-    flight.setRobot(&robot);
+    const auto flight = makeFlight(FlightDescriptorData());
+    flight->setRobot(&robot);
     struct Case
     {
         const char* name;
@@ -223,8 +234,8 @@ TEST(RadiationExportTest, FailuresLeaveNoFile)
     };
     const Case cases[] = {
         {"null flight", nullptr, dir.filePath("a.csv")},
-        {"flight without robot", &noRobot, dir.filePath("b.csv")},
-        {"folder that does not exist", &flight, dir.filePath("no/c.csv")},
+        {"flight without robot", noRobot.get(), dir.filePath("b.csv")},
+        {"folder that does not exist", flight.get(), dir.filePath("no/c.csv")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,7 +245,7 @@ TEST(RadiationExportTest, FailuresLeaveNoFile)
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     // No measurement: the header alone.
-    ASSERT_TRUE(RadiationExporter::exportRadiationFile(dir.filePath("d.csv"), &flight, {}));
+    ASSERT_TRUE(RadiationExporter::exportRadiationFile(dir.filePath("d.csv"), flight.get(), {}));
     EXPECT_EQ(contentOf(dir.filePath("d.csv")), "time_s,dose_rate_uSv_h,accumulated_dose_uSv\n");
 }
 
