@@ -20,7 +20,7 @@ constexpr const char* secret = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY";
 
 TEST(SqsClient, ATimedOutTransferEndsEachMessageOnce)
 {
-    korv::testing::PythonPeer peer(QStringLiteral(CLOUDACCOUNT_TESTS_DIR "/sqs_stub.py"),
+    korv::testing::PythonPeer peer(korv::testing::PythonPeer::peersDirectory() + QStringLiteral("/sqs_stub.py"),
                                    {"--key-id", keyId, "--secret", secret});
     ASSERT_TRUE(peer.start()) << qPrintable(peer.errorString());
     SqsClientConfiguration configuration;
@@ -47,7 +47,7 @@ TEST(SqsClient, ATimedOutTransferEndsEachMessageOnce)
 
 TEST(SqsClient, AClientGoneBeforeTheAnswerCallsNoHandler)
 {
-    korv::testing::PythonPeer peer(QStringLiteral(CLOUDACCOUNT_TESTS_DIR "/sqs_stub.py"),
+    korv::testing::PythonPeer peer(korv::testing::PythonPeer::peersDirectory() + QStringLiteral("/sqs_stub.py"),
                                    {"--key-id", keyId, "--secret", secret});
     ASSERT_TRUE(peer.start()) << qPrintable(peer.errorString());
     int calls = 0;

@@ -60,7 +60,7 @@ protected:
         return spy.size() >= count;
     }
 
-    korv::testing::PythonPeer m_peer{QStringLiteral(CLOUDACCOUNT_TESTS_DIR "/sqs_stub.py"),
+    korv::testing::PythonPeer m_peer{korv::testing::PythonPeer::peersDirectory() + QStringLiteral("/sqs_stub.py"),
                                      {"--key-id", keyId, "--secret", secret}};
 };
 

@@ -9,12 +9,11 @@ import sys
 import botocore.session
 from botocore.exceptions import ClientError
 
-here = os.path.dirname(os.path.abspath(__file__))
 peers = os.environ["VELDRA_PEERS_DIR"]
 KEY_ID, SECRET = "AKIAIOSFODNN7EXAMPLE", "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY"
 
 env = dict(os.environ, PYTHONPATH=peers, PYTHONUNBUFFERED="1")
-stub = subprocess.Popen([sys.executable, os.path.join(here, "sqs_stub.py"), "--key-id", KEY_ID, "--secret", SECRET],
+stub = subprocess.Popen([sys.executable, os.path.join(peers, "sqs_stub.py"), "--key-id", KEY_ID, "--secret", SECRET],
                         stdout=subprocess.PIPE, env=env, text=True)
 try:
     port = int(stub.stdout.readline())

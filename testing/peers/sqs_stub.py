@@ -6,7 +6,9 @@ X-Amz-Date, over the headers content-type, host and x-amz-date) against the
 key pair given on the command line; a mismatch is answered 403
 SignatureDoesNotMatch. A queue whose path ends in "/broken" answers 500
 InternalError "Queue is on fire". A message body holding "slow" is
-answered after 600 ms, one holding "stall" after 5 s. Each request is recorded with its parameters.
+answered after 600 ms, one holding "stall" after 5 s. With --fail-containing
+TEXT, a message body holding TEXT answers 500 InternalError "Queue refused
+the message". Each request is recorded with its parameters.
 """
 import argparse
 import hashlib
@@ -92,6 +94,8 @@ class Handler(BaseHTTPRequestHandler):
                                        "The request signature we calculated does not match the signature you provided."))
         elif (one("QueueUrl") or "").endswith("/broken"):
             self.answer(500, error_xml("Receiver", "InternalError", "Queue is on fire"))
+        elif args.fail_containing and args.fail_containing in message:
+            self.answer(500, error_xml("Receiver", "InternalError", "Queue refused the message"))
         elif one("Action") != "SendMessage":
             self.answer(400, error_xml("Sender", "InvalidAction", "Unknown action"))
         else:
@@ -108,6 +112,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--key-id", required=True)
     parser.add_argument("--secret", required=True)
+    parser.add_argument("--fail-containing")
     args = parser.parse_args()
     veldrapeer.serve(Handler)
 
