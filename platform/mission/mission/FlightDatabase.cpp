@@ -164,25 +164,59 @@ QList<FlightDescriptorData> FlightDatabase::listFlights() const
         return flights;
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    if (!exec(query, QStringLiteral("SELECT path, data FROM flight ORDER BY path")))
+    // The data as its stored UTF-8 bytes: compared with the last listing's
+    // and parsed as they are, never converted to a QString and back.
+    if (!exec(query, QStringLiteral("SELECT path, CAST(data AS BLOB) FROM flight ORDER BY path")))
         return flights;
+    QHash<QString, ListedRow> listed;
+    listed.reserve(m_listed.size());
+    // While every row is the one at the same place of the last listing, that
+    // listing is the answer: nothing is copied until a row differs.
+    bool unchanged = true;
+    qsizetype count = 0; // flights listed so far
+    const auto diverge = [&] {
+        if (unchanged) {
+            unchanged = false;
+            flights = m_lastListing.first(count);
+        }
+    };
     while (query.next()) {
         const QString path = query.value(0).toString();
-        FlightDescriptorData data;
+        QByteArray data = query.value(1).toByteArray();
+        const auto known = m_listed.find(path);
+        if (known != m_listed.end() && known->data == data) {
+            if (known->position != count)
+                diverge();
+            if (!unchanged)
+                flights.append(known->descriptor);
+            known->position = count++;
+            listed.insert(path, std::move(*known));
+            continue;
+        }
+        diverge();
+        FlightDescriptorData descriptor;
         QString error;
         QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(query.value(1).toString().toUtf8(), &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject())
-            error = QStringLiteral("the data is not a JSON object");
-        if (!error.isEmpty()
-            || !FlightFileEnvelope::descriptorFromJson(document.object(), QFileInfo(path).absoluteDir(), data,
-                                                       &error)) {
+        const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+            qCWarning(lcMission) << "Flight database row skipped:" << path << "the data is not a JSON object";
+            continue;
+        }
+        if (!FlightFileEnvelope::descriptorFromJson(document.object(), QFileInfo(path).absoluteDir(), descriptor,
+                                                    &error)) {
             qCWarning(lcMission) << "Flight database row skipped:" << path << error;
             continue;
         }
-        data.setEkvoFilePath(path);
-        flights.append(data);
+        descriptor.setEkvoFilePath(path);
+        flights.append(descriptor);
+        listed.insert(path, ListedRow{std::move(data), descriptor, count++});
     }
+    if (unchanged && count != m_lastListing.size())
+        diverge();
+    if (unchanged)
+        flights = m_lastListing;
+    m_listed = std::move(listed);
+    m_lastListing = flights;
     return flights;
 }
 

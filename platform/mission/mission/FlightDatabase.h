@@ -3,8 +3,11 @@
 #include <mission/IFlightDatabase.h>
 #include <mission/mission_export.h>
 
-class QSqlDatabase;
+#include <QByteArray>
+#include <QHash>
 #include <QString>
+
+class QSqlDatabase;
 
 namespace korv {
 
@@ -28,6 +31,11 @@ namespace korv {
 /// `relocateFlight` onto a stored path replaces that row; the flight's own
 /// paths, kept relative to its file, move with it. Rows whose data
 /// cannot be read are skipped by `listFlights` with a warning.
+///
+/// `listFlights` keeps the descriptors it read, each with the data text it
+/// came from: a row whose text is byte for byte the one read before is not
+/// parsed again, so a change by any writer (another connection, the sqlite3
+/// tool) is seen at the next listing.
 class MISSION_EXPORT FlightDatabase : public IFlightDatabase
 {
     Q_OBJECT
@@ -53,12 +61,21 @@ public:
     const QString& filePath() const { return m_filePath; }
 
 private:
+    struct ListedRow
+    {
+        QByteArray data;
+        FlightDescriptorData descriptor;
+        qsizetype position = -1; // in m_lastListing
+    };
+
     void sanitizePaths();
     QSqlDatabase connection() const;
 
     QString m_filePath;
     QString m_connectionName;
     bool m_usable = false;
+    mutable QHash<QString, ListedRow> m_listed; // by path, as the last listing read them
+    mutable QList<FlightDescriptorData> m_lastListing;
 };
 
 } // namespace korv

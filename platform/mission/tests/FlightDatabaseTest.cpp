@@ -134,6 +134,50 @@ TEST_F(DatabaseFixture, SanitizesStoredPathsOnce)
     ASSERT_EQ(listed.size(), 2) << "a row whose data is not a JSON object is skipped";
 }
 
+TEST_F(DatabaseFixture, AListingSeesWhatAnotherWriterChanged)
+{
+    FlightDatabase database(file);
+    const QString a = flightPath(QStringLiteral("a"));
+    const QString b = flightPath(QStringLiteral("b"));
+    const QString c = flightPath(QStringLiteral("c"));
+    const QString d = flightPath(QStringLiteral("d"));
+    ASSERT_TRUE(database.addFlight(flight(QStringLiteral("A"), a)));
+    ASSERT_TRUE(database.addFlight(flight(QStringLiteral("B"), b)));
+    ASSERT_TRUE(database.addFlight(flight(QStringLiteral("D"), d)));
+    ASSERT_EQ(database.listFlights().size(), 3);
+
+    // Behind the open database's back: a row rewritten, one removed, one
+    // added, one broken.
+    bool ok = false;
+    sqlite(file,
+           QStringLiteral("UPDATE flight SET data = '{\"uuid\": \"A\", \"flight_name\": \"renamed\"}' "
+                          "WHERE path = '%1'; DELETE FROM flight WHERE path = '%2'; "
+                          "INSERT INTO flight VALUES ('%3', 'C', '{\"uuid\": \"C\", \"log\": \"c.kvn\"}'); "
+                          "UPDATE flight SET data = '{\"uuid\": 5}' WHERE path = '%4';")
+               .arg(a, b, c, d),
+           &ok);
+    ASSERT_TRUE(ok);
+    for (int listing = 0; listing < 2; ++listing) {
+        const QList<FlightDescriptorData> listed = database.listFlights();
+        ASSERT_EQ(listed.size(), 2) << "listing " << listing;
+        EXPECT_EQ(listed[0].ekvoFilePath(), a);
+        EXPECT_EQ(listed[0].flightName(), QStringLiteral("renamed"));
+        EXPECT_TRUE(listed[0].flightLogFilePath().isEmpty());
+        EXPECT_EQ(listed[1].uuid(), QStringLiteral("C"));
+        EXPECT_EQ(listed[1].ekvoFilePath(), c);
+        EXPECT_EQ(listed[1].flightLogFilePath(), QDir(dir.path()).filePath(QStringLiteral("c/c.kvn")));
+    }
+
+    // Our own writes are seen as well, a path reused by another flight included.
+    ASSERT_TRUE(database.addFlight(flight(QStringLiteral("A2"), a)));
+    ASSERT_TRUE(database.relocateFlight(c, b));
+    const QList<FlightDescriptorData> after = database.listFlights();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[0], flight(QStringLiteral("A2"), a));
+    EXPECT_EQ(after[1].ekvoFilePath(), b);
+    EXPECT_EQ(after[1].flightLogFilePath(), QDir(dir.path()).filePath(QStringLiteral("b/c.kvn")));
+}
+
 TEST_F(DatabaseFixture, ANewerSchemaIsLeftAlone)
 {
     { FlightDatabase made(file); }
