@@ -106,6 +106,23 @@ protected:
         return paths;
     }
 
+    /// Checks for the update, downloads its module and expects the module
+    /// refused: the manager ends in Error once and keeps no module file
+    /// (by default "f.bin" in the local folder).
+    void expectModuleRefused(UpdateManager& manager, QString module = QString())
+    {
+        if (module.isEmpty())
+            module = m_local.filePath("f.bin");
+        QSignalSpy finished(&manager, &IUpdateManager::finished);
+        manager.checkUpdate();
+        ASSERT_TRUE(waitForState(manager, {IUpdateManager::UpdateFileAvailable}));
+        manager.download();
+        ASSERT_TRUE(waitForState(manager, {IUpdateManager::Error, IUpdateManager::ModuleAvailable}));
+        EXPECT_EQ(manager.state(), IUpdateManager::Error);
+        EXPECT_EQ(finished.size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(module));
+    }
+
     QTemporaryDir m_local;
 };
 
@@ -348,14 +365,7 @@ TEST_F(UpdateManagerTest, ChecksumsDecideWhatIsKept)
     ASSERT_TRUE(QFile::remove(m_local.filePath("f.bin")));
     putFile("x/p/2.0.0/f.bin", "a tampered module");
     TestUpdateManager second(&storage, QVersionNumber(1, 0), m_local.path());
-    QSignalSpy finished(&second, &IUpdateManager::finished);
-    second.checkUpdate();
-    ASSERT_TRUE(waitForState(second, {IUpdateManager::UpdateFileAvailable}));
-    second.download();
-    ASSERT_TRUE(waitForState(second, {IUpdateManager::Error, IUpdateManager::ModuleAvailable}));
-    EXPECT_EQ(second.state(), IUpdateManager::Error);
-    EXPECT_EQ(finished.size(), 1);
-    EXPECT_FALSE(QFile::exists(m_local.filePath("f.bin")));
+    expectModuleRefused(second);
     EXPECT_EQ(second.updateTask()->info()->subTasks().last()->message(), "Failed to download module");
 }
 
@@ -383,6 +393,17 @@ TEST_F(UpdateManagerTest, CancelOnlyStopsARunningDownload)
     EXPECT_FALSE(QFile::exists(m_local.filePath("f.bin")));
 }
 
+TEST_F(UpdateManagerTest, AModuleCutOffHalfWayIsNotKept)
+{
+    const QByteArray module(100000, 'm');
+    putFile("manifests/update.json", manifest(validManifest("2.0.0", module)));
+    putFile("cut/p/2.0.0/f.bin", module);
+    JFrogStorage storage(&m_manager);
+    TestUpdateManager manager(&storage, QVersionNumber(1, 0), m_local.path());
+    manager.prefix = "cut/";
+    expectModuleRefused(manager);
+}
+
 TEST_F(UpdateManagerTest, MissingModuleAndUnwritableTargetEndInError)
 {
     putFile("manifests/update.json", manifest(validManifest("2.0.0")));
@@ -400,14 +421,7 @@ TEST_F(UpdateManagerTest, MissingModuleAndUnwritableTargetEndInError)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     TestUpdateManager manager(&storage, QVersionNumber(1, 0), m_local.filePath("plain-file/below"));
-    QSignalSpy finished(&manager, &IUpdateManager::finished);
-    manager.checkUpdate();
-    ASSERT_TRUE(waitForState(manager, {IUpdateManager::UpdateFileAvailable}));
-    manager.download();
-    ASSERT_TRUE(waitForState(manager, {IUpdateManager::Error, IUpdateManager::ModuleAvailable}));
-    EXPECT_EQ(manager.state(), IUpdateManager::Error);
-    EXPECT_EQ(finished.size(), 1);
-    EXPECT_FALSE(QFileInfo::exists(m_local.filePath("plain-file/below/f.bin")));
+    expectModuleRefused(manager, m_local.filePath("plain-file/below/f.bin"));
     EXPECT_EQ(manager.updateTask()->info()->subTasks().last()->message(), "Failed to download module");
 }
 

@@ -92,10 +92,10 @@ protected slots:
     void onInstallProgressChanged(qulonglong current, qulonglong total) const;
 
 private:
-    void onModuleDownloaded(const QByteArray& content);
+    void onModuleDownloaded(const QString& filePath, const QByteArray& content);
     void finishModuleDownload(bool inCache);
     /// Whether the content matches the manifest's checksum (true without one).
-    bool checksumMatches(const QByteArray& content) const;
+    bool checksumMatches(const QString& filePath, const QByteArray& content) const;
 
     const QString m_lastCheckSettingsKey;
     const qint64 m_minimumHoursBetweenChecks;
