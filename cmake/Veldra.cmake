@@ -236,7 +236,7 @@ endfunction()
 # screenshots), and the tst_*.qml files in <dir> (relative to the calling
 # directory) hold the test cases, read from the source tree when the test
 # runs. CTest runs it as one test (label "qml") through VeldraQuickTest.sh:
-# on a display of its own (xvfb-run, 1920x1080x24, Mesa's llvmpipe through
+# on an Xvfb display of its own (1920x1080x24, stopped on every exit; Mesa's llvmpipe through
 # OpenGL) with a temporary HOME, locale C.UTF-8, scale factor 1 and one font
 # of its own ("Liberation Sans", whatever the machine's fonts are), with
 # bin/plugins (the project's QML modules) on the import path, so it needs no

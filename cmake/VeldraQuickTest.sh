@@ -4,14 +4,17 @@
 #
 #   VeldraQuickTest.sh <program> [program arguments...]
 #
-# The program runs under `xvfb-run -a` on the xcb platform, with Mesa's
+# The program runs on an Xvfb display of its own on the xcb platform, with Mesa's
 # llvmpipe through OpenGL, scale factor 1, locale C.UTF-8 and a temporary
 # HOME (and XDG folders inside it) that is removed afterwards, so nothing of
 # the user's settings or caches is read or written; the temporary folder
-# (TMPDIR) is inside it too, and a run that leaves anything there fails. A
-# second Xvfb that starts at the same moment can take the display number
-# xvfb-run chose; the run is then tried again, up to three times.
-# Exits 77 (skipped) when xvfb-run is not installed.
+# (TMPDIR) is inside it too, and a run that leaves anything there fails.
+# The script starts Xvfb itself (not through xvfb-run, which leaves its Xvfb
+# running when it gives up waiting for a slow start on a busy machine): it
+# takes a free display number, waits until the server says it is ready
+# (-displayfd), tries another number when a second Xvfb took the same one at
+# the same moment, and stops its server on every exit, so no test leaves a
+# display server behind. Exits 77 (skipped) when Xvfb is not installed.
 #
 # Every test draws with one font of its own, whatever fonts the machine has
 # and whatever its fontconfig settings say: FONTCONFIG_FILE names a
@@ -23,8 +26,8 @@
 # family). Fails when those files are missing.
 set -uo pipefail
 
-if ! command -v xvfb-run >/dev/null 2>&1; then
-  echo "xvfb-run is not installed (Debian package xvfb): QML test skipped"
+if ! command -v Xvfb >/dev/null 2>&1 || ! command -v xauth >/dev/null 2>&1; then
+  echo "Xvfb or xauth is not installed (Debian packages xvfb, xauth): QML test skipped"
   exit 77
 fi
 
@@ -39,7 +42,18 @@ for face in "${font_faces[@]}"; do
 done
 
 home="$(mktemp -d "${TMPDIR:-/tmp}/veldra-qml-home.XXXXXX")"
-trap 'rm -rf "$home"' EXIT
+xvfb_pid=
+stop_xvfb() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+  fi
+}
+trap 'stop_xvfb; rm -rf "$home"' EXIT
+# A stop request ends the test program at once, then the display (EXIT trap).
+prog_pid=
+trap '[ -z "$prog_pid" ] || kill "$prog_pid" 2>/dev/null; exit 143' TERM INT
 mkdir "$home/fonts"
 for face in "${font_faces[@]}"; do
   ln -s "$font_dir/$face.ttf" "$home/fonts/$face.ttf"
@@ -97,15 +111,45 @@ unset QT_QPA_PLATFORMTHEME QT_FONT_DPI QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI
 # (address and undefined-behaviour checks stay on).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-for attempt in 1 2 3; do
-  xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$@" 2>"$home/stderr"
-  status=$?
-  cat "$home/stderr" >&2
-  if [ "$status" -ne 0 ] && grep -q "Xvfb failed to start" "$home/stderr"; then
-    echo "VeldraQuickTest.sh: Xvfb did not start (attempt $attempt)" >&2
+# Starts Xvfb on a free display with its own authority file; answers 0 once the
+# server is ready (DISPLAY and XAUTHORITY set), 1 when it did not start.
+start_xvfb() {
+  local display=99
+  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+    display=$((display + 1))
+  done
+  local auth="$home/Xauthority" ready="$home/xvfb-ready"
+  rm -f "$auth" "$ready"
+  xauth -q -f "$auth" add ":$display" . "$(mcookie)" || return 1
+  Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp -auth "$auth" -displayfd 3 \
+    3>"$ready" 2>"$home/xvfb.log" >/dev/null </dev/null &
+  xvfb_pid=$!
+  # The server writes its display number to -displayfd once it accepts clients.
+  local waited=0
+  until [ -s "$ready" ]; do
+    if ! kill -0 "$xvfb_pid" 2>/dev/null || [ "$waited" -ge 1200 ]; then
+      stop_xvfb
+      return 1
+    fi
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+  export DISPLAY=":$display" XAUTHORITY="$auth"
+}
+
+for attempt in 1 2 3 4 5; do
+  if ! start_xvfb; then
+    echo "VeldraQuickTest.sh: Xvfb did not start (attempt $attempt):" >&2
+    cat "$home/xvfb.log" >&2
     sleep 1
     continue
   fi
+  "$@" &
+  prog_pid=$!
+  wait "$prog_pid"
+  status=$?
+  prog_pid=
+  stop_xvfb
   left="$(find "$TMPDIR" -mindepth 1 -maxdepth 1)"
   if [ -n "$left" ]; then
     echo "VeldraQuickTest.sh: the tests left these in the temporary folder:" >&2

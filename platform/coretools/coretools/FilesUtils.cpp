@@ -112,6 +112,34 @@ bool FilesUtils::ensureFolder(const QDir& folder)
     return QDir().mkpath(path) && QFileInfo(path).isDir();
 }
 
+QString FilesUtils::makeUnique(const QString& path, int limit)
+{
+    if (path.isEmpty()) {
+        qCWarning(coreToolsLog) << "No path to make unique";
+        return {};
+    }
+    const auto taken = [](const QString& candidate) {
+        const QFileInfo info(candidate);
+        return info.exists() || info.isSymLink();
+    };
+    if (!taken(path))
+        return path;
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    // A leading dot (".config") is part of the name, not a suffix.
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString suffix = dot > 0 ? name.mid(dot) : QString();
+    const QDir dir = info.dir();
+    for (int n = 1; n <= limit; ++n) {
+        const QString candidate = dir.filePath(QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(suffix));
+        if (!taken(candidate))
+            return candidate;
+    }
+    qCWarning(coreToolsLog) << "No free path beside" << path << "within" << limit << "tries";
+    return {};
+}
+
 QString FilesUtils::validateName(const QString& name)
 {
     if (name.isEmpty() || name.contains(QLatin1String("..")) || name == QLatin1String("."))

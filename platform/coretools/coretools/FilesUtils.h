@@ -31,6 +31,15 @@ public:
     /// "..", or one that holds a control character (below U+0020, or U+007F).
     static QString validateName(const QString& name);
 
+    /// A path beside `path` at which nothing exists yet: `path` itself when
+    /// nothing is there, else the first free one of "<name>_1<.suffix>" up to
+    /// "<name>_<limit><.suffix>" (the number goes before the last suffix:
+    /// "report.docx" gives "report_1.docx", "vio" gives "vio_1"). Answers an
+    /// empty text, with a warning, when `path` is empty or every candidate is
+    /// taken. A dangling symbolic link counts as taken. The answer is only
+    /// free when it is given: the caller creates it.
+    static QString makeUnique(const QString& path, int limit);
+
     /// Copies the listed files, in list order, into the folder, each under
     /// its own file name, and answers true when every one was copied.
     ///

@@ -150,3 +150,37 @@ TEST(FilesUtils, SizeOfAFileList)
         EXPECT_EQ(FilesUtils::size(c.paths), c.size);
     }
 }
+
+TEST(FilesUtils, MakeUniqueNumbersBeforeTheSuffix)
+{
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    ASSERT_TRUE(d.mkpath("vio") && d.mkpath("vio_1"));
+    for (const char* name : {"report.docx", ".config", "taken_1.txt", "full", "full_1", "full_2"}) {
+        QFile f(d.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(d.filePath("nowhere"), d.filePath("dangling")));
+    struct Case
+    {
+        QString name;
+        int limit;
+        QString expected; // empty: no free path
+    };
+    const Case cases[] = {
+        {"free", 5, "free"},
+        {"vio", 100000, "vio_2"},
+        {"report.docx", 3, "report_1.docx"},
+        {".config", 3, ".config_1"},
+        {"taken.txt", 3, "taken.txt"},
+        {"dangling", 3, "dangling_1"},
+        {"full", 2, ""},
+        {"full", 3, "full_3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString answer = FilesUtils::makeUnique(d.filePath(c.name), c.limit);
+        EXPECT_EQ(answer, c.expected.isEmpty() ? QString() : d.filePath(c.expected));
+    }
+    EXPECT_TRUE(FilesUtils::makeUnique(QString(), 10).isEmpty());
+}

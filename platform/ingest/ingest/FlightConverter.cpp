@@ -4,6 +4,7 @@
 
 #include <ingest/FlightFileEnvelope.h>
 
+#include <coretools/ConfinedFolder.h>
 #include <coretools/FilesUtils.h>
 #include <tasks/TaskInfo.h>
 
@@ -25,6 +26,8 @@ struct Picture
 {
     QString file;
     QByteArray bytes;
+    /// Where the file is written: its path with links resolved.
+    QString target = {};
 };
 
 /// Turns the older flight part into the current one; the pictures to write
@@ -111,6 +114,16 @@ bool FlightConverter::convertFlightVersion2(const QString& path, TaskInfoPtr inf
     QList<Picture> pictures;
     if (!convertFlightPart(contents.flight, folder, pictures, error))
         return fail(tr("Flight file %1: %2").arg(path, error));
+    // Nothing is written unless every file the conversion writes resolves
+    // inside the flight's folder, symbolic links included.
+    const ConfinedFolder confined(folder.absolutePath());
+    for (Picture& picture : pictures) {
+        picture.target = confined.resolve(picture.file);
+        if (picture.target.isEmpty())
+            return fail(tr("Flight file %1 not converted: %2 leads out of the flight's folder").arg(path, picture.file));
+    }
+    if (!confined.contains(path))
+        return fail(tr("Flight file %1 not converted: it leads out of its folder").arg(path));
     if (!pictures.isEmpty() && !FilesUtils::ensureFolder(QDir(folder.filePath(PicturesFolderName))))
         return fail(tr("Cannot make the pictures folder of %1").arg(path));
     for (const Picture& picture : pictures) {
@@ -120,12 +133,12 @@ bool FlightConverter::convertFlightVersion2(const QString& path, TaskInfoPtr inf
             info->setResult(Tasks::Aborted, tr("Conversion aborted"));
             return false;
         }
-        const bool existed = QFileInfo::exists(picture.file);
-        QSaveFile out(picture.file);
+        const bool existed = QFileInfo::exists(picture.target);
+        QSaveFile out(picture.target);
         if (!out.open(QIODevice::WriteOnly) || out.write(picture.bytes) != picture.bytes.size() || !out.commit())
             return fail(tr("Cannot write picture %1: %2").arg(picture.file, out.errorString()));
         if (!existed)
-            written << picture.file;
+            written << picture.target;
     }
     info->setProgress(2, 3);
     if (!FlightFileEnvelope::write(path, contents.descriptor, contents.flight, &error))

@@ -2,6 +2,8 @@
 
 #include <ingest/JsonFields.h>
 
+#include <coretools/ConfinedFolder.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -363,7 +365,13 @@ namespace {
 
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(path);
+    // Written where its links lead, which must be inside its own folder.
+    const QString target = ConfinedFolder(QFileInfo(path).absolutePath()).resolve(path);
+    if (target.isEmpty()) {
+        setError(error, FlightFileEnvelope::tr("Flight file %1 not written: it leads out of its folder").arg(path));
+        return false;
+    }
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
         setError(error, FlightFileEnvelope::tr("Cannot write flight file %1: %2").arg(path, file.errorString()));
         return false;

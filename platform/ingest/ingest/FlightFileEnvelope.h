@@ -64,8 +64,10 @@ namespace korv {
 /// object, of another format or of an unknown version, or with a member of
 /// the wrong type fails with a message naming the file and the member, and
 /// the caller's data is left untouched. Missing members keep their defaults,
-/// so older writers of version 3 stay readable. Writing goes through
-/// `QSaveFile`: a file is replaced whole or not at all.
+/// so older writers of version 3 stay readable. Numbers beyond single
+/// precision's range are refused like wrong types (`JsonFields`). Writing goes
+/// through `QSaveFile`: a file is replaced whole or not at all, and never
+/// through a symbolic link that leads out of the file's folder.
 class INGEST_EXPORT FlightFileEnvelope
 {
     Q_DECLARE_TR_FUNCTIONS(korv::FlightFileEnvelope)

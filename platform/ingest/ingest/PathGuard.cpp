@@ -1,7 +1,8 @@
 #include <ingest/PathGuard.h>
 
+#include <coretools/ConfinedFolder.h>
+
 #include <QDir>
-#include <QFileInfo>
 
 namespace korv {
 
@@ -11,28 +12,6 @@ bool below(const QString& path, const QString& folder)
 {
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     return path.startsWith(prefix) && path.size() > prefix.size();
-}
-
-/// The path with its deepest existing part resolved through every link.
-QString resolved(const QString& path)
-{
-    QString existing = path;
-    QString rest;
-    while (!existing.isEmpty()) {
-        const QFileInfo info(existing);
-        if (info.exists()) {
-            const QString canonical = info.canonicalFilePath();
-            return rest.isEmpty() ? canonical : canonical + rest;
-        }
-        if (info.isSymLink())
-            return QString(); // a dangling link: where it leads is unknown
-        const int slash = existing.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0)
-            break;
-        rest.prepend(existing.mid(slash));
-        existing = existing.left(slash);
-    }
-    return path;
 }
 
 } // namespace
@@ -48,8 +27,9 @@ bool PathGuard::isInside(const QString& path, const QString& folder)
     const QString cleanPath = QDir::cleanPath(path);
     if (!below(cleanPath, cleanFolder))
         return false;
-    const QString realFolder = resolved(cleanFolder);
-    const QString realPath = resolved(cleanPath);
+    // Every link resolved as the system follows it, also one to nothing yet.
+    const QString realFolder = ConfinedFolder::resolveLinks(cleanFolder);
+    const QString realPath = ConfinedFolder::resolveLinks(cleanPath);
     return !realFolder.isEmpty() && !realPath.isEmpty() && below(realPath, realFolder);
 }
 

@@ -12,9 +12,9 @@ namespace korv {
 ///
 /// A path is inside a folder when it is absolute, has no "." or ".."
 /// segment, lies below the folder (never the folder itself), and, with
-/// every symbolic link resolved (of the path's deepest existing part and of
-/// the folder), still lies below the folder: a link leading out counts as
-/// outside.
+/// every symbolic link resolved as the system follows it (links to what does
+/// not exist yet included, and the folder's own), still lies below the
+/// folder: a link leading out counts as outside (`ConfinedFolder`).
 class INGEST_EXPORT PathGuard
 {
 public:

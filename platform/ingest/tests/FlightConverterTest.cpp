@@ -226,3 +226,26 @@ TEST_F(FlightConverterTest, FailureLeavesTheFileUnchanged)
         EXPECT_FALSE(QFileInfo::exists(QDir(m_dir.path()).filePath("snapshots/snap-1.png")));
     }
 }
+
+// A version-2 folder whose "snapshots" holds a link leading out: the
+// conversion fails before it writes anything, and nothing outside changes.
+TEST_F(FlightConverterTest, PicturesNeverGoThroughALinkOut)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    ASSERT_TRUE(writeOlder(m_flight));
+    const QByteArray before = bytesOf(m_path);
+    const QDir folder(m_dir.path());
+    ASSERT_TRUE(folder.mkpath("snapshots"));
+    const QString planted = QDir(outside.path()).filePath("planted.png");
+    ASSERT_TRUE(QFile::link(planted, folder.filePath("snapshots/snap-2.png")));
+
+    const TaskInfoPtr info = TaskInfoPtr::create();
+    EXPECT_FALSE(FlightConverter::convertFlightVersion2(m_path, info));
+    EXPECT_TRUE(info->message().contains("snapshots/snap-2.png leads out of the flight's folder"))
+        << info->message().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(planted));
+    EXPECT_TRUE(QDir(outside.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("snapshots/snap-1.png")));
+    EXPECT_EQ(bytesOf(m_path), before);
+}

@@ -6,6 +6,7 @@
 #include <kelnetqt/HeaderGenerator.h>
 #include <logreader/LogWriter.h>
 #include <sensorswire/SensorsFamily.h>
+#include <videofixtures/VideoFixture.h>
 
 #include <QFile>
 #include <QProcess>
@@ -17,15 +18,7 @@ namespace korv::testing {
 
 QByteArray FlightFixture::run(const QString& program, const QStringList& arguments, QString* error)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        if (error)
-            *error = program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAllStandardError());
-        return {};
-    }
-    QByteArray out = process.readAllStandardOutput();
-    return out.isEmpty() ? QByteArray(" ") : out;
+    return VideoFixture::run(program, arguments, error);
 }
 
 bool FlightFixture::makeVideo(const QString& path, VideoKind kind, double seconds, int width, int height,
@@ -204,14 +197,7 @@ QString FlightFixture::probeImage(const QString& path)
 
 double FlightFixture::probeDuration(const QString& path)
 {
-    bool ok = false;
-    const double d = QString::fromUtf8(run(QStringLiteral(MAPPING_FFPROBE),
-                                           {QStringLiteral("-v"), QStringLiteral("error"),
-                                            QStringLiteral("-show_entries"), QStringLiteral("format=duration"),
-                                            QStringLiteral("-of"), QStringLiteral("csv=p=0"), path}))
-                         .trimmed()
-                         .toDouble(&ok);
-    return ok ? d : -1;
+    return VideoFixture::probeDuration(path);
 }
 
 bool FlightFixture::decodeReference(const QString& video, int index, const QString& png)

@@ -24,6 +24,7 @@
 #include <notifications/NotificationCenter.h>
 #include <robot/Robot.h>
 #include <robotlink/ConnectedRobot.h>
+#include <robotlinkfakes/TestRobotCreator.h>
 #include <scenedata/MapData.h>
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -318,17 +320,21 @@ TEST_F(FlightManagerTest, NewerModelFlightsFoundOnTheDrone)
     QString error;
     const QString share = m_root.filePath(QStringLiteral("share"));
     ASSERT_TRUE(IngestFixture::makeModel3Share(share, &error)) << error.toStdString();
-    auto* storages = new TestRobotStoragesManager;
+    // A drone as the robot connection builds it, its storages pointed at the share.
+    TestRobotCreator creator;
+    std::unique_ptr<ConnectedRobot> made(
+        creator.createRobot(1, QHostAddress::LocalHost, 0, 1, 2, QHostAddress::LocalHost, 0, 4));
+    ConnectedRobot& connected = *made;
+    auto* storages = qobject_cast<TestRobotStoragesManager*>(connected.storages());
+    ASSERT_TRUE(storages);
     storages->setCameraRoot(QDir(share).filePath("camera"));
     storages->setAvionicsRoot(QDir(share).filePath("avionics"));
     storages->setObcRoot(QDir(share).filePath("obc"));
-    auto* robot = new Robot;
+    auto* robot = qobject_cast<Robot*>(connected.editRobot());
+    ASSERT_TRUE(robot);
     robot->editIdentification()->editRobot()->setSerialNumber(QStringLiteral("T3-1001"));
     for (const auto& flight : IngestFixture::model3Logbook())
         robot->editFlightLogbook()->add(QJsonDocument(flight.entry));
-    ConnectedRobot connected(1, robot, nullptr, nullptr, storages, nullptr, nullptr, nullptr);
-    robot->setParent(&connected);
-    storages->setParent(&connected);
 
     m_manager->findFlights(&connected, false);
     ASSERT_EQ(m_tasks.size(), 1);

@@ -89,7 +89,8 @@ TEST_F(DistroUpdate, PathsNamesAndCompatibility)
         bool compatible;
     };
     const Case cases[] = {{"1.0.7", true}, {"1", true},      {"1.0", true},   {"1.1.0", false},
-                          {"2.0.0", false}, {"0.0.1", false}, {"", false},     {"1.0.7.3", true}};
+                          {"2.0.0", false}, {"0.0.1", false}, {"", false},     {"1.0.7.3", true},
+                          {"1.0.9-rc1", false}, {"1.0.9a", false}, {"1.0.", false}, {"v1.0.9", false}};
     for (const Case& c : cases)
         EXPECT_EQ(manager->isCompatibleVersion(c.version), c.compatible) << c.version;
 }
@@ -157,6 +158,29 @@ TEST_F(DistroUpdate, UpToDateFinishesWithoutDownloading)
     EXPECT_TRUE(outcome.image.isEmpty());
     EXPECT_EQ(requestedPaths(), QStringList({"/modules/modules/trackforge/1.0/update.json"}));
     EXPECT_TRUE(m_fake.calls().isEmpty());
+}
+
+// A newer version that is not plain, or of another compatibility line, is
+// not installed: only the manifest is fetched, nothing is imported, and the
+// distributions stay as they were.
+TEST_F(DistroUpdate, VersionsItMayNotInstallAreNotDownloaded)
+{
+    const QByteArray image = backendImage("1.0.8");
+    ASSERT_FALSE(image.isEmpty());
+    for (const QString version : {"1.0.9-rc1", "1.1.0"}) {
+        SCOPED_TRACE(version.toStdString());
+        installPrevious("1.0.3");
+        const qsizetype earlier = requestedPaths().size();
+        publish(version, image, sha256(image));
+        const Outcome outcome = runUpdate(QVersionNumber(1, 0, 3));
+        ASSERT_TRUE(outcome.ended);
+        EXPECT_TRUE(outcome.success);
+        EXPECT_TRUE(outcome.image.isEmpty());
+        EXPECT_EQ(requestedPaths().mid(earlier), QStringList({"/modules/modules/trackforge/1.0/update.json"}));
+        QTest::qWait(Wsl2Waits::ms(Wsl2Waits::InstallPause) + 100);
+        EXPECT_TRUE(m_fake.calls().isEmpty());
+        EXPECT_EQ(m_fake.registered(), QStringList({"Ubuntu", "trackforge-1.0.3"}));
+    }
 }
 
 TEST_F(DistroUpdate, NeitherABadVersionNorABadHashReachesTheImport)

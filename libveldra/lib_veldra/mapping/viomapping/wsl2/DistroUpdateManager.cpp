@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace korv {
@@ -27,8 +28,9 @@ DistroUpdateManager::DistroUpdateManager(const QString& moduleName, const QVersi
     : UpdateManager(downloader, moduleName, currentVersion, lastCheckKey, hoursBetweenChecks, false, parent)
     , m_compatibilityVersion(compatibilityVersion)
 {
-    connect(this, &IUpdateManager::updateChecked, this, [this](bool upToDate) {
-        if (upToDate)
+    connect(this, &IUpdateManager::updateChecked, this, [this](bool upToDate, bool compatible) {
+        // A version this manager may not install is nothing to do.
+        if (upToDate || !compatible)
             setFinished(true);
         else
             download();
@@ -61,6 +63,11 @@ QString DistroUpdateManager::fileName() const
 
 bool DistroUpdateManager::isCompatibleVersion(const QString& version) const
 {
+    // Only plain versions are found again among the installed distributions
+    // after the import; "1.0.9-rc1" would be imported and then never found.
+    static const QRegularExpression plain(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+    if (!plain.match(version).hasMatch())
+        return false;
     const QVersionNumber number = Versioning::parseVersion(version);
     return number.majorVersion() == m_compatibilityVersion.majorVersion()
            && number.minorVersion() == m_compatibilityVersion.minorVersion();

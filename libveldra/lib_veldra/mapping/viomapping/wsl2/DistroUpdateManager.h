@@ -24,7 +24,10 @@ class IStorageDownloader;
 /// The manifest's version and checksum rules are the base class's: a version
 /// that may not name a folder (anything but letters, digits, dots and
 /// hyphens, or ".."), or an image whose "sha256" differs, ends the flow
-/// before anything is imported. The installation blocks the manager's
+/// before anything is imported. Only plain versions (digits and dots) are
+/// compatible: a newer version with letters or hyphens ("1.0.9-rc1"), as an
+/// incompatible one, is neither downloaded nor imported, and the check
+/// finishes as up to date. The installation blocks the manager's
 /// thread for up to 15 minutes.
 class VIOMAPPING_EXPORT DistroUpdateManager : public UpdateManager
 {

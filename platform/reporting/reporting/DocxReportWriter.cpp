@@ -1,0 +1,379 @@
+#include "reporting/DocxReportWriter.h"
+
+#include "reporting/Logging_p.h"
+
+#include <mission/Flight.h>
+#include <mission/FlightDescriptor.h>
+#include <mission/IPicture.h>
+#include <mission/IPointOfInterest.h>
+#include <mission/ISnapshot.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextDocument>
+
+#include <zip.h>
+
+#include <deque>
+#include <memory>
+
+
+
+namespace korv {
+
+Q_LOGGING_CATEGORY(reportingLog, "reporting.default")
+
+namespace {
+
+const QString documentPart = QStringLiteral("word/document.xml");
+const QString relationsPart = QStringLiteral("word/_rels/document.xml.rels");
+const QString typesPart = QStringLiteral("[Content_Types].xml");
+const QString poisPlaceholder = QStringLiteral("{{points_of_interest}}");
+constexpr qint64 PictureWidthEmu = 5760000; // 16 cm
+
+struct PoiPicture
+{
+    QString name;
+    QImage image;
+};
+
+struct Content
+{
+    QList<QPair<QString, QString>> values; // placeholder name, value
+    QList<PoiPicture> pois;
+};
+
+struct Part
+{
+    QString name;
+    QByteArray bytes;
+};
+
+Content contentOf(const Flight* flight)
+{
+    Content content;
+    const FlightDescriptorData data = flight->descriptor() ? flight->descriptor()->flight() : FlightDescriptorData();
+    if (flight->pois()) {
+        for (IPointOfInterest* poi : flight->pois()->pois()) {
+            if (!poi || !poi->enabled())
+                continue;
+            PoiPicture entry{poi->name(), {}};
+            for (ISnapshot* snapshot : poi->snapshots()) {
+                if (snapshot && snapshot->picture() && !snapshot->picture()->resultingImage().isNull()) {
+                    entry.image = snapshot->picture()->resultingImage().convertToFormat(QImage::Format_RGB32);
+                    break;
+                }
+            }
+            content.pois.append(entry);
+        }
+    }
+    content.values = {
+        {QStringLiteral("flight_name"), data.flightName()},
+        {QStringLiteral("inspection_name"), data.inspectionName()},
+        {QStringLiteral("flight_date"), data.dateTime().toString(Qt::ISODate)},
+        {QStringLiteral("flight_duration"), data.duration().isValid() ? data.duration().toString(Time::Duration)
+                                                                      : QString()},
+        {QStringLiteral("poi_count"), QString::number(content.pois.size())},
+    };
+    return content;
+}
+
+QString escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+bool readTemplate(const QString& path, QList<Part>& parts, QString& error)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive) {
+        error = QStringLiteral("Could not open the report template %1").arg(path);
+        return false;
+    }
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    bool ok = count > 0;
+    for (zip_int64_t i = 0; ok && i < count; ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
+            || stat.size > (zip_uint64_t(1) << 30)) {
+            ok = false;
+            break;
+        }
+        Part part{QString::fromUtf8(stat.name), QByteArray(qsizetype(stat.size), Qt::Uninitialized)};
+        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        ok = file && zip_fread(file, part.bytes.data(), stat.size) == zip_int64_t(stat.size);
+        if (file)
+            zip_fclose(file);
+        parts.append(part);
+    }
+    zip_discard(archive);
+    if (!ok)
+        error = QStringLiteral("Could not read the report template %1").arg(path);
+    return ok;
+}
+
+Part* find(QList<Part>& parts, const QString& name)
+{
+    for (Part& part : parts) {
+        if (part.name == name)
+            return &part;
+    }
+    return nullptr;
+}
+
+QString fillValues(QString xml, const Content& content, bool escape)
+{
+    for (const auto& [name, value] : content.values)
+        xml.replace(QStringLiteral("{{%1}}").arg(name), escape ? escaped(value) : value);
+    return xml;
+}
+
+// The span of the paragraph ("<w:p>" or "<w:p ...>" to "</w:p>") holding the
+// position; false when there is none.
+bool paragraphAround(const QString& xml, qsizetype at, qsizetype& begin, qsizetype& end)
+{
+    static const QRegularExpression open(QStringLiteral("<w:p[ >]"));
+    begin = -1;
+    QRegularExpressionMatchIterator it = open.globalMatch(xml);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart() > at)
+            break;
+        begin = m.capturedStart();
+    }
+    const qsizetype close = xml.indexOf(QStringLiteral("</w:p>"), at);
+    if (begin < 0 || close < 0)
+        return false;
+    end = close + 6;
+    return true;
+}
+
+QString pictureParagraph(int n, const QImage& image)
+{
+    const qint64 cx = PictureWidthEmu;
+    const qint64 cy = image.width() > 0 ? PictureWidthEmu * image.height() / image.width() : 0;
+    return QStringLiteral(
+               "<w:p><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+               "<wp:extent cx=\"%1\" cy=\"%2\"/><wp:docPr id=\"%3\" name=\"Picture %3\"/>"
+               "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+               "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"%3\" name=\"poi%3.jpg\"/><pic:cNvPicPr/></pic:nvPicPr>"
+               "<pic:blipFill><a:blip r:embed=\"rIdPoi%3\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+               "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%1\" cy=\"%2\"/></a:xfrm>"
+               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
+               "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>")
+        .arg(cx)
+        .arg(cy)
+        .arg(n);
+}
+
+QByteArray jpeg(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "JPEG", 90) ? bytes : QByteArray();
+}
+
+bool fillDocx(QList<Part>& parts, const Content& content, QString& error)
+{
+    Part* document = find(parts, documentPart);
+    Part* relations = find(parts, relationsPart);
+    Part* types = find(parts, typesPart);
+    if (!document || !relations || !types) {
+        error = QStringLiteral("The report template is not a document package");
+        return false;
+    }
+    QString xml = fillValues(QString::fromUtf8(document->bytes), content, true);
+    QString rels = QString::fromUtf8(relations->bytes);
+    QString body;
+    QList<Part> media;
+    int n = 0;
+    for (const PoiPicture& poi : content.pois) {
+        body += QStringLiteral("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">%1</w:t></w:r></w:p>")
+                    .arg(escaped(poi.name));
+        if (poi.image.isNull())
+            continue;
+        ++n;
+        const QByteArray bytes = jpeg(poi.image);
+        if (bytes.isEmpty()) {
+            error = QStringLiteral("Could not encode the picture of %1").arg(poi.name);
+            return false;
+        }
+        media.append(Part{QStringLiteral("word/media/poi%1.jpg").arg(n), bytes});
+        body += pictureParagraph(n, poi.image);
+        rels.replace(QStringLiteral("</Relationships>"),
+                     QStringLiteral("<Relationship Id=\"rIdPoi%1\" Type=\"http://schemas.openxmlformats.org/"
+                                    "officeDocument/2006/relationships/image\" Target=\"media/poi%1.jpg\"/>"
+                                    "</Relationships>")
+                         .arg(n));
+    }
+    const qsizetype at = xml.indexOf(poisPlaceholder);
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    if (at >= 0 && paragraphAround(xml, at, begin, end))
+        xml.replace(begin, end - begin, body);
+    QString typesXml = QString::fromUtf8(types->bytes);
+    if (n > 0 && !typesXml.contains(QStringLiteral("Extension=\"jpg\"")))
+        typesXml.replace(QStringLiteral("</Types>"),
+                         QStringLiteral("<Default Extension=\"jpg\" ContentType=\"image/jpeg\"/></Types>"));
+    document->bytes = xml.toUtf8();
+    relations->bytes = rels.toUtf8();
+    types->bytes = typesXml.toUtf8();
+    parts.append(media);
+    return true;
+}
+
+// Writes the package through libzip, which writes into a temporary file
+// beside the target and renames it into place on closing.
+bool writeDocx(const QString& path, const QList<Part>& parts, const TaskInfoPtr& info, QString& error)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) {
+        error = QStringLiteral("Could not write %1").arg(path);
+        return false;
+    }
+    for (const Part& part : parts) {
+        zip_source_t* source = zip_source_buffer(archive, part.bytes.constData(), zip_uint64_t(part.bytes.size()), 0);
+        if (!source || zip_file_add(archive, part.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            if (source)
+                zip_source_free(source);
+            zip_discard(archive);
+            error = QStringLiteral("Could not write %1").arg(path);
+            return false;
+        }
+    }
+    if (info && info->isAbortRequested()) {
+        zip_discard(archive);
+        return false;
+    }
+    if (zip_close(archive) != 0) {
+        error = QStringLiteral("Could not write %1: %2").arg(path, QString::fromUtf8(zip_strerror(archive)));
+        zip_discard(archive);
+        return false;
+    }
+    return true;
+}
+
+// The template's paragraphs as plain text, placeholders filled; the
+// points-of-interest paragraph is marked by an empty entry.
+QStringList templateParagraphs(const QList<Part>& parts, const Content& content)
+{
+    QStringList paragraphs;
+    for (const Part& part : parts) {
+        if (part.name != documentPart)
+            continue;
+        const QString xml = QString::fromUtf8(part.bytes);
+        static const QRegularExpression paragraph(QStringLiteral("<w:p[ >].*?</w:p>"),
+                                                  QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression run(QStringLiteral("<w:t(?: [^>]*)?>(.*?)</w:t>"));
+        QRegularExpressionMatchIterator it = paragraph.globalMatch(xml);
+        while (it.hasNext()) {
+            const QString p = it.next().captured(0);
+            QString text;
+            QRegularExpressionMatchIterator r = run.globalMatch(p);
+            while (r.hasNext())
+                text += r.next().captured(1);
+            text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+                .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            paragraphs << (text.contains(poisPlaceholder) ? QString() : fillValues(text, content, false));
+        }
+    }
+    return paragraphs;
+}
+
+bool writePdf(const QString& path, const QList<Part>& parts, const Content& content, const TaskInfoPtr& info,
+              QString& error)
+{
+    QTextDocument document;
+    QString html;
+    int n = 0;
+    for (const QString& paragraph : templateParagraphs(parts, content)) {
+        if (!paragraph.isEmpty()) {
+            html += QStringLiteral("<p>%1</p>").arg(escaped(paragraph));
+            continue;
+        }
+        for (const PoiPicture& poi : content.pois) {
+            html += QStringLiteral("<h3>%1</h3>").arg(escaped(poi.name));
+            if (poi.image.isNull())
+                continue;
+            const QString name = QStringLiteral("poi%1").arg(++n);
+            document.addResource(QTextDocument::ImageResource, QUrl(name), poi.image);
+            html += QStringLiteral("<p><img src=\"%1\" width=\"600\"/></p>").arg(name);
+        }
+    }
+    document.setHtml(html);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(150);
+        writer.setCreator(QStringLiteral("Veldra"));
+        document.print(&writer);
+    }
+    if (info && info->isAbortRequested()) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool DocxReportWriter::write(const Flight* flight, const QString& templatePath, const QString& path,
+                             const TaskInfoPtr& info)
+{
+    QString error;
+    bool ok = false;
+    if (!flight) {
+        error = QStringLiteral("No flight to report");
+    } else if (path.isEmpty()) {
+        error = QStringLiteral("No path to write the report to");
+    } else {
+        const Content content = contentOf(flight);
+        QList<Part> parts;
+        if (info)
+            info->setProgress(0, 2);
+        if (readTemplate(templatePath, parts, error)) {
+            if (info)
+                info->setProgress(1, 2);
+            if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+                ok = fillDocx(parts, content, error) && writeDocx(path, parts, info, error);
+            else if (find(parts, documentPart))
+                ok = writePdf(path, parts, content, info, error);
+            else
+                error = QStringLiteral("The report template is not a document package");
+        }
+    }
+    if (!ok && info && info->isAbortRequested() && error.isEmpty())
+        return false;
+    if (!ok) {
+        qCWarning(reportingLog).noquote() << error;
+        if (info)
+            info->setFailed(error);
+        return false;
+    }
+    if (info) {
+        info->setProgress(2, 2);
+        info->setSucceeded(QString());
+    }
+    return true;
+}
+
+} // namespace korv

@@ -1,0 +1,70 @@
+#include "reporting/RadiationExporter.h"
+
+#include "reporting/Logging_p.h"
+
+#include <mission/Flight.h>
+#include <robot/Robot.h>
+
+#include <QSaveFile>
+
+namespace korv {
+
+namespace {
+
+QByteArray number(const Measurement<RadiationDoseRateDimension>& m)
+{
+    return m.isValid() ? QByteArray::number(m.value(uSvh), 'g', 17) : QByteArray();
+}
+
+QByteArray number(const Measurement<RadiationDoseDimension>& m)
+{
+    return m.isValid() ? QByteArray::number(m.value(uSv), 'g', 17) : QByteArray();
+}
+
+QByteArray number(const Time& t)
+{
+    return t.isValid() ? QByteArray::number(t.value(sec), 'g', 17) : QByteArray();
+}
+
+bool failed(const TaskInfoPtr& info, const QString& text)
+{
+    qCWarning(reportingLog).noquote() << text;
+    if (info)
+        info->setFailed(text);
+    return false;
+}
+
+} // namespace
+
+bool RadiationExporter::exportRadiationFile(const QString& path, const Flight* flight, const TaskInfoPtr& info)
+{
+    if (!flight || !flight->robot())
+        return failed(info, QStringLiteral("No radiation data to export"));
+    const TimeData<RadiationLevel>* levels = flight->robot()->radiationLevel();
+    const int count = levels ? levels->size() : 0;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(info, QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
+    QByteArray text("time_s,dose_rate_uSv_h,accumulated_dose_uSv\n");
+    for (int i = 0; i < count; ++i) {
+        if (info && i % 10000 == 0) {
+            if (info->isAbortRequested()) {
+                file.cancelWriting();
+                return false;
+            }
+            info->setProgress(quint64(i), quint64(count));
+        }
+        const RadiationLevel level = levels->at(i);
+        text += number(level.timeStamp()) + ',' + number(level.doseRate()) + ',' + number(level.accumulatedDose())
+              + '\n';
+    }
+    if (file.write(text) != text.size() || !file.commit())
+        return failed(info, QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
+    if (info) {
+        info->setProgress(quint64(count), quint64(count));
+        info->setSucceeded(QString());
+    }
+    return true;
+}
+
+} // namespace korv

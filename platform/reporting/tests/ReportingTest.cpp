@@ -1,0 +1,252 @@
+#include <reporting/DocxReportWriter.h>
+#include <reporting/RadiationExporter.h>
+
+#include <mission/Flight.h>
+#include <mission/FlightDescriptor.h>
+#include <mission/IPicture.h>
+#include <mission/IPointOfInterest.h>
+#include <mission/ISnapshot.h>
+#include <mission/MapManager.h>
+#include <robot/Robot.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+
+using namespace korv;
+
+namespace {
+
+QByteArray run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+QJsonObject readBack(const QString& kind, const QString& path)
+{
+    return QJsonDocument::fromJson(run(QStringLiteral(REPORTING_DOCX_PYTHON),
+                                       {QStringLiteral(REPORTING_READ_BACK), kind, path}))
+        .object();
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A flight that owns its descriptor and managers, as a flight copied for an
+// export does.
+std::unique_ptr<Flight> makeFlight(const FlightDescriptorData& data)
+{
+    auto* descriptor = new FlightDescriptor(data);
+    auto* pois = new PointOfInterestManager;
+    auto* maps = new MapManager;
+    auto flight = std::make_unique<Flight>(descriptor, pois, maps);
+    for (QObject* child : {static_cast<QObject*>(descriptor), static_cast<QObject*>(pois), static_cast<QObject*>(maps)})
+        child->setParent(flight.get());
+    return flight;
+}
+
+// A flight with three points of interest: two with pictures (the second with
+// two snapshots), one disabled, one without any picture; names that need
+// escaping.
+class ReportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FlightDescriptorData data;
+        data.setMission(QStringLiteral("Boiler <B> & pipes"), QStringLiteral("Flight \"north\" 7"), 7,
+                        QDateTime(QDate(2024, 5, 1), QTime(10, 20), Qt::UTC));
+        data.setDateTime(QDateTime(QDate(2024, 5, 1), QTime(10, 20), Qt::UTC));
+        m_flight = makeFlight(data);
+        addPoi("p1", QStringLiteral("Crack & rust"), {QSize(320, 240)}, true);
+        addPoi("p2", QStringLiteral("Weld"), {QSize(200, 400), QSize(50, 50)}, true);
+        addPoi("p3", QStringLiteral("Hidden"), {QSize(100, 100)}, false);
+        addPoi("p4", QStringLiteral("No picture"), {}, true);
+    }
+
+    void addPoi(const QString& id, const QString& name, const QList<QSize>& pictures, bool enabled)
+    {
+        auto* poi = new PointOfInterest(id);
+        poi->setName(name);
+        int s = 0;
+        for (const QSize& size : pictures) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv((s * 90) % 360, 200, 200));
+            poi->addSnapshot(new Snapshot(id + QStringLiteral("-%1").arg(s++), new Picture(image)));
+        }
+        poi->setEnabled(enabled);
+        m_flight->pois()->addPoi(poi);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Flight> m_flight;
+};
+
+TEST_F(ReportTest, DocxHoldsTheFlightAndOnePicturePerPointOfInterest)
+{
+    const QString path = m_dir.filePath(QStringLiteral("report.docx"));
+    const TaskInfoPtr task(new TaskInfo);
+    ASSERT_TRUE(DocxReportWriter::write(m_flight.get(), QStringLiteral(REPORTING_TEMPLATE), path, task));
+    EXPECT_EQ(task->result(), Tasks::Success);
+
+    const QJsonObject doc = readBack(QStringLiteral("docx"), path);
+    QStringList paragraphs;
+    for (const QJsonValue& p : doc.value("paragraphs").toArray())
+        paragraphs << p.toString();
+    EXPECT_TRUE(paragraphs.contains(QStringLiteral("Inspection report: Flight \"north\" 7"))) << paragraphs.join('|').toStdString();
+    EXPECT_TRUE(paragraphs.contains(QStringLiteral("Inspection: Boiler <B> & pipes")));
+    EXPECT_TRUE(paragraphs.contains(QStringLiteral("Date: 2024-05-01T10:20:00Z")));
+    EXPECT_TRUE(paragraphs.contains(QStringLiteral("Points of interest: 3")));
+    EXPECT_TRUE(paragraphs.contains(QStringLiteral("Crack & rust")));
+    EXPECT_TRUE(paragraphs.contains(QStringLiteral("Weld")));
+    EXPECT_TRUE(paragraphs.contains(QStringLiteral("No picture")));
+    EXPECT_FALSE(paragraphs.contains(QStringLiteral("Hidden")));
+    EXPECT_FALSE(paragraphs.join('\n').contains(QStringLiteral("{{")));
+    // One picture per enabled point that has one: its first snapshot.
+    EXPECT_EQ(doc.value("pictures").toInt(), 2);
+    for (const QJsonValue& w : doc.value("widths").toArray())
+        EXPECT_EQ(w.toDouble(), 5760000.0);
+}
+
+TEST_F(ReportTest, PdfHoldsTheSameText)
+{
+    const QString path = m_dir.filePath(QStringLiteral("report.PDF"));
+    const TaskInfoPtr task(new TaskInfo);
+    ASSERT_TRUE(DocxReportWriter::write(m_flight.get(), QStringLiteral(REPORTING_TEMPLATE), path, task));
+    const QString info = QString::fromUtf8(run(QStringLiteral(REPORTING_PDFINFO), {path}));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+[1-9]")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("A4"))) << info.toStdString();
+    const QString text = QString::fromUtf8(run(QStringLiteral(REPORTING_PDFTOTEXT), {path, QStringLiteral("-")}));
+    for (const char* expected : {"Inspection report: Flight \"north\" 7", "Boiler <B> & pipes", "Crack & rust", "Weld"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Hidden")));
+}
+
+// Whole or not at all: a failed write leaves an older file untouched and
+// creates nothing new.
+TEST_F(ReportTest, FailuresLeaveNoReport)
+{
+    QFile notZip(m_dir.filePath(QStringLiteral("broken.dfw")));
+    ASSERT_TRUE(notZip.open(QIODevice::WriteOnly) && notZip.write("not a package") > 0);
+    notZip.close();
+    const QString older = m_dir.filePath(QStringLiteral("older.docx"));
+    QFile old(older);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("older report") > 0);
+    old.close();
+    struct Case
+    {
+        const char* name;
+        QString templatePath;
+        QString path;
+    };
+    const Case cases[] = {
+        {"missing template", m_dir.filePath(QStringLiteral("none.dfw")), older},
+        {"template not a package", notZip.fileName(), older},
+        {"folder that does not exist", QStringLiteral(REPORTING_TEMPLATE), m_dir.filePath(QStringLiteral("no/r.docx"))},
+        {"pdf from a broken template", notZip.fileName(), m_dir.filePath(QStringLiteral("r.pdf"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TaskInfoPtr task(new TaskInfo);
+        EXPECT_FALSE(DocxReportWriter::write(m_flight.get(), c.templatePath, c.path, task));
+        EXPECT_EQ(task->result(), Tasks::Failure);
+        EXPECT_FALSE(task->message().isEmpty());
+    }
+    EXPECT_EQ(contentOf(older), "older report");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files, QDir::Name), QStringList({"broken.dfw", "older.docx"}));
+
+    const TaskInfoPtr aborted(new TaskInfo);
+    aborted->abort();
+    EXPECT_FALSE(DocxReportWriter::write(m_flight.get(), QStringLiteral(REPORTING_TEMPLATE), older, aborted));
+    EXPECT_EQ(contentOf(older), "older report");
+}
+
+TEST(RadiationExportTest, CsvHoldsTheRobotsSeries)
+{
+    Robot robot;
+    TimeVector<RadiationLevel>* levels = robot.editRadiationLevel();
+    for (int i = 0; i < 50; ++i)
+        levels->append(RadiationLevel(Time(0.1 * i + 1.0 / 3, sec, true),
+                                      RadiationDoseRate(0.12 + std::sin(i) * 0.05, uSvh, true),
+                                      RadiationDose(i * 0.0137, uSv, true)));
+    // A value given in another unit is written in µSv/h; an invalid one is empty.
+    levels->append(RadiationLevel(Time(5, sec, true), RadiationDoseRate(3, mremh, true), RadiationDose()));
+    const auto flight = makeFlight(FlightDescriptorData());
+    flight->setRobot(&robot);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("radiation.csv"));
+    const TaskInfoPtr task(new TaskInfo);
+    ASSERT_TRUE(RadiationExporter::exportRadiationFile(path, flight.get(), task));
+    EXPECT_EQ(task->result(), Tasks::Success);
+
+    const QJsonObject csv = readBack(QStringLiteral("csv"), path);
+    EXPECT_EQ(csv.value("header").toArray(),
+              QJsonArray({"time_s", "dose_rate_uSv_h", "accumulated_dose_uSv"}));
+    const QJsonArray rows = csv.value("rows").toArray();
+    ASSERT_EQ(rows.size(), levels->size());
+    for (int i = 0; i < levels->size(); ++i) {
+        SCOPED_TRACE(i);
+        const RadiationLevel level = levels->at(i);
+        const QJsonArray row = rows[i].toArray();
+        EXPECT_EQ(row[0].toDouble(), level.timeStamp().value(sec));
+        EXPECT_EQ(row[1].toDouble(), level.doseRate().value(uSvh));
+        if (level.accumulatedDose().isValid())
+            EXPECT_EQ(row[2].toDouble(), level.accumulatedDose().value(uSv));
+        else
+            EXPECT_TRUE(row[2].isNull());
+    }
+    EXPECT_EQ(rows.last().toArray()[1].toDouble(), 30.0);
+}
+
+TEST(RadiationExportTest, FailuresLeaveNoFile)
+{
+    QTemporaryDir dir;
+    const auto noRobot = makeFlight(FlightDescriptorData());
+    Robot robot;
+    const auto flight = makeFlight(FlightDescriptorData());
+    flight->setRobot(&robot);
+    struct Case
+    {
+        const char* name;
+        const Flight* flight;
+        QString path;
+    };
+    const Case cases[] = {
+        {"null flight", nullptr, dir.filePath("a.csv")},
+        {"flight without robot", noRobot.get(), dir.filePath("b.csv")},
+        {"folder that does not exist", flight.get(), dir.filePath("no/c.csv")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TaskInfoPtr task(new TaskInfo);
+        EXPECT_FALSE(RadiationExporter::exportRadiationFile(c.path, c.flight, task));
+        EXPECT_EQ(task->result(), Tasks::Failure);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    // No measurement: the header alone.
+    ASSERT_TRUE(RadiationExporter::exportRadiationFile(dir.filePath("d.csv"), flight.get(), {}));
+    EXPECT_EQ(contentOf(dir.filePath("d.csv")), "time_s,dose_rate_uSv_h,accumulated_dose_uSv\n");
+}
+
+} // namespace
