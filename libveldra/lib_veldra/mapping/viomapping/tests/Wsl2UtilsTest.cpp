@@ -158,7 +158,9 @@ TEST_F(Wsl2Utils, QueriesThatDoNotEndInTimeAnswerNothing)
     EXPECT_FALSE(Wsl2MapperUtils::distroAvailability("trackforge-1.0.3"));
     EXPECT_TRUE(Wsl2MapperUtils::getInstalledMappingBackendVersions().isEmpty());
     EXPECT_FALSE(Wsl2MapperUtils::isDistroRunning("trackforge-1.0.3"));
-    // The same queries answer once the fake answers again.
+    // The same queries answer once the fake answers again, given the whole
+    // wait (a busy machine may take longer than 300 ms to start the fake).
+    Wsl2Waits::setForTests(Wsl2Waits::WslQuery, Wsl2Waits::wslQueryMs);
     EXPECT_TRUE(Wsl2MapperUtils::wslNeedsUpdate());
     EXPECT_TRUE(Wsl2MapperUtils::distroAvailability("trackforge-1.0.3"));
 }
