@@ -45,6 +45,23 @@ endif()
   add_compile_options(-fno-sanitize-recover=all)
 endif()
 
+# Options for the code of test programs and test doubles only (the tests'
+# sources, fakes/ and testing/), after the tree's own. A sanitizer build does
+# not optimise them: they run for little time, and their long test functions
+# are what takes g++ longest to instrument.
+set(VELDRA_TEST_CODE_OPTIONS "")
+if(VELDRA_SANITIZE)
+  set(VELDRA_TEST_CODE_OPTIONS -O0)
+endif()
+
+# Debug information limited to line tables (-g1): enough for backtraces and
+# sanitizer reports, and a quarter less compile time over the tests. CI turns
+# it on; a debugger wants it off.
+option(VELDRA_LINE_TABLES_ONLY "Debug information limited to line tables (CI)" OFF)
+if(VELDRA_LINE_TABLES_ONLY)
+  add_compile_options(-g1)
+endif()
+
 # veldra_refresh_moc(<target> <sources>...)
 #
 # Sources found by pattern can grow between builds, and the moc step only
@@ -144,6 +161,7 @@ function(veldra_fakes_here name)
   endif()
   veldra_add_library(${name} SOURCES ${sources}
     PUBLIC_LINKS ${ARG_PUBLIC_LINKS} PRIVATE_LINKS ${ARG_PRIVATE_LINKS})
+  target_compile_options(${name} PRIVATE ${VELDRA_TEST_CODE_OPTIONS})
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   file(GLOB present CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
   if(present)
@@ -151,26 +169,36 @@ function(veldra_fakes_here name)
   endif()
 endfunction()
 
-# veldra_add_test(<name> SOURCES ... [LINKS ...] [ENVIRONMENT NAME=value ...] [LABELS label]
-#                 [RESOURCE_LOCK name])
+# veldra_add_test(<name> [UNITY] SOURCES ... [LINKS ...] [ENVIRONMENT NAME=value ...]
+#                 [LABELS label] [RESOURCE_LOCK name])
 #
 # A GoogleTest program with the shared test main (which creates the
 # QCoreApplication), registered with CTest test by test. Tests that share a
-# RESOURCE_LOCK name (a fixed port, say) never run at the same time.
+# RESOURCE_LOCK name (a fixed port, say) never run at the same time. UNITY
+# compiles the sources eight at a time as one translation unit, in every
+# tree: for test sources that share most of their headers and helpers, which
+# then compile once (a quarter less time for the family tests); the names in
+# their anonymous namespaces must then differ from file to file.
 function(veldra_add_test name)
   if(NOT VELDRA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "RESOURCE_LOCK" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE veldra_testmain ${ARG_LINKS})
+  target_compile_options(${name} PRIVATE ${VELDRA_TEST_CODE_OPTIONS})
   veldra_refresh_moc(${name} ${ARG_SOURCES})
   # Test files repeat helper names in their anonymous namespaces, so a test
-  # program is never compiled as one unity source (CMAKE_UNITY_BUILD, used by
-  # the CI sanitizer tree, applies to libraries and programs only).
+  # program is compiled as unity sources only when it asks (CMAKE_UNITY_BUILD,
+  # used by the CI sanitizer tree, applies to libraries and programs only).
+  if(ARG_UNITY)
+    set(unity ON)
+  else()
+    set(unity OFF)
+  endif()
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    UNITY_BUILD OFF)
+    UNITY_BUILD ${unity} UNITY_BUILD_BATCH_SIZE 8)
   # gtest_discover_tests cannot pass a list-valued property through to the
   # discovered tests: the test's own ENVIRONMENT entries are set by running it
   # under `cmake -E env`, and at most one label is accepted.
@@ -243,6 +271,7 @@ function(veldra_add_quick_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::QuickTest Qt6::Quick Qt6::Qml Qt6::Gui veldra_quicktest ${ARG_LINKS})
   target_compile_definitions(${name} PRIVATE "QUICK_TEST_SOURCE_DIR=\"${qml_dir}\"")
+  target_compile_options(${name} PRIVATE ${VELDRA_TEST_CODE_OPTIONS})
   veldra_refresh_moc(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(command bash "${VELDRA_QUICK_TEST_RUNNER}" "$<TARGET_FILE:${name}>" -input "${qml_dir}"
@@ -324,7 +353,9 @@ endfunction()
 # copy of the project with clang++ in <build>/fuzz, where every library is
 # instrumented for libFuzzer, ASan and UBSan, and builds only the fuzz targets
 # there (target veldra_fuzz, shown in the build's progress, run after the rest
-# of the build). Without them the fuzz tests are reported as skipped. The
+# of the build, which is the target veldra_without_fuzz: scripts/test builds
+# that, and veldra_fuzz only when the tests it runs include a fuzz test).
+# Without them the fuzz tests are reported as skipped. The
 # environment variable VELDRA_FUZZ_SECONDS overrides every fuzz test's run time
 # when the tests run; artifacts of a failure land in the test's folder of the
 # build tree. Turn the whole thing off with -DVELDRA_BUILD_FUZZ=OFF.
@@ -406,8 +437,14 @@ elseif(VELDRA_BUILD_FUZZ AND VELDRA_BUILD_TESTS)
       USES_TERMINAL_BUILD ON)
     # The fuzz build starts once everything else is built, so the two builds
     # never compete for the cores.
-    cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _veldra_fuzz_after_everything)
+    add_dependencies(veldra_fuzz veldra_without_fuzz)
   endif()
+endif()
+# veldra_without_fuzz: everything the build makes except the fuzz tree
+# (scripts/test builds this, and the fuzz tree only when it runs fuzz tests).
+if(NOT VELDRA_FUZZ_TREE)
+  add_custom_target(veldra_without_fuzz)
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _veldra_everything_but_fuzz)
 endif()
 
 function(_veldra_targets_below dir out)
@@ -420,17 +457,17 @@ function(_veldra_targets_below dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-function(_veldra_fuzz_after_everything)
+function(_veldra_everything_but_fuzz)
   _veldra_targets_below("${CMAKE_SOURCE_DIR}" targets)
-  set(before "")
+  set(others "")
   foreach(target IN LISTS targets)
     get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
-    if(NOT target MATCHES "^veldra_fuzz" AND NOT excluded)
-      list(APPEND before ${target})
+    if(NOT target MATCHES "^veldra_fuzz" AND NOT target STREQUAL "veldra_without_fuzz" AND NOT excluded)
+      list(APPEND others ${target})
     endif()
   endforeach()
-  if(before)
-    add_dependencies(veldra_fuzz ${before})
+  if(others)
+    add_dependencies(veldra_without_fuzz ${others})
   endif()
 endfunction()
 

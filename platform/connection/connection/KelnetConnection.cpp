@@ -42,6 +42,9 @@ KelnetConnection::KelnetConnection(uchar local, const QList<uchar>& remotes, QOb
     m_protocolCheck = new kelserviceqt::ProtocolCheck(dispatcher, RequestHeaderId, PlainHeaderId, local, this);
     m_identificationClient =
         new kelserviceqt::IdentificationClient(m_endpoint->identification(), RequestHeaderId, local, this);
+    // The link marks every packet from the drone with the first remote, so
+    // an answer without routing may come from any of them.
+    m_identificationClient->setLinkEndpoints(QList<quint8>(remotes.begin(), remotes.end()));
     m_logbookClient = new kelserviceqt::LogbookClient(m_endpoint->logbook(), RequestHeaderId, this);
 }
 

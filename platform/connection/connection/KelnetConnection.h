@@ -36,7 +36,10 @@ namespace korv {
 ///   same, acknowledged, valid for `RequestValidityMs`).
 /// - `protocolCheck`, `identificationClient` and `logbookClient` are made by
 ///   the constructor and owned; the protocol check and the logbook client ask
-///   the first remote.
+///   the first remote. The identification client knows that the link serves
+///   every remote, so it takes an answer without routing (which the link
+///   marks with the first remote) as from the remote it asked; a routed
+///   answer still counts only as from its routing's source.
 /// - The handshaker is not owned; the connection reports its outcome as
 ///   `connectionSuccess` or `connectionFailed`.
 class CONNECTION_EXPORT KelnetConnection : public IConnection

@@ -26,7 +26,16 @@ constexpr quint8 Logger = 6;
 constexpr quint8 Avionics = 2;
 constexpr int TimeoutMs = 300000;
 
-enum class Drone { Matching, NewerFamilies, OtherHashes, OlderFamilies, OlderAndOtherHash, Silent };
+enum class Drone {
+    Matching,
+    NewerFamilies,
+    OtherHashes,
+    OlderFamilies,
+    OlderAndOtherHash,
+    Silent,
+    Unrouted,
+    IdentifiedByTheLogger
+};
 
 struct Case
 {
@@ -88,6 +97,15 @@ protected:
         case Drone::Silent:
             drone.setSilent(true);
             break;
+        case Drone::Unrouted:
+            // Every answer without a routing block: the connection's link
+            // marks them all as the logger's, the identification included.
+            drone.setUnroutedAnswers(true);
+            break;
+        case Drone::IdentifiedByTheLogger:
+            // Routed answers to the identification, but from the logger.
+            drone.setIdentificationEndpoint(Logger);
+            break;
         }
         drone.setScenario(changed);
     }
@@ -123,7 +141,11 @@ TEST_P(Handshake, EndsWithExactlyOneOutcome)
     EXPECT_FALSE(handshaker.isFinished());
 
     connection.handshaker()->start();
-    engine->timeElapsed(TimeoutMs - 1, 100);
+    engine->timeElapsed(1000, 10);
+    if (c.success) {
+        EXPECT_TRUE(handshaker.isSuccessful()) << "an answering drone is through within a second";
+    }
+    engine->timeElapsed(TimeoutMs - 1 - 1000, 100);
     if (c.drone == Drone::Silent) {
         EXPECT_FALSE(handshaker.isFinished()) << "no outcome before the time-out";
         EXPECT_EQ(failure.count(), 0);
@@ -140,7 +162,7 @@ TEST_P(Handshake, EndsWithExactlyOneOutcome)
         EXPECT_FALSE(failure.at(0).at(0).toString().isEmpty());
     }
     EXPECT_EQ(drone.requests().robots, c.robotRequests) << "identification only after a compatible check";
-    EXPECT_EQ(drone.requests().deviceInfos, c.robotRequests * scenario.devices.size());
+    EXPECT_EQ(drone.requests().deviceInfos, c.success ? scenario.devices.size() : 0);
     if (c.success) {
         EXPECT_EQ(connection.identificationClient()->robot(), scenario.robot);
     }
@@ -154,7 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"OlderFamiliesAreSpokenInTheirVersion", Drone::OlderFamilies, true, IHandshaker::NoError, 1},
                       Case{"OlderFamilyDoesNotHideOtherHashes", Drone::OlderAndOtherHash, false,
                            IHandshaker::IncompatibleDrone, 0},
-                      Case{"Silent", Drone::Silent, false, IHandshaker::Timeout, 0}),
+                      Case{"Silent", Drone::Silent, false, IHandshaker::Timeout, 0},
+                      Case{"UnroutedAnswers", Drone::Unrouted, true, IHandshaker::NoError, 1},
+                      Case{"IdentityRoutedFromAnotherEndpoint", Drone::IdentifiedByTheLogger, false,
+                           IHandshaker::Timeout, 1}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(HandshakeRestart, ASecondStartGivesASecondOutcome)

@@ -5,6 +5,7 @@
 #include <tasks/TaskInfo.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -121,6 +122,29 @@ QString FilesUtils::validateName(const QString& name)
             return QString();
     }
     return name;
+}
+
+qint64 FilesUtils::size(const QStringList& paths)
+{
+    qint64 total = 0;
+    for (const QString& path : paths) {
+        if (path.isEmpty())
+            continue;
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            continue;
+        if (info.isFile()) {
+            total += info.size();
+        } else if (info.isDir()) {
+            QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                it.next();
+                total += it.fileInfo().size();
+            }
+        }
+    }
+    return total;
 }
 
 bool FilesUtils::copyFilesToDir(const QStringList& files, const QDir& folder, const QSharedPointer<TaskInfo>& task)

@@ -45,6 +45,12 @@ public:
     ///
     /// Progress goes to the task, when one is given, per file: (0, n) before
     /// the first file, then (i, n) once the i-th file is in place.
+    /// The summed size in bytes of the listed paths: a regular file counts
+    /// its size, a folder the files below it; links are not followed (a link
+    /// counts nothing), and empty or missing paths count 0. A path listed
+    /// twice counts twice.
+    static qint64 size(const QStringList& paths);
+
     static bool copyFilesToDir(const QStringList& files, const QDir& folder,
                                const QSharedPointer<TaskInfo>& task);
 };

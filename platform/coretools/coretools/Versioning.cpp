@@ -21,6 +21,21 @@ bool Versioning::isValidVersionString(const QString& text)
     return segmentHasDigit;
 }
 
+bool Versioning::isVersionName(const QString& text)
+{
+    if (text.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : text) {
+        const char latin = c.toLatin1();
+        const bool allowed = c.unicode() < 0x80
+            && ((latin >= 'a' && latin <= 'z') || (latin >= 'A' && latin <= 'Z') || (latin >= '0' && latin <= '9')
+                || latin == '.' || latin == '-');
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
 QVersionNumber Versioning::parseVersion(const QString& text)
 {
     qsizetype suffix = 0;

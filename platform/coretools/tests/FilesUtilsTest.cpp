@@ -82,6 +82,22 @@ TEST(Versioning, ValidVersionStrings)
         EXPECT_EQ(Versioning::isValidVersionString(c.text), c.valid) << c.text;
 }
 
+TEST(Versioning, VersionNames)
+{
+    struct Case
+    {
+        QString text;
+        bool name;
+    };
+    const Case cases[] = {
+        {"2.0.0-rc1", true}, {"1.2", true}, {"beta", true}, {"", true}, {"-", true}, {"A.b-9", true},
+        {"../x", false}, {"a/b", false}, {"..", false}, {"1..2", false}, {"a\\b", false}, {"2.0 rc", false},
+        {"2.0_rc", false}, {QString::fromUtf8("2.0\u00e9"), false}, {"2.0\n", false}, {"C:x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Versioning::isVersionName(c.text), c.name) << c.text.toStdString();
+}
+
 TEST(Versioning, ParseVersion)
 {
     EXPECT_EQ(Versioning::parseVersion("1.4.0"), QVersionNumber(1, 4, 0));
@@ -92,4 +108,45 @@ TEST(Versioning, ParseVersion)
     EXPECT_TRUE(Versioning::parseVersion("v1").isNull());
     EXPECT_TRUE(Versioning::parseVersion("").isNull());
     EXPECT_TRUE(Versioning::parseVersion("1.99999999999").isNull());
+}
+
+// Files count their bytes, folders the files below them; links, missing
+// and empty paths count nothing.
+TEST(FilesUtils, SizeOfAFileList)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir root(dir.path());
+    auto write = [&](const QString& name, int bytes) {
+        QFile file(root.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(bytes, 'x')), bytes);
+    };
+    ASSERT_TRUE(root.mkpath("folder/inner"));
+    write("a.bin", 10);
+    write("folder/b.bin", 20);
+    write("folder/inner/c.bin", 30);
+    write("folder/.hidden", 5);
+    ASSERT_TRUE(QFile::link(root.filePath("a.bin"), root.filePath("link.bin")));
+    ASSERT_TRUE(QFile::link(root.filePath("a.bin"), root.filePath("folder/inner/link.bin")));
+
+    struct Case
+    {
+        const char* name;
+        QStringList paths;
+        qint64 size;
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0},
+        {"one file", {root.filePath("a.bin")}, 10},
+        {"folder with its sub-folders", {root.filePath("folder")}, 55},
+        {"file twice", {root.filePath("a.bin"), root.filePath("a.bin")}, 20},
+        {"missing and empty", {root.filePath("gone.bin"), QString()}, 0},
+        {"link", {root.filePath("link.bin")}, 0},
+        {"mixed", {root.filePath("a.bin"), root.filePath("folder/inner"), root.filePath("gone")}, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FilesUtils::size(c.paths), c.size);
+    }
 }

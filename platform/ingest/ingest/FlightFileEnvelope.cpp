@@ -2,6 +2,8 @@
 
 #include <ingest/JsonFields.h>
 
+#include <coretools/ConfinedFolder.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
+
+#include <utility>
 
 namespace korv {
 
@@ -83,6 +87,50 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
+/// The descriptor members that version 2 named otherwise: (version 3, version 2).
+const std::pair<const char*, const char*> OlderDescriptorNames[] = {
+    {"uuid", "id"},
+    {"robot", "drone"},
+    {"date", "start"},
+    {"duration_s", "duration"},
+    {"video_offset_s", "video_offset"},
+    {"inspection_name", "inspection"},
+    {"flight_name", "name"},
+    {"flight_number", "number"},
+    {"flight_count", "count"},
+    {"has_map", "map"},
+    {"has_thermal", "thermal"},
+    {"has_radiation", "radiation"},
+    {"has_lidar", "lidar"},
+    {"is_mapping", "mapping"},
+    {"files_size", "size"},
+    {"log", "log_file"},
+    {"videos", "video_files"},
+    {"thermal_video", "thermal_video_file"},
+    {"thermal_metadata", "thermal_metadata_file"},
+    {"thumbnail", "thumbnail_file"},
+    {"debug", "debug_files"},
+    {"obc_bag", "bag_file"},
+    {"lidar_metadata", "lidar_metadata_files"},
+};
+
+/// Renames the members of a descriptor object between the versions.
+QJsonObject renameDescriptor(const QJsonObject& object, bool toOlder)
+{
+    QJsonObject renamed = object;
+    for (const auto& [current, older] : OlderDescriptorNames) {
+        const QString from = QString::fromLatin1(toOlder ? current : older);
+        const QString to = QString::fromLatin1(toOlder ? older : current);
+        if (renamed.contains(from)) {
+            renamed.insert(to, renamed.take(from));
+        }
+    }
+    return renamed;
+}
+
+const QString OlderDescriptorKey = QStringLiteral("flight_descriptor");
+const QString OlderFlightKey = QStringLiteral("flight_data");
+
 } // namespace
 
 QJsonObject FlightFileEnvelope::descriptorToJson(const FlightDescriptorData& data, const QDir& folder)
@@ -95,7 +143,8 @@ QJsonObject FlightFileEnvelope::descriptorToJson(const FlightDescriptorData& dat
                      {QStringLiteral("robot"), componentToJson(robot.robot())},
                      {QStringLiteral("avionics"), componentToJson(robot.avionics())},
                      {QStringLiteral("obc"), componentToJson(robot.obc())},
-                     {QStringLiteral("camera"), componentToJson(robot.camera())}}},
+                     {QStringLiteral("camera"), componentToJson(robot.camera())},
+                     {QStringLiteral("total_flight_count"), double(data.robotStatistics().totalFlightCount())}}},
         {QStringLiteral("date"), dateText(data.dateTime())},
         {QStringLiteral("phase"), data.phase()},
         {QStringLiteral("inspection_name"), data.inspectionName()},
@@ -121,6 +170,11 @@ QJsonObject FlightFileEnvelope::descriptorToJson(const FlightDescriptorData& dat
     };
     if (data.duration().isValid())
         object.insert(QStringLiteral("duration_s"), data.duration().value(sec));
+    if (data.robotStatistics().totalFlightDuration().isValid()) {
+        QJsonObject robotObject = object.value(QStringLiteral("robot")).toObject();
+        robotObject.insert(QStringLiteral("total_flight_s"), data.robotStatistics().totalFlightDuration().value(sec));
+        object.insert(QStringLiteral("robot"), robotObject);
+    }
     if (data.videoOffset().isValid())
         object.insert(QStringLiteral("video_offset_s"), data.videoOffset().value(sec));
     return object;
@@ -139,6 +193,11 @@ bool FlightFileEnvelope::descriptorFromJson(const QJsonObject& object, const QDi
         componentFromJson(robot, QStringLiteral("avionics"), identification->editAvionics());
         componentFromJson(robot, QStringLiteral("obc"), identification->editObc());
         componentFromJson(robot, QStringLiteral("camera"), identification->editCamera());
+        Statistics statistics;
+        if (robot.has(QStringLiteral("total_flight_s")))
+            statistics.setTotalFlightDuration(Time(robot.number(QStringLiteral("total_flight_s")), sec, true));
+        statistics.setTotalFlightCount(quint64(robot.integer(QStringLiteral("total_flight_count"), 0, 0, qint64(1) << 53)));
+        data.setRobotStatistics(statistics);
         if (!robot.ok())
             fields.fail(robot.error());
     }
@@ -210,55 +269,63 @@ bool FlightFileEnvelope::read(const QString& path, Contents& contents, QString* 
     return readBytes(file.readAll(), path, contents, error);
 }
 
-bool FlightFileEnvelope::readBytes(const QByteArray& bytes, const QString& path, Contents& contents, QString* error)
+namespace {
+
+bool parseEnvelope(const QByteArray& bytes, const QString& path, FlightFileEnvelope::Contents& contents,
+                   QString* error, bool older)
 {
-    if (bytes.size() > MaxFileSize) {
-        setError(error, tr("Flight file too large: %1").arg(path));
+    using Envelope = FlightFileEnvelope;
+    if (bytes.size() > Envelope::MaxFileSize) {
+        setError(error, Envelope::tr("Flight file too large: %1").arg(path));
         return false;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        setError(error, tr("Flight file %1 is not valid JSON at offset %2: %3")
+        setError(error, Envelope::tr("Flight file %1 is not valid JSON at offset %2: %3")
                             .arg(path)
                             .arg(parseError.offset)
                             .arg(parseError.errorString()));
         return false;
     }
     if (!document.isObject()) {
-        setError(error, tr("Flight file %1 does not hold an object").arg(path));
+        setError(error, Envelope::tr("Flight file %1 does not hold an object").arg(path));
         return false;
     }
     JsonFields fields(document.object(), QString());
     if (fields.text(QStringLiteral("format")) != FormatName) {
-        setError(error, tr("%1 is not a flight file").arg(path));
+        setError(error, Envelope::tr("%1 is not a flight file").arg(path));
         return false;
     }
     const int version = int(fields.integer(QStringLiteral("version"), 0));
     if (!fields.ok()) {
-        setError(error, tr("Flight file %1: %2").arg(path, fields.error()));
+        setError(error, Envelope::tr("Flight file %1: %2").arg(path, fields.error()));
         return false;
     }
-    if (version == OlderVersion) {
-        setError(error, tr("Flight file %1 is of the older version 2 and must be converted first").arg(path));
+    const int expected = older ? Envelope::OlderVersion : Envelope::CurrentVersion;
+    if (version == Envelope::OlderVersion && !older) {
+        setError(error, Envelope::tr("Flight file %1 is of the older version 2 and must be converted first").arg(path));
         return false;
     }
-    if (version != CurrentVersion) {
-        setError(error, tr("Flight file %1 has the unknown version %2").arg(path).arg(version));
+    if (version != expected) {
+        setError(error, Envelope::tr("Flight file %1 has the unknown version %2").arg(path).arg(version));
         return false;
     }
-    const QJsonObject descriptor = fields.object(QStringLiteral("descriptor"));
-    const QJsonObject flight = fields.object(QStringLiteral("flight"));
+    QJsonObject descriptor = fields.object(older ? OlderDescriptorKey : QStringLiteral("descriptor"));
+    const QJsonObject flight = fields.object(older ? OlderFlightKey : QStringLiteral("flight"));
     if (!fields.ok()) {
-        setError(error, tr("Flight file %1: %2").arg(path, fields.error()));
+        setError(error, Envelope::tr("Flight file %1: %2").arg(path, fields.error()));
         return false;
     }
-    Contents read;
+    if (older)
+        descriptor = renameDescriptor(descriptor, false);
+    FlightFileEnvelope::Contents read;
     read.version = version;
     read.descriptor.setEkvoFilePath(path);
     QString descriptorError;
-    if (!descriptorFromJson(descriptor, QFileInfo(path).absoluteDir(), read.descriptor, &descriptorError)) {
-        setError(error, tr("Flight file %1: %2").arg(path, descriptorError));
+    if (!Envelope::descriptorFromJson(descriptor, QFileInfo(path).absoluteDir(), read.descriptor,
+                                      &descriptorError)) {
+        setError(error, Envelope::tr("Flight file %1: %2").arg(path, descriptorError));
         return false;
     }
     read.flight = flight;
@@ -266,12 +333,28 @@ bool FlightFileEnvelope::readBytes(const QByteArray& bytes, const QString& path,
     return true;
 }
 
+} // namespace
+
+bool FlightFileEnvelope::readBytes(const QByteArray& bytes, const QString& path, Contents& contents, QString* error)
+{
+    return parseEnvelope(bytes, path, contents, error, false);
+}
+
+bool FlightFileEnvelope::readOlderBytes(const QByteArray& bytes, const QString& path, Contents& contents,
+                                        QString* error)
+{
+    return parseEnvelope(bytes, path, contents, error, true);
+}
+
 QByteArray FlightFileEnvelope::toBytes(const QString& path, const FlightDescriptorData& descriptor,
                                        const QJsonObject& flight, int version)
 {
+    const QJsonObject descriptorObject = descriptorToJson(descriptor, QFileInfo(path).absoluteDir());
+    const bool older = version == OlderVersion;
     const QJsonObject root{
-        {QStringLiteral("descriptor"), descriptorToJson(descriptor, QFileInfo(path).absoluteDir())},
-        {QStringLiteral("flight"), flight},
+        {older ? OlderDescriptorKey : QStringLiteral("descriptor"),
+         older ? renameDescriptor(descriptorObject, true) : descriptorObject},
+        {older ? OlderFlightKey : QStringLiteral("flight"), flight},
         {QStringLiteral("format"), FormatName},
         {QStringLiteral("version"), version},
     };
@@ -282,7 +365,13 @@ namespace {
 
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(path);
+    // Written where its links lead, which must be inside its own folder.
+    const QString target = ConfinedFolder(QFileInfo(path).absolutePath()).resolve(path);
+    if (target.isEmpty()) {
+        setError(error, FlightFileEnvelope::tr("Flight file %1 not written: it leads out of its folder").arg(path));
+        return false;
+    }
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
         setError(error, FlightFileEnvelope::tr("Cannot write flight file %1: %2").arg(path, file.errorString()));
         return false;
@@ -303,9 +392,10 @@ bool FlightFileEnvelope::write(const QString& path, const FlightDescriptorData& 
     return writeWhole(path, toBytes(path, descriptor, flight), error);
 }
 
-bool FlightFileEnvelope::writeFixture(const QString& path, const FlightDescriptorData& descriptor, int version)
+bool FlightFileEnvelope::writeFixture(const QString& path, const FlightDescriptorData& descriptor, int version,
+                                      const QJsonObject& flight)
 {
-    return writeWhole(path, toBytes(path, descriptor, QJsonObject(), version), nullptr);
+    return writeWhole(path, toBytes(path, descriptor, flight, version), nullptr);
 }
 
 } // namespace korv

@@ -55,10 +55,42 @@ QStringList JsonFields::texts(const QString& key)
     return result;
 }
 
+bool JsonFields::inRange(double value, const QString& where)
+{
+    if (std::fabs(value) <= NumberLimit) // false for NaN too
+        return true;
+    fail(QStringLiteral("%1: expected a number of at most %2 in size").arg(where).arg(NumberLimit));
+    return false;
+}
+
 double JsonFields::number(const QString& key, double fallback)
 {
     const QJsonValue value = typed(key, QJsonValue::Double, "a number");
-    return value.isUndefined() ? fallback : value.toDouble();
+    if (value.isUndefined() || !inRange(value.toDouble(), where(key)))
+        return fallback;
+    return value.toDouble();
+}
+
+QList<double> JsonFields::numbers(const QString& key, int count)
+{
+    if (!has(key))
+        return {};
+    const QJsonArray list = array(key);
+    QList<double> values;
+    for (const QJsonValue& value : list) {
+        if (!value.isDouble())
+            break;
+        values.append(value.toDouble());
+    }
+    if (values.size() != count || list.size() != count) {
+        fail(QStringLiteral("%1: expected %2 numbers").arg(where(key)).arg(count));
+        return {};
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!inRange(values[i], where(key) + QStringLiteral("[%1]").arg(i)))
+            return {};
+    }
+    return values;
 }
 
 qint64 JsonFields::integer(const QString& key, qint64 fallback, qint64 min, qint64 max)

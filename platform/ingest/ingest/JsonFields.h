@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <climits>
+#include <limits>
 
 namespace korv {
 
@@ -17,9 +18,15 @@ namespace korv {
 /// type answers the fallback too and records the first fault as
 /// "<where>.<key>: expected <kind>", so a reader can read all its members
 /// and look at `ok` once. Integers must be whole numbers within range.
+///
+/// Numbers must lie within `NumberLimit` (single precision's range): a
+/// larger one would turn into infinity where it is kept in single precision,
+/// and infinity has no JSON form, so what was read could not be written back.
 class INGEST_EXPORT JsonFields
 {
 public:
+    static constexpr double NumberLimit = double(std::numeric_limits<float>::max());
+
     JsonFields(const QJsonObject& object, const QString& where);
 
     bool ok() const { return m_error.isEmpty(); }
@@ -34,6 +41,8 @@ public:
     QString text(const QString& key, const QString& fallback = QString());
     QStringList texts(const QString& key);
     double number(const QString& key, double fallback = 0.0);
+    /// A list of exactly `count` numbers; empty when absent or at fault.
+    QList<double> numbers(const QString& key, int count);
     qint64 integer(const QString& key, qint64 fallback = 0, qint64 min = INT_MIN, qint64 max = INT_MAX);
     bool boolean(const QString& key, bool fallback = false);
     QJsonObject object(const QString& key);
@@ -43,6 +52,8 @@ private:
     /// The member, or an undefined value (recording a fault) when it has
     /// another type than `type`.
     QJsonValue typed(const QString& key, QJsonValue::Type type, const char* kind);
+    /// Whether `value` is within `NumberLimit`; records a fault at `where` otherwise.
+    bool inRange(double value, const QString& where);
 
     QJsonObject m_object;
     QString m_where;

@@ -1,5 +1,11 @@
 #include <ingest/Tarvo3StoragesManager.h>
 
+#include "IngestLogging_p.h"
+
+#include <ingest/FileManager.h>
+
+#include "FileRemoval_p.h"
+
 #include <robot/Identification.h>
 #include <tasks/Task.h>
 #include <tasks/TaskScheduler.h>
@@ -7,7 +13,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSettings>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -20,31 +25,8 @@ namespace korv {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcStorages, "ingest.storages")
-
-/// Whether nothing, not even a dangling link, is left at the path.
-bool isGone(const QString& path)
-{
-    const QFileInfo info(path);
-    return !info.exists() && !info.isSymLink();
-}
-
-/// Removes a path without following links: a link or a file is unlinked, a
-/// folder is emptied depth first and removed. False when anything stayed
-/// (what another clear removed meanwhile counts as removed).
-bool removeWithoutFollowing(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isDir())
-        return QFile::remove(path) || isGone(path);
-    bool ok = true;
-    const QDir dir(path);
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries)
-        ok = removeWithoutFollowing(dir.filePath(entry)) && ok;
-    return (QDir().rmdir(path) || isGone(path)) && ok;
-}
+using FileRemoval::isGone;
+using FileRemoval::removeWithoutFollowing;
 
 /// Empties a storage root (everything, or its debug folder only).
 bool clearRoot(const QString& root, bool debugOnly)
@@ -131,7 +113,7 @@ Tarvo3StoragesManager::Tarvo3StoragesManager(const QString& location, const Iden
     m_translations.insert(s_CameraPathsPrefix, mount.filePath(QStringLiteral("camera")));
     m_translations.insert(s_AvionicsPathsPrefix, mount.filePath(QStringLiteral("avionics")));
     m_translations.insert(s_ObcPathsPrefix, mount.filePath(QStringLiteral("obc")));
-    qCDebug(lcStorages) << "Storages of" << location << "read from" << m_mountPoint;
+    qCDebug(lcIngest) << "Storages of" << location << "read from" << m_mountPoint;
 }
 
 Tarvo3StoragesManager::~Tarvo3StoragesManager() = default;
@@ -166,8 +148,13 @@ const StoragePathTranslation& Tarvo3StoragesManager::pathTranslations() const
     return m_translations;
 }
 
-void Tarvo3StoragesManager::setupFileManager(FileManager*) const
+void Tarvo3StoragesManager::setupFileManager(FileManager* fileManager) const
 {
+    if (!fileManager)
+        return;
+    fileManager->addStorageRoot(cameraRoot());
+    fileManager->addStorageRoot(avionicsRoot());
+    fileManager->addStorageRoot(obcRoot());
 }
 
 QStorageInfo Tarvo3StoragesManager::cameraStorage() const
@@ -221,12 +208,12 @@ void Tarvo3StoragesManager::clearObcStorage(bool debugOnly)
 void Tarvo3StoragesManager::clearStorage(const QString& root, bool debugOnly, const QString& title)
 {
     const QString serial = m_identification ? m_identification->robot().serialNumber() : QString();
-    qCInfo(lcStorages) << title << (debugOnly ? "(debug data)" : "(everything)") << "of" << serial << root;
+    qCInfo(lcIngest) << title << (debugOnly ? "(debug data)" : "(everything)") << "of" << serial << root;
     QPointer<Tarvo3StoragesManager> self(this);
     auto task = TaskPtr(new WorkerTask([self, root, debugOnly] {
         const bool success = clearRoot(root, debugOnly);
         if (!success)
-            qCWarning(lcStorages) << "Could not clear storage:" << root;
+            qCWarning(lcIngest) << "Could not clear storage:" << root;
         if (self)
             emit self->storageCleared(success);
         return success;

@@ -61,7 +61,8 @@ public:
     QString obcRoot() const override;
     QString avionicsRoot() const override;
     const StoragePathTranslation& pathTranslations() const override;
-    /// Nothing to set up yet: the import reads the roots through `pathTranslations`.
+    /// Hands the three storage roots to the file manager, so that an import
+    /// or a deletion may touch files there.
     void setupFileManager(FileManager* fileManager) const override;
 
     /// The volume of the camera storage as last seen by `update`.

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -20,6 +21,10 @@ FlightDescriptorData fullDescriptor(const QDir& folder)
     robot->editRobot()->setSerialNumber(QStringLiteral("T3-0042"));
     robot->editRobot()->setFirmwareVersion(QStringLiteral("2024.06.1"));
     robot->editCamera()->setModel(QStringLiteral("Xacti"));
+    Statistics statistics;
+    statistics.setTotalFlightDuration(Time(7200.5, sec, true));
+    statistics.setTotalFlightCount(118);
+    data.setRobotStatistics(statistics);
     data.setDateTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890), Qt::UTC));
     data.setDuration(Time(312.5, sec, true));
     data.setVideoOffset(Time(-1.25, sec, true));
@@ -148,6 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "descriptor.robot.robot.serial: expected a text"},
                       BadFile{"HugeType", R"({"descriptor":{"robot":{"type":1e300}},"format":"ekvo","version":3})",
                               "descriptor.robot.type: expected an integer"},
+                      BadFile{"DurationBeyondFloat",
+                              R"({"descriptor":{"duration_s":1e39},"format":"ekvo","version":3})",
+                              "descriptor.duration_s: expected a number of at most"},
                       BadFile{"FlightText", R"({"descriptor":{},"flight":"x","format":"ekvo","version":3})",
                               "flight: expected an object"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
@@ -176,6 +184,49 @@ TEST(FlightFileEnvelopeTest, AFailedWriteKeepsTheOldFile)
     FlightFileEnvelope::Contents contents;
     ASSERT_TRUE(FlightFileEnvelope::read(path, contents));
     EXPECT_EQ(contents.descriptor.uuid(), QStringLiteral("old"));
+}
+
+TEST(FlightFileEnvelopeTest, AWriteNeverLeadsOutOfItsFolder)
+{
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    root.mkpath(QStringLiteral("flight/real"));
+    root.mkpath(QStringLiteral("outside"));
+    const QString user = root.filePath(QStringLiteral("outside/user.txt"));
+    {
+        QFile file(user);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    struct Case
+    {
+        const char* name;
+        QString target;
+        bool written;
+    };
+    const Case cases[] = {
+        {"dangling.ekvo", root.filePath(QStringLiteral("outside/new.ekvo")), false},
+        {"user.ekvo", user, false},
+        {"inside.ekvo", QStringLiteral("real/f.ekvo"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = root.filePath(QStringLiteral("flight/") + QLatin1String(c.name));
+        ASSERT_TRUE(QFile::link(c.target, path));
+        QString error;
+        EXPECT_EQ(FlightFileEnvelope::write(path, FlightDescriptorData(QStringLiteral("u")), {}, &error), c.written);
+        if (!c.written) {
+            EXPECT_TRUE(error.contains(QStringLiteral("leads out of its folder"))) << error.toStdString();
+        }
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
+    }
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("outside/new.ekvo"))));
+    QFile file(user);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "mine");
+    FlightFileEnvelope::Contents contents;
+    ASSERT_TRUE(FlightFileEnvelope::read(root.filePath(QStringLiteral("flight/real/f.ekvo")), contents));
+    EXPECT_EQ(contents.descriptor.uuid(), QStringLiteral("u"));
 }
 
 } // namespace

@@ -82,6 +82,39 @@ LogFileDef readDefinition(const QJsonObject& object)
 constexpr qint64 MinGroupBytes = 2 + 4;
 constexpr qint64 MinVariableBytes = 2 + 1 + 4 + 4;
 
+/// Reads the magic, the format version and the definition.
+bool readHeader(Reader& in, LogFileDef& def, QString& error)
+{
+    QByteArray magic;
+    if (!in.bytes(4, magic) || magic != QByteArray(LogDecoder::Magic, 4)) {
+        error = tr("Not a flight log");
+        return false;
+    }
+    quint16 version = 0;
+    if (!in.read(version)) {
+        error = tr("The log file is damaged");
+        return false;
+    }
+    if (version != LogDecoder::FormatVersion) {
+        error = tr("Unsupported log format version %1").arg(version);
+        return false;
+    }
+    quint32 definitionLength = 0;
+    QByteArray definition;
+    if (!in.read(definitionLength) || !in.bytes(definitionLength, definition)) {
+        error = tr("The log file is damaged");
+        return false;
+    }
+    QJsonParseError jsonError;
+    const QJsonDocument document = QJsonDocument::fromJson(definition, &jsonError);
+    if (jsonError.error != QJsonParseError::NoError || !document.isObject()) {
+        error = tr("The log definition is not readable");
+        return false;
+    }
+    def = readDefinition(document.object());
+    return true;
+}
+
 } // namespace
 
 LogFile* LogDecoder::parseBytes(const QByteArray& bytes, QString* error,
@@ -94,26 +127,12 @@ LogFile* LogDecoder::parseBytes(const QByteArray& bytes, QString* error,
     };
     const QString damaged = tr("The log file is damaged");
     Reader in(bytes);
-    QByteArray magic;
-    if (!in.bytes(4, magic) || magic != QByteArray(Magic, 4))
-        return fail(tr("Not a flight log"));
-    quint16 version = 0;
-    if (!in.read(version))
-        return fail(damaged);
-    if (version != FormatVersion)
-        return fail(tr("Unsupported log format version %1").arg(version));
-
-    quint32 definitionLength = 0;
-    QByteArray definition;
-    if (!in.read(definitionLength) || !in.bytes(definitionLength, definition))
-        return fail(damaged);
-    QJsonParseError jsonError;
-    const QJsonDocument document = QJsonDocument::fromJson(definition, &jsonError);
-    if (jsonError.error != QJsonParseError::NoError || !document.isObject())
-        return fail(tr("The log definition is not readable"));
-
+    LogFileDef def;
+    QString headerError;
+    if (!readHeader(in, def, headerError))
+        return fail(headerError);
     auto file = std::make_unique<LogFile>();
-    file->setFileDef(readDefinition(document.object()));
+    file->setFileDef(def);
 
     quint32 groupCount = 0;
     if (!in.read(groupCount) || qint64(groupCount) * MinGroupBytes > in.left())
@@ -185,6 +204,29 @@ LogFile* LogDecoder::parse(const QString& path, QSharedPointer<TaskInfo> task) c
         }
     }
     return log;
+}
+
+bool LogDecoder::readFileDef(const QString& path, LogFileDef* def, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = tr("Could not open log file %1").arg(path);
+        return false;
+    }
+    // The definition is small: read the head of the file only.
+    const QByteArray head = file.read(qMin<qint64>(file.size(), MaxHeaderBytes));
+    Reader in(head);
+    LogFileDef read;
+    QString headerError;
+    if (!readHeader(in, read, headerError)) {
+        if (error)
+            *error = QString("%1: %2").arg(headerError, path);
+        return false;
+    }
+    if (def)
+        *def = read;
+    return true;
 }
 
 } // namespace korv

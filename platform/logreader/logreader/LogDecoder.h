@@ -38,6 +38,8 @@ class LOGREADER_EXPORT LogDecoder
 public:
     static constexpr char Magic[4] = {'V', 'L', 'O', 'G'};
     static constexpr quint16 FormatVersion = 1;
+    /// The most of a file's head that `readFileDef` reads.
+    static constexpr qint64 MaxHeaderBytes = 1024 * 1024;
 
     LogDecoder() = default;
 
@@ -46,6 +48,11 @@ public:
     /// task's outcome: success, or failure with a text. A null task is
     /// allowed.
     LogFile* parse(const QString& path, QSharedPointer<TaskInfo> task) const;
+
+    /// Reads only the log's definition (what the log says of itself), from
+    /// the head of the file: the groups are not read. False with `error` set
+    /// when the file is not a log of this container or its head is damaged.
+    static bool readFileDef(const QString& path, LogFileDef* def, QString* error = nullptr);
 
     /// Parses a log held in memory; null with `error` set when it does not
     /// read. `progress`, when set, is called with (bytes read, total).

@@ -141,6 +141,46 @@ TEST(LogDecoder, RefusedFiles)
     }
 }
 
+// The definition alone reads from the head of a log; a file that is not a
+// log, or whose head is cut, is refused.
+TEST(LogDecoder, DefinitionAloneFromTheHead)
+{
+    QTemporaryDir folder;
+    const QByteArray good = sampleWriter().toBytes();
+    const int definitionEnd = 10 + int(qFromLittleEndian<quint32>(good.constData() + 6));
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"whole log", good, true},
+        {"head only, groups cut off", good.left(definitionEnd), true},
+        {"definition cut", good.left(definitionEnd - 1), false},
+        {"not a log", QByteArray("hello"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QString::fromLatin1(c.name) + ".vlog");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        LogFileDef def;
+        QString error;
+        EXPECT_EQ(LogDecoder::readFileDef(path, &def, &error), c.readable) << error.toStdString();
+        if (c.readable) {
+            EXPECT_EQ(def.robotId, "R2-17");
+            EXPECT_EQ(def.flightNumber, 3);
+            EXPECT_EQ(def.timeStamp, Time(1600000000123.0, msec, true));
+        } else {
+            EXPECT_TRUE(error.endsWith(path));
+        }
+    }
+    EXPECT_FALSE(LogDecoder::readFileDef(folder.filePath("missing.vlog"), nullptr));
+}
+
 TEST(LogDecoder, FloatsOutOfIntegerRange)
 {
     // Stored floats beyond an integer type saturate (NaN reads 0).

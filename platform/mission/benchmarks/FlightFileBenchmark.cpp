@@ -3,6 +3,10 @@
 // and parsing the same bytes. Autosave runs on the main thread: its save
 // (pictures already on disk) should stay well under a frame (16 ms). Loading
 // also decodes the 200 PNG pictures.
+//
+// Then loading and saving 10,000 and 40,000 points of interest (a snapshot
+// each, without picture): four times the points should take about four
+// times as long, never more.
 #include <missionfixtures/FlightGenerator.h>
 
 #include <mission/Flight.h>
@@ -34,13 +38,13 @@ struct SavedFlight
     std::unique_ptr<Flight> flight;
     QByteArray bytes;
 
-    SavedFlight()
+    explicit SavedFlight(int pois = Pois, const QSize& pictureSize = QSize(640, 480))
     {
         FlightDescriptorData data = missionfixtures::generatedFlight(QDir(dir.path()), 1);
         QDir().mkpath(QFileInfo(data.ekvoFilePath()).absolutePath());
         descriptor = std::make_unique<FlightDescriptor>(data);
         flight = makeFlight();
-        missionfixtures::fillFlight(*flight, Pois, 1, QSize(640, 480));
+        missionfixtures::fillFlight(*flight, pois, 1, pictureSize);
         FlightFile::saveFlight(flight.get());
         QFile file(data.ekvoFilePath());
         file.open(QIODevice::ReadOnly);
@@ -109,5 +113,19 @@ void BM_JsonParseSameBytes(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * s.bytes.size());
 }
 BENCHMARK(BM_JsonParseSameBytes)->Unit(benchmark::kMillisecond);
+
+void BM_FlightFileManyPoisLoadAndSave(benchmark::State& state)
+{
+    const int pois = int(state.range(0));
+    SavedFlight s(pois, QSize());
+    for (auto _ : state) {
+        std::unique_ptr<Flight> flight = s.makeFlight();
+        if (!FlightFile::loadFlight(flight.get()) || flight->pois()->pois().size() != pois
+            || !FlightFile::saveFlight(flight.get()))
+            state.SkipWithError("load or save failed");
+    }
+    state.SetItemsProcessed(state.iterations() * pois);
+}
+BENCHMARK(BM_FlightFileManyPoisLoadAndSave)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,8 @@
 // libFuzzer target: outside bytes as a flight file (".ekvo"). The bytes are
 // written to a file in a private folder and read into a fresh flight, as
 // opening a flight does; whatever was accepted is then saved back, so the
-// writer meets every value the reader let through.
+// writer meets every value the reader let through, and the saved file must
+// load again.
 
 #include <mission/Flight.h>
 #include <mission/FlightDescriptor.h>
@@ -16,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -44,7 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (korv::FlightFile::loadFlight(&flight)) {
         flight.pois()->allPictures();
         flight.pois()->allTimes();
-        korv::FlightFile::saveFlight(&flight);
+        if (korv::FlightFile::saveFlight(&flight)) {
+            korv::Flight again(&descriptor, new korv::PointOfInterestManager(), new korv::MapManager());
+            again.pois()->setParent(&again);
+            again.maps()->setParent(&again);
+            if (!korv::FlightFile::loadFlight(&again))
+                std::abort(); // a flight that loaded saved into a file that does not load
+        }
     }
     return 0;
 }

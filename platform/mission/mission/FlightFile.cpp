@@ -7,6 +7,7 @@
 #include "MissionLog_p.h"
 #include "VisualParameters.h"
 
+#include <coretools/ConfinedFolder.h>
 #include <coretools/FilesUtils.h>
 #include <ingest/FlightFileEnvelope.h>
 #include <ingest/JsonFields.h>
@@ -20,6 +21,7 @@
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QSaveFile>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -47,17 +49,40 @@ bool isSaved(const IPicture* picture, const QString& file)
         && picture->property(SavedRevisionProperty).toInt() == picture->revId() && QFileInfo::exists(file);
 }
 
-/// Whether `path`, taken as it is and with its links resolved as far as they
-/// exist, stays inside `folder`.
-bool staysInside(const QDir& folder, const QString& path)
+// ------------------------------------------------------------------ paths
+//
+// Every path a flight file names, and every file a save writes, resolves
+// inside the flight's folder, symbolic links included (`ConfinedFolder`).
+
+/// What a path a flight file names must lead to, besides a place inside the
+/// flight's folder.
+enum class Leads
 {
-    const QString root = QDir::cleanPath(folder.absolutePath()) + QLatin1Char('/');
-    const QString clean = QDir::cleanPath(folder.absoluteFilePath(path));
-    if (!clean.startsWith(root))
-        return false;
-    const QString canonicalRoot = folder.canonicalPath() + QLatin1Char('/');
-    const QString canonical = QFileInfo(clean).canonicalFilePath();
-    return canonical.isEmpty() || canonical.startsWith(canonicalRoot);
+    Anywhere,
+    /// A regular file, when it exists: a device or a pipe would keep its
+    /// reader waiting forever.
+    RegularFile,
+};
+
+/// The path that member `key` names (relative to the flight's folder), made
+/// absolute and cleaned; empty when the member is absent or empty, or at
+/// fault.
+QString readPath(JsonFields& fields, const QString& key, const ConfinedFolder& folder, Leads leads)
+{
+    const QString text = fields.text(key);
+    if (text.isEmpty())
+        return {};
+    const QString resolved = folder.resolve(text);
+    if (resolved.isEmpty()) {
+        fields.fail(QStringLiteral("%1: leads out of the flight's folder").arg(fields.where(key)));
+        return {};
+    }
+    const QFileInfo info(resolved);
+    if (leads == Leads::RegularFile && info.exists() && !info.isFile()) {
+        fields.fail(QStringLiteral("%1: not a regular file").arg(fields.where(key)));
+        return {};
+    }
+    return QDir::cleanPath(folder.dir().absoluteFilePath(text));
 }
 
 QJsonArray numbers(std::initializer_list<double> values)
@@ -66,25 +91,6 @@ QJsonArray numbers(std::initializer_list<double> values)
     for (double value : values)
         array.append(value);
     return array;
-}
-
-/// Reads an array of exactly `count` numbers; empty (and a fault) otherwise.
-QList<double> readNumbers(JsonFields& fields, const QString& key, int count)
-{
-    if (!fields.has(key))
-        return {};
-    const QJsonArray array = fields.array(key);
-    QList<double> values;
-    for (const QJsonValue& value : array) {
-        if (!value.isDouble())
-            break;
-        values.append(value.toDouble());
-    }
-    if (values.size() != count || array.size() != count) {
-        fields.fail(QStringLiteral("%1: expected %2 numbers").arg(fields.where(key)).arg(count));
-        return {};
-    }
-    return values;
 }
 
 // ---------------------------------------------------------------- writing
@@ -128,14 +134,36 @@ QJsonObject annotationToJson(const Annotation& annotation)
     return object;
 }
 
-/// What a save writes besides the flight file: the pictures to write.
+/// A picture and its file.
 struct PendingPicture
 {
     IPicture* picture;
     QString file;
+    /// Where the file is written: its path with links resolved.
+    QString target = {};
 };
 
-QJsonObject snapshotToJson(const ISnapshot& snapshot, const QDir& folder, QList<PendingPicture>& pending)
+/// One save: what it writes besides the flight file, and its first fault.
+struct Save
+{
+    const ConfinedFolder& folder;
+    QList<PendingPicture> pictures;
+    QString error;
+
+    /// The text the flight file names `path` by: relative to the folder. A
+    /// path that leads out of the folder would make the file fail to load:
+    /// the save fails instead.
+    QString name(const QString& path)
+    {
+        if (path.isEmpty())
+            return {};
+        if (!folder.contains(path) && error.isEmpty())
+            error = FlightFile::tr("%1 lies outside the flight's folder").arg(path);
+        return folder.dir().relativeFilePath(path);
+    }
+};
+
+QJsonObject snapshotToJson(const ISnapshot& snapshot, Save& save)
 {
     QJsonObject object{
         {QStringLiteral("id"), snapshot.id()},
@@ -166,15 +194,16 @@ QJsonObject snapshotToJson(const ISnapshot& snapshot, const QDir& folder, QList<
         const QString name = FilesUtils::validateName(snapshot.id());
         const QString saved = picture->property(SavedFileProperty).toString();
         const QString file = name.isEmpty() ? QString()
-                                            : folder.filePath(FlightFile::PicturesFolderName + QLatin1Char('/')
-                                                              + name + QStringLiteral(".png"));
+                                            : save.folder.dir().filePath(FlightFile::PicturesFolderName
+                                                                         + QLatin1Char('/') + name
+                                                                         + QStringLiteral(".png"));
         // A picture already in its file is not decoded for nothing.
         if (!name.isEmpty() && (isSaved(picture, file) || !picture->resultingImage().isNull())) {
-            pending.append({picture, file});
-            pictureObject.insert(QStringLiteral("file"), folder.relativeFilePath(file));
-        } else if (!saved.isEmpty() && staysInside(folder, saved)) {
+            save.pictures.append({picture, file});
+            pictureObject.insert(QStringLiteral("file"), save.folder.dir().relativeFilePath(file));
+        } else if (!saved.isEmpty() && save.folder.contains(saved)) {
             // An image that could not be read stays where it was.
-            pictureObject.insert(QStringLiteral("file"), folder.relativeFilePath(saved));
+            pictureObject.insert(QStringLiteral("file"), save.folder.dir().relativeFilePath(saved));
         } else if (name.isEmpty()) {
             qCWarning(lcMission) << "Snapshot picture not written, its id is not a file name:" << snapshot.id();
         }
@@ -183,11 +212,11 @@ QJsonObject snapshotToJson(const ISnapshot& snapshot, const QDir& folder, QList<
     return object;
 }
 
-QJsonObject poiToJson(const IPointOfInterest& poi, const QDir& folder, QList<PendingPicture>& pending)
+QJsonObject poiToJson(const IPointOfInterest& poi, Save& save)
 {
     QJsonArray snapshots;
     for (const ISnapshot* snapshot : poi.snapshots())
-        snapshots.append(snapshotToJson(*snapshot, folder, pending));
+        snapshots.append(snapshotToJson(*snapshot, save));
     return {
         {QStringLiteral("id"), poi.id()},
         {QStringLiteral("name"), poi.name()},
@@ -209,22 +238,22 @@ QJsonArray transformToJson(const QMatrix4x4& matrix)
     return array;
 }
 
-QJsonObject elementToJson(const MapElementData& element, const QString& file, const QDir& folder)
+QJsonObject elementToJson(const MapElementData& element, const QString& file, Save& save)
 {
     return {{QStringLiteral("id"), element.id()},
             {QStringLiteral("name"), element.name()},
-            {QStringLiteral("file"), folder.relativeFilePath(file)},
+            {QStringLiteral("file"), save.name(file)},
             {QStringLiteral("active"), element.isActive()}};
 }
 
-QJsonObject mapToJson(const MapData& map, const QDir& folder)
+QJsonObject mapToJson(const MapData& map, Save& save)
 {
     QJsonArray clouds;
     for (const PointCloudData* cloud : map.pointClouds())
-        clouds.append(elementToJson(*cloud, cloud->pcFile(), folder));
+        clouds.append(elementToJson(*cloud, cloud->pcFile(), save));
     QJsonArray trajectories;
     for (const TrajectoryData* trajectory : map.trajectories()) {
-        QJsonObject object = elementToJson(*trajectory, trajectory->trajFile(), folder);
+        QJsonObject object = elementToJson(*trajectory, trajectory->trajFile(), save);
         if (trajectory->timeOffset().isValid())
             object.insert(QStringLiteral("time_offset_s"), trajectory->timeOffset().value(sec));
         object.insert(QStringLiteral("type"), int(trajectory->type()));
@@ -233,7 +262,7 @@ QJsonObject mapToJson(const MapData& map, const QDir& folder)
     return {
         {QStringLiteral("id"), map.id()},
         {QStringLiteral("name"), map.name()},
-        {QStringLiteral("path"), map.mapPath().isEmpty() ? QString() : folder.relativeFilePath(map.mapPath())},
+        {QStringLiteral("path"), save.name(map.mapPath())},
         {QStringLiteral("active"), map.isActive()},
         {QStringLiteral("transform"), transformToJson(map.transform())},
         {QStringLiteral("source"), int(map.source())},
@@ -258,15 +287,16 @@ QJsonObject visualParametersToJson(const VisualParameters& parameters)
     return object;
 }
 
+/// Writes a picture that is not in its file yet to its target.
 bool writePicture(const PendingPicture& pending, QString* error)
 {
     if (isSaved(pending.picture, pending.file))
         return true;
-    if (!QDir().mkpath(QFileInfo(pending.file).absolutePath())) {
+    if (!QDir().mkpath(QFileInfo(pending.target).absolutePath())) {
         *error = FlightFile::tr("Cannot make the pictures folder of %1").arg(pending.file);
         return false;
     }
-    QSaveFile file(pending.file);
+    QSaveFile file(pending.target);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = FlightFile::tr("Cannot write picture %1: %2").arg(pending.file, file.errorString());
         return false;
@@ -292,6 +322,7 @@ struct Staged
     bool poisImported = false;
     /// Pictures read from a file, with that file.
     QList<PendingPicture> readPictures;
+    QSet<QString> poiIds;
 };
 
 void readProperties(JsonFields& parent, PictureProperties* p)
@@ -306,7 +337,7 @@ void readProperties(JsonFields& parent, PictureProperties* p)
     p->setBrightness(fields.number(QStringLiteral("brightness"), p->brightness()));
     p->setThermalOverlay(fields.boolean(QStringLiteral("thermal_overlay"), p->hasThermalOverlay()));
     p->setThermalOpacity(fields.number(QStringLiteral("thermal_opacity"), p->thermalOpacity()));
-    const QList<double> offset = readNumbers(fields, QStringLiteral("thermal_offset"), 2);
+    const QList<double> offset = fields.numbers(QStringLiteral("thermal_offset"), 2);
     if (offset.size() == 2)
         p->setThermalOffset(QPointF(offset[0], offset[1]));
     p->setHasThermal(fields.boolean(QStringLiteral("has_thermal"), p->hasThermal()));
@@ -330,13 +361,13 @@ Annotation* readAnnotation(JsonFields& fields, const PictureProperties* properti
     Annotation* annotation = nullptr;
     if (type == Annotation::Point) {
         auto* point = new PointAnnotation(properties);
-        const QList<double> position = readNumbers(fields, QStringLiteral("position"), 2);
+        const QList<double> position = fields.numbers(QStringLiteral("position"), 2);
         if (position.size() == 2)
             point->setPosition(QPointF(position[0], position[1]));
         annotation = point;
     } else if (type == Annotation::Line) {
         auto* line = new LineAnnotation(properties);
-        const QList<double> ends = readNumbers(fields, QStringLiteral("line"), 4);
+        const QList<double> ends = fields.numbers(QStringLiteral("line"), 4);
         if (ends.size() == 4)
             line->setLine(QLineF(ends[0], ends[1], ends[2], ends[3]));
         line->setMeasured(fields.boolean(QStringLiteral("measured")));
@@ -348,21 +379,15 @@ Annotation* readAnnotation(JsonFields& fields, const PictureProperties* properti
     return annotation;
 }
 
-IPicture* readPicture(JsonFields& parent, const QDir& folder, Staged& staged)
+IPicture* readPicture(JsonFields& parent, const ConfinedFolder& folder, Staged& staged)
 {
     JsonFields fields(parent.object(QStringLiteral("picture")), parent.where(QStringLiteral("picture")));
     auto picture = std::make_unique<Picture>();
-    const QString relativeFile = fields.text(QStringLiteral("file"));
-    if (!relativeFile.isEmpty()) {
-        if (!staysInside(folder, relativeFile)) {
-            fields.fail(QStringLiteral("%1: the picture leads out of the flight's folder")
-                            .arg(fields.where(QStringLiteral("file"))));
-        } else {
-            const QString file = QDir::cleanPath(folder.absoluteFilePath(relativeFile));
-            if (!picture->setImageFile(file))
-                qCWarning(lcMission) << "Snapshot picture not read:" << file;
-            staged.readPictures.append({picture.get(), file});
-        }
+    const QString file = readPath(fields, QStringLiteral("file"), folder, Leads::RegularFile);
+    if (!file.isEmpty()) {
+        if (!picture->setImageFile(file))
+            qCWarning(lcMission) << "Snapshot picture not read:" << file;
+        staged.readPictures.append({picture.get(), file});
     }
     readProperties(fields, picture->editProperties());
     picture->setNextAnnotationId(int(fields.integer(QStringLiteral("next_annotation_id"), 0, 0)));
@@ -403,7 +428,7 @@ void forEachObject(JsonFields& fields, const QString& key, Read read)
     }
 }
 
-void readSnapshot(JsonFields& fields, const QDir& folder, Staged& staged, PointOfInterest* poi)
+void readSnapshot(JsonFields& fields, const ConfinedFolder& folder, Staged& staged, PointOfInterest* poi)
 {
     const QString id = fields.text(QStringLiteral("id"));
     if (FilesUtils::validateName(id).isEmpty()) {
@@ -424,7 +449,7 @@ void readSnapshot(JsonFields& fields, const QDir& folder, Staged& staged, PointO
     if (fields.has(QStringLiteral("dose_rate_usvh")))
         rate = RadiationDoseRate(fields.number(QStringLiteral("dose_rate_usvh")), uSvh, true);
     Position position;
-    const QList<double> pose = readNumbers(fields, QStringLiteral("position"), 7);
+    const QList<double> pose = fields.numbers(QStringLiteral("position"), 7);
     if (pose.size() == 7)
         position = Position(logTime, QVector3D(float(pose[0]), float(pose[1]), float(pose[2])),
                             QQuaternion(float(pose[3]), float(pose[4]), float(pose[5]), float(pose[6])));
@@ -435,19 +460,18 @@ void readSnapshot(JsonFields& fields, const QDir& folder, Staged& staged, PointO
         poi->addSnapshot(snapshot.release());
 }
 
-void readPoi(JsonFields& fields, const QDir& folder, Staged& staged)
+void readPoi(JsonFields& fields, const ConfinedFolder& folder, Staged& staged)
 {
     const QString id = fields.text(QStringLiteral("id"));
     if (id.isEmpty()) {
         fields.fail(QStringLiteral("%1: a point of interest needs an id").arg(fields.where(QStringLiteral("id"))));
         return;
     }
-    for (const auto& other : staged.pois) {
-        if (other->id() == id) {
-            fields.fail(QStringLiteral("%1: the id %2 is given twice").arg(fields.where(QStringLiteral("id")), id));
-            return;
-        }
+    if (staged.poiIds.contains(id)) {
+        fields.fail(QStringLiteral("%1: the id %2 is given twice").arg(fields.where(QStringLiteral("id")), id));
+        return;
     }
+    staged.poiIds.insert(id);
     auto poi = std::make_unique<PointOfInterest>(id);
     poi->setName(fields.text(QStringLiteral("name")));
     poi->setComment(fields.text(QStringLiteral("comment")));
@@ -459,15 +483,10 @@ void readPoi(JsonFields& fields, const QDir& folder, Staged& staged)
     staged.pois.push_back(std::move(poi));
 }
 
-QString absolute(const QDir& folder, const QString& path)
-{
-    return path.isEmpty() ? QString() : QDir::cleanPath(folder.absoluteFilePath(path));
-}
-
-void readMap(JsonFields& fields, const QDir& folder, Staged& staged)
+void readMap(JsonFields& fields, const ConfinedFolder& folder, Staged& staged)
 {
     QMatrix4x4 transform;
-    const QList<double> values = readNumbers(fields, QStringLiteral("transform"), 16);
+    const QList<double> values = fields.numbers(QStringLiteral("transform"), 16);
     if (values.size() == 16) {
         float row[16];
         for (int i = 0; i < 16; ++i)
@@ -478,19 +497,14 @@ void readMap(JsonFields& fields, const QDir& folder, Staged& staged)
     if (id.isEmpty())
         id = MapElementData::generateUniqueId();
     auto map = std::make_unique<MapData>(id, fields.text(QStringLiteral("name")),
-                                         absolute(folder, fields.text(QStringLiteral("path"))),
+                                         readPath(fields, QStringLiteral("path"), folder, Leads::Anywhere),
                                          fields.boolean(QStringLiteral("active"), true), transform);
     map->setSource(MapData::Source(fields.integer(QStringLiteral("source"), MapData::Cartiva, 0, 1)));
     map->setRemovable(fields.boolean(QStringLiteral("removable"), true));
     MapData* owner = map.get();
-    // Element files are read when a map is shown (trajectories at once): a
-    // path naming a device or a pipe must not make that read run forever.
+    // Element files are read when a map is shown (trajectories at once).
     const auto elementFile = [&folder](JsonFields& element) {
-        const QString file = absolute(folder, element.text(QStringLiteral("file")));
-        const QFileInfo info(file);
-        if (info.exists() && !info.isFile())
-            element.fail(QStringLiteral("%1: not a regular file").arg(element.where(QStringLiteral("file"))));
-        return file;
+        return readPath(element, QStringLiteral("file"), folder, Leads::RegularFile);
     };
     forEachObject(fields, QStringLiteral("point_clouds"), [&](JsonFields& element) {
         const QString elementId = element.text(QStringLiteral("id"), MapElementData::generateUniqueId());
@@ -540,7 +554,7 @@ void readVisualParameters(JsonFields& parent, VisualParameters* parameters)
         parent.fail(fields.error());
 }
 
-bool stage(const QJsonObject& flight, const QDir& folder, Staged& staged, QString& error)
+bool stage(const QJsonObject& flight, const ConfinedFolder& folder, Staged& staged, QString& error)
 {
     JsonFields fields(flight, QStringLiteral("flight"));
     forEachObject(fields, QStringLiteral("pois"), [&](JsonFields& poi) { readPoi(poi, folder, staged); });
@@ -565,12 +579,12 @@ int FlightFile::findVersion(const QString& path)
     return FlightFileEnvelope::findVersion(path);
 }
 
-bool FlightFile::loadFlightDescriptor(FlightDescriptorData& data, const QString& path)
+bool FlightFile::loadFlightDescriptor(FlightDescriptorData& data, const QString& path, QString* error)
 {
     FlightFileEnvelope::Contents contents;
-    QString error;
-    if (!FlightFileEnvelope::read(path, contents, &error)) {
-        fail(nullptr, error);
+    QString message;
+    if (!FlightFileEnvelope::read(path, contents, &message)) {
+        fail(error, message);
         return false;
     }
     data = contents.descriptor;
@@ -592,7 +606,7 @@ bool FlightFile::loadFlight(Flight* flight, QString* error)
         return false;
     }
     Staged staged;
-    const QDir folder = QFileInfo(path).absoluteDir();
+    const ConfinedFolder folder(QFileInfo(path).absolutePath());
     if (!stage(contents.flight, folder, staged, message)) {
         fail(error, tr("Flight file %1: %2").arg(path, message));
         flight->setLoadResult(false);
@@ -638,18 +652,18 @@ bool FlightFile::saveFlight(Flight* flight, QString* error)
         fail(error, tr("Flight %1 has no flight file").arg(data.uuid()));
         return false;
     }
-    const QDir folder = QFileInfo(path).absoluteDir();
-    QList<PendingPicture> pending;
+    const ConfinedFolder folder(QFileInfo(path).absolutePath());
+    Save save{folder, {}, {}};
     QJsonArray pois;
     if (flight->pois()) {
         for (const IPointOfInterest* poi : flight->pois()->pois())
-            pois.append(poiToJson(*poi, folder, pending));
+            pois.append(poiToJson(*poi, save));
     }
     QJsonArray maps;
     if (flight->maps()) {
         for (const MapData* map : flight->maps()->maps()) {
             if (!map->isTemporary())
-                maps.append(mapToJson(*map, folder));
+                maps.append(mapToJson(*map, save));
         }
     }
     const QJsonObject contents{
@@ -658,8 +672,26 @@ bool FlightFile::saveFlight(Flight* flight, QString* error)
         {QStringLiteral("visual_parameters"), visualParametersToJson(*flight->visualParameters())},
         {QStringLiteral("pois_imported"), flight->poisImported()},
     };
+    if (!save.error.isEmpty()) {
+        fail(error, tr("Flight file %1 not saved: %2").arg(path, save.error));
+        return false;
+    }
+    // Nothing is written unless every file the save writes stays inside.
+    for (PendingPicture& picture : save.pictures) {
+        if (isSaved(picture.picture, picture.file))
+            continue;
+        picture.target = folder.resolve(picture.file);
+        if (picture.target.isEmpty()) {
+            fail(error, tr("Flight file %1 not saved: %2 leads out of the flight's folder").arg(path, picture.file));
+            return false;
+        }
+    }
+    if (!folder.contains(path)) {
+        fail(error, tr("Flight file %1 not saved: it leads out of its folder").arg(path));
+        return false;
+    }
     QString message;
-    for (const PendingPicture& picture : std::as_const(pending)) {
+    for (const PendingPicture& picture : std::as_const(save.pictures)) {
         if (!writePicture(picture, &message)) {
             fail(error, message);
             return false;

@@ -36,14 +36,21 @@ class Flight;
 /// Pictures are PNG files in the folder "snapshots" beside the flight file,
 /// named after their snapshot id, which must be a valid file name
 /// (`FilesUtils::validateName`); a picture file is written only when it is
-/// new or its image changed since it was read or last written. A picture
-/// path that leads out of the flight's folder is refused, and so is a map
-/// element whose file exists but is not a regular file (a device or a pipe
-/// would keep the reader going).
+/// new or its image changed since it was read or last written.
+///
+/// Every path a flight file names (pictures, map folders, map elements) and
+/// every file a save writes must resolve inside the flight's folder, symbolic
+/// links included: a link inside that leads to another place inside is fine,
+/// one that leads out (even to nothing yet) is not. Pictures and map elements
+/// must be regular files when they exist (a device or a pipe would keep their
+/// reader waiting). Numbers must lie within single precision's range, so that
+/// what was read is written back as numbers (`JsonFields`).
 ///
 /// Loading is whole or nothing: the file is read and every member checked
 /// before anything is handed to the flight; on any fault the flight is left
 /// as it was and marked as failed to load (and is then never saved over).
+/// Saving checks every path first: a path out of the folder fails the save
+/// with a message naming it, and nothing is written.
 class MISSION_EXPORT FlightFile
 {
     Q_DECLARE_TR_FUNCTIONS(korv::FlightFile)
@@ -57,8 +64,9 @@ public:
     /// 0 when the file is not a flight file or cannot be read.
     static int findVersion(const QString& path);
     /// Reads the descriptor of the flight file at path into `data` (its file
-    /// path set to `path`); `data` is unchanged on failure.
-    static bool loadFlightDescriptor(FlightDescriptorData& data, const QString& path);
+    /// path set to `path`); `data` is unchanged on failure, and `error`
+    /// (when given) says why.
+    static bool loadFlightDescriptor(FlightDescriptorData& data, const QString& path, QString* error = nullptr);
     /// Reads the flight file of the flight's descriptor into the flight.
     static bool loadFlight(Flight* flight, QString* error = nullptr);
     /// Writes the flight (descriptor and contents) to its flight file, whole

@@ -20,8 +20,12 @@ bool FlightLoader::load(const FlightDescriptorData& data)
         return false;
     }
     FlightDescriptorData read = data;
-    if (!FlightFile::loadFlightDescriptor(read, path))
+    QString error;
+    if (!FlightFile::loadFlightDescriptor(read, path, &error)) {
+        qCWarning(lcMission).noquote() << "Listed flight file cannot be read, reported as not found:" << error;
+        emit flightNotFound(path);
         return false;
+    }
     emit flightLoaded(read);
     return true;
 }

@@ -14,8 +14,10 @@ namespace korv {
 /// `load` reads the flight file that the data names (`ekvoFilePath`) and,
 /// before returning, emits on the calling thread either `flightLoaded` with
 /// the descriptor read from the file (true), or `flightNotFound` with the
-/// path when no file is there (false). A file that is there but cannot be
-/// read emits neither: it is logged, and `load` answers false. A loader
+/// path (false) when no file is there, or when the file there cannot be read
+/// (cut short, not a flight file): the reader's message is then logged as a
+/// warning, so the flight is reported like a missing one rather than
+/// dropped in silence. A loader
 /// holds no state, so one may be made on any thread (the flight list loads
 /// on the thread pool) and used there.
 class MISSION_EXPORT FlightLoader : public QObject

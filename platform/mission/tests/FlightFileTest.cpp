@@ -14,77 +14,11 @@
 #include <gtest/gtest.h>
 
 using namespace korv;
+using korv::missiontest::fillFlight;
 using korv::missiontest::FlightFixture;
+using korv::missiontest::patternImage;
 
 namespace {
-
-QImage patternImage(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb((x * 7 + seed) % 256, (y * 13 + seed) % 256, (x + y + seed) % 256));
-    }
-    return image;
-}
-
-/// Fills a flight with one of everything a flight file keeps.
-void fillFlight(Flight& flight, const QDir& folder)
-{
-    auto* poi = new PointOfInterest(QStringLiteral("poi-1"));
-    poi->setName(QStringLiteral("Crack"));
-    poi->setComment(QStringLiteral("left of the door"));
-    poi->setTags({QStringLiteral("concrete"), QStringLiteral("urgent")});
-    poi->setCriticality(Criticality::High);
-    auto* picture = new Picture(patternImage(32, 24, 1));
-    PictureProperties* properties = picture->editProperties();
-    properties->setPixelLength(Length(1.5, mm, true));
-    properties->setContrast(1.25);
-    properties->setThermalColorMap(ColorMap::Iron);
-    properties->setThermalMinMax(100, 4000);
-    auto* point = new PointAnnotation(picture->properties());
-    point->setText(QStringLiteral("1"));
-    point->setPosition(QPointF(4.5, 6.25));
-    auto* line = new LineAnnotation(picture->properties());
-    line->setText(QStringLiteral("gap"));
-    line->setLine(QLineF(1, 2, 30, 20));
-    line->setMeasured(true);
-    picture->addAnnotation(point);
-    picture->addAnnotation(line);
-    picture->addAnnotation(new Annotation(Annotation::Circle, picture->properties()));
-    picture->setNextAnnotationId(3);
-    auto* snapshot = new Snapshot(QStringLiteral("snap-1"), picture);
-    snapshot->setSourceFlightId(QStringLiteral("other-flight"));
-    snapshot->setLogTime(Time(12.5, sec, true));
-    snapshot->setReadings(Length(2.5, m, true),
-                          Position(Time(12.5, sec, true), QVector3D(1, 2, 3), QQuaternion(0.5f, 0.5f, 0.5f, 0.5f)),
-                          RadiationDoseRate(0.25, uSvh, true));
-    snapshot->setComment(QStringLiteral("seen twice"));
-    snapshot->setContextPictures({folder.filePath(QStringLiteral("context.jpg"))});
-    poi->addSnapshot(snapshot);
-    poi->addSnapshot(new Snapshot(QStringLiteral("snap-2"), nullptr));
-    flight.pois()->addPoi(poi);
-    auto* second = new PointOfInterest(QStringLiteral("poi-2"));
-    second->setEnabled(false);
-    flight.pois()->addPoi(second);
-
-    auto* map = new MapData(QStringLiteral("map-1"), QStringLiteral("Run 1"), folder.filePath(QStringLiteral("maps/run1")),
-                            false, QMatrix4x4(1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1));
-    map->setRemovable(false);
-    map->addPointCloud(new PointCloudData(QStringLiteral("pc"), QStringLiteral("cloud"),
-                                          folder.filePath(QStringLiteral("maps/run1/cloud.pcd")), true,
-                                          MapElementData::origin(), 2, map));
-    flight.maps()->add(map);
-    auto* temporary = new MapData(QStringLiteral("map-tmp"), QStringLiteral("Live"), true, MapElementData::origin());
-    temporary->setTemporary(true);
-    flight.maps()->add(temporary);
-
-    flight.visualParameters()->setAutoAssociateData(false);
-    flight.visualParameters()->setDataAssociatedWithTrajectory(AssociatedData::Radiation);
-    flight.visualParameters()->editRadiationDoseRateRange().setBounds(RadiationDoseRate(0.1, uSvh, true),
-                                                                     RadiationDoseRate(3, uSvh, true));
-    flight.setPoisImported(true);
-}
 
 TEST(FlightFileTest, RoundTripKeepsEverythingAFlightHolds)
 {
@@ -365,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                             setFirstSnapshot(poi, snapshot);
                         });
                     },
-                    "picture.file: the picture leads out of the flight's folder"},
+                    "snapshots[0].picture.file: leads out of the flight's folder"},
         CorruptCase{"AnnotationLineShort",
                     [](const QByteArray& good) {
                         return withPoi(good, [](QJsonObject& poi) {
@@ -423,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                         maps.replace(0, map);
                         return withFlight(good, "maps", maps);
                     },
-                    "flight.maps[0].trajectories[0].file: not a regular file"},
+                    "flight.maps[0].trajectories[0].file: leads out of the flight's folder"},
         CorruptCase{"VisualParametersList",
                     [](const QByteArray& good) { return withFlight(good, "visual_parameters", QJsonArray()); },
                     "flight.visual_parameters: expected an object"}),

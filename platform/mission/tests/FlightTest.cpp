@@ -100,7 +100,7 @@ TEST(FlightDescriptorListTest, KeepsUuidOrderAndSignalsWhatChanged)
     EXPECT_TRUE(gone.isNull());
 }
 
-TEST(FlightLoaderTest, EmitsLoadedNotFoundOrNothingBeforeReturning)
+TEST(FlightLoaderTest, EmitsLoadedOrNotFoundBeforeReturning)
 {
     FlightFixture fixture;
     FlightLoader loader;
@@ -119,10 +119,12 @@ TEST(FlightLoaderTest, EmitsLoadedNotFoundOrNothingBeforeReturning)
     ASSERT_EQ(notFound.count(), 1);
     EXPECT_EQ(notFound[0][0].toString(), missing.ekvoFilePath());
 
+    // A file that is there but does not read is reported like a missing one.
     fixture.writeFile("{ not json");
     EXPECT_FALSE(loader.load(listed));
     EXPECT_EQ(loaded.count(), 1);
-    EXPECT_EQ(notFound.count(), 1);
+    ASSERT_EQ(notFound.count(), 2);
+    EXPECT_EQ(notFound[1][0].toString(), fixture.path);
 }
 
 TEST(FlightLoaderTest, EmitsOnThePoolThreadThatLoads)

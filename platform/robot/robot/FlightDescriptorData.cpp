@@ -51,7 +51,8 @@ QStringList FlightDescriptorData::flightFiles() const
 
 bool FlightDescriptorData::operator==(const FlightDescriptorData& other) const
 {
-    return m_uuid == other.m_uuid && m_robot == other.m_robot && m_dateTime == other.m_dateTime
+    return m_uuid == other.m_uuid && m_robot == other.m_robot && m_robotStatistics == other.m_robotStatistics
+        && m_dateTime == other.m_dateTime
         && m_duration == other.m_duration && m_videoOffset == other.m_videoOffset
         && m_phase == other.m_phase && m_inspectionName == other.m_inspectionName
         && m_flightName == other.m_flightName && m_flightNumber == other.m_flightNumber

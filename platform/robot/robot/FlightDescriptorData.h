@@ -1,6 +1,7 @@
 #pragma once
 
 #include <robot/Identification.h>
+#include <robot/Statistics.h>
 #include <robot/robot_export.h>
 
 #include <units/Time.h>
@@ -38,6 +39,10 @@ public:
     const Identification& robot() const { return m_robot; }
     Identification* editRobot() { return &m_robot; }
     void setRobot(const Identification& robot) { m_robot = robot; }
+    /// The drone's lifetime counters when it flew the flight (empty when
+    /// unknown).
+    const Statistics& robotStatistics() const { return m_robotStatistics; }
+    void setRobotStatistics(const Statistics& statistics) { m_robotStatistics = statistics; }
 
     /// When the flight started (UTC); invalid when unknown.
     const QDateTime& dateTime() const { return m_dateTime; }
@@ -118,6 +123,7 @@ public:
 private:
     QString m_uuid;
     Identification m_robot;
+    Statistics m_robotStatistics;
     QDateTime m_dateTime;
     Time m_duration;
     Time m_videoOffset;

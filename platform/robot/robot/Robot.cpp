@@ -89,6 +89,7 @@ TimeVector<Imu>* Robot::editCameraImu() { return &m_cameraImu; }
 TimeVector<CameraRange>* Robot::editCameraRange() { return &m_cameraRange; }
 TimeVector<VideoSync>* Robot::editVideoSync() { return &m_videoSync; }
 TimeVector<VideoFrame>* Robot::editThermalFrames() { return &m_thermalFrames; }
+TimeVector<ThermalFrameInfo>* Robot::editThermalFramesInfo() { return &m_thermalFramesInfo; }
 TimeVector<TimeStamped>* Robot::editPointsOfInterest() { return &m_pointsOfInterest; }
 RadiationSensor* Robot::editRadiationSensor() { return &m_radiationSensor; }
 TimeVector<RadiationLevel>* Robot::editRadiationLevel() { return &m_radiationLevel; }
@@ -107,6 +108,26 @@ void Robot::updateCameraPositionSource()
         camera.append(Position(pose.timeStamp(), pose.position() + pose.orientation().rotatedVector(place),
                                pose.orientation()));
     m_cameraPosition = camera;
+}
+
+void Robot::computeThermalVideoMinMax()
+{
+    if (m_thermalFramesInfo.isEmpty()) {
+        m_hasThermalMinMax = false;
+        m_thermalVideoMin = 0;
+        m_thermalVideoMax = 65535;
+        return;
+    }
+    quint16 lowest = 65535;
+    quint16 highest = 0;
+    for (int i = 0; i < m_thermalFramesInfo.size(); ++i) {
+        const ThermalFrameInfo info = m_thermalFramesInfo.at(i);
+        lowest = qMin(lowest, info.min());
+        highest = qMax(highest, info.max());
+    }
+    m_thermalVideoMin = lowest;
+    m_thermalVideoMax = highest;
+    m_hasThermalMinMax = true;
 }
 
 } // namespace korv

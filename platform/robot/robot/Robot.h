@@ -71,6 +71,9 @@ public:
     TimeVector<CameraRange>* editCameraRange();
     TimeVector<VideoSync>* editVideoSync();
     TimeVector<VideoFrame>* editThermalFrames();
+    /// The per-frame range of the thermal video, which the flight's thermal
+    /// metadata file fills.
+    TimeVector<ThermalFrameInfo>* editThermalFramesInfo();
     TimeVector<TimeStamped>* editPointsOfInterest();
     RadiationSensor* editRadiationSensor();
     TimeVector<RadiationLevel>* editRadiationLevel();
@@ -94,6 +97,12 @@ public:
     /// may run on a loading worker (the drone model table is safe to build
     /// from any thread).
     void updateCameraPositionSource();
+
+    /// Measures the thermal video's range from `thermalFramesInfo`: the
+    /// lowest `min` and the highest `max` of its records. With no record the
+    /// range goes back to its default (0 to 65535, not measured); otherwise
+    /// `hasThermalMinMax` becomes true.
+    void computeThermalVideoMinMax();
 
 private:
     FlightInfo m_flight;

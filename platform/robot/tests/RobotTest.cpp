@@ -39,6 +39,7 @@ TEST(RobotTest, EditAccessorsAreTheViewsOwnParts)
         {robot.editCameraRange(), view.cameraRange()},
         {robot.editVideoSync(), view.videoSync()},
         {robot.editThermalFrames(), view.thermalFrames()},
+        {robot.editThermalFramesInfo(), view.thermalFramesInfo()},
         {robot.editPointsOfInterest(), view.pointsOfInterest()},
         {robot.editRadiationSensor(), view.radiationSensor()},
         {robot.editRadiationLevel(), view.radiationLevel()},
@@ -149,6 +150,43 @@ TEST(RobotTest, SeriesKeepAppendOrder)
     }
     EXPECT_EQ(robot.cameraImu()->first().timeStamp(), ms(30));
     EXPECT_EQ(robot.cameraImu()->last().timeStamp(), ms(40));
+}
+
+struct ThermalRangeCase
+{
+    const char* name;
+    QList<ThermalFrameInfo> frames;
+    bool measured;
+    quint16 min;
+    quint16 max;
+};
+
+// The video's range spans the lowest minimum and the highest maximum,
+// wherever they lie; an emptied series puts the default range back.
+TEST(RobotTest, ThermalVideoRangeFromFrameRecords)
+{
+    const ThermalRangeCase cases[] = {
+        {"none", {}, false, 0, 65535},
+        {"one", {ThermalFrameInfo(ms(0), 300, 900)}, true, 300, 900},
+        {"spread",
+         {ThermalFrameInfo(ms(0), 500, 700), ThermalFrameInfo(ms(40), 120, 650), ThermalFrameInfo(ms(80), 400, 4000)},
+         true, 120, 4000},
+        {"full scale", {ThermalFrameInfo(ms(0), 0, 65535)}, true, 0, 65535},
+    };
+    for (const ThermalRangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Robot robot;
+        // A range measured before is replaced, never merged.
+        robot.editThermalFramesInfo()->append(ThermalFrameInfo(ms(0), 1, 2));
+        robot.computeThermalVideoMinMax();
+        robot.editThermalFramesInfo()->clear();
+        for (const ThermalFrameInfo& frame : c.frames)
+            robot.editThermalFramesInfo()->append(frame);
+        robot.computeThermalVideoMinMax();
+        EXPECT_EQ(robot.hasThermalMinMax(), c.measured);
+        EXPECT_EQ(robot.thermalVideoMin(), c.min);
+        EXPECT_EQ(robot.thermalVideoMax(), c.max);
+    }
 }
 
 TEST(ImuTest, TimeStampIsRewritable)

@@ -20,6 +20,7 @@ void GenericProxyModel::setSearch(const QString& search)
     if (search == m_search)
         return;
     m_search = search;
+    m_needle = search.toLower();
     emit searchChanged();
 }
 
@@ -30,14 +31,28 @@ bool GenericProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourc
     const QAbstractItemModel* source = sourceModel();
     if (!source)
         return false;
-    const QString needle = m_search.toLower();
-    const int roles = source->roleNames().size();
+    const int roles = int(source->roleNames().size());
     const int columns = source->columnCount();
     for (int column = 0; column < columns; ++column) {
         const QModelIndex index = source->index(sourceRow, column, sourceParent);
+        // Models often give one shared text under several roles (display and
+        // edit): a text already searched in this cell is not searched again.
+        const QChar* searched = nullptr;
         for (int role = 0; role < roles; ++role) {
-            if (source->data(index, role).toString().toLower().contains(needle))
+            const QVariant value = source->data(index, role);
+            if (!value.isValid())
+                continue;
+            if (value.metaType().id() == QMetaType::QString) {
+                // Compared in place, without a lowered copy.
+                const QString& text = *static_cast<const QString*>(value.constData());
+                if (text.isEmpty() || text.constData() == searched)
+                    continue;
+                if (text.contains(m_needle, Qt::CaseInsensitive))
+                    return true;
+                searched = text.constData();
+            } else if (value.toString().contains(m_needle, Qt::CaseInsensitive)) {
                 return true;
+            }
         }
     }
     return false;

@@ -32,6 +32,7 @@ protected:
 
 private:
     QString m_search;
+    QString m_needle; // m_search lowered, once per search
 };
 
 /// Makes search proxies for QML; one process-wide instance, made again after

@@ -176,6 +176,65 @@ TEST(GenericProxyModel, SearchesEveryColumnInAnyCase)
     EXPECT_EQ(proxy.rowCount(), 0);
 }
 
+// Rows of mixed values: accented text, numbers under other roles, a row
+// whose only match would be an invalid value's (empty) text.
+QStandardItemModel* mixedTable(QObject* parent)
+{
+    auto* model = new QStandardItemModel(0, 2, parent);
+    const auto add = [model](const QString& name, const QString& place, const QVariant& tip, const QVariant& status) {
+        auto* first = new QStandardItem(name);
+        auto* second = new QStandardItem(place);
+        if (tip.isValid())
+            second->setData(tip, Qt::ToolTipRole);
+        if (status.isValid())
+            second->setData(status, Qt::StatusTipRole);
+        model->appendRow({first, second});
+    };
+    add(QStringLiteral("Été"), QStringLiteral("Besançon"), 4711, QVariant());
+    add(QStringLiteral("ÉCOLE"), QStringLiteral("Zürich"), QVariant(), 2.5);
+    add(QStringLiteral("Straße"), QStringLiteral("ÅRHUS"), QStringLiteral("Tip 12"), QVariant());
+    add(QStringLiteral("plain"), QString(), QVariant(), QVariant());
+    return model;
+}
+
+TEST(GenericProxyModel, FindsTheSameRowsForEverySearch)
+{
+    struct Case
+    {
+        const char* search;
+        QStringList rows; // first column of the rows shown, in the proxy's order
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"été", {QStringLiteral("Été")}},
+        {"ÉTÉ", {QStringLiteral("Été")}},
+        {"ete", {}},
+        {"é", {QStringLiteral("ÉCOLE"), QStringLiteral("Été")}},
+        {"ÇON", {QStringLiteral("Été")}},
+        {"zÜr", {QStringLiteral("ÉCOLE")}},
+        {"åRh", {QStringLiteral("Straße")}},
+        {"STRASSE", {}},
+        {"straße", {QStringLiteral("Straße")}},
+        {"471", {QStringLiteral("Été")}},
+        {"2.5", {QStringLiteral("ÉCOLE")}},
+        {"12", {QStringLiteral("Straße")}},
+        {"tip", {QStringLiteral("Straße")}},
+        {"PLAIN", {QStringLiteral("plain")}},
+        {" ", {QStringLiteral("Straße")}},
+        {"nothing", {}},
+    };
+    QObject owner;
+    korv::GenericProxyModel proxy(mixedTable(&owner), &owner);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (const Case& c : cases) {
+        proxy.setSearch(QString::fromUtf8(c.search));
+        QStringList shown;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            shown.append(proxy.index(row, 0).data().toString());
+        EXPECT_EQ(shown, c.rows) << "search \"" << c.search << '"';
+    }
+}
+
 TEST(GenericProxyModelFactory, CreatesOwnedProxiesAndIsRecreatedAfterDeletion)
 {
     QObject owner;

@@ -39,7 +39,11 @@ kelnetqt::Header::OverrideFunc ScriptedDrone::replyTo(const kelnetqt::Header& re
 
 kelnetqt::Header::OverrideFunc ScriptedDrone::replyAs(const kelnetqt::Header& request, quint8 endpoint) const
 {
-    return [request, endpoint](kelnetqt::Header& header) { header.reply(request, endpoint); };
+    return [request, endpoint, unrouted = m_unrouted](kelnetqt::Header& header) {
+        header.reply(request, endpoint);
+        if (unrouted)
+            header.unsetRouting();
+    };
 }
 
 bool ScriptedDrone::keepSilent(const QString& message)

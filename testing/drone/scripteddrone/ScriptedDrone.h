@@ -62,6 +62,9 @@ public:
     // GetDeviceInfo); the drone's own endpoint until set. A real drone
     // answers them from its avionics while the logger answers the rest.
     void setIdentificationEndpoint(quint8 endpoint) { m_identificationEndpoint = endpoint; }
+    // Answers without a routing block, as some drone firmware sends them
+    // (the request's routing is not echoed); routed answers by default.
+    void setUnroutedAnswers(bool unrouted) { m_unrouted = unrouted; }
     // A silent drone counts every request as unanswered and answers none.
     void setSilent(bool silent) { m_silent = silent; }
     bool isSilent() const { return m_silent; }
@@ -88,6 +91,7 @@ private:
     quint8 m_endpoint;
     quint8 m_identificationEndpoint;
     bool m_silent = false;
+    bool m_unrouted = false;
     int m_headerId;
     Requests m_requests;
     id::IdentificationFamily m_identification;

@@ -28,7 +28,11 @@ Command line:
                                    dropped without a closing handshake;
                    slow            ... StartedOpti, then nothing for
                                    --slow-seconds (default 30), then the
-                                   normal results.
+                                   normal results;
+                   early-error     ProcessingError (type 5, "Back end
+                                   stopped") at once, before any input is
+                                   checked (the frames are still being
+                                   extracted).
 --protocol-version  the envelope version of every message the server sends
                  (default 1.0.0; another value provokes version errors).
 --file-wait      how long the wait for camera0.csv and every PNG it names may
@@ -66,7 +70,8 @@ def parse_args():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--vio-folder", required=True)
     parser.add_argument("--scenario", default="normal",
-                        choices=["normal", "processing-error", "malformed", "wrong-version", "drop", "slow"])
+                        choices=["normal", "processing-error", "malformed", "wrong-version", "drop", "slow",
+                                 "early-error"])
     parser.add_argument("--protocol-version", default="1.0.0")
     parser.add_argument("--file-wait", type=float, default=60.0)
     parser.add_argument("--step-delay", type=float, default=0.05)
@@ -161,6 +166,9 @@ def write_maps(request):
 
 
 async def play(ws, request):
+    if ARGS.scenario == "early-error":
+        await ws.send(envelope("ProcessingError", {"type": 5, "message": "Back end stopped"}))
+        return
     loop = asyncio.get_running_loop()
     ok, reason = await loop.run_in_executor(None, check_inputs, request)
     veldrapeer.record({"event": "inputs", "ok": ok, "reason": reason})

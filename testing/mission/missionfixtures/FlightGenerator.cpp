@@ -42,6 +42,26 @@ int generateFlights(const QDir& root, int count, IFlightDatabase* database)
     return written;
 }
 
+namespace {
+
+/// The picture of snapshot `s` of point `p`: `image` painted for it, with two
+/// annotations.
+Picture* generatedPicture(QImage& image, int p, int s)
+{
+    image.fill(QColor::fromHsv((p * 37 + s * 11) % 360, 200, 200));
+    QPainter(&image).drawText(4, 16, QString::number(p));
+    auto* picture = new Picture(image);
+    auto* point = new PointAnnotation(picture->properties());
+    point->setPosition(QPointF(p % image.width(), s));
+    auto* line = new LineAnnotation(picture->properties());
+    line->setLine(QLineF(0, 0, p, s + 1));
+    picture->addAnnotation(point);
+    picture->addAnnotation(line);
+    return picture;
+}
+
+} // namespace
+
 void fillFlight(Flight& flight, int pois, int snapshots, const QSize& pictureSize)
 {
     QImage image(pictureSize, QImage::Format_RGB32);
@@ -51,15 +71,7 @@ void fillFlight(Flight& flight, int pois, int snapshots, const QSize& pictureSiz
         poi->setTags({QStringLiteral("generated")});
         poi->setCriticality(Criticality::Level(p % 5));
         for (int s = 0; s < snapshots; ++s) {
-            image.fill(QColor::fromHsv((p * 37 + s * 11) % 360, 200, 200));
-            QPainter(&image).drawText(4, 16, QString::number(p));
-            auto* picture = new Picture(image);
-            auto* point = new PointAnnotation(picture->properties());
-            point->setPosition(QPointF(p % pictureSize.width(), s));
-            auto* line = new LineAnnotation(picture->properties());
-            line->setLine(QLineF(0, 0, p, s + 1));
-            picture->addAnnotation(point);
-            picture->addAnnotation(line);
+            Picture* picture = pictureSize.isEmpty() ? nullptr : generatedPicture(image, p, s);
             auto* snapshot = new Snapshot(poi->id() + QStringLiteral("-s%1").arg(s), picture);
             snapshot->setLogTime(Time(p + s * 0.1, sec, true));
             poi->addSnapshot(snapshot);

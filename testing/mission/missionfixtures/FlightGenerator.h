@@ -23,7 +23,7 @@ int generateFlights(const QDir& root, int count, IFlightDatabase* database);
 
 /// Gives the flight `pois` points of interest, each with `snapshots`
 /// snapshots whose pictures are `pictureSize` pattern images with two
-/// annotations.
+/// annotations (snapshots without a picture when the size is empty).
 void fillFlight(Flight& flight, int pois, int snapshots, const QSize& pictureSize);
 
 } // namespace missionfixtures

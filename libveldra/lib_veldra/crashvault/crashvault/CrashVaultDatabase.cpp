@@ -102,6 +102,20 @@ bool CrashVaultDatabase::setUploaded(const QString& name)
     return true;
 }
 
+ICrashVaultDatabase::CrashDump CrashVaultDatabase::getCrashDump(const QString& name) const
+{
+    QSqlQuery query(connection(s_connectionName));
+    query.prepare(QStringLiteral("SELECT name, data FROM crashdump WHERE name = :name"));
+    query.bindValue(QStringLiteral(":name"), name);
+    if (!query.exec()) {
+        warnQueryFailed(query);
+        return CrashDump();
+    }
+    if (!query.next())
+        return CrashDump();
+    return CrashDump(query.value(0).toString(), query.value(1).toString());
+}
+
 int CrashVaultDatabase::getSchemeVersion() const
 {
     QSqlQuery query(connection(s_connectionName));

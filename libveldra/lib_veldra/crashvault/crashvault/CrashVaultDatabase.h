@@ -35,6 +35,9 @@ public:
     QList<CrashDump> listDumpsToUpload() const override;
     /// True when the statement ran, also when no dump has that name.
     bool setUploaded(const QString& name) override;
+    /// Runs "SELECT name, data FROM crashdump WHERE name = :name"; a failure
+    /// is logged like the other queries' and gives an invalid dump.
+    CrashDump getCrashDump(const QString& name) const override;
 
     /// The version of the table scheme's first row; -1 without a row or on an error.
     int getSchemeVersion() const;

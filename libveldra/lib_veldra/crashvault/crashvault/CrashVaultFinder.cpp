@@ -32,7 +32,8 @@ void CrashVaultFinder::getCrashDumps(const QString& robotSerial, const QString& 
 bool CrashVaultFinder::removeCrashDump(const QString& filePath)
 {
     QFile file(filePath);
-    if (file.remove())
+    // Two imports in a row may both find a dump: the second finds it gone.
+    if (file.remove() || !file.exists())
         return true;
     qWarning() << "Could not delete crash dump:" << filePath << file.errorString();
     return false;

@@ -27,7 +27,8 @@ public:
     /// Emits `crashDumpFound` for each readable dump of the folder, in name order.
     void getCrashDumps(const QString& robotSerial, const QString& folder);
 
-    /// Deletes a dump file that was stored; false (with a warning) when it stays.
+    /// Deletes a dump file that was stored; true also when it is gone
+    /// already, false (with a warning) when it stays.
     static bool removeCrashDump(const QString& filePath);
 
 signals:

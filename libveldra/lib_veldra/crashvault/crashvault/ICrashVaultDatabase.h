@@ -44,6 +44,9 @@ public:
     virtual QList<CrashDump> listDumpsToUpload() const = 0;
     /// Marks the dump of that name uploaded.
     virtual bool setUploaded(const QString& name) = 0;
+    /// The stored dump of that name, uploaded or not; an invalid dump (empty
+    /// name) when none is stored or the lookup failed.
+    virtual CrashDump getCrashDump(const QString& name) const = 0;
 
 protected:
     ICrashVaultDatabase(QObjectPrivate& dd, QObject* parent);

@@ -67,6 +67,10 @@ TEST(CrashVaultFinderTest, FindsMatchingFilesOnlyInNameOrderAndLeavesThem)
     EXPECT_TRUE(CrashVaultFinder::removeCrashDump(folder.filePath("CRD_0001.LOG")));
     EXPECT_FALSE(folder.exists("CRD_0001.LOG"));
     LogCapture log;
+    EXPECT_TRUE(CrashVaultFinder::removeCrashDump(folder.filePath("CRD_0001.LOG"))) << "gone already";
+    EXPECT_TRUE(log.find(QtWarningMsg, QStringLiteral("Could not delete crash dump:")).isEmpty());
+    // Something that does not go (tests may run as root: a folder in its place).
+    ASSERT_TRUE(folder.mkdir("CRD_0001.LOG"));
     EXPECT_FALSE(CrashVaultFinder::removeCrashDump(folder.filePath("CRD_0001.LOG")));
     EXPECT_EQ(log.find(QtWarningMsg, QStringLiteral("Could not delete crash dump:")).size(), 1);
 }

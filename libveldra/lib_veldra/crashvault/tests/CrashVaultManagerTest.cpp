@@ -1,3 +1,5 @@
+#include <support/SqliteCli.h>
+
 #include <crashvault/CrashVaultDatabase.h>
 #include <crashvault/CrashVaultManager.h>
 #include <ingest/Tarvo3StoragesManager.h>
@@ -6,8 +8,12 @@
 #include <robot/Robot.h>
 #include <veldratest/LogCapture.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +28,7 @@ using korv::CrashVaultDatabase;
 using korv::CrashVaultManager;
 using korv::ICrashVaultDatabase;
 using CrashDump = korv::ICrashVaultDatabase::CrashDump;
+using korv::logbooktest::SqliteCli;
 using veldratest::LogCapture;
 
 namespace {
@@ -44,6 +51,7 @@ public:
     }
     QList<CrashDump> listDumpsToUpload() const override { return m_database->listDumpsToUpload(); }
     bool setUploaded(const QString& name) override { return m_database->setUploaded(name); }
+    CrashDump getCrashDump(const QString& name) const override { return m_database->getCrashDump(name); }
 
     QStringList added;
     bool offMainThread = false;
@@ -126,16 +134,17 @@ TEST_F(CrashVaultManagerTest, StoresDumpsInNameOrderThenDeletesThem)
                              5000);
     EXPECT_TRUE(QFile::exists(avionics("notes.txt")));
 
-    // Later: one new dump, and one whose name is already stored (kept on the drone).
+    // Later: one new dump, and one whose name is already stored with other
+    // text (stored beside the first under a name of its own).
     writeFile(avionics("CRD_0003.LOG"), "third");
     writeFile(avionics("CRD_0001.LOG"), "first again");
     importAndWait(manager, database, 4);
-    EXPECT_EQ(database.added.mid(2), (QStringList{"AB123-CRD_0001", "AB123-CRD_0003"}));
+    EXPECT_EQ(database.added.mid(2), (QStringList{"AB123-CRD_0001-2", "AB123-CRD_0003"}));
     EXPECT_EQ(real.listDumpsToUpload(), (QList<CrashDump>{{"AB123-CRD_0001", "first"},
                                                            {"AB123-CRD_0002", "second"},
+                                                           {"AB123-CRD_0001-2", "first again"},
                                                            {"AB123-CRD_0003", "third"}}));
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(avionics("CRD_0003.LOG")), 5000);
-    EXPECT_TRUE(QFile::exists(avionics("CRD_0001.LOG")));
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(avionics()).entryList({"CRD_*"}, QDir::Files).isEmpty(), 5000);
 }
 
 TEST_F(CrashVaultManagerTest, AnEmptySerialLeavesTheDumpsOnTheDroneUntilItIsKnown)
@@ -184,6 +193,92 @@ TEST_F(CrashVaultManagerTest, AManagerDeletedDuringTheImportStoresNothing)
     EXPECT_TRUE(database.added.isEmpty());
     EXPECT_TRUE(QFile::exists(avionics("CRD_0001.LOG")));
 }
+
+TEST_F(CrashVaultManagerTest, AManagerDeletedBeforeItsWorkerRunsStoresNothing)
+{
+    writeFile(avionics("CRD_0001.LOG"), "first");
+    CrashVaultDatabase real(QDir(m_local.path()).filePath("crashdump.sqlite"));
+    RecordingDatabase database(&real);
+    // The pool's one thread is busy until the manager is gone.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore busy;
+    pool->start([&busy] { busy.acquire(); });
+    {
+        CrashVaultManager manager(&m_robot, m_storages.get(), &database);
+        manager.importCrashDumps();
+    }
+    busy.release();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(database.added.isEmpty());
+    EXPECT_TRUE(QFile::exists(avionics("CRD_0001.LOG")));
+}
+
+struct DuplicateCase
+{
+    const char* name;
+    QList<CrashDump> storedBefore;
+    QStringList uploadedBefore;
+    QByteArray onTheDrone; // CRD_0001.LOG
+    QList<CrashDump> storedAfter;
+    QStringList toUploadAfter;
+};
+
+class CrashDumpNamedLikeAStoredOne : public CrashVaultManagerTest,
+                                     public ::testing::WithParamInterface<DuplicateCase>
+{
+};
+
+TEST_P(CrashDumpNamedLikeAStoredOne, LeavesTheDroneOnceItsTextIsStored)
+{
+    const DuplicateCase& c = GetParam();
+    const QString file = QDir(m_local.path()).filePath("crashdump.sqlite");
+    CrashVaultDatabase real(file);
+    for (const CrashDump& dump : c.storedBefore)
+        ASSERT_TRUE(real.addCrashDump(dump));
+    for (const QString& name : c.uploadedBefore)
+        ASSERT_TRUE(real.setUploaded(name));
+    writeFile(avionics("CRD_0001.LOG"), c.onTheDrone);
+    RecordingDatabase database(&real);
+    CrashVaultManager manager(&m_robot, m_storages.get(), &database);
+    manager.importCrashDumps();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(avionics("CRD_0001.LOG")), 10000);
+    QThreadPool::globalInstance()->waitForDone();
+    QList<CrashDump> stored;
+    const QJsonArray rows = SqliteCli::rows(file, "SELECT name, data FROM crashdump ORDER BY name;");
+    for (const QJsonValue& row : rows)
+        stored.append({row["name"].toString(), row["data"].toString()});
+    EXPECT_EQ(stored, c.storedAfter);
+    QStringList toUpload;
+    for (const CrashDump& dump : real.listDumpsToUpload())
+        toUpload.append(dump.name);
+    toUpload.sort();
+    EXPECT_EQ(toUpload, c.toUploadAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, CrashDumpNamedLikeAStoredOne,
+    ::testing::Values(
+        DuplicateCase{"SameTextIsStoredOnce", {{"AB123-CRD_0001", "trace"}}, {}, "trace",
+                      {{"AB123-CRD_0001", "trace"}}, {"AB123-CRD_0001"}},
+        DuplicateCase{"SameTextUploadedAlreadyStaysUploaded", {{"AB123-CRD_0001", "trace"}}, {"AB123-CRD_0001"},
+                      "trace", {{"AB123-CRD_0001", "trace"}}, {}},
+        DuplicateCase{"OtherTextGetsANameOfItsOwn", {{"AB123-CRD_0001", "trace"}}, {"AB123-CRD_0001"}, "new trace",
+                      {{"AB123-CRD_0001", "trace"}, {"AB123-CRD_0001-2", "new trace"}}, {"AB123-CRD_0001-2"}},
+        DuplicateCase{"OtherTextAgainTakesTheNextName",
+                      {{"AB123-CRD_0001", "trace"}, {"AB123-CRD_0001-2", "new trace"}}, {}, "third trace",
+                      {{"AB123-CRD_0001", "trace"}, {"AB123-CRD_0001-2", "new trace"},
+                       {"AB123-CRD_0001-3", "third trace"}},
+                      {"AB123-CRD_0001", "AB123-CRD_0001-2", "AB123-CRD_0001-3"}},
+        DuplicateCase{"TextOfAnEarlierCopyIsStoredAlready",
+                      {{"AB123-CRD_0001", "trace"}, {"AB123-CRD_0001-2", "new trace"}}, {}, "new trace",
+                      {{"AB123-CRD_0001", "trace"}, {"AB123-CRD_0001-2", "new trace"}},
+                      {"AB123-CRD_0001", "AB123-CRD_0001-2"}}),
+    [](const ::testing::TestParamInfo<DuplicateCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CrashVaultManagerTest, NoStoragesOrFolderFindsNothing)
 {

@@ -4,29 +4,20 @@
 // the feed reads. Warnings about bad frames and messages are expected and
 // dropped.
 
+#include "FeedFuzzInput.h"
+
 #include <connection/KelnetEndpoint.h>
 #include <robot/Robot.h>
 #include <telemetryfeed/KelnetLogFeed.h>
-
-#include <QByteArray>
-#include <QTemporaryFile>
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool quiet = [] {
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        return true;
-    }();
-    (void)quiet;
-
-    QTemporaryFile file;
-    if (!file.open() || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush())
-        return 0;
-    korv::Robot robot;
-    korv::KelnetEndpoint endpoint;
-    korv::KelnetLogFeed feed(&robot, &endpoint);
-    return feed.load(file.fileName(), korv::TaskInfoPtr::create()) ? 0 : 1;
+    return feedfuzz::loadAsFile(data, size, [](const QString& path) {
+        korv::Robot robot;
+        korv::KelnetEndpoint endpoint;
+        korv::KelnetLogFeed(&robot, &endpoint).load(path, korv::TaskInfoPtr::create());
+    });
 }

@@ -22,8 +22,9 @@ KelnetLiveFeed::KelnetLiveFeed(Robot* robot, KelnetConnection* connection, IFlig
     connect(client, &kelserviceqt::LogbookClient::flightReceived, this, &KelnetLiveFeed::onLogbookFlightReceived);
     connect(client, &kelserviceqt::LogbookClient::finished, this,
             [] { qCDebug(lcTelemetryKelnet) << "Logbook download finished !"; });
-    client->setFlightFilterCallback(
-        [this](const VersionedFlightList& uids) { return onLogbookFlightListReceived(uids); });
+    client->setFlightFilterCallback([this](const kelserviceqt::LogbookClient::VersionedFlightList& uids) {
+        return onLogbookFlightListReceived(uids);
+    });
     client->start();
     connect(client, &kelserviceqt::LogbookClient::finished, this, &KelnetLiveFeed::onLogbookDownloadFinished);
 }
@@ -35,7 +36,8 @@ KelnetLiveFeed::~KelnetLiveFeed()
         m_connection->logbookClient()->setFlightFilterCallback({});
 }
 
-KelnetLiveFeed::VersionedFlightList KelnetLiveFeed::onLogbookFlightListReceived(VersionedFlightList uids)
+kelserviceqt::LogbookClient::VersionedFlightList
+KelnetLiveFeed::onLogbookFlightListReceived(kelserviceqt::LogbookClient::VersionedFlightList uids)
 {
     if (m_database) {
         m_versions = m_database->listFlights();
@@ -43,8 +45,8 @@ KelnetLiveFeed::VersionedFlightList KelnetLiveFeed::onLogbookFlightListReceived(
         qCWarning(lcTelemetryKelnet) << "No logbook database: every listed flight is downloaded";
         m_versions = QHash<QString, int>();
     }
-    VersionedFlightList result;
-    for (const VersionedUid& entry : uids) {
+    kelserviceqt::LogbookClient::VersionedFlightList result;
+    for (const kelserviceqt::LogbookClient::VersionedUid& entry : uids) {
         const int stored = m_versions->value(entry.uid, -1);
         if (stored < int(entry.version)) {
             result.append(entry);

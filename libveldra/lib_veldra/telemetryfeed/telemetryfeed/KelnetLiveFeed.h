@@ -36,9 +36,6 @@ class TELEMETRYFEED_EXPORT KelnetLiveFeed : public KelnetFeed
 {
     Q_OBJECT
 public:
-    using VersionedUid = kelserviceqt::LogbookClient::VersionedUid;
-    using VersionedFlightList = QList<VersionedUid>;
-
     KelnetLiveFeed(Robot* robot, KelnetConnection* connection, IFlightLogbookDatabase* database,
                    QObject* parent = nullptr);
     ~KelnetLiveFeed() override;
@@ -49,7 +46,8 @@ public:
 public Q_SLOTS:
     void onLogbookFlightReceived(QString uid, ushort version, QString json);
     void onLogbookDownloadFinished() const;
-    VersionedFlightList onLogbookFlightListReceived(VersionedFlightList uids);
+    kelserviceqt::LogbookClient::VersionedFlightList
+    onLogbookFlightListReceived(kelserviceqt::LogbookClient::VersionedFlightList uids);
 
 private:
     KelnetConnection* m_connection;

@@ -76,6 +76,18 @@ std::unique_ptr<LogFile> parse(const QString& path, const QSharedPointer<TaskInf
     return std::unique_ptr<LogFile>(decoder.parse(path, task));
 }
 
+/// The log's start as a local date and time; invalid when its milliseconds
+/// are not a number or lie beyond what a date and time can hold.
+QDateTime startOf(const LogFileDef& def)
+{
+    // 2^63 is exact as a double; every double below it converts.
+    constexpr double limit = 9223372036854775808.0;
+    const double milliseconds = def.timeStamp.value(msec);
+    if (!(milliseconds > -limit && milliseconds < limit))
+        return QDateTime();
+    return QDateTime::fromMSecsSinceEpoch(qint64(milliseconds), Qt::LocalTime);
+}
+
 } // namespace
 
 Tarvo2LogFeed::Tarvo2LogFeed(Robot* robot, QObject* parent)
@@ -106,6 +118,12 @@ bool Tarvo2LogFeed::loadFlight(const QString& path, QSharedPointer<TaskInfo> tas
     const std::unique_ptr<LogFile> file = parse(path, task);
     if (!file)
         return false;
+    if (!startOf(file->fileDef()).isValid()) {
+        qCWarning(lcTelemetryLog) << "Start time out of range:" << file->fileDef().timeStamp.value(msec) << path;
+        if (task)
+            task->setFailed(translated("The start time of log %1 is out of range").arg(path));
+        return false;
+    }
     Robot* target = robot();
     *target->editFlight() = extractFlightInfo(*file);
     *target->editIdentification() = extractIdentification(*file);
@@ -138,8 +156,7 @@ bool Tarvo2LogFeed::loadThermal(const QString& path, QSharedPointer<TaskInfo> ta
 FlightInfo Tarvo2LogFeed::extractFlightInfo(const LogFile& file)
 {
     const LogFileDef& def = file.fileDef();
-    const QDateTime start = QDateTime::fromMSecsSinceEpoch(qint64(def.timeStamp.value(msec)), Qt::LocalTime);
-    return FlightInfo(start, def.missionName, def.flightName, quint32(def.flightNumber), extractFlightDuration(file));
+    return FlightInfo(startOf(def), def.missionName, def.flightName, quint32(def.flightNumber), extractFlightDuration(file));
 }
 
 Time Tarvo2LogFeed::extractFlightDuration(const LogFile& file)

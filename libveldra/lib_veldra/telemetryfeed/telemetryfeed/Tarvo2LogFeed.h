@@ -27,6 +27,10 @@ class LogVariable;
 ///   missing group or variable leaves its series empty.
 /// - Times are milliseconds; angles of the state estimation are radians, the
 ///   camera servo angle degrees; ranges are millimetres.
+/// - A log whose start time ("start_time_ms") is not a number or beyond what
+///   a date and time can hold fails the load (the task fails with a text)
+///   and leaves the robot untouched; `extractFlightInfo` gives such a log an
+///   invalid start.
 /// - Invalid radiation samples are kept, invalid, at -1.
 /// - A thermal frame is stored big-endian; `readImage` copies at most the
 ///   19,200 pixels of the 160 × 120 image, fewer leave the rest zero.

@@ -17,6 +17,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 using namespace korv;
@@ -170,4 +173,24 @@ TEST_F(LiveFeed, WithoutDatabaseEveryFlightReachesTheRobot)
     EXPECT_EQ(drone.requests().flights, 2);
     EXPECT_EQ(logbookNames(), QStringList({"A", "B"}));
     EXPECT_TRUE(robot.flightLogbook()->isComplete());
+}
+
+TEST_F(LiveFeed, FlightListSlotTakesTheClientsList)
+{
+    using kelserviceqt::LogbookClient;
+    // The client hands its own list type to the filter, and the feed's slot is that filter.
+    static_assert(std::is_same_v<LogbookClient::FlightFilter,
+                                 std::function<LogbookClient::VersionedFlightList(
+                                     const LogbookClient::VersionedFlightList&)>>);
+    ASSERT_TRUE(database.addFlight({"same", 3, flightText("stored same"), false}));
+    KelnetLiveFeed feed(&robot, &connection, &database);
+    ASSERT_TRUE(waitForLogbook(robot));
+
+    LogbookClient::VersionedFlightList kept;
+    const LogbookClient::VersionedFlightList listed{{"same", 3}, {"new", 1}};
+    ASSERT_TRUE(QMetaObject::invokeMethod(&feed, "onLogbookFlightListReceived", Qt::DirectConnection,
+                                          Q_RETURN_ARG(kelserviceqt::LogbookClient::VersionedFlightList, kept),
+                                          Q_ARG(kelserviceqt::LogbookClient::VersionedFlightList, listed)));
+    EXPECT_EQ(kept, LogbookClient::VersionedFlightList({{"new", 1}}));
+    EXPECT_EQ(logbookNames(), QStringList({"stored same"}));
 }

@@ -5,6 +5,7 @@
 #include <robot/Robot.h>
 #include <telemetryfeed/Tarvo2LogFeed.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -194,6 +195,56 @@ TEST_F(Tarvo2Feed, UnreadableLogLeavesTheRobot)
     EXPECT_FALSE(feed.load(folder.filePath("none.log"), task));
     EXPECT_EQ(task->result(), Tasks::Failure);
     EXPECT_EQ(robot.identification()->robotType(), DroneSpecType::Unknown);
+}
+
+TEST_F(Tarvo2Feed, StartTimesBeyondADateFailTheLoad)
+{
+    // The smallest log: the container's signature, its version, a definition
+    // holding only the start time, and no group.
+    const auto logOf = [](const QByteArray& startTime) {
+        const QByteArray definition = "{\"start_time_ms\":" + startTime + "}";
+        QByteArray bytes(LogDecoder::Magic, 4);
+        bytes += QByteArray("\x01\x00", 2);
+        const quint32 length = quint32(definition.size());
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += char((length >> shift) & 0xFF);
+        return bytes + definition + QByteArray(4, '\0');
+    };
+    struct Case
+    {
+        QByteArray startTime;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"1700000000000", true}, {"0", true},       {"-86400000", true},
+        {"1e300", false},        {"-1e300", false}, {"9.3e18", false}, {"-9.3e18", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startTime.constData());
+        const QString path = folder.filePath("start.log");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray bytes = logOf(c.startTime);
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+
+        Robot robot;
+        TaskInfoPtr task = TaskInfoPtr::create();
+        EXPECT_EQ(Tarvo2LogFeed(&robot).load(path, task), c.loads);
+        TaskInfoPtr both = TaskInfoPtr::create();
+        EXPECT_EQ(Tarvo2LogFeed(&robot).load(path, path, both), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(task->result(), Tasks::Success);
+            EXPECT_EQ(robot.flight()->start(),
+                      QDateTime::fromMSecsSinceEpoch(c.startTime.toLongLong(), Qt::LocalTime));
+            EXPECT_EQ(robot.identification()->robotType(), DroneSpecType::Tarvo2);
+        } else {
+            EXPECT_EQ(task->result(), Tasks::Failure);
+            EXPECT_EQ(task->message(), "The start time of log " + path + " is out of range");
+            EXPECT_EQ(both->result(), Tasks::Failure);
+            EXPECT_EQ(robot.identification()->robotType(), DroneSpecType::Unknown);
+        }
+    }
 }
 
 TEST_F(Tarvo2Feed, ThermalLog)

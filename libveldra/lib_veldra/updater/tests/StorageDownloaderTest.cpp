@@ -80,6 +80,8 @@ TEST_F(StorageDownloaderTest, ChunksArriveAsTheirConcatenationWithProgress)
     ASSERT_TRUE(waitForOutcome(downloaded, failed));
     ASSERT_EQ(downloaded.size(), 1);
     EXPECT_EQ(downloaded.at(0).at(1).toByteArray(), content);
+    // Hashed as the chunks arrived, and forgotten when the path is asked again.
+    EXPECT_EQ(storage.sha256("slow/big.bin"), QCryptographicHash::hash(content, QCryptographicHash::Sha256));
     ASSERT_GE(progress.size(), 2);
     EXPECT_EQ(progress.last().at(0).toLongLong(), content.size());
     EXPECT_EQ(progress.last().at(1).toLongLong(), content.size());
@@ -100,6 +102,15 @@ TEST_F(StorageDownloaderTest, FailuresGiveDownloadErrorOnly)
     storage.downloadFile("missing/file.bin");
     ASSERT_TRUE(waitForOutcome(downloaded, failed));
     EXPECT_EQ(failed.size(), 1);
+
+    // A connection closed half-way through the announced length.
+    putFile("cut/file.bin", QByteArray(4000, 'c'));
+    failed.clear();
+    storage.downloadFile("cut/file.bin");
+    ASSERT_TRUE(waitForOutcome(downloaded, failed));
+    EXPECT_EQ(failed.size(), 1);
+    EXPECT_TRUE(downloaded.isEmpty());
+    EXPECT_TRUE(storage.sha256("cut/file.bin").isEmpty());
 
     failed.clear();
     storage.downloadFile("hang/file.bin");

@@ -6,6 +6,7 @@
 
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
+#include <veldratest/LogCapture.h>
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -105,11 +106,31 @@ protected:
         return paths;
     }
 
+    /// Checks for the update, downloads its module and expects the module
+    /// refused: the manager ends in Error once and keeps no module file
+    /// (by default "f.bin" in the local folder).
+    void expectModuleRefused(UpdateManager& manager, QString module = QString())
+    {
+        if (module.isEmpty())
+            module = m_local.filePath("f.bin");
+        QSignalSpy finished(&manager, &IUpdateManager::finished);
+        manager.checkUpdate();
+        ASSERT_TRUE(waitForState(manager, {IUpdateManager::UpdateFileAvailable}));
+        manager.download();
+        ASSERT_TRUE(waitForState(manager, {IUpdateManager::Error, IUpdateManager::ModuleAvailable}));
+        EXPECT_EQ(manager.state(), IUpdateManager::Error);
+        EXPECT_EQ(finished.size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(module));
+    }
+
     QTemporaryDir m_local;
 };
 
 TEST_F(UpdateManagerTest, ManifestTable)
 {
+    // The version becomes a folder on the store (and may name the local file):
+    // letters, digits, dots and hyphens only, never ".." or "/"; one without
+    // digits is never newer. A row with a module downloads it afterwards.
     struct Case {
         const char* name;
         QByteArray manifest;
@@ -118,26 +139,38 @@ TEST_F(UpdateManagerTest, ManifestTable)
         IUpdateManager::State state;
         bool upToDate;
         bool compatibleResult;
+        const char* module; // the module's path on the store, downloaded after the check
+        const char* warning; // logged when the check ends in Error
     };
     const QJsonObject noNotes{{"version", "2.0.0"}, {"path", "p"}};
+    const char* unrecognized = "Error: Unrecognized JSON format";
     const QList<Case> cases{
         {"newer", manifest(validManifest("2.0.0")), QVersionNumber(1, 0), true, IUpdateManager::UpdateFileAvailable,
-         false, true},
+         false, true, "x/p/2.0.0/f.bin", nullptr},
         {"newer, not compatible", manifest(validManifest("2.0.0")), QVersionNumber(1, 0), false,
-         IUpdateManager::UpdateFileAvailable, false, false},
+         IUpdateManager::UpdateFileAvailable, false, false, nullptr, nullptr},
+        {"release candidate", manifest(validManifest("2.0.0-rc1")), QVersionNumber(1, 0), true,
+         IUpdateManager::UpdateFileAvailable, false, true, "x/p/2.0.0-rc1/f.bin", nullptr},
         {"1.2.0 over 1.2", manifest(validManifest("1.2.0")), QVersionNumber(1, 2), true,
-         IUpdateManager::UpdateFileAvailable, false, true},
+         IUpdateManager::UpdateFileAvailable, false, true, nullptr, nullptr},
         {"1.2 over 1.2.0", manifest(validManifest("1.2")), QVersionNumber(1, 2, 0), true,
-         IUpdateManager::UpdateFileAvailable, true, true},
+         IUpdateManager::UpdateFileAvailable, true, true, nullptr, nullptr},
         {"same", manifest(validManifest("1.2")), QVersionNumber(1, 2), true, IUpdateManager::UpdateFileAvailable, true,
-         true},
-        {"no notes", manifest(noNotes), QVersionNumber(1, 0), true, IUpdateManager::Error, true, true},
+         true, nullptr, nullptr},
         {"version without digits", manifest(validManifest("beta")), QVersionNumber(1, 0), true,
-         IUpdateManager::Error, true, true},
-        {"version naming a folder", manifest(validManifest("../2.0")), QVersionNumber(1, 0), true,
-         IUpdateManager::Error, true, true},
-        {"not JSON", "{\"version\": ", QVersionNumber(1, 0), true, IUpdateManager::Error, true, true},
+         IUpdateManager::UpdateFileAvailable, true, true, nullptr, nullptr},
+        {"no notes", manifest(noNotes), QVersionNumber(1, 0), true, IUpdateManager::Error, true, true, nullptr,
+         unrecognized},
+        {"version naming a parent folder", manifest(validManifest("../x")), QVersionNumber(1, 0), true,
+         IUpdateManager::Error, true, true, nullptr, unrecognized},
+        {"version naming a subfolder", manifest(validManifest("a/b")), QVersionNumber(1, 0), true,
+         IUpdateManager::Error, true, true, nullptr, unrecognized},
+        {"version climbing out by dots", manifest(validManifest("2.0..")), QVersionNumber(1, 0), true,
+         IUpdateManager::Error, true, true, nullptr, unrecognized},
+        {"not JSON", "{\"version\": ", QVersionNumber(1, 0), true, IUpdateManager::Error, true, true, nullptr,
+         "Error: JSON parsing issue:"},
     };
+    const QString manifestRequest = "/artifactory/generic-local/manifests/update.json";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         putFile("manifests/update.json", c.manifest);
@@ -147,13 +180,15 @@ TEST_F(UpdateManagerTest, ManifestTable)
         QSignalSpy checked(&manager, &IUpdateManager::updateChecked);
         QSignalSpy finished(&manager, &IUpdateManager::finished);
         m_peer->clearRecords();
+        veldratest::LogCapture capture;
 
         manager.checkUpdate();
         EXPECT_EQ(manager.state(), IUpdateManager::DownloadUpdateFile);
         ASSERT_TRUE(waitForState(manager, {IUpdateManager::UpdateFileAvailable, IUpdateManager::Error}));
         EXPECT_EQ(manager.state(), c.state);
-        EXPECT_EQ(requestedPaths(), QStringList{"/artifactory/generic-local/manifests/update.json"});
+        EXPECT_EQ(requestedPaths(), QStringList{manifestRequest});
         if (c.state == IUpdateManager::Error) {
+            EXPECT_EQ(capture.find(QtWarningMsg, c.warning).size(), 1);
             EXPECT_TRUE(checked.isEmpty());
             ASSERT_EQ(finished.size(), 1);
             EXPECT_FALSE(finished.at(0).at(0).toBool());
@@ -161,6 +196,10 @@ TEST_F(UpdateManagerTest, ManifestTable)
             EXPECT_TRUE(manager.filePathOnServer().isEmpty());
             EXPECT_FALSE(QSettings().contains(settingsKey));
             EXPECT_EQ(manager.updateTask()->info()->result(), Tasks::Failure);
+            // Nothing is fetched after a refused manifest.
+            manager.download();
+            EXPECT_EQ(requestedPaths(), QStringList{manifestRequest});
+            EXPECT_TRUE(QDir(m_local.path()).isEmpty());
             continue;
         }
         ASSERT_EQ(checked.size(), 1);
@@ -174,6 +213,20 @@ TEST_F(UpdateManagerTest, ManifestTable)
         const qint64 stored = QSettings().value(settingsKey).toLongLong();
         EXPECT_LE(qAbs(stored - QDateTime::currentSecsSinceEpoch()), 5);
         QSettings().remove(settingsKey);
+        if (!c.module)
+            continue;
+
+        const QByteArray module = QByteArray("module of ") + c.name;
+        putFile(c.module, module);
+        manager.download();
+        ASSERT_TRUE(waitForState(manager, {IUpdateManager::ModuleAvailable, IUpdateManager::Error}));
+        EXPECT_EQ(manager.state(), IUpdateManager::ModuleAvailable);
+        EXPECT_EQ(requestedPaths(), (QStringList{manifestRequest, QString("/artifactory/generic-local/") + c.module}));
+        QFile local(m_local.filePath("f.bin"));
+        ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+        EXPECT_EQ(local.readAll(), module);
+        local.close();
+        EXPECT_TRUE(local.remove());
     }
 }
 
@@ -312,14 +365,7 @@ TEST_F(UpdateManagerTest, ChecksumsDecideWhatIsKept)
     ASSERT_TRUE(QFile::remove(m_local.filePath("f.bin")));
     putFile("x/p/2.0.0/f.bin", "a tampered module");
     TestUpdateManager second(&storage, QVersionNumber(1, 0), m_local.path());
-    QSignalSpy finished(&second, &IUpdateManager::finished);
-    second.checkUpdate();
-    ASSERT_TRUE(waitForState(second, {IUpdateManager::UpdateFileAvailable}));
-    second.download();
-    ASSERT_TRUE(waitForState(second, {IUpdateManager::Error, IUpdateManager::ModuleAvailable}));
-    EXPECT_EQ(second.state(), IUpdateManager::Error);
-    EXPECT_EQ(finished.size(), 1);
-    EXPECT_FALSE(QFile::exists(m_local.filePath("f.bin")));
+    expectModuleRefused(second);
     EXPECT_EQ(second.updateTask()->info()->subTasks().last()->message(), "Failed to download module");
 }
 
@@ -347,6 +393,17 @@ TEST_F(UpdateManagerTest, CancelOnlyStopsARunningDownload)
     EXPECT_FALSE(QFile::exists(m_local.filePath("f.bin")));
 }
 
+TEST_F(UpdateManagerTest, AModuleCutOffHalfWayIsNotKept)
+{
+    const QByteArray module(100000, 'm');
+    putFile("manifests/update.json", manifest(validManifest("2.0.0", module)));
+    putFile("cut/p/2.0.0/f.bin", module);
+    JFrogStorage storage(&m_manager);
+    TestUpdateManager manager(&storage, QVersionNumber(1, 0), m_local.path());
+    manager.prefix = "cut/";
+    expectModuleRefused(manager);
+}
+
 TEST_F(UpdateManagerTest, MissingModuleAndUnwritableTargetEndInError)
 {
     putFile("manifests/update.json", manifest(validManifest("2.0.0")));
@@ -364,14 +421,7 @@ TEST_F(UpdateManagerTest, MissingModuleAndUnwritableTargetEndInError)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     TestUpdateManager manager(&storage, QVersionNumber(1, 0), m_local.filePath("plain-file/below"));
-    QSignalSpy finished(&manager, &IUpdateManager::finished);
-    manager.checkUpdate();
-    ASSERT_TRUE(waitForState(manager, {IUpdateManager::UpdateFileAvailable}));
-    manager.download();
-    ASSERT_TRUE(waitForState(manager, {IUpdateManager::Error, IUpdateManager::ModuleAvailable}));
-    EXPECT_EQ(manager.state(), IUpdateManager::Error);
-    EXPECT_EQ(finished.size(), 1);
-    EXPECT_FALSE(QFileInfo::exists(m_local.filePath("plain-file/below/f.bin")));
+    expectModuleRefused(manager, m_local.filePath("plain-file/below/f.bin"));
     EXPECT_EQ(manager.updateTask()->info()->subTasks().last()->message(), "Failed to download module");
 }
 

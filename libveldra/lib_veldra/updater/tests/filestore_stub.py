@@ -7,8 +7,9 @@ Serves the files below --root, in one of two forms:
   from the request's own x-ms-date and x-ms-version and the published string
   to sign (403 otherwise).
 A path below "slow/" is sent in four chunks 100 ms apart; one below "hang/"
-sends its headers and first bytes, then nothing for 30 s. Every request is
-recorded as a JSON line.
+sends its headers and first bytes, then nothing for 30 s; one below "cut/"
+announces its whole length, sends half of it and closes the connection.
+Every request is recorded as a JSON line.
 """
 import argparse
 import base64
@@ -81,7 +82,7 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Content-Length", str(size))
         self.end_headers()
-        if not relative.startswith(("slow/", "hang/")):
+        if not relative.startswith(("slow/", "hang/", "cut/")):
             with open(local, "rb") as f:
                 while True:
                     chunk = f.read(1 << 20)
@@ -97,6 +98,10 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.write(content[i:i + step])
                 self.wfile.flush()
                 time.sleep(0.1)
+        elif relative.startswith("cut/"):
+            self.wfile.write(content[:len(content) // 2])
+            self.wfile.flush()
+            self.close_connection = True
         elif relative.startswith("hang/"):
             self.wfile.write(content[:1])
             self.wfile.flush()

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
+#include <memory>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -22,9 +25,15 @@ namespace korv {
 /// - A reply that ends with an error (network, HTTP status, abort) gives
 ///   `downloadError`; one that ends well gives `fileDownloaded` with the
 ///   concatenation of everything it delivered. The reply then leaves the
-///   running list and is deleted later.
+///   running list and is deleted later. A reply that ends well but delivered
+///   fewer bytes than its Content-Length (a connection cut off half-way)
+///   gives `downloadError` too.
 /// - The signals carry no request identifier: one download at a time is the
-///   intended use. The whole file is held in memory.
+///   intended use. The whole file is held in memory once: a block of the
+///   reply's Content-Length (when it gives one, up to `maxReservation`) is
+///   reserved at the first bytes and the reply is read straight into it,
+///   through a read buffer of `readBufferSize` bytes on the reply. The
+///   SHA-256 of the file is computed as its bytes arrive (`sha256`).
 /// - A subclass whose store is not configured answers a null reply from
 ///   `request` after emitting `downloadError` itself.
 class UPDATER_EXPORT IStorageDownloader : public QObject
@@ -36,6 +45,13 @@ public:
     ~IStorageDownloader() override;
 
     void downloadFile(const QString& relativePath);
+
+    /// The SHA-256 (raw bytes) of the content `fileDownloaded` last delivered
+    /// for the path; empty while none was delivered since its last request.
+    QByteArray sha256(const QString& relativePath) const;
+
+    static constexpr qint64 readBufferSize = qint64(1) << 20;
+    static constexpr qint64 maxReservation = qint64(2) << 30;
 
 signals:
     void fileDownloadProgress(qlonglong current, qlonglong total);
@@ -57,12 +73,18 @@ protected:
 
     QNetworkAccessManager* networkAccessManager() const;
     QList<QNetworkReply*> replies() const;
+    /// What each running download has received so far.
     QMap<QString, QByteArray> data() const;
 
 private:
+    struct Download;
+    Download& download(const QString& filePath);
+    void readAvailable(Download& download, QNetworkReply* reply);
+
     QList<QNetworkReply*> m_replies;
     QNetworkAccessManager* m_manager = nullptr;
-    QMap<QString, QByteArray> m_data;
+    std::map<QString, std::unique_ptr<Download>> m_downloads;
+    QMap<QString, QByteArray> m_sha256;
 };
 
 } // namespace korv

@@ -222,7 +222,7 @@ void UpdateManager::onUpdateJsonDownloaded(const QJsonObject& manifest)
     const QString version = manifest.value(QStringLiteral("version")).toString();
     if (state() != DownloadUpdateFile || !manifest.contains(QStringLiteral("version"))
         || !manifest.contains(QStringLiteral("path")) || !manifest.contains(QStringLiteral("notes"))
-        || !Versioning::isValidVersionString(version)) {
+        || !Versioning::isVersionName(version)) {
         qCWarning(lcUpdateModule) << "Error: Unrecognized JSON format";
         setState(Error);
         return;
@@ -315,7 +315,6 @@ bool UpdateManager::writeFile(const QByteArray& content) const
 
 void UpdateManager::onFileDownloaded(QString filePath, QByteArray fileContent)
 {
-    Q_UNUSED(filePath)
     if (state() == DownloadUpdateFile) {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(fileContent, &error);
@@ -326,18 +325,18 @@ void UpdateManager::onFileDownloaded(QString filePath, QByteArray fileContent)
         }
         onUpdateJsonDownloaded(document.object());
     } else if (state() == DownloadModule) {
-        onModuleDownloaded(fileContent);
+        onModuleDownloaded(filePath, fileContent);
     } else {
         qCWarning(lcUpdateModule) << "Error: wrong state:" << stateName(state());
         setState(Error);
     }
 }
 
-void UpdateManager::onModuleDownloaded(const QByteArray& content)
+void UpdateManager::onModuleDownloaded(const QString& filePath, const QByteArray& content)
 {
     if (m_downloadTask)
         m_downloadTask->setProgress(1, 1);
-    if (!checksumMatches(content)) {
+    if (!checksumMatches(filePath, content)) {
         qCWarning(lcUpdateModule) << "Error: Checksum mismatch";
         if (m_downloadTask)
             m_downloadTask->setFailed(tr("Failed to download module"));
@@ -363,9 +362,14 @@ void UpdateManager::finishModuleDownload(bool inCache)
     emit downloaded(m_filePathLocal, m_latestVersion, m_releaseNotes, inCache);
 }
 
-bool UpdateManager::checksumMatches(const QByteArray& content) const
+bool UpdateManager::checksumMatches(const QString& filePath, const QByteArray& content) const
 {
-    return m_expectedSha256.isEmpty() || sha256Of(content) == m_expectedSha256;
+    if (m_expectedSha256.isEmpty())
+        return true;
+    // The downloader hashed the bytes as they arrived; hash here only when it could not.
+    const QByteArray arrived = m_downloader ? m_downloader->sha256(filePath) : QByteArray();
+    const QString actual = arrived.isEmpty() ? sha256Of(content) : QString::fromLatin1(arrived.toHex());
+    return actual == m_expectedSha256;
 }
 
 void UpdateManager::onFileDownloadProgressChanged(qulonglong current, qulonglong total) const

@@ -20,9 +20,14 @@ class UpdateChannel;
 /// manifest's path on the store, the module's file name, the local folder,
 /// the compatibility rule and the installation.
 ///
-/// The manifest is a JSON object with "version" (digits and dots), "path"
-/// and "notes" (an array, one line per element); the module file lies at
-/// "<serverPathPrefix><path>/<version>/<fileName>". A manifest may also give
+/// The manifest is a JSON object with "version", "path" and "notes" (an
+/// array, one line per element); the module file lies at
+/// "<serverPathPrefix><path>/<version>/<fileName>". The version names that
+/// folder (and may name the file and what is installed), so it holds only
+/// ASCII letters, digits, dots and hyphens and never ".."; any other version
+/// ends the check in `Error` before anything else is requested. It is
+/// compared by its leading numbers ("2.0.0-rc1" as 2.0.0); a version without
+/// digits is not newer, so the module is up to date. A manifest may also give
 /// "sha256", the hexadecimal SHA-256 of the module file: a local copy that
 /// differs is fetched again, a fetched file that differs is not kept and
 /// ends the flow in `Error`. Without it the file is used unchecked (with a
@@ -87,10 +92,10 @@ protected slots:
     void onInstallProgressChanged(qulonglong current, qulonglong total) const;
 
 private:
-    void onModuleDownloaded(const QByteArray& content);
+    void onModuleDownloaded(const QString& filePath, const QByteArray& content);
     void finishModuleDownload(bool inCache);
     /// Whether the content matches the manifest's checksum (true without one).
-    bool checksumMatches(const QByteArray& content) const;
+    bool checksumMatches(const QString& filePath, const QByteArray& content) const;
 
     const QString m_lastCheckSettingsKey;
     const qint64 m_minimumHoursBetweenChecks;

@@ -46,6 +46,11 @@ bool TestCrashVaultDatabase::setUploaded(const QString& name)
     return true;
 }
 
+ICrashVaultDatabase::CrashDump TestCrashVaultDatabase::getCrashDump(const QString& name) const
+{
+    return m_dumps.value(name).crashDump;
+}
+
 const QMap<QString, TestCrashVaultDatabase::Content>& TestCrashVaultDatabase::data() const
 {
     return m_dumps;

@@ -33,6 +33,7 @@ public:
     QList<CrashDump> listDumpsToUpload() const override;
     /// True for a stored name (also when it was uploaded already).
     bool setUploaded(const QString& name) override;
+    CrashDump getCrashDump(const QString& name) const override;
 
     const QMap<QString, Content>& data() const;
 

@@ -114,6 +114,8 @@ int main(int argc, char** argv)
     case korv::SingleMapperCommandLine::VersionRequested:
         parser.showVersion();
     case korv::SingleMapperCommandLine::HelpRequested:
+        if (parser.isSet(korv::SingleMapperCommandLine::helpAllOption()))
+            parser.process({app.arguments().value(0), QLatin1String("--") + korv::SingleMapperCommandLine::helpAllOption()});
         parser.showHelp(0);
     case korv::SingleMapperCommandLine::Run:
         break;
@@ -139,19 +141,17 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // The first outcome recorded on the task ends the program (a failure may
-    // be recorded again later with another text).
-    bool ended = false;
-    QObject::connect(task->info().data(), &korv::TaskInfo::finished, &app,
-                     [&ended](quint64, korv::Tasks::Result result, const QString&) {
-                         if (ended)
-                             return;
-                         ended = true;
-                         qInfo().nospace() << "[VIO engine final result] " << result;
-                         // Queued: the task may end before the event loop runs.
-                         QMetaObject::invokeMethod(
-                             qApp, [result] { QCoreApplication::exit(exitCodeOf(result)); }, Qt::QueuedConnection);
-                     });
+    // The run's end, after the engine's clean-up and its last front-end log
+    // lines, ends the program (the task's information may record its outcome
+    // earlier, while steps still stop).
+    korv::Task* mapping = task.data();
+    QObject::connect(mapping, &korv::Task::finished, &app, [mapping](quint64) {
+        const korv::Tasks::Result result = mapping->info()->result();
+        qInfo().nospace() << "[VIO engine final result] " << result;
+        // Queued: the task may end before the event loop runs.
+        QMetaObject::invokeMethod(
+            qApp, [result] { QCoreApplication::exit(exitCodeOf(result)); }, Qt::QueuedConnection);
+    });
 #ifdef Q_OS_UNIX
     if (!abortOnSignals(task, &app))
         qWarning() << "Interrupting the mapping is not possible:" << qt_error_string(errno);

@@ -8,9 +8,12 @@
 #include <tasks/TaskInfo.h>
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace korv;
 
@@ -204,6 +207,46 @@ TEST(FlightFiles, FrontEndLog)
     IMappingEngine::log("second", engine.logTextStream());
     engine.cleanUpResources();
     EXPECT_EQ(readAll(dir.filePath("frontend.log")), "first\nsecond\n");
+}
+
+// A worker writes through the log's text stream while the engine's thread
+// logs: every line reaches the file whole.
+TEST(FlightFiles, FrontEndLogLinesFromTwoThreadsStayWhole)
+{
+    QTemporaryDir dir;
+    TestEngine engine(false);
+    engine.initLogging(QDir(dir.path()));
+    constexpr int count = 2000;
+    const QString worker = QString(40, 'w');
+    const QString main = QString(40, 'm');
+    std::thread thread([&] {
+        for (int i = 0; i < count; ++i)
+            IMappingEngine::log(worker + QString::number(i), engine.logTextStream());
+    });
+    {
+        // The engine's own lines go to the console too; keep them off it here.
+        QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
+        for (int i = 0; i < count; ++i)
+            engine.log(main + QString::number(i));
+        QLoggingCategory::setFilterRules(QString());
+    }
+    thread.join();
+    engine.cleanUpResources();
+    const QList<QByteArray> lines = readAll(dir.filePath("frontend.log")).split('\n');
+    ASSERT_EQ(lines.size(), 2 * count + 1);
+    int nextWorker = 0;
+    int nextMain = 0;
+    for (const QByteArray& line : lines.mid(0, 2 * count)) {
+        const QString text = QString::fromLatin1(line);
+        if (text == worker + QString::number(nextWorker))
+            ++nextWorker;
+        else if (text == main + QString::number(nextMain))
+            ++nextMain;
+        else
+            FAIL() << "a line written in pieces: " << line.constData();
+    }
+    EXPECT_EQ(nextWorker, count);
+    EXPECT_EQ(nextMain, count);
 }
 
 TEST(ImuFunctions, Interpolate)

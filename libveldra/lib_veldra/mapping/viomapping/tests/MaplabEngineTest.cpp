@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -39,6 +40,9 @@ struct Flight
     QString video() const { return dir.filePath(QStringLiteral("video.mov")); }
     QString model2Log() const { return dir.filePath(QStringLiteral("flight.log")); }
     QString packetLog() const { return dir.filePath(QStringLiteral("flight.KVN")); }
+    // Logs that record on for 2 s after the video ended.
+    QString model2LogPastVideo() const { return dir.filePath(QStringLiteral("past-video.log")); }
+    QString packetLogPastVideo() const { return dir.filePath(QStringLiteral("past-video.kvn")); }
 
     QTemporaryDir dir;
     QString error;
@@ -49,9 +53,11 @@ private:
         const int frames = 4 * FlightFixture::Fps;
         if (!FlightFixture::makeVideo(video(), FlightFixture::VideoKind::LongGop, 4, 640, 360, &error))
             return;
-        if (!FlightFixture::writeModel2Log(model2Log(), frames, &error))
-            return;
-        FlightFixture::writePacketLog(packetLog(), frames, &error);
+        const int pastVideo = frames + 2 * FlightFixture::Fps;
+        (void)(FlightFixture::writeModel2Log(model2Log(), frames, &error)
+               && FlightFixture::writePacketLog(packetLog(), frames, &error)
+               && FlightFixture::writeModel2Log(model2LogPastVideo(), pastVideo, &error)
+               && FlightFixture::writePacketLog(packetLogPastVideo(), pastVideo, &error));
     }
 };
 
@@ -65,6 +71,16 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The entries a VIO folder's marker lists, header left out.
+QStringList markerEntries(const QString& folder)
+{
+    QStringList lines = readAll(QDir(folder).filePath(IMaplabEngine::vioFolderMarkerName())).split(QLatin1Char('\n'));
+    lines.removeAll(QString());
+    if (!lines.isEmpty() && lines.first().startsWith(QLatin1Char('#')))
+        lines.removeFirst();
+    return lines;
 }
 
 QString mapText(const VioMapFiles& map)
@@ -129,13 +145,15 @@ protected:
         bool useCalibration = true;
         bool overwrite = true;
         bool cleanUp = false;
+        Time start = Time(1, sec, true);
+        Time stop = Time(3, sec, true);
     };
 
     TaskPtr mapFlight(PythonMaplabEngine& engine, const QDir& vio, const Run& run)
     {
         return engine.mapFlight({Flight::get().video()}, run.logFile, vio, QStringLiteral("flight-1"), run.droneId,
-                                run.robotType, Time(1, sec, true), Time(3, sec, true), 5, 3, run.calibrationFlight,
-                                run.useCalibration, run.overwrite, run.cleanUp);
+                                run.robotType, run.start, run.stop, 5, 3, run.calibrationFlight, run.useCalibration,
+                                run.overwrite, run.cleanUp);
     }
 
     // Starts the main task and waits for its end.
@@ -303,6 +321,79 @@ TEST_F(MaplabEngine, PacketLogRunWithStoredCalibrationAndCleanUp)
     EXPECT_EQ(readAll(calibrations.filePath(QStringLiteral("drone-9.yaml"))), QStringLiteral("stored: 9\n"));
 }
 
+// A log records on after the camera stopped: the run maps every frame the
+// video holds, and camera0.csv names exactly the frames that have an image.
+TEST_F(MaplabEngine, ALogThatRunsPastItsVideoMapsToTheEnd)
+{
+    for (const QString& logFile : {Flight::get().model2LogPastVideo(), Flight::get().packetLogPastVideo()}) {
+        SCOPED_TRACE(qPrintable(QFileInfo(logFile).fileName()));
+        PythonMaplabEngine engine;
+        const QDir vio(m_work.filePath(QFileInfo(logFile).fileName() + QStringLiteral(".vio")));
+        Run run;
+        run.logFile = logFile;
+        run.start = Time(0, sec, true); // the whole flight
+        run.stop = Time(0, sec, true);
+        const TaskPtr task = mapFlight(engine, vio, run);
+        ASSERT_TRUE(task);
+        ASSERT_TRUE(runToEnd(task));
+        EXPECT_EQ(task->info()->result(), Tasks::Success) << qPrintable(task->info()->message());
+
+        QStringList images = QDir(vio.filePath(QStringLiteral("camera"))).entryList(QDir::Files);
+        images.sort();
+        QStringList listed;
+        for (const QString& line : readAll(vio.filePath(QStringLiteral("camera0.csv"))).split(QLatin1Char('\n'))) {
+            if (!line.isEmpty())
+                listed.append(line.section(QLatin1Char(','), 0, 0));
+        }
+        listed.sort();
+        EXPECT_EQ(listed, images);
+        EXPECT_EQ(images.size(), 4 * FlightFixture::Fps) << "every frame of the 4 s video";
+        bool inputsOk = false;
+        for (const QJsonObject& record : engine.backend()->records(0)) {
+            if (record.value(QStringLiteral("event")).toString() == QStringLiteral("inputs"))
+                inputsOk = record.value(QStringLiteral("ok")).toBool();
+        }
+        EXPECT_TRUE(inputsOk) << "the back end found every image camera0.csv names";
+    }
+}
+
+// The application core deletes the mapper (and with it the engine) once the
+// run's outcome is known, while the frame extraction may still be at work:
+// the engine stops it, ends the run and removes its temporary inputs.
+TEST_F(MaplabEngine, ABackEndFailureWithTheEngineDeletedAtTheOutcomeLeavesNoInputs)
+{
+    QPointer<PythonMaplabEngine> engine = new PythonMaplabEngine(QStringLiteral("early-error"));
+    const QDir vio(m_work.filePath(QStringLiteral("vio")));
+    Run run;
+    run.cleanUp = true;
+    run.start = Time(0, sec, true);
+    run.stop = Time(0, sec, true);
+    const TaskPtr task = mapFlight(*engine, vio, run);
+    ASSERT_TRUE(task);
+    QSignalSpy ended(task.data(), &Task::finished);
+    // The back end answers at once, so the outcome usually comes while the
+    // frames are still extracted; either way the end is the same.
+    QObject::connect(task->info().data(), &TaskInfo::finished, engine.data(), [&] { engine->deleteLater(); });
+    QSignalSpy destroyed(engine.data(), &QObject::destroyed);
+    ASSERT_TRUE(task->start());
+    ASSERT_TRUE(destroyed.wait(120000));
+    ASSERT_TRUE(engine.isNull());
+
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(task->info()->result(), Tasks::Failure);
+    EXPECT_EQ(task->info()->message(),
+              QStringLiteral("[VIO Engine error] Processing failed with error type 5\nBack end stopped"));
+    EXPECT_FALSE(QFileInfo::exists(vio.filePath(QStringLiteral("camera"))));
+    EXPECT_FALSE(QFileInfo::exists(vio.filePath(QStringLiteral("imu0.csv"))));
+    // Every step that ran wrote its result into the front-end log.
+    const QString log = readAll(vio.filePath(QStringLiteral("frontend.log")));
+    for (const QString& step : {QStringLiteral("VIO engine initialization"), QStringLiteral("IMU data extraction"),
+                                QStringLiteral("Visual tracking"), QStringLiteral("Map optimization")})
+        EXPECT_TRUE(log.contains(QStringLiteral("Task ") + step + QStringLiteral(" has sent result: ")))
+            << qPrintable(step) << "\n"
+            << qPrintable(log);
+}
+
 struct FailureCase
 {
     const char* name;
@@ -392,25 +483,39 @@ TEST_F(MaplabEngine, VioFolderIsWipedOnlyWhenARunMadeIt)
         run.logFile = logFile;
         return bool(mapFlight(engine, QDir(folder), run));
     };
+    const QStringList prepared{QStringLiteral("camera"), QStringLiteral("camera0.csv"), QStringLiteral("frontend.log"),
+                               QStringLiteral("imu0.csv")};
 
-    // A new folder is made and marked; an empty one is reused and marked.
+    // A new folder is made and marked with what the run will write; an empty
+    // one is reused and marked.
     const QString made = root.filePath(QStringLiteral("made/deeper"));
     EXPECT_TRUE(mapInto(made, true));
-    EXPECT_TRUE(QFileInfo(QDir(made).filePath(marker)).isFile());
+    EXPECT_EQ(markerEntries(made), prepared);
     ASSERT_TRUE(root.mkpath(QStringLiteral("empty")));
     EXPECT_TRUE(mapInto(root.filePath(QStringLiteral("empty")), true));
-    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("empty/") + marker)).isFile());
+    EXPECT_EQ(markerEntries(root.filePath(QStringLiteral("empty"))), prepared);
 
-    // A folder of an earlier run: wiped when the export is overwritten, kept
-    // as it is otherwise.
-    ASSERT_TRUE(writeFile(QDir(made).filePath(QStringLiteral("old.csv")), "old"));
+    // A folder of an earlier run: with the export overwritten, what the runs
+    // wrote goes and what a user put there stays; otherwise all is reused.
+    // Names in the marker that would leave the folder are never followed.
+    ASSERT_TRUE(writeFile(QDir(made).filePath(QStringLiteral("imu0.csv")), "old"));
+    ASSERT_TRUE(writeFile(QDir(made).filePath(QStringLiteral("notes.csv")), "mine"));
+    ASSERT_TRUE(writeFile(root.filePath(QStringLiteral("made/outside.txt")), "outside"));
+    ASSERT_TRUE(writeFile(QDir(made).filePath(marker),
+                          "# a header\n../outside.txt\n..\n/etc\nimu0.csv\n" + marker.toUtf8() + "\n"));
     EXPECT_TRUE(mapInto(made, false));
-    EXPECT_TRUE(QFileInfo::exists(QDir(made).filePath(QStringLiteral("old.csv"))));
+    EXPECT_EQ(readAll(QDir(made).filePath(QStringLiteral("imu0.csv"))), QStringLiteral("old"));
     EXPECT_TRUE(mapInto(made, true));
-    EXPECT_FALSE(QFileInfo::exists(QDir(made).filePath(QStringLiteral("old.csv"))));
-    EXPECT_TRUE(QFileInfo(QDir(made).filePath(marker)).isFile());
+    EXPECT_FALSE(QFileInfo::exists(QDir(made).filePath(QStringLiteral("imu0.csv"))));
+    EXPECT_EQ(readAll(QDir(made).filePath(QStringLiteral("notes.csv"))), QStringLiteral("mine"));
+    EXPECT_EQ(readAll(root.filePath(QStringLiteral("made/outside.txt"))), QStringLiteral("outside"));
+    EXPECT_EQ(markerEntries(made), prepared);
 
-    // Folders that refuse the run, touched in nothing.
+    // Folders that refuse the run, touched in nothing. The home folder and a
+    // root refuse it even when empty; the home folder is one of the test's.
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
     ASSERT_TRUE(root.mkpath(QStringLiteral("foreign")));
     ASSERT_TRUE(writeFile(root.filePath(QStringLiteral("foreign/notes.txt")), "mine"));
     ASSERT_TRUE(root.mkpath(QStringLiteral("input/sub")));
@@ -422,21 +527,63 @@ TEST_F(MaplabEngine, VioFolderIsWipedOnlyWhenARunMadeIt)
     {
         QString folder;
         QString logFile;
+        bool homeHoldsAFile;
     };
-    for (const Refused& r : {Refused{root.filePath(QStringLiteral("foreign")), Flight::get().model2Log()},
-                             Refused{root.filePath(QStringLiteral("input/sub")), inputLog},
-                             Refused{root.filePath(QStringLiteral("input")), inputLog},
-                             Refused{QDir::homePath(), Flight::get().model2Log()},
-                             Refused{QStringLiteral("/"), Flight::get().model2Log()}}) {
+    for (const Refused& r : {Refused{root.filePath(QStringLiteral("foreign")), Flight::get().model2Log(), false},
+                             Refused{root.filePath(QStringLiteral("input/sub")), inputLog, false},
+                             Refused{root.filePath(QStringLiteral("input")), inputLog, false},
+                             Refused{home.path(), Flight::get().model2Log(), false},
+                             Refused{home.path(), Flight::get().model2Log(), true},
+                             Refused{QStringLiteral("/"), Flight::get().model2Log(), false}}) {
+        if (r.homeHoldsAFile) {
+            ASSERT_TRUE(writeFile(QDir(home.path()).filePath(marker), ""));
+        }
         veldratest::LogCapture log;
         EXPECT_FALSE(mapInto(r.folder, true, r.logFile)) << qPrintable(r.folder);
         const auto critical = log.find(QtCriticalMsg, QStringLiteral("[Maplab enigine error]"));
         ASSERT_EQ(critical.size(), 1) << qPrintable(r.folder);
         EXPECT_TRUE(critical.first().text.endsWith(r.folder)) << qPrintable(critical.first().text);
     }
+    qputenv("HOME", previousHome);
     EXPECT_EQ(readAll(root.filePath(QStringLiteral("foreign/notes.txt"))), QStringLiteral("mine"));
     EXPECT_TRUE(QFileInfo::exists(inputLog));
     EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("foreign/frontend.log"))));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{marker});
+}
+
+TEST_F(MaplabEngine, AFileTheUserAddsToAMarkedFolderSurvivesTheNextRun)
+{
+    const QDir vio(m_work.filePath(QStringLiteral("vio")));
+    {
+        PythonMaplabEngine engine;
+        const TaskPtr task = mapFlight(engine, vio, Run());
+        ASSERT_TRUE(task);
+        ASSERT_TRUE(runToEnd(task));
+        ASSERT_EQ(task->info()->result(), Tasks::Success) << qPrintable(task->info()->message());
+    }
+    // The marker lists the back end's outputs as well.
+    const QStringList firstRun = markerEntries(vio.path());
+    EXPECT_TRUE(firstRun.contains(QStringLiteral("opti_map_1"))) << qPrintable(firstRun.join(QLatin1Char(',')));
+    EXPECT_TRUE(firstRun.contains(QStringLiteral("camera"))) << qPrintable(firstRun.join(QLatin1Char(',')));
+
+    ASSERT_TRUE(writeFile(vio.filePath(QStringLiteral("notes.txt")), "mine"));
+    ASSERT_TRUE(vio.mkpath(QStringLiteral("mine")));
+    ASSERT_TRUE(writeFile(vio.filePath(QStringLiteral("mine/sketch.txt")), "sketch"));
+    ASSERT_TRUE(writeFile(vio.filePath(QStringLiteral("opti_map_1/left-over.txt")), "stale"));
+    {
+        PythonMaplabEngine engine;
+        const TaskPtr task = mapFlight(engine, vio, Run());
+        ASSERT_TRUE(task);
+        ASSERT_TRUE(runToEnd(task));
+        ASSERT_EQ(task->info()->result(), Tasks::Success) << qPrintable(task->info()->message());
+    }
+    EXPECT_EQ(readAll(vio.filePath(QStringLiteral("notes.txt"))), QStringLiteral("mine"));
+    EXPECT_EQ(readAll(vio.filePath(QStringLiteral("mine/sketch.txt"))), QStringLiteral("sketch"));
+    // What the first run wrote was removed before the second wrote it again.
+    EXPECT_FALSE(QFileInfo::exists(vio.filePath(QStringLiteral("opti_map_1/left-over.txt"))));
+    EXPECT_TRUE(QFileInfo(vio.filePath(QStringLiteral("opti_map_1/trajectory.csv"))).isFile());
+    EXPECT_EQ(markerEntries(vio.path()), firstRun);
 }
 
 TEST_F(MaplabEngine, ASecondRequestIsRefusedAlsoAfterTheFirstRunEnded)
@@ -465,23 +612,28 @@ TEST_F(MaplabEngine, AnUnknownStepUidFailsTheRun)
     EXPECT_EQ(task->info()->message(), QStringLiteral("Unknown task uid in mapping"));
 }
 
-TEST_F(MaplabEngine, TheLogIsReadWithTheReaderOfItsName)
+TEST_F(MaplabEngine, TheLogIsReadWithTheReaderOfItsContent)
 {
+    enum class Reader { PacketLog, Model2, None };
     struct Case
     {
         QString name;
         QString source;
-        bool read;
+        Reader reader;
     };
     const Flight& flight = Flight::get();
-    for (const Case& c : {Case{QStringLiteral("flight.KVN"), flight.packetLog(), true},
-                          Case{QStringLiteral("flight.kvn"), flight.packetLog(), true},
-                          Case{QStringLiteral("flight.log"), flight.model2Log(), true},
-                          Case{QStringLiteral("flight.dat"), flight.model2Log(), true},
-                          Case{QStringLiteral("FLIGHT.LOG"), flight.model2Log(), true},
-                          // The wrong reader for the content fails the step.
-                          Case{QStringLiteral("model2.kvn"), flight.model2Log(), false},
-                          Case{QStringLiteral("packet.log"), flight.packetLog(), false}}) {
+    const QString notALog = m_work.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(writeFile(notALog, "time,x\n1,2\n"));
+    for (const Case& c : {Case{QStringLiteral("flight.KVN"), flight.packetLog(), Reader::PacketLog},
+                          Case{QStringLiteral("flight.LOG"), flight.packetLog(), Reader::PacketLog},
+                          Case{QStringLiteral("packet.log"), flight.packetLog(), Reader::PacketLog},
+                          Case{QStringLiteral("flight.log"), flight.model2Log(), Reader::Model2},
+                          Case{QStringLiteral("FLIGHT.LOG"), flight.model2Log(), Reader::Model2},
+                          Case{QStringLiteral("model2.kvn"), flight.model2Log(), Reader::Model2},
+                          Case{QStringLiteral("flight.dat"), flight.model2Log(), Reader::Model2},
+                          // Neither kind: the step fails with the reading error.
+                          Case{QStringLiteral("notes.LOG"), notALog, Reader::None},
+                          Case{QStringLiteral("notes.kvn"), notALog, Reader::None}}) {
         QTemporaryDir dir;
         const QString log = dir.filePath(c.name);
         ASSERT_TRUE(QFile::copy(c.source, log));
@@ -490,16 +642,25 @@ TEST_F(MaplabEngine, TheLogIsReadWithTheReaderOfItsName)
         QTextStream stream(&text);
         const TaskInfoPtr step = TaskInfoPtr::create();
         step->start();
+        const bool read = c.reader != Reader::None;
         const bool ok = engine.exportImuData(true, log, {flight.video()}, QDir(dir.filePath(QStringLiteral("vio"))),
                                              Time(1, sec, true), Time(3, sec, true), step, stream);
-        EXPECT_EQ(ok, c.read) << qPrintable(c.name);
-        // "Parsing log" and "Writing IMU data" (the log reader retitles the first as it reads).
+        EXPECT_EQ(ok, read) << qPrintable(c.name);
         ASSERT_EQ(step->subTasks().size(), 2);
+        // The packet-log reader names the parsing sub-task after itself.
+        EXPECT_EQ(step->subTasks()[0]->id() == QStringLiteral("load_log"), c.reader == Reader::PacketLog)
+            << qPrintable(c.name);
         EXPECT_EQ(step->subTasks()[1]->title(), QStringLiteral("Writing IMU data"));
-        EXPECT_EQ(step->result(), c.read ? Tasks::Success : Tasks::Failure) << qPrintable(c.name);
-        EXPECT_EQ(QFileInfo::exists(dir.filePath(QStringLiteral("vio/imu0.csv"))), c.read) << qPrintable(c.name);
-        if (c.read) {
-            EXPECT_FALSE(engine.m_tiltSamples.isEmpty());
+        EXPECT_EQ(step->result(), read ? Tasks::Success : Tasks::Failure) << qPrintable(c.name);
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(QStringLiteral("vio/imu0.csv"))), read) << qPrintable(c.name);
+        if (read) {
+            // Only a model-2 log carries the camera tilt that masks the frames.
+            ASSERT_FALSE(engine.m_tiltSamples.isEmpty()) << qPrintable(c.name);
+            EXPECT_EQ(engine.m_tiltSamples.first().hasMaskData(), c.reader == Reader::Model2) << qPrintable(c.name);
+        } else {
+            EXPECT_TRUE(step->message().startsWith(
+                QStringLiteral("[Mapping engine error] Error while reading the log file.\n") + log))
+                << qPrintable(step->message());
         }
     }
 }

@@ -24,6 +24,7 @@ public:
     {
         setClient(new MaplabCom(true, this));
     }
+    ~PythonMaplabEngine() override { endRunBeforeDestruction(); }
 
     TaskPtr update() override { return {}; }
     bool checkAvailability(QString&) override { return true; }
@@ -62,7 +63,8 @@ protected:
         if (!startBackend(task))
             return false;
         if (!startMapcom()) {
-            task->setFailed(QStringLiteral("No handshake with the test back end"));
+            if (!task->isAbortRequested())
+                task->setFailed(QStringLiteral("No handshake with the test back end"));
             return false;
         }
         return true;

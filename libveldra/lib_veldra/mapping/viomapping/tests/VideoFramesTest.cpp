@@ -233,13 +233,87 @@ TEST(VideoFrames, BadInput)
     task = TaskInfoPtr::create();
     EXPECT_FALSE(engine.extractVideoFrames(true, {truncated}, vio, Time(), Time(), frameList(30), task));
     EXPECT_EQ(task->message(), "[Mapping engine error] Cannot read videos length.");
+}
 
-    // The videos end before every selected frame has its image.
-    task = TaskInfoPtr::create();
-    QList<MaskedFrame> tooMany = frameList(160);
-    EXPECT_FALSE(engine.extractVideoFrames(true, {v.partA()}, vio, Time(4.9, sec, true), Time(), tooMany, task));
-    EXPECT_TRUE(task->message().contains("missing")) << task->message().toStdString();
-    EXPECT_TRUE(task->message().contains(tooMany[150].frameFilename())) << task->message().toStdString();
+namespace {
+
+// The frame list names exactly the frames that got an image.
+void expectListMatchesImages(const QDir& vio)
+{
+    QStringList images = QDir(vio.filePath("camera")).entryList(QDir::Files);
+    images.sort();
+    QStringList listed = csvLines(vio);
+    for (QString& line : listed)
+        line = line.section(',', 0, 0);
+    listed.sort();
+    EXPECT_EQ(listed, images);
+}
+
+} // namespace
+
+// A log records on after the camera stopped: its frames past the videos' end
+// get no image and are left out of camera0.csv; without any image the step fails.
+TEST(VideoFrames, VideosThatEndBeforeTheLog)
+{
+    Videos& v = Videos::get();
+    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
+    QTemporaryDir dir;
+    // A recording cut short whose header still announces all its frames.
+    const QString faststart = dir.filePath("FASTSTART.MOV");
+    QString error;
+    ASSERT_FALSE(FlightFixture::run(QStringLiteral(MAPPING_FFMPEG),
+                                    {"-y", "-v", "error", "-i", v.partA(), "-c", "copy", "-movflags", "+faststart",
+                                     faststart},
+                                    &error)
+                     .isEmpty())
+        << error.toStdString();
+    const QString cut = dir.filePath("CUT-TAIL.MOV");
+    {
+        QFile in(faststart);
+        QFile out(cut);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        out.write(in.read(in.size() * 6 / 10));
+    }
+
+    struct Case
+    {
+        const char* name;
+        QStringList videos;
+        double start;
+        int logFrames;
+        int imagesMin; // images expected, at least and at most
+        int imagesMax;
+    };
+    // partA: 5 s (150 frames); partA + partB: 10 s (300 frames).
+    const Case cases[] = {
+        {"one video, log 0.4 s longer", {v.partA()}, 4.9, 160, 3, 3},
+        {"two videos, log 3.3 s longer", {v.partA(), v.partB()}, 9, 400, 30, 30},
+        {"decoding ends before the announced count", {cut}, 0, 150, 1, 149},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDir vio(dir.filePath(QStringLiteral("vio-%1").arg(&c - cases)));
+        TestEngine engine(false);
+        auto task = TaskInfoPtr::create();
+        ASSERT_TRUE(engine.extractVideoFrames(true, c.videos, vio, Time(c.start, sec, true), Time(), frameList(c.logFrames),
+                                              task))
+            << task->message().toStdString();
+        EXPECT_EQ(task->result(), Tasks::Success);
+        const int images = int(QDir(vio.filePath("camera")).entryList(QDir::Files).size());
+        EXPECT_GE(images, c.imagesMin);
+        EXPECT_LE(images, c.imagesMax);
+        expectListMatchesImages(vio);
+    }
+
+    // Every frame of the window lies past the videos: nothing to map.
+    const QDir vio(dir.filePath("vio-none"));
+    TestEngine engine(false);
+    auto task = TaskInfoPtr::create();
+    EXPECT_FALSE(engine.extractVideoFrames(true, {v.partA()}, vio, Time(4.99, sec, true), Time(), frameList(200), task));
+    EXPECT_TRUE(task->message().startsWith("[Mapping engine error] The videos hold no frame of the flight's window.\n"))
+        << task->message().toStdString();
+    EXPECT_FALSE(QFile::exists(vio.filePath("camera0.csv")));
+    EXPECT_TRUE(QDir(vio.filePath("camera")).isEmpty());
 }
 
 TEST(FlightData, Model2LogAndVideos)

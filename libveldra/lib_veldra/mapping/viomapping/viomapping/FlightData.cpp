@@ -3,6 +3,7 @@
 #include <connection/KelnetEndpoint.h>
 #include <logreader/LogDecoder.h>
 #include <robot/Robot.h>
+#include <telemetryfeed/FlightLogFormat.h>
 #include <telemetryfeed/KelnetLogFeed.h>
 
 #include <memory>
@@ -113,6 +114,22 @@ bool IMappingEngine::extractFlightDataFromKvn(const QString& logPath, const QStr
     for (const Time& t : times)
         frames.append(MaskedFrame(t));
     return true;
+}
+
+bool IMappingEngine::extractFlightData(const QString& logPath, const QStringList& videos, Time start, Time stop,
+                                       QList<Imu>& samples, QList<MaskedFrame>& frames, QString& error,
+                                       QSharedPointer<TaskInfo> task, QTextStream& log)
+{
+    switch (detectFlightLogFormat(logPath)) {
+    case FlightLogFormat::PacketLog:
+        return extractFlightDataFromKvn(logPath, videos, start, stop, samples, frames, error, task, log);
+    case FlightLogFormat::Tarvo2Log:
+        return extractFlightDataFromLog(logPath, videos, start, stop, samples, frames, error, task, log);
+    case FlightLogFormat::Unknown:
+        break;
+    }
+    error = readError(logPath);
+    return false;
 }
 
 } // namespace korv

@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMetaEnum>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
@@ -44,18 +45,54 @@ bool isSameOrParent(const QString& folder, const QString& path)
     return path.startsWith(prefix);
 }
 
-bool isEmptyFolder(const QDir& folder)
+QStringList folderEntries(const QDir& folder)
 {
-    return folder.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-bool writeMarker(const QDir& folder)
+const char s_markerHeader[] = "# Made by a mapping run. A later run removes the entries listed below, and nothing else.";
+
+// The entries a marker lists: plain names of the folder, the marker itself
+// never among them.
+QStringList readMarker(const QDir& folder)
 {
     QFile marker(folder.filePath(IMaplabEngine::vioFolderMarkerName()));
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!marker.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList names;
+    while (!marker.atEnd()) {
+        const QString line = QString::fromUtf8(marker.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QString name = FilesUtils::validateName(line);
+        if (!name.isEmpty() && name != IMaplabEngine::vioFolderMarkerName() && !names.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
+bool writeMarker(const QDir& folder, QStringList names)
+{
+    names.sort();
+    QSaveFile marker(folder.filePath(IMaplabEngine::vioFolderMarkerName()));
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
-    marker.write("Made by a mapping run; the next run may empty this folder.\n");
-    return marker.flush();
+    QByteArray text = QByteArray(s_markerHeader) + '\n';
+    for (const QString& name : names)
+        text += name.toUtf8() + '\n';
+    return marker.write(text) == text.size() && marker.commit();
+}
+
+// Removes one entry of a folder: a link as a link, a folder with its content.
+bool removeEntry(const QDir& folder, const QString& name)
+{
+    const QString path = folder.filePath(name);
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
 }
 
 } // namespace
@@ -82,7 +119,31 @@ IMaplabEngine::IMaplabEngine(bool printProgress, QObject* parent)
 {
 }
 
-IMaplabEngine::~IMaplabEngine() = default;
+IMaplabEngine::~IMaplabEngine()
+{
+    endRunBeforeDestruction();
+}
+
+void IMaplabEngine::endRunBeforeDestruction()
+{
+    if (!m_mainTask || m_runEnded)
+        return;
+    m_stopping = true;
+    const TaskInfoPtr info = m_mainTask->info();
+    if (!m_unfinishedSteps.isEmpty()) {
+        info->abort();
+        // The steps' ends arrive through the event loop (and a step may wait
+        // for this thread); `finishedTask` ends the run once they all returned.
+        while (!m_runEnded && !m_unfinishedSteps.isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (m_runEnded)
+        return;
+    if (info->result() == Tasks::NoResult)
+        info->abort(); // `onFinished` then records it aborted
+    m_mainEnded = true;
+    endRun();
+}
 
 QString IMaplabEngine::cameraCalibrationFolder()
 {
@@ -127,10 +188,17 @@ bool IMaplabEngine::prepareVioFolder(const QDir& vioFolder, const QString& logFi
                                      bool overwriteExport)
 {
     const QString path = canonical(vioFolder.path());
-    if (vioFolder.exists() && !isEmptyFolder(vioFolder)) {
+    if (QDir(path).isRoot() || path == canonical(QDir::homePath())) {
+        qCCritical(vioMappingLog).noquote()
+            << "[Maplab enigine error] The home folder or a file-system root is never a vio folder.\n"
+                   + vioFolder.path();
+        return false;
+    }
+    QStringList runEntries;
+    if (vioFolder.exists() && !folderEntries(vioFolder).isEmpty()) {
         QStringList inputs{logFile};
         inputs += videoFiles;
-        bool guarded = QDir(path).isRoot() || path == canonical(QDir::homePath());
+        bool guarded = false;
         for (const QString& input : inputs) {
             if (!input.isEmpty())
                 guarded = guarded || isSameOrParent(path, canonical(QFileInfo(input).absolutePath()));
@@ -143,17 +211,55 @@ bool IMaplabEngine::prepareVioFolder(const QDir& vioFolder, const QString& logFi
                        + vioFolder.path();
             return false;
         }
-        if (overwriteExport && !QDir(path).removeRecursively()) {
-            qCCritical(vioMappingLog).noquote()
-                << "[Maplab enigine error] Removing the previous vio folder failed.\n" + vioFolder.path();
-            return false;
+        // Only what earlier runs wrote goes; what a user put there stays.
+        runEntries = readMarker(QDir(path));
+        if (overwriteExport) {
+            for (const QString& name : runEntries) {
+                if (!removeEntry(QDir(path), name)) {
+                    qCCritical(vioMappingLog).noquote()
+                        << "[Maplab enigine error] Removing the previous vio folder failed.\n"
+                               + QDir(path).filePath(name);
+                    return false;
+                }
+            }
+            runEntries.clear();
         }
     }
-    if (!FilesUtils::ensureFolder(vioFolder) || !writeMarker(vioFolder)) {
+    if (!FilesUtils::ensureFolder(vioFolder)) {
+        qCCritical(vioMappingLog).noquote() << "[Maplab enigine error] Creating vio folder failed.\n" + vioFolder.path();
+        return false;
+    }
+    // The entries present now that no run wrote are the user's, for good.
+    m_userEntries.clear();
+    for (const QString& name : folderEntries(vioFolder)) {
+        if (name != vioFolderMarkerName() && !runEntries.contains(name))
+            m_userEntries.insert(name);
+    }
+    for (const QString& name : {logFileName(), imuFileName(), cameraFileName(), cameraFolderName()}) {
+        if (!runEntries.contains(name))
+            runEntries.append(name);
+    }
+    m_markerEntries = runEntries;
+    if (!writeMarker(vioFolder, runEntries)) {
         qCCritical(vioMappingLog).noquote() << "[Maplab enigine error] Creating vio folder failed.\n" + vioFolder.path();
         return false;
     }
     return true;
+}
+
+void IMaplabEngine::recordRunEntries()
+{
+    if (!m_vioFolder.exists())
+        return;
+    QStringList entries = m_markerEntries;
+    for (const QString& name : folderEntries(m_vioFolder)) {
+        if (name != vioFolderMarkerName() && !m_userEntries.contains(name) && !entries.contains(name))
+            entries.append(name);
+    }
+    m_markerEntries = entries;
+    if (!writeMarker(m_vioFolder, entries))
+        qCWarning(vioMappingLog).noquote() << "[Maplab enigine warning] The vio folder's marker could not be written.\n"
+                + m_vioFolder.path();
 }
 
 TaskPtr IMaplabEngine::mapFlight(const QStringList& videoFiles, const QString& logFile, const QDir& vioFolder,
@@ -251,6 +357,8 @@ void IMaplabEngine::buildTree(const RunArguments& run)
 
 bool IMaplabEngine::startStep(const TaskPtr& step) const
 {
+    if (m_stopping)
+        return false;
     m_unfinishedSteps.insert(step->info()->uid());
     if (step->start())
         return true;
@@ -262,6 +370,11 @@ void IMaplabEngine::endRunWhenStepsReturned()
 {
     if (!m_mainEnded || m_runEnded || !m_unfinishedSteps.isEmpty())
         return;
+    endRun();
+}
+
+void IMaplabEngine::endRun()
+{
     m_runEnded = true;
     cleanUpResources();
     m_mainTask->onFinished();
@@ -363,12 +476,8 @@ bool IMaplabEngine::exportImuData(bool overwrite, const QString& logFile, const 
     parsing->start();
     QList<Imu> samples;
     QString error;
-    // Read the log as the flight itself is opened: a packet log by its ending.
-    const bool packetLog = QFileInfo(logFile).fileName().endsWith(QStringLiteral("kvn"), Qt::CaseInsensitive);
-    const bool extracted = packetLog
-        ? extractFlightDataFromKvn(logFile, videoFiles, start, stop, samples, m_tiltSamples, error, parsing, log)
-        : extractFlightDataFromLog(logFile, videoFiles, start, stop, samples, m_tiltSamples, error, parsing, log);
-    if (!extracted) {
+    // The reader of the log's kind, told by its content as when the flight is opened.
+    if (!extractFlightData(logFile, videoFiles, start, stop, samples, m_tiltSamples, error, parsing, log)) {
         qCDebug(vioMappingLog).noquote() << error;
         parsing->setFailed(error);
         writing->setFailed(error); // no sub-task is left without an outcome
@@ -408,8 +517,13 @@ bool IMaplabEngine::startMapcom()
         result = false;
         loop.quit();
     });
+    // An abort of the initialisation (the run's, or the engine's end) stops waiting.
+    const TaskInfoPtr step = m_initTask ? m_initTask->info() : TaskInfoPtr();
+    if (step)
+        connect(step.data(), &TaskInfo::abortRequested, &context, [&] { loop.quit(); });
     m_client->connectToDocker(QStringLiteral("localhost"), m_port);
-    loop.exec();
+    if (!step || !step->isAbortRequested())
+        loop.exec();
     return result;
 }
 
@@ -681,12 +795,14 @@ void IMaplabEngine::cleanUpResources()
     if (m_optiTimer)
         m_optiTimer->stop();
     IMappingEngine::cleanUpResources();
-    if (!m_cleanUp)
-        return;
-    QDir camera(m_vioFolder.filePath(cameraFolderName()));
-    if (!camera.isRoot() && camera.exists())
-        camera.removeRecursively();
-    QFile::remove(m_vioFolder.filePath(imuFileName()));
+    if (m_cleanUp) {
+        QDir camera(m_vioFolder.filePath(cameraFolderName()));
+        if (!camera.isRoot() && camera.exists())
+            camera.removeRecursively();
+        QFile::remove(m_vioFolder.filePath(imuFileName()));
+    }
+    if (m_mainTask)
+        recordRunEntries();
 }
 
 void IMaplabEngine::logMappingParameters(const QDir& vioFolder, const QString& flightId,

@@ -36,17 +36,28 @@ namespace korv {
 /// side. The main task succeeds once the optimisation step succeeded and the
 /// tracking step has ended; a step that fails or is aborted ends it the same
 /// way, and asks the other steps at work to stop. The run ends (clean-up, then
-/// the main task's `finished`) once every started step has returned, so the
-/// front-end log holds each step's result and nothing is removed while a step
-/// still writes. An engine serves one run: a second `mapFlight` is refused,
-/// also after the first run ended.
+/// the main task's `Task::finished`) once every started step has returned, so
+/// the front-end log holds each step's result and nothing is removed while a
+/// step still writes. The main task's information may record its outcome
+/// earlier (a step's failure reaches it at once).
 ///
-/// The VIO folder: a folder this engine made carries a marker file
-/// (`vioFolderMarkerName`). An existing folder is wiped only when it carries
-/// the marker and is not the flight's input folder, a parent of it, the home
-/// folder or a root, and only when the export is overwritten (otherwise it is
-/// reused as it is); an empty folder is reused; any other folder refuses the
-/// run (null task, critical log naming the folder).
+/// An engine destroyed before its run ended (an owner may delete it as soon
+/// as the outcome is known) stops the steps still at work, waits for them
+/// while the event loop turns, then ends the run the same way: clean-up, and
+/// `Task::finished` of a main task it records aborted when it has no outcome
+/// yet. An implementation whose `initialize` uses its own members calls
+/// `endRunBeforeDestruction` first in its destructor. An engine serves one
+/// run: a second `mapFlight` is refused, also after the first run ended.
+///
+/// The VIO folder: a folder a run used carries a marker file
+/// (`vioFolderMarkerName`) that lists the entries the runs wrote there (the
+/// files and folders named in it, one a line, after a "#" header line). An
+/// existing folder is used only when it carries the marker and is not the
+/// flight's input folder or a parent of it: with the export overwritten the
+/// listed entries are removed, and only those, so what a user put there
+/// stays; otherwise they are reused. An empty or new folder is used and
+/// marked. The home folder and a file-system root are never used, even empty;
+/// any other folder refuses the run (null task, critical log naming it).
 ///
 /// Optimisation: the step sends the request and waits until the back end's
 /// verdict (the message slots set it), a lost connection or a protocol-version
@@ -116,9 +127,12 @@ protected:
     quint16 port() const;
 
     /// Connects the client to localhost on the port and waits for the
-    /// handshake (on a worker). False on a communication error or when the
-    /// client gave up.
+    /// handshake (on a worker). False on a communication error, when the
+    /// client gave up, or when the initialisation step is asked to abort.
     bool startMapcom();
+    /// Ends a run still under way as the destructor would (see above); does
+    /// nothing when there is no run or it has ended. Idempotent.
+    void endRunBeforeDestruction();
     bool exportImuData(bool overwrite, const QString& logFile, const QStringList& videoFiles, const QDir& vioFolder,
                        const Time& start, const Time& stop, QSharedPointer<TaskInfo> task, QTextStream& log);
     bool startFlightMappingPipeline(const QString& flightId, DroneSpecType::Type robotType, const Time& start,
@@ -177,6 +191,8 @@ private:
     bool startStep(const TaskPtr& step) const;
     void handleFinishedStep(quint64 uid);
     void endRunWhenStepsReturned();
+    void endRun();
+    void recordRunEntries();
 
     const QString m_workspaceFolder;
     QTimer* m_optiTimer = nullptr;
@@ -184,6 +200,9 @@ private:
     mutable QSet<quint64> m_unfinishedSteps; // started steps whose work has not returned
     bool m_mainEnded = false;
     bool m_runEnded = false;
+    bool m_stopping = false;          // destroyed during the run: no further step starts
+    QSet<QString> m_userEntries;      // entries of the VIO folder that no run wrote
+    QStringList m_markerEntries;      // entries the marker lists
 };
 
 } // namespace korv

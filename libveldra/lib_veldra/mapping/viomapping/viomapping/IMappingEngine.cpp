@@ -1,5 +1,6 @@
 #include "viomapping/IMappingEngine.h"
 
+#include "viomapping/FrontendLog_p.h"
 #include "viomapping/ImuFunctions.h"
 #include "viomapping/Logging_p.h"
 
@@ -24,12 +25,15 @@ const Time IMappingEngine::s_camRollingShutterDuration(16.75, msec, true);
 const Time IMappingEngine::s_camMaxDtFramesAllowed(17, msec, true);
 
 IMappingEngine::IMappingEngine(bool printProgress, QObject* parent)
-    : QObject(parent), m_printProgress(printProgress), m_logFile(new QFile(this))
+    : QObject(parent), m_printProgress(printProgress), m_log(std::make_unique<detail::FrontendLog>())
 {
-    m_logStream.setDevice(m_logFile);
+    m_logStream.setDevice(m_log.get());
 }
 
-IMappingEngine::~IMappingEngine() = default;
+IMappingEngine::~IMappingEngine()
+{
+    m_logStream.setDevice(nullptr);
+}
 
 QString IMappingEngine::imuFileName() { return QStringLiteral("imu0.csv"); }
 QString IMappingEngine::cameraFileName() { return QStringLiteral("camera0.csv"); }
@@ -38,19 +42,15 @@ QString IMappingEngine::logFileName() { return QStringLiteral("frontend.log"); }
 
 void IMappingEngine::initLogging(const QDir& vioFolder)
 {
-    if (m_logFile->isOpen())
-        m_logFile->close();
-    m_logFile->setFileName(vioFolder.filePath(logFileName()));
-    if (!m_logFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        qWarning().noquote() << "Opening log file" << m_logFile->fileName() << "failed.";
-    m_logStream.setDevice(m_logFile);
+    const QString path = vioFolder.filePath(logFileName());
+    if (!m_log->openFile(path))
+        qWarning().noquote() << "Opening log file" << path << "failed.";
 }
 
 void IMappingEngine::log(const QString& message)
 {
     qInfo().noquote() << message;
-    if (m_logFile->isOpen())
-        log(message, m_logStream);
+    m_log->writeLine(message);
 }
 
 void IMappingEngine::log(const QString& message, QTextStream& stream)
@@ -63,7 +63,7 @@ QTextStream& IMappingEngine::logTextStream() { return m_logStream; }
 void IMappingEngine::cleanUpResources()
 {
     m_logStream.flush();
-    m_logFile->close();
+    m_log->closeFile();
 }
 
 void IMappingEngine::printProgress(QString title, quint64 done, quint64 total) const

@@ -17,11 +17,14 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <memory>
 #include <utility>
 
-class QFile;
-
 namespace korv {
+
+namespace detail {
+class FrontendLog;
+}
 
 class LogFile;
 class Robot;
@@ -65,6 +68,10 @@ public:
 
     /// Names frontend.log in the folder and opens it (truncating); on failure
     /// the engine logs a warning and runs without the file.
+    ///
+    /// The file has one writer: `log` (any thread) and the text stream of
+    /// `logTextStream` (one worker at a time: the step that reads the log)
+    /// both write through it, a line at a time under one lock.
     void initLogging(const QDir& vioFolder);
     void log(const QString& message);
     static void log(const QString& message, QTextStream& stream);
@@ -137,12 +144,18 @@ protected:
     static bool extractFlightDataFromKvn(const QString& logPath, const QStringList& videos, Time start, Time stop,
                                          QList<Imu>& samples, QList<MaskedFrame>& frames, QString& error,
                                          QSharedPointer<TaskInfo> task, QTextStream& log);
+    /// One of the two above, chosen by the log's content
+    /// (`detectFlightLogFormat`), whatever the file is called; a log of
+    /// neither kind fails with the reading error.
+    static bool extractFlightData(const QString& logPath, const QStringList& videos, Time start, Time stop,
+                                  QList<Imu>& samples, QList<MaskedFrame>& frames, QString& error,
+                                  QSharedPointer<TaskInfo> task, QTextStream& log);
 
 private:
     static bool repairImu(const Time& dt, const QList<Imu>& extracted, QList<Imu>& samples, QTextStream& log);
 
     bool m_printProgress;
-    QFile* m_logFile;
+    std::unique_ptr<detail::FrontendLog> m_log;
     QTextStream m_logStream;
 };
 

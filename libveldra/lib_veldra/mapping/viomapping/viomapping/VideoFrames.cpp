@@ -9,6 +9,7 @@
 #include <tasks/TaskInfo.h>
 
 #include <QDebug>
+#include <QFile>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -63,6 +64,30 @@ int uprightFrames(cv::VideoCapture& capture)
     default:
         return -1;
     }
+}
+
+// Opens a video with any of OpenCV's back ends; false when it does not open.
+bool openVideo(const QString& path, cv::VideoCapture& capture)
+{
+    try {
+        capture.open(path.toStdString(), cv::CAP_ANY);
+    } catch (const cv::Exception&) {
+        return false;
+    }
+    return capture.isOpened();
+}
+
+QString noFrameText(const QStringList& videos)
+{
+    return IMappingEngine::tr("[Mapping engine error] The videos hold no frame of the flight's window.\n")
+        + videos.join(QStringLiteral("\n"));
+}
+
+// The frame count a video's metadata gives, or -1 when it does not open.
+qint64 videoFrameCount(const QString& path)
+{
+    cv::VideoCapture capture;
+    return openVideo(path, capture) ? static_cast<qint64>(capture.get(cv::CAP_PROP_FRAME_COUNT)) : -1;
 }
 
 } // namespace
@@ -269,11 +294,7 @@ Time IMappingEngine::getVideosLength(const QStringList& videos)
     double total = 0;
     for (const QString& video : videos) {
         cv::VideoCapture capture;
-        try {
-            capture.open(video.toStdString(), cv::CAP_ANY);
-        } catch (const cv::Exception&) {
-        }
-        if (!capture.isOpened()) {
+        if (!openVideo(video, capture)) {
             qCDebug(vioMappingLog).noquote() << "Error: could not load a video: " + video;
             return Time();
         }
@@ -343,16 +364,36 @@ bool IMappingEngine::extractVideoFrames(bool overwrite, const QStringList& video
         selected.append(frame);
     }
 
+    const double selectedSpan = selected.isEmpty()
+        ? 0
+        : (selected.last().timestamp() - selected.first().timestamp()).value(sec);
+    const double logFps = selectedSpan > 0 ? selected.size() / selectedSpan : 0;
+
+    // A log records on after the camera stopped: frames past the videos' end
+    // get no image, so camera0.csv names only the frames the videos hold
+    // (paired by order, after the skipped ones).
+    qint64 held = -skipped;
+    for (const QString& video : videos) {
+        const qint64 count = videoFrameCount(video);
+        if (count < 0)
+            return fail(tr("[Mapping engine error] Unable to open video file.\n") + video);
+        held += count;
+    }
+    const qsizetype selectedCount = selected.size();
+    if (held < selectedCount)
+        selected.resize(qMax<qsizetype>(0, held));
+    if (selected.isEmpty())
+        return fail(noFrameText(videos));
+    if (selected.size() < selectedCount)
+        log(QStringLiteral("The videos end before the log's last frame time: %1 of %2 frames have an image")
+                .arg(selected.size())
+                .arg(selectedCount));
+
     if (task && task->isAbortRequested())
         return false;
     QString error;
     if (!writeVideoFramesToFile(true, vioFolder, selected, error))
         return fail(error);
-
-    const double selectedSpan = selected.isEmpty()
-        ? 0
-        : (selected.last().timestamp() - selected.first().timestamp()).value(sec);
-    const double logFps = selectedSpan > 0 ? selected.size() / selectedSpan : 0;
     qint64 passed = 0;
     qsizetype i = 0;
     cv::Mat image;
@@ -361,11 +402,7 @@ bool IMappingEngine::extractVideoFrames(bool overwrite, const QStringList& video
     cv::Mat grey;
     for (const QString& video : videos) {
         cv::VideoCapture capture;
-        try {
-            capture.open(video.toStdString(), cv::CAP_ANY);
-        } catch (const cv::Exception&) {
-        }
-        if (!capture.isOpened())
+        if (!openVideo(video, capture))
             return fail(tr("[Mapping engine error] Unable to open video file.\n") + video);
         const int turn = uprightFrames(capture);
         const qint64 frameCount = static_cast<qint64>(capture.get(cv::CAP_PROP_FRAME_COUNT));
@@ -410,13 +447,20 @@ bool IMappingEngine::extractVideoFrames(bool overwrite, const QStringList& video
         }
         capture.release();
     }
+    // Fewer frames decoded than the videos' metadata promised: the list is
+    // written again with exactly the frames that have an image.
     if (i < selected.size()) {
-        QStringList missing;
-        for (qsizetype k = i; k < selected.size() && missing.size() < 5; ++k)
-            missing.append(selected[k].frameFilename());
-        return fail(tr("[Mapping engine error] The videos end before every frame was extracted.\n")
-                    + tr("%1 of %2 frames are missing, from ").arg(selected.size() - i).arg(selected.size())
-                    + missing.join(QStringLiteral(", ")));
+        const QString csv = vioFolder.filePath(cameraFileName());
+        if (i == 0) {
+            QFile::remove(csv);
+            return fail(noFrameText(videos));
+        }
+        log(QStringLiteral("The videos end before their announced frame count: %1 of %2 frames have an image")
+                .arg(i)
+                .arg(selected.size()));
+        selected.resize(i);
+        if (!writeVideoFramesToFile(true, vioFolder, selected, error))
+            return fail(error);
     }
     if (task)
         task->setSucceeded(QString());

@@ -22,8 +22,9 @@ class IStorageDownloader;
 /// back end up to date finishes; otherwise the file is downloaded, and the
 /// installation starts `Wsl2Waits::InstallPause` (10 s) after the download.
 /// The manifest's version and checksum rules are the base class's: a version
-/// that is not a version text, or an image whose "sha256" differs, ends the
-/// flow before anything is imported. The installation blocks the manager's
+/// that may not name a folder (anything but letters, digits, dots and
+/// hyphens, or ".."), or an image whose "sha256" differs, ends the flow
+/// before anything is imported. The installation blocks the manager's
 /// thread for up to 15 minutes.
 class VIOMAPPING_EXPORT DistroUpdateManager : public UpdateManager
 {

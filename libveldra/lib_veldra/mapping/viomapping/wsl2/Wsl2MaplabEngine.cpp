@@ -36,7 +36,11 @@ Wsl2MaplabEngine::Wsl2MaplabEngine(QNetworkAccessManager* manager, bool printPro
     setClient(new MaplabCom(true, this));
 }
 
-Wsl2MaplabEngine::~Wsl2MaplabEngine() = default;
+Wsl2MaplabEngine::~Wsl2MaplabEngine()
+{
+    // The initialisation step works with this engine's own members.
+    endRunBeforeDestruction();
+}
 
 TaskPtr Wsl2MaplabEngine::update()
 {
@@ -105,6 +109,8 @@ bool Wsl2MaplabEngine::initialize(QSharedPointer<TaskInfo> info)
     communicationStep->setProgress(0, 1);
     QThread::msleep(static_cast<unsigned long>(Wsl2Waits::ms(Wsl2Waits::MapcomPause)));
     if (!startMapcom()) {
+        if (info->isAbortRequested())
+            return false;
         qCCritical(vioMappingLog) << "[Wsl2 error] Unable to start communication with Mapcom server";
         communicationStep->setFailed(
             tr("Mapping engine version not compatible. Make sure you are connected to internet and try again to map."));

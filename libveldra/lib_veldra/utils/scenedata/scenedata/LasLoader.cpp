@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <iterator>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -529,9 +530,26 @@ QList<ColoredDataPoint> LasLoader::decode(const QString& path, QSharedPointer<Ta
         reportFailure(info, tr("Point record format not supported"));
         return {};
     }
+    // Positions are the records' values times the scale factors plus the offsets.
+    const double placement[] = {header.xScaleFactor, header.yScaleFactor, header.zScaleFactor,
+                                header.xOffset,      header.yOffset,      header.zOffset};
+    if (!std::all_of(std::begin(placement), std::end(placement), [](double v) { return std::isfinite(v); })) {
+        qCWarning(sceneDataLog) << path << "has a scale factor or offset that is not a finite number";
+        reportFailure(info, tr("LAS file %1 has a scale factor or offset that is not a number").arg(path));
+        return {};
+    }
     // Other writers may add bytes to every record; the record length says how many.
     const quint64 stride = std::max<quint64>(size, header.pointDataRecordLength);
     const quint64 count = pointCount(header);
+    // The points follow the header (and its variable-length records), never
+    // start inside it; with no points the offset is never used.
+    const quint64 headerEnd = std::max<quint64>(UsedHeaderBytes, header.headerSize);
+    if (count > 0 && header.offsetToPointData < headerEnd) {
+        qCWarning(sceneDataLog) << path << "places its points at" << header.offsetToPointData
+                                << "inside its header of" << headerEnd << "bytes";
+        reportFailure(info, tr("LAS file %1 places its points inside its header").arg(path));
+        return {};
+    }
     const quint64 available = header.offsetToPointData <= length ? (length - header.offsetToPointData) / stride : 0;
     if (count > available) {
         qCWarning(sceneDataLog) << path << "announces" << count << "points but holds" << available;

@@ -156,8 +156,12 @@ struct SCENEDATA_EXPORT LasPointV3 : LasPointV1
 /// the answer is empty, when the file cannot be opened ("Could not open file
 /// %1"), is shorter than the header fields it needs ("Could not read LAS file
 /// header"), has a format other than 1-3 ("Point record format not
-/// supported") or holds fewer records than its header announces ("LAS file %1
-/// is truncated"); nothing is reserved beyond what the file can hold.
+/// supported"), has a scale factor or offset that is not a finite number
+/// ("LAS file %1 has a scale factor or offset that is not a number"), places
+/// its points inside its header (before the header's size or 227 bytes,
+/// "LAS file %1 places its points inside its header") or holds fewer records
+/// than its header announces ("LAS file %1 is truncated"); nothing is
+/// reserved beyond what the file can hold.
 ///
 /// Writing (`encode`) writes LAS 1.4 with millimetre scale factors and no
 /// variable-length records, whole or not at all. Positions are stored as

@@ -20,20 +20,25 @@ class TaskInfo;
 /// Reads point clouds stored as ASCII PCD files.
 ///
 /// The header is read up to and including the first line that begins with
-/// "DATA" and is not interpreted otherwise. Every other line is offered as a
-/// point: at least four fields separated by single spaces (x, y, z and a
-/// colour), all single-precision numbers; further fields are ignored, and a
-/// line that does not hold four such numbers is dropped. The colour value's
-/// 32-bit float bit pattern packs 0x00RRGGBB; the point gets that colour, fully
-/// opaque, intensity 0 and the recording time 0 s. Each position is rotated
-/// by the given rotation before the predicate sees the point.
+/// "DATA"; of its lines only TYPE is interpreted (see the colour below).
+/// Every other line is offered as a point: at least four fields separated by
+/// single spaces (x, y, z and a colour), x, y and z single-precision numbers;
+/// further fields are ignored, and a line that does not hold four such
+/// numbers is dropped. The colour value packs 0x00RRGGBB: when the header's
+/// TYPE gives the fourth field the type "U" or "I" (as PCL writes a field
+/// "rgb"), it is read as an unsigned or signed 32-bit integer; otherwise its
+/// single-precision float's bit pattern holds it. The point gets that colour,
+/// fully opaque, whatever the top eight bits hold, intensity 0 and the
+/// recording time 0 s. Each position is rotated by the given rotation before
+/// the predicate sees the point.
 ///
 /// The reader reports progress in bytes read against the file size after the
 /// first line and after every further 65536 lines, and marks the task
 /// succeeded at the end. A missing file or a file that cannot be opened is
-/// logged, fails the task and gives no points. The reader does not start the
-/// task and does not look for an abort. A null task is accepted: nothing is
-/// reported then.
+/// logged, fails the task and gives no points; so does a file with neither a
+/// DATA line nor a point line, such as an empty file ("No point cloud data in
+/// file %1"). The reader does not start the task and does not look for an
+/// abort. A null task is accepted: nothing is reported then.
 class SCENEDATA_EXPORT PcdLoader
 {
     Q_DECLARE_TR_FUNCTIONS(korv::PcdLoader)
@@ -53,7 +58,8 @@ protected:
     /// Reads the opened file to its end into `points`; true when a DATA line was seen.
     static bool parse(QFile& file, QList<ColoredDataPoint>& points, QSharedPointer<TaskInfo> info,
                       const Predicate& predicate, const QQuaternion& rotation);
-    /// Appends the point of one line when it is one and is accepted; true when appended.
+    /// Appends the point of one line, its colour in the float form, when it is
+    /// one and is accepted; true when appended.
     static bool parsePoint(const QString& line, QList<ColoredDataPoint>& points, const Predicate& predicate,
                            const QQuaternion& rotation);
 };

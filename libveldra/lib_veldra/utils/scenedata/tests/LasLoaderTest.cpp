@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
 #include <limits>
 
 using korv::ColoredDataPoint;
@@ -533,6 +534,78 @@ TEST_F(LasFiles, TruncatedAndCorruptFilesNeverReadPastTheirEnd)
     setField<quint32>(huge, 107, 0xFFFFFFFFu);
     decodeBytes(huge, info);
     EXPECT_EQ(info->result(), korv::Tasks::Failure);
+}
+
+TEST_F(LasFiles, HeadersThatCannotPlaceTheirPointsAreRefused)
+{
+    // The smallest file of each: a header announcing one format 1 point, and
+    // the bytes of that point after it.
+    const auto fileWith = [](const std::function<void(LasHeader&)>& change) {
+        LasHeader h;
+        h.pointDataRecordFormat = 1;
+        h.pointDataRecordLength = 28;
+        h.legacyNumberOfPointRecords = 1;
+        change(h);
+        QByteArray bytes(LasHeader::HeaderSize + 28, '\0');
+        quint64 at = 0;
+        h.write(bytes, at);
+        return bytes;
+    };
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const QString inside = "places its points inside its header";
+    const QString notANumber = "has a scale factor or offset that is not a number";
+    struct Case
+    {
+        const char* what;
+        std::function<void(LasHeader&)> change;
+        QString failure; // empty: read
+    };
+    const Case cases[] = {
+        {"points right after the header", [](LasHeader&) {}, {}},
+        {"points at offset 0", [](LasHeader& h) { h.offsetToPointData = 0; }, inside},
+        {"points one byte before the header's end", [](LasHeader& h) { h.offsetToPointData = 374; }, inside},
+        {"points inside the shortest header",
+         [](LasHeader& h) {
+             h.headerSize = 0;
+             h.offsetToPointData = 226;
+         },
+         inside},
+        {"a short header's points after it",
+         [](LasHeader& h) {
+             h.headerSize = 227;
+             h.offsetToPointData = 227;
+         },
+         {}},
+        {"x scale NaN", [](LasHeader& h) { h.xScaleFactor = nan; }, notANumber},
+        {"y scale infinite", [](LasHeader& h) { h.yScaleFactor = inf; }, notANumber},
+        {"z scale negative infinite", [](LasHeader& h) { h.zScaleFactor = -inf; }, notANumber},
+        {"x offset NaN", [](LasHeader& h) { h.xOffset = nan; }, notANumber},
+        {"z offset infinite", [](LasHeader& h) { h.zOffset = inf; }, notANumber},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TaskInfoPtr info;
+        const auto read = decodeBytes(fileWith(c.change), info);
+        if (c.failure.isEmpty()) {
+            EXPECT_TRUE(info->isSuccess()) << info->message().toStdString();
+            EXPECT_EQ(read.size(), 1);
+        } else {
+            EXPECT_EQ(info->result(), korv::Tasks::Failure);
+            EXPECT_EQ(info->message(), "LAS file " + path("in.las") + " " + c.failure);
+            EXPECT_TRUE(read.isEmpty());
+        }
+    }
+
+    // With no points the offset is never used.
+    TaskInfoPtr info;
+    EXPECT_TRUE(decodeBytes(fileWith([](LasHeader& h) {
+                                h.legacyNumberOfPointRecords = 0;
+                                h.offsetToPointData = 0;
+                            }),
+                            info)
+                    .isEmpty());
+    EXPECT_TRUE(info->isSuccess());
 }
 
 TEST_F(LasFiles, RandomlyDamagedHeadersNeverReadPastTheEnd)

@@ -72,6 +72,81 @@ TEST(PcdLoader, ColourIsTheFloatBitPatternWhateverItsTopByte)
     EXPECT_EQ(r.points[2].color(), QColor(1, 0xFE, 0xDD));
 }
 
+TEST(PcdLoader, ColourFollowsTheTypeOfTheFourthField)
+{
+    // PCL writes a field "rgb" of type U as a decimal integer; the back end
+    // writes type F and the float form. The top byte never counts.
+    const auto headerOfType = [](const QByteArray& types) {
+        return "FIELDS x y z rgb\nSIZE 4 4 4 4\nTYPE " + types + "\nCOUNT 1 1 1 1\nDATA ascii\n";
+    };
+    const struct
+    {
+        QByteArray types;
+        QByteArray line;
+        QColor color; // invalid: no point
+    } cases[] = {
+        {"F F F U", "1 2 3 16711680\n", QColor(255, 0, 0)},
+        {"F F F U", "1 2 3 1193046\r\n", QColor(0x12, 0x34, 0x56)},
+        {"F F F U", "1 2 3 4278190335\n", QColor(0, 0, 255)},
+        {"F F F U", "1 2 3 4294967296\n", QColor()},
+        {"F F F U", "1 2 3 2.5\n", QColor()},
+        {"F F F U", "1 2 3 -1\n", QColor()},
+        {"F F F U ", "1 2 3 65280 7\n", QColor(0, 255, 0)},
+        {"F F F I", "1 2 3 -16711936\n", QColor(0, 255, 0)},
+        {"F F F F", "1 2 3 2.34180515e-38\n", QColor(255, 0, 0)},
+        {"F F F", "1 2 3 2.34180515e-38\n", QColor(255, 0, 0)},
+        {"F F F F U", "1 2 3 2.34180515e-38 16711680\n", QColor(255, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.types + " / " + c.line).constData());
+        const Read r = read(headerOfType(c.types) + c.line);
+        EXPECT_EQ(r.info->result(), korv::Tasks::Success);
+        if (!c.color.isValid()) {
+            EXPECT_TRUE(r.points.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(r.points.size(), 1);
+        EXPECT_EQ(r.points[0].v(), QVector3D(1, 2, 3));
+        EXPECT_EQ(r.points[0].color(), c.color);
+    }
+    // A TYPE line after the DATA line is not a header line.
+    const Read after = read("DATA ascii\nTYPE F F F U\n1 2 3 2.34180515e-38\n");
+    ASSERT_EQ(after.points.size(), 1);
+    EXPECT_EQ(after.points[0].color(), QColor(255, 0, 0));
+}
+
+TEST(PcdLoader, NoDataLineAndNoPointFailsTheTask)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray content;
+        bool succeeds;
+    } cases[] = {
+        {"empty file", "", false},
+        {"text without a DATA line", "hello\n1 2 3\n", false},
+        {"header without a DATA line", Header.left(Header.indexOf("DATA")), false},
+        {"header without points", Header, true},
+        {"points without a header", "1 2 3 0\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = read(c.content);
+        EXPECT_TRUE(r.points.isEmpty() || c.succeeds);
+        if (c.succeeds) {
+            EXPECT_EQ(r.info->result(), korv::Tasks::Success);
+        } else {
+            EXPECT_EQ(r.info->result(), korv::Tasks::Failure);
+            EXPECT_TRUE(r.info->message().startsWith("No point cloud data in file "));
+            EXPECT_TRUE(r.info->message().endsWith("cloud.pcd"));
+        }
+    }
+    // Point lines the predicate rejects are still point data.
+    const Read rejected = read("1 2 3 0\n", [](ColoredDataPoint&) { return false; });
+    EXPECT_TRUE(rejected.points.isEmpty());
+    EXPECT_EQ(rejected.info->result(), korv::Tasks::Success);
+}
+
 TEST(PcdLoader, IdentityRotationKeepsPositionsBitForBit)
 {
     const Read r = read("-375.185608 86.2680054 -1.0e-7 0\n");

@@ -7,11 +7,24 @@
 
 #include <kelnetqt/Header.h>
 
+#include <QList>
+
 namespace kelserviceqt {
 
 inline bool comesFrom(const kelnetqt::Header& header, quint8 endpoint)
 {
     return header.hasRouting() ? header.routing().source() == endpoint : header.source() == endpoint;
+}
+
+// The same, for answers arriving over a link that serves several endpoints
+// (`linkEndpoints`): a packet without routing carries only the link's mark
+// (one of those endpoints), so it counts as from any endpoint of the link.
+// A routed packet still counts only as from its routing's source.
+inline bool comesFrom(const kelnetqt::Header& header, quint8 endpoint, const QList<quint8>& linkEndpoints)
+{
+    if (header.hasRouting() || header.source() == endpoint)
+        return comesFrom(header, endpoint);
+    return linkEndpoints.contains(header.source()) && linkEndpoints.contains(endpoint);
 }
 
 // The header override of a request routed from `source` to `destination`.

@@ -41,7 +41,7 @@ void IdentificationClient::sendGetDeviceInfo(const id::Device& device)
 
 void IdentificationClient::onRobotReceived(const id::Robot& robot, const kelnetqt::Header& header)
 {
-    if (m_state != GettingRobot || !comesFrom(header, m_destination))
+    if (m_state != GettingRobot || !comesFrom(header, m_destination, m_linkEndpoints))
         return;
     m_robot = robot;
     m_state = GettingDevices;
@@ -52,7 +52,7 @@ void IdentificationClient::onRobotReceived(const id::Robot& robot, const kelnetq
 
 void IdentificationClient::onDeviceInfoReceived(const id::DeviceInfo& info, const kelnetqt::Header& header)
 {
-    if (m_state != GettingDevices || !comesFrom(header, m_destination))
+    if (m_state != GettingDevices || !comesFrom(header, m_destination, m_linkEndpoints))
         return;
     m_devices.insert(info.identifier(), info);
     m_queue.removeOne(info.identifier());

@@ -19,7 +19,10 @@ using RobotDevices = QMap<id::Device, id::DeviceInfo>;
 //
 // Answers are taken only from the endpoint asked (the packet's source or its
 // routing's original source), a Robot only while getting the robot and a
-// DeviceInfo only while getting the devices; anything else is ignored. The
+// DeviceInfo only while getting the devices; anything else is ignored. An
+// answer without routing that arrives over a link serving the asked endpoint
+// (see `setLinkEndpoints`) counts as from it: such a link marks every packet
+// with one of its endpoints, whichever of them sent it. The
 // device map is never emptied: a second `start` keeps the entries of devices
 // the robot no longer lists. No timer and no retry of its own.
 class IDENTITYCLIENT_EXPORT IdentificationClient : public QObject
@@ -31,6 +34,10 @@ public:
                          QObject* parent = nullptr);
 
     void start(quint8 destination);
+    // The endpoints that one link serves together (the drone's endpoints
+    // behind one connection); empty (the default) when each link serves one.
+    void setLinkEndpoints(const QList<quint8>& endpoints) { m_linkEndpoints = endpoints; }
+    const QList<quint8>& linkEndpoints() const { return m_linkEndpoints; }
     const id::Robot& robot() const { return m_robot; }
     const RobotDevices& devices() const { return m_devices; }
     bool hasFinished() const;
@@ -58,6 +65,7 @@ private:
     int m_defaultHeaderId;
     quint8 m_source;
     quint8 m_destination = 0;
+    QList<quint8> m_linkEndpoints;
     id::Robot m_robot;
     RobotDevices m_devices;
     QList<id::Device> m_queue;

@@ -202,6 +202,64 @@ TEST_F(IdentificationClientTest, AnswersOnlyFromTheAskedEndpointWhileAsking)
     EXPECT_EQ(client.devices().value(lidar).serialNumber().value(), "SN-1");
 }
 
+namespace {
+
+// An answer that arrives over the application's link, which serves the
+// drone's endpoint and a second one (Shared); that link marks every packet
+// it receives with the drone's endpoint.
+constexpr quint8 Shared = 5;
+constexpr quint8 Unrouted = 0;
+
+struct LinkCase
+{
+    const char* name;
+    QList<quint8> linkEndpoints; // what the client is told the link serves
+    quint8 asked;
+    quint8 routedFrom; // Unrouted: the answer carries no routing block
+    bool taken;
+};
+
+class AnswersOverASharedLink : public IdentificationClientTest, public ::testing::WithParamInterface<LinkCase>
+{
+protected:
+    AnswersOverASharedLink()
+    {
+        const QList<quint8> both{TwoStacks::DroneEndpoint, Shared};
+        stacks.app.router.addInterface(both, &stacks.app.link);
+        stacks.drone.router.addInterface(both, &stacks.drone.dispatcher);
+    }
+};
+
+} // namespace
+
+TEST_P(AnswersOverASharedLink, TakesAnAnswerOnlyFromTheAskedEndpoint)
+{
+    const LinkCase& c = GetParam();
+    client.setLinkEndpoints(c.linkEndpoints);
+    client.start(c.asked);
+    const quint8 routedFrom = c.routedFrom;
+    droneFamily.sendRobot(robotWith({}), kelnettest::Stack::PlainHeaderId, [routedFrom](kelnetqt::Header& header) {
+        if (routedFrom != Unrouted)
+            header.setRouting(kelnetqt::Routing(routedFrom, TwoStacks::AppEndpoint), true);
+    });
+    EXPECT_EQ(finished.size(), c.taken ? 1 : 0);
+    EXPECT_EQ(client.hasFinished(), c.taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnswersOverASharedLink,
+    ::testing::Values(
+        LinkCase{"UnroutedFromTheLinksSecondEndpoint", {TwoStacks::DroneEndpoint, Shared}, Shared, Unrouted, true},
+        LinkCase{"UnroutedFromTheLinksFirstEndpoint", {TwoStacks::DroneEndpoint, Shared}, TwoStacks::DroneEndpoint,
+                 Unrouted, true},
+        LinkCase{"UnroutedWithoutKnowingTheLink", {}, Shared, Unrouted, false},
+        LinkCase{"UnroutedForAnEndpointTheLinkDoesNotServe", {TwoStacks::DroneEndpoint, Shared}, Other, Unrouted,
+                 false},
+        LinkCase{"RoutedFromTheAskedEndpoint", {TwoStacks::DroneEndpoint, Shared}, Shared, Shared, true},
+        LinkCase{"RoutedFromAnotherEndpointOfTheLink", {TwoStacks::DroneEndpoint, Shared}, Shared,
+                 TwoStacks::DroneEndpoint, false}),
+    [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
 TEST(IdentificationClientMeta, OnlyTheFinishedSignal)
 {
     const QMetaObject& meta = IdentificationClient::staticMetaObject;

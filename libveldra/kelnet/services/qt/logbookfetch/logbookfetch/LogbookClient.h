@@ -36,7 +36,9 @@ public:
         quint16 version = 0;
         bool operator==(const VersionedUid& other) const { return uid == other.uid && version == other.version; }
     };
-    using FlightFilter = std::function<QList<VersionedUid>(const QList<VersionedUid>&)>;
+    // Flights as the drone lists them, or as the filter keeps them.
+    using VersionedFlightList = QList<VersionedUid>;
+    using FlightFilter = std::function<VersionedFlightList(const VersionedFlightList&)>;
 
     enum State
     {
@@ -74,7 +76,7 @@ private:
     lgbk::LogbookFamily* m_family;
     int m_defaultHeaderId;
     State m_state = Idle;
-    QList<VersionedUid> m_queue;
+    VersionedFlightList m_queue;
     QSet<QString> m_pending;
     FlightFilter m_filter;
     quint32 m_askedOffset = 0;

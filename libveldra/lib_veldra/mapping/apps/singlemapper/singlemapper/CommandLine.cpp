@@ -37,6 +37,11 @@ bool readSeconds(const QCommandLineParser& parser, const QCommandLineOption& opt
 
 } // namespace
 
+QString SingleMapperCommandLine::helpAllOption()
+{
+    return QStringLiteral("help-all");
+}
+
 SingleMapperCommandLine::Code SingleMapperCommandLine::parse(QCommandLineParser& parser, const QStringList& arguments,
                                                              QString& inputFolder, QString& outputFolder,
                                                              QVariantMap& options, QString& error)
@@ -69,7 +74,8 @@ SingleMapperCommandLine::Code SingleMapperCommandLine::parse(QCommandLineParser&
         error = parser.errorText();
         return ArgumentError;
     }
-    if (parser.isSet(help))
+    // Help of any kind ("--help-all" too) comes before the arguments are checked.
+    if (parser.isSet(help) || parser.isSet(helpAllOption()))
         return HelpRequested;
     if (parser.isSet(version))
         return VersionRequested;

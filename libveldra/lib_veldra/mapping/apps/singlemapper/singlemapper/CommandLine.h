@@ -17,8 +17,12 @@ public:
         Run = 0,           ///< folders and options filled: map the flight
         ArgumentError = 1, ///< the error text says what is wrong
         VersionRequested = 2,
-        HelpRequested = 3,
+        HelpRequested = 3, ///< "--help", "-h" or "--help-all" (see `helpAllOption`)
     };
+
+    /// The option of the help that also lists Qt's own options; the parser
+    /// answers it (`QCommandLineParser::process`).
+    static QString helpAllOption();
 
     SingleMapperCommandLine() = delete;
 

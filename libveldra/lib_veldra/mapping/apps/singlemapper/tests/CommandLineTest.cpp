@@ -119,3 +119,16 @@ TEST(SingleMapperCommandLine, TimesAreWholeSecondsUpTo65535)
     EXPECT_EQ(empty.code, SingleMapperCommandLine::Run);
     EXPECT_EQ(empty.options.value("start").typeId(), QMetaType::UInt);
 }
+
+TEST(SingleMapperCommandLine, HelpOfAnyKindComesBeforeTheArguments)
+{
+    // None of these names an input folder, and some carry wrong times.
+    for (const QStringList& arguments : {QStringList{"--help"}, QStringList{"-h"},
+                                         QStringList{"--help-all"}, QStringList{"--help-all", "-s", "abc"},
+                                         QStringList{"-e", "1.5", "--help"}}) {
+        SCOPED_TRACE(qPrintable(arguments.join(' ')));
+        const Parsed parsed = parse(arguments);
+        EXPECT_EQ(parsed.code, SingleMapperCommandLine::HelpRequested) << qPrintable(parsed.error);
+        EXPECT_TRUE(parsed.error.isEmpty());
+    }
+}

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -129,11 +130,28 @@ TEST_F(SingleMapperEndToEnd, MapsTheFlightAndEndsWithZero)
     EXPECT_GT(QDir(vio + "/camera").entryList({"*.png"}, QDir::Files).size(), 100);
 }
 
-TEST_F(SingleMapperEndToEnd, FailedMappingEndsWithTwo)
+// A failure ends the program only once every step has stopped and written
+// its result into the front-end log: with "early-error" the back end fails
+// the run while the frames are still extracted.
+TEST_F(SingleMapperEndToEnd, FailedMappingEndsWithTwoAfterTheLastLogLine)
 {
-    const Outcome outcome = run({"-i", flight}, "--step-delay 0.01 --scenario processing-error");
-    EXPECT_EQ(outcome.code, 2) << qPrintable(outcome.out + outcome.err);
-    EXPECT_TRUE(outcome.err.contains("[VIO engine final result] korv::Tasks::Failure")) << qPrintable(outcome.err);
+    for (const char* scenario : {"processing-error", "early-error"}) {
+        SCOPED_TRACE(scenario);
+        const QString vio = root.filePath(QStringLiteral("vio-%1").arg(scenario));
+        const Outcome outcome =
+            run({"-i", flight, "-o", vio}, QStringLiteral("--step-delay 0.01 --scenario %1").arg(scenario));
+        EXPECT_EQ(outcome.code, 2) << qPrintable(outcome.out + outcome.err);
+        // The engine's log lines reach the console too: the result comes after the last of them.
+        const qsizetype result = outcome.err.indexOf("[VIO engine final result] korv::Tasks::Failure");
+        EXPECT_GT(result, outcome.err.lastIndexOf(" has sent result: ")) << qPrintable(outcome.err);
+        QFile log(vio + "/frontend.log");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        for (const char* step : {"VIO engine initialization", "IMU data extraction", "Visual tracking",
+                                 "Map optimization"})
+            EXPECT_TRUE(text.contains(QStringLiteral("Task %1 has sent result: ").arg(step))) << step << "\n"
+                                                                                                << qPrintable(text);
+    }
 }
 
 TEST_F(SingleMapperEndToEnd, InterruptDuringOptimisationAbortsWithThree)

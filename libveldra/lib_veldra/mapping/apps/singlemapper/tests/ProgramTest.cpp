@@ -119,6 +119,13 @@ TEST_F(SingleMapperProgram, ArgumentTable)
           "vio-output folder must contains the exported videos frames and imu.csv file."},
          {"[Input", exceptionLine}},
         {"short help", {"-h", "-i", flight}, 0, {usage, "--no-export"}, {"Flight folder"}},
+        // The help that lists Qt's own options too, answered before the missing input.
+        {"help with Qt's options", {"--help-all"}, 0, {usage, "--help-all", "--no-export"}, {"[Input", exceptionLine}},
+        {"help with Qt's options and a wrong time",
+         {"-s", "abc", "--help-all"},
+         0,
+         {usage, "--no-export"},
+         {"[Input", exceptionLine}},
         {"version", {"--version"}, 0, {"single-flight-vio-mapping"}, {usage}},
         {"short version", {"-v"}, 0, {"single-flight-vio-mapping"}, {usage}},
         {"unknown option", {"-i", flight, "--bogus"}, 1, {"Unknown option 'bogus'.", usage}, {"Flight folder"}},

@@ -4,7 +4,8 @@
 1. A cloud written as PCD by PCL (binary PLY -> pcl_ply2pcd -> pcl_convert_pcd_ascii_binary,
    ASCII at full float precision, the colour in a float field) reads back with the same
    positions, bit for bit, and the colours packed in the float bit patterns.
-2. The ASCII PCD that pcl_ply2pcd writes by default reads back with the same positions.
+2. The ASCII PCD that pcl_ply2pcd writes from byte colours (field "rgb" of type U, an
+   integer) reads back with the same positions and colours.
 3. On clouds whose points lie well inside their voxels, filterSpatially keeps as many points
    as pcl_voxel_grid makes voxels.
 
@@ -53,6 +54,15 @@ def read_ours(pcd):
     return points
 
 
+def check_points(label, ours, expected):
+    """The points read are those written, in order; reports the first that differs."""
+    check(len(ours) == len(expected), "%s: %d points read, %d written" % (label, len(ours), len(expected)))
+    for i, (got, want) in enumerate(zip(ours, expected)):
+        if got != want:
+            check(False, "%s: point %d read as %r, written as %r" % (label, i, got, want))
+            break
+
+
 def write_binary_ply(name, rows, fourth):
     with open(path(name), "wb") as ply:
         ply.write(("ply\nformat binary_little_endian 1.0\nelement vertex %d\n"
@@ -76,25 +86,27 @@ for _ in range(count):
 write_binary_ply("colours.ply", rows, "property float intensity\n")
 run("pcl_ply2pcd", path("colours.ply"), path("colours_binary.pcd"))
 run("pcl_convert_pcd_ascii_binary", path("colours_binary.pcd"), path("colours_ascii.pcd"), "0", "9")
-ours = read_ours(path("colours_ascii.pcd"))
-check(len(ours) == count, "full precision: %d points read, %d written" % (len(ours), count))
-for i, (got, want) in enumerate(zip(ours, expected)):
-    if got != want:
-        check(False, "full precision: point %d read as %r, written as %r" % (i, got, want))
-        break
+check_points("full precision", read_ours(path("colours_ascii.pcd")), expected)
 
-# 2. The ASCII PCD pcl_ply2pcd writes by default (8 digits, rgb as an integer): positions only.
+# 2. The ASCII PCD pcl_ply2pcd writes from a PLY of byte colours (8 digits, field "rgb" of
+#    type U written as an integer): the same positions and colours, pure ones among them.
 expected = []
 rows = []
-for _ in range(count):
+for i in range(count):
     # Multiples of 1/64 below 100 print exactly with 8 significant digits.
     x, y, z = (rng.randrange(-6399, 6400) / 64.0 for _ in range(3))
-    expected.append((x, y, z))
-    rows.append(struct.pack("<fffBBB", x, y, z, rng.randrange(256), rng.randrange(256), rng.randrange(256)))
+    colour = tuple(rng.randrange(256) for _ in range(3))
+    pure = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255), (0, 0, 0)]
+    colour = pure[i] if i < len(pure) else colour
+    expected.append((x, y, z) + colour)
+    rows.append(struct.pack("<fffBBB", x, y, z, *colour))
 write_binary_ply("rgb.ply", rows, "property uchar red\nproperty uchar green\nproperty uchar blue\n")
 run("pcl_ply2pcd", "-format", "0", path("rgb.ply"), path("rgb_ascii.pcd"))
-ours = [p[:3] for p in read_ours(path("rgb_ascii.pcd"))]
-check(ours == expected, "default ASCII: positions differ (%d read, %d written)" % (len(ours), len(expected)))
+with open(path("rgb_ascii.pcd")) as pcd:
+    header = pcd.read().split("DATA", 1)[0]
+check("FIELDS x y z rgb\n" in header and "TYPE F F F U\n" in header,
+      "pcl_ply2pcd no longer writes rgb of type U; the header was:\n" + header)
+check_points("rgb of type U", read_ours(path("rgb_ascii.pcd")), expected)
 
 
 # 3. Voxel counts against pcl_voxel_grid.

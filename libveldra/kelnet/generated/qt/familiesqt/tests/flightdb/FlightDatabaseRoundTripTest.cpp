@@ -12,27 +12,27 @@
 
 using namespace familytest;
 using namespace flightdbtest;
-using Family = fdb::FlightDatabaseFamily;
+using DatabaseFamily = fdb::FlightDatabaseFamily;
 
 TEST(FlightDatabaseRoundTrip, CameraFiles)
 {
-    roundTrip<Family>(fdb::CameraFiles(1, QStringLiteral("CAM"), 2, 300, cam::ResolutionMode::Fhd),
-                      &Family::sendCameraFiles, &Family::cameraFilesReceived);
+    roundTrip<DatabaseFamily>(fdb::CameraFiles(1, QStringLiteral("CAM"), 2, 300, cam::ResolutionMode::Fhd),
+                      &DatabaseFamily::sendCameraFiles, &DatabaseFamily::cameraFilesReceived);
 }
 
 TEST(FlightDatabaseRoundTrip, BatteryData)
 {
-    roundTrip<Family>(batteryData(12), &Family::sendBatteryData, &Family::batteryDataReceived);
+    roundTrip<DatabaseFamily>(batteryData(12), &DatabaseFamily::sendBatteryData, &DatabaseFamily::batteryDataReceived);
 }
 
 TEST(FlightDatabaseRoundTrip, MotorsStats)
 {
-    roundTrip<Family>(motorsStats(4), &Family::sendMotorsStats, &Family::motorsStatsReceived);
+    roundTrip<DatabaseFamily>(motorsStats(4), &DatabaseFamily::sendMotorsStats, &DatabaseFamily::motorsStatsReceived);
 }
 
 TEST(FlightDatabaseRoundTrip, LidarMonitoring)
 {
-    roundTrip<Family>(lidarMonitoring(true, 120), &Family::sendLidarMonitoring, &Family::lidarMonitoringReceived);
+    roundTrip<DatabaseFamily>(lidarMonitoring(true, 120), &DatabaseFamily::sendLidarMonitoring, &DatabaseFamily::lidarMonitoringReceived);
 }
 
 TEST(FlightDatabaseRoundTrip, ObcStatistics)
@@ -41,5 +41,5 @@ TEST(FlightDatabaseRoundTrip, ObcStatistics)
     statistics.setCpuTemperature(logbookDistribution(45.0f));
     statistics.editCpuLoad().append(logbookDistribution(0.5f));
     statistics.setDataPartition(3);
-    roundTrip<Family>(statistics, &Family::sendObcStatistics, &Family::obcStatisticsReceived);
+    roundTrip<DatabaseFamily>(statistics, &DatabaseFamily::sendObcStatistics, &DatabaseFamily::obcStatisticsReceived);
 }

@@ -24,7 +24,7 @@ qual::FloatValue floatValue(float value)
     return qual::FloatValue(value, qual::Status());
 }
 
-qual::Vector3 vector(float x, float y, float z)
+qual::Vector3 stateVector(float x, float y, float z)
 {
     return qual::Vector3(x, y, z, qual::Status());
 }
@@ -36,8 +36,8 @@ st::Ambient ambient()
 
 st::EstimatedOdometry odometry()
 {
-    return st::EstimatedOdometry(qual::Quaternion(0.5f, 0.5f, 0.5f, 0.5f, qual::Status()), vector(1.0f, 2.0f, 3.0f),
-                                 vector(0.1f, 0.0f, -0.1f), true);
+    return st::EstimatedOdometry(qual::Quaternion(0.5f, 0.5f, 0.5f, 0.5f, qual::Status()), stateVector(1.0f, 2.0f, 3.0f),
+                                 stateVector(0.1f, 0.0f, -0.1f), true);
 }
 
 } // namespace
@@ -80,7 +80,7 @@ TEST(StateFamily, Records)
 {
     checkRecords(1, 0,
                  {{record(ambient()), 15},
-                  {record(st::MapReference(vector(4.0f, -2.0f, 1.5f),
+                  {record(st::MapReference(stateVector(4.0f, -2.0f, 1.5f),
                                            qual::Quaternion(0.0f, 1.0f, 0.0f, 0.0f, qual::Status()))),
                    30},
                   {record(odometry()), 44},
@@ -95,7 +95,7 @@ TEST(StateFamily, Records)
     // Defaults: a unit quaternion, clear statuses, no confidence.
     const st::MapReference reference;
     EXPECT_EQ(reference.quaternion(), qual::Quaternion(1.0f, 0.0f, 0.0f, 0.0f, qual::Status()));
-    EXPECT_EQ(reference.position(), vector(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(reference.position(), stateVector(0.0f, 0.0f, 0.0f));
     EXPECT_FALSE(st::EstimatedOdometry().confidence());
     EXPECT_EQ(st::EstimatedOdometry().quaternionEstimate().w(), 1.0f);
 }
@@ -134,7 +134,7 @@ TEST(StateFamily, TwoGates)
 
 TEST(StateFamily, MapReferenceQuaternionFromJson)
 {
-    QJsonObject json = st::MapReference(vector(1.0f, 1.0f, 1.0f),
+    QJsonObject json = st::MapReference(stateVector(1.0f, 1.0f, 1.0f),
                                         qual::Quaternion(0.0f, 0.0f, 1.0f, 0.0f, qual::Status()))
                            .toJson()
                            .toObject();
@@ -147,7 +147,7 @@ TEST(StateFamily, MapReferenceQuaternionFromJson)
     json.remove("quaternion");
     EXPECT_TRUE(read.fromJson(json));
     EXPECT_EQ(read.quaternion(), qual::Quaternion(0.0f, 0.0f, 0.0f, 0.0f, qual::Status()));
-    EXPECT_EQ(read.position(), vector(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(read.position(), stateVector(1.0f, 1.0f, 1.0f));
 }
 
 TEST(StateFamily, OdometryMessagesKeptApart)

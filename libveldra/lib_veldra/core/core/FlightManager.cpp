@@ -1,0 +1,641 @@
+#include <core/FlightManager.h>
+
+#include <core/CoreLogging_p.h>
+#include <core/CoreSettings.h>
+#include <core/CoreTasks.h>
+#include <core/ICoreNotifier.h>
+#include <core/UserManager.h>
+
+#include <analytics/AnalyticsApi.h>
+#include <connection/KelnetEndpoint.h>
+#include <coretools/FilesUtils.h>
+#include <dronespec/DroneSpec.h>
+#include <ingest/FileManager.h>
+#include <ingest/FlightConverter.h>
+#include <ingest/FlightImporter.h>
+#include <ingest/IRobotStoragesManager.h>
+#include <ingest/Tarvo2FlightFinder.h>
+#include <ingest/Tarvo3FlightFinder.h>
+#include <mission/Flight.h>
+#include <mission/FlightDescriptor.h>
+#include <mission/FlightFile.h>
+#include <mission/FlightLoader.h>
+#include <mission/IFlightDatabase.h>
+#include <mission/IPointOfInterest.h>
+#include <mission/MapManager.h>
+#include <mission/TrajectoryFeed.h>
+#include <robot/Robot.h>
+#include <robotlink/ConnectedRobot.h>
+#include <scenedata/VideoMetaDataFileManager.h>
+#include <tasks/TaskInfo.h>
+#include <tasks/TaskScheduler.h>
+#include <telemetryfeed/FlightLogFormat.h>
+#include <telemetryfeed/KelnetLogFeed.h>
+#include <telemetryfeed/Tarvo2LogFeed.h>
+#include <units/Time.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
+
+namespace korv {
+
+namespace {
+
+/// The name of an opened flight's autosave timer.
+const char AutosaveTimerName[] = "autosave";
+
+/// The drone model of a flight, read on a worker of the thread pool from
+/// its log (the reader chosen by the log's content) and its thermal frame
+/// metadata, then handed to the main thread.
+Robot* readRobot(const QString& logPath, const QString& thermalMetadataPath, const TaskInfoPtr& info)
+{
+    auto* robot = new Robot;
+    const TaskInfoPtr reading =
+        info->addSubTask(FlightManager::tr("Reading flight log"), QString(), QStringLiteral("read_flight_log"));
+    switch (detectFlightLogFormat(logPath)) {
+    case FlightLogFormat::PacketLog: {
+        KelnetEndpoint endpoint;
+        KelnetLogFeed feed(robot, &endpoint);
+        feed.load(logPath, reading);
+        break;
+    }
+    case FlightLogFormat::Tarvo2Log: {
+        Tarvo2LogFeed feed(robot);
+        feed.load(logPath, reading);
+        break;
+    }
+    case FlightLogFormat::Unknown:
+        qCWarning(lcCore) << "Flight log of no known kind, not read:" << logPath;
+        reading->setFailed(FlightManager::tr("The flight log cannot be read: %1").arg(logPath));
+        break;
+    }
+    if (!thermalMetadataPath.isEmpty()) {
+        const TimeVector<ThermalFrameInfo> frames = VideoMetaDataFileManager::read(thermalMetadataPath);
+        for (int i = 0; i < frames.size(); ++i)
+            robot->editThermalFramesInfo()->append(frames.at(i));
+    }
+    robot->computeThermalVideoMinMax();
+    robot->moveToThread(QCoreApplication::instance()->thread());
+    info->setSucceeded(QString());
+    return robot;
+}
+
+QString elapsedText(const TaskInfoPtr& info)
+{
+    return Time(info->elapsedTime(), sec, true).toString(sec, 0, 6, true);
+}
+
+} // namespace
+
+FlightManager::FlightManager(FlightDescriptorList* flightsToImport, FlightDescriptorList* flights,
+                             IFlightDatabase* database, TaskScheduler* scheduler, CoreSettings* settings,
+                             QObject* parent)
+    : IFlightManager(parent)
+    , m_scheduler(scheduler)
+    , m_settings(settings)
+    , m_database(database)
+    , m_flights(flights)
+    , m_flightsToImport(flightsToImport)
+{
+    qRegisterMetaType<Flight*>();
+    connect(&m_loadingWatcher, &QFutureWatcher<bool>::finished, this, &FlightManager::loadingFinished);
+}
+
+FlightManager::~FlightManager()
+{
+    // The loading run calls back into the manager: let it end first.
+    disconnect(&m_loadingWatcher, nullptr, this, nullptr);
+    m_loadingWatcher.waitForFinished();
+}
+
+UserManager* FlightManager::userManager() const
+{
+    return m_userManager;
+}
+
+void FlightManager::setUserManager(UserManager* userManager)
+{
+    m_userManager = userManager;
+}
+
+void FlightManager::setAnalytics(AnalyticsApi* analytics)
+{
+    m_analytics = analytics;
+}
+
+const IFlightDatabase* FlightManager::flightDatabase() const
+{
+    return m_database;
+}
+
+CoreSettings* FlightManager::coreSettings() const
+{
+    return m_settings;
+}
+
+FlightDescriptorList* FlightManager::flightsToImport() const
+{
+    return m_flightsToImport;
+}
+
+FlightDescriptorList* FlightManager::flights() const
+{
+    return m_flights;
+}
+
+const QMap<QString, Flight*>& FlightManager::openFlights() const
+{
+    return m_openFlights;
+}
+
+Flight* FlightManager::openedFlight(const QString& uuid) const
+{
+    return m_openFlights.value(uuid, nullptr);
+}
+
+void FlightManager::setNotifier(ICoreNotifier* notifier)
+{
+    if (notifier == m_notifier)
+        return;
+    if (m_notifier) {
+        disconnect(m_notifier, nullptr, this, nullptr);
+        disconnect(this, nullptr, m_notifier, nullptr);
+    }
+    m_notifier = notifier;
+    if (!notifier)
+        return;
+    connect(notifier, &ICoreNotifier::openFlight, this, [this](const QString& uuid) { openFlightByUid(uuid); });
+    connect(notifier, &ICoreNotifier::forgetFlight, this, [this](const QString& path) {
+        if (m_database)
+            m_database->removeFlight(path);
+    });
+}
+
+void FlightManager::setSetupFileManagerCallback(std::function<void(FileManager*)> callback)
+{
+    m_setupFileManager = std::move(callback);
+}
+
+void FlightManager::logEvent(const QString& event, const QJsonObject& values) const
+{
+    if (m_analytics)
+        m_analytics->log(event, values);
+}
+
+bool FlightManager::addFlightDescriptor(FlightDescriptor* descriptor)
+{
+    return addFlightsDescriptor({descriptor});
+}
+
+bool FlightManager::addFlightsDescriptor(const QList<FlightDescriptor*>& descriptors)
+{
+    return m_flights->add(descriptors);
+}
+
+bool FlightManager::removeFlightDescriptor(const FlightDescriptor* descriptor)
+{
+    return descriptor && m_flights->remove(descriptor->flight().uuid());
+}
+
+// ---- Loading the flight database -------------------------------------------
+
+bool FlightManager::loadFlights()
+{
+    const QList<FlightDescriptorData> stored = m_database ? m_database->listFlights() : QList<FlightDescriptorData>();
+    const QPointer<ICoreNotifier> notifier = m_notifier;
+    std::function<bool(const FlightDescriptorData&)> load = [this, notifier](const FlightDescriptorData& data) {
+        FlightLoader loader;
+        connect(&loader, &FlightLoader::flightLoaded, this, &FlightManager::onFlightLoaded);
+        if (ICoreNotifier* target = notifier.data())
+            connect(&loader, &FlightLoader::flightNotFound, target, &ICoreNotifier::notifyFlightNotFound);
+        loader.load(data);
+        return true;
+    };
+    m_loadingWatcher.setFuture(QtConcurrent::mapped(QThreadPool::globalInstance(), stored, load));
+    return true;
+}
+
+void FlightManager::waitForFlightsLoaded()
+{
+    m_loadingWatcher.waitForFinished();
+    QEventLoop loop;
+    loop.processEvents();
+}
+
+void FlightManager::onFlightLoaded(FlightDescriptorData flight)
+{
+    m_loadedFlights.append(flight);
+    if (!m_loadingWatcher.isRunning())
+        loadingFinished();
+}
+
+void FlightManager::loadingFinished()
+{
+    if (m_loadedFlights.isEmpty())
+        return;
+    QList<FlightDescriptor*> descriptors;
+    for (const FlightDescriptorData& data : std::as_const(m_loadedFlights)) {
+        auto* descriptor = new FlightDescriptor(data, m_flights);
+        descriptor->setImportState(FlightDescriptor::Imported);
+        descriptors << descriptor;
+    }
+    m_loadedFlights.clear();
+    addFlightsDescriptor(descriptors);
+}
+
+// ---- Finding flights -------------------------------------------------------
+
+void FlightManager::findFlights(const QStringList& logPaths, const QStringList& videoPaths, bool force)
+{
+    if (logPaths == m_logPaths && videoPaths == m_videoPaths && !force) {
+        qCDebug(lcCore) << "Same import paths, skip search" << logPaths << videoPaths;
+        return;
+    }
+    auto task = FlightDataListTask::create([logPaths, videoPaths](TaskInfoPtr info) {
+        return Tarvo2FlightFinder::findFlights(logPaths, videoPaths, info);
+    });
+    task->info()->setInfo(tr("Searching flights..."), QString(), QStringLiteral("find_flights_t2"), false);
+    FlightDataListTask* raw = task.data();
+    connect(raw, &Task::finished, this, [this, raw] { onFlightsFound(raw->result()); });
+    connect(task->info().data(), &TaskInfo::abortRequested, this, [this] {
+        m_logPaths.clear();
+        m_videoPaths.clear();
+    });
+    m_logPaths = logPaths;
+    m_videoPaths = videoPaths;
+    m_scheduler->addTask(task, 3);
+}
+
+void FlightManager::findFlights(const ConnectedRobot* robot, bool listIdle)
+{
+    if (!robot || !robot->robot() || !robot->storages()) {
+        qCWarning(lcCore) << "No drone, or a drone without storages, to search flights on";
+        return;
+    }
+    const IRobot* model = robot->robot();
+    const QList<FlightDescriptorData> logbook = Tarvo3FlightFinder::logbookFlights(*model->flightLogbook());
+    const IRobotStoragesManager* storages = robot->storages();
+    const StoragePathTranslation translation = storages->pathTranslations();
+    const QString cameraRoot = storages->cameraRoot();
+    auto files = QSharedPointer<FileManager>::create();
+    storages->setupFileManager(files.data());
+    const QString serial = model->identification() ? model->identification()->robot().serialNumber() : QString();
+
+    auto task = FlightDataListTask::create([=](TaskInfoPtr info) {
+        return Tarvo3FlightFinder::findFlights(logbook, translation, cameraRoot, files, info, listIdle);
+    });
+    task->info()->setInfo(tr("Searching flights on %1...").arg(serial), QString(), QStringLiteral("find_flights_t3"),
+                          false);
+    FlightDataListTask* raw = task.data();
+    connect(raw, &Task::finished, this, [this, raw] { onFlightsFound(raw->result()); });
+    m_scheduler->addTask(task, 3);
+}
+
+void FlightManager::onFlightsFound(QList<FlightDescriptorData> found)
+{
+    QStringList previous = m_flightsToImport->flights().keys();
+    QList<FlightDescriptor*> added;
+    for (const FlightDescriptorData& data : std::as_const(found)) {
+        previous.removeAll(data.uuid());
+        if (m_flightsToImport->contains(data.uuid()))
+            continue;
+        auto* descriptor = new FlightDescriptor(data, m_flightsToImport);
+        descriptor->setImportState(m_flights->contains(data.uuid()) ? FlightDescriptor::Imported
+                                                                     : FlightDescriptor::NotImported);
+        added << descriptor;
+    }
+    if (!added.isEmpty())
+        m_flightsToImport->add(added);
+    for (const QString& uuid : std::as_const(previous))
+        m_flightsToImport->remove(uuid);
+    if (found.isEmpty() && m_notifier)
+        m_notifier->notifyNoFlightFound();
+}
+
+// ---- Importing and deleting found flights ----------------------------------
+
+void FlightManager::importFlight(FlightDescriptor* descriptor, const QString& importFolder, bool move,
+                                 bool importDebug)
+{
+    if (!descriptor) {
+        qCWarning(lcCore) << "No flight to import";
+        return;
+    }
+    const FlightDescriptorData data = descriptor->flight();
+    auto files = QSharedPointer<FileManager>::create();
+    // An older-model flight lies in the folders of the last folder search.
+    if (data.robot().robotType() == DroneSpecType::Tarvo2) {
+        for (const QString& folder : m_logPaths + m_videoPaths)
+            files->addStorageRoot(folder);
+    }
+    if (m_setupFileManager)
+        m_setupFileManager(files.data());
+
+    auto task = FlightDataTask::create([=](TaskInfoPtr info) {
+        return FlightImporter::importFlight(data, importFolder, move, files, info, importDebug);
+    });
+    task->info()->setInfo(tr("Importing flight %1").arg(data.flightDisplay()), QString(),
+                          QStringLiteral("import_flight"), false);
+    descriptor->setImportState(FlightDescriptor::Importing);
+    FlightDataTask* raw = task.data();
+    const QString uuid = data.uuid();
+    connect(raw, &Task::finished, this, [this, raw, uuid, move, importDebug] {
+        const TaskInfoPtr info = raw->info();
+        logEvent(QStringLiteral("import_flight_result"), {{QStringLiteral("duration"), elapsedText(info)},
+                                                          {QStringLiteral("number_of_flights"), 1},
+                                                          {QStringLiteral("import_debug"), importDebug},
+                                                          {QStringLiteral("clean"), move}});
+        onFlightImportFinished(raw->result(), uuid, info->result(), info->firstMessage(), move);
+    });
+    connect(task->info().data(), &TaskInfo::progressChanged, this, [](quint64 done, quint64 total) {
+        qCDebug(lcCore) << "Import flight progress:" << done << total;
+    });
+    m_scheduler->addTask(task, 2, ImportQueue);
+}
+
+void FlightManager::onFlightImportFinished(FlightDescriptorData flight, QString originalUid, Tasks::Result result,
+                                           QString errorMessage, bool clean)
+{
+    FlightDescriptor* found = m_flightsToImport->flight(originalUid);
+    if (result != Tasks::Success) {
+        if (found)
+            found->setImportState(FlightDescriptor::NotImported);
+        if (m_notifier)
+            m_notifier->notifyFlightNotImported(result, errorMessage);
+        return;
+    }
+    if (found) {
+        if (clean)
+            m_flightsToImport->remove(originalUid);
+        else
+            found->setImportState(FlightDescriptor::Imported);
+    }
+    auto* descriptor = new FlightDescriptor(flight, m_flights);
+    descriptor->setImportState(FlightDescriptor::Imported);
+    addFlightDescriptor(descriptor);
+    if (m_database)
+        m_database->addFlight(flight);
+    if (m_notifier)
+        m_notifier->notifyFlightImported(descriptor, errorMessage);
+    QJsonObject detail = flightDetail(flight);
+    detail.insert(QStringLiteral("import_date"), double(QDateTime::currentSecsSinceEpoch()));
+    logEvent(QStringLiteral("import_flight_result_detail"), detail);
+}
+
+QJsonObject FlightManager::flightDetail(const FlightDescriptorData& data)
+{
+    const Component& robot = data.robot().robot();
+    return {
+        {QStringLiteral("flight_uuid"), data.uuid()},
+        {QStringLiteral("flight_timestamp"),
+         data.dateTime().isValid() ? double(data.dateTime().toSecsSinceEpoch()) : 0.0},
+        {QStringLiteral("flight_duration"), data.duration().isValid() ? data.duration().value(sec) : 0.0},
+        {QStringLiteral("number_of_flights_on_drone"), data.flightCount()},
+        {QStringLiteral("drone_id"), robot.serialNumber()},
+        {QStringLiteral("drone_fw"), robot.firmwareVersion()},
+        {QStringLiteral("drone_type"), DroneSpec::toString(data.robot().robotType())},
+        {QStringLiteral("drone_hours"),
+         data.robotStatistics().totalFlightDuration().isValid()
+             ? data.robotStatistics().totalFlightDuration().value(sec) / 3600.0
+             : 0.0},
+    };
+}
+
+void FlightManager::deleteImportFlights(const QStringList& uuids)
+{
+    QList<FlightDescriptorData> listed;
+    for (const QString& uuid : uuids) {
+        if (const FlightDescriptor* descriptor = m_flightsToImport->flight(uuid))
+            listed << descriptor->flight();
+    }
+    if (listed.isEmpty())
+        return;
+    auto files = QSharedPointer<FileManager>::create();
+    if (m_setupFileManager)
+        m_setupFileManager(files.data());
+    auto task = BoolTask::create([listed, files](TaskInfoPtr info) {
+        return FlightImporter::removeFlights(listed, files, info);
+    });
+    task->info()->setInfo(tr("Deleting %1 flights").arg(listed.size()), QString(), QStringLiteral("delete_flight"),
+                          false);
+    connect(task->info().data(), &TaskInfo::progressChanged, this, [](quint64 done, quint64 total) {
+        qCDebug(lcCore) << "Delete flight progress:" << done << total;
+    });
+    BoolTask* raw = task.data();
+    connect(raw, &Task::finished, this, [this, raw, uuids] {
+        const TaskInfoPtr info = raw->info();
+        logEvent(QStringLiteral("delete_flight_result"),
+                 {{QStringLiteral("duration"), elapsedText(info)},
+                  {QStringLiteral("number_of_flights"), int(uuids.size())}});
+        for (const QString& uuid : uuids) {
+            const FlightDescriptor* descriptor = m_flightsToImport->flight(uuid);
+            if (m_notifier && descriptor)
+                m_notifier->notifyFlightDeleted(info->result(), descriptor->flight().flightDisplay());
+            m_flightsToImport->remove(uuid);
+        }
+    });
+    m_scheduler->addTask(task, 2, ImportQueue);
+}
+
+// ---- Opening and closing flights -------------------------------------------
+
+bool FlightManager::openFlight(FlightDescriptor* descriptor)
+{
+    if (!descriptor) {
+        qCWarning(lcCore) << "No flight to open";
+        return false;
+    }
+    const QString uuid = descriptor->flight().uuid();
+    if (Flight* opened = m_openFlights.value(uuid, nullptr)) {
+        qCWarning(lcCore) << "Flight is already open:" << uuid;
+        emit flightAlreadyOpened(opened);
+        return false;
+    }
+    qCDebug(lcCore) << "Opening flight from descriptor" << uuid;
+    auto* pois = new PointOfInterestManager;
+    auto* maps = new MapManager;
+    auto* flight = new Flight(descriptor, pois, maps, this);
+    pois->setParent(flight);
+    maps->setParent(flight);
+
+    QString error;
+    const bool loaded = FlightFile::loadFlight(flight, &error);
+    if (!loaded) {
+        qCWarning(lcCore).noquote() << "Failed to load log file:" << descriptor->flight().flightLogFilePath()
+                                    << "- flight file" << descriptor->flight().ekvoFilePath()
+                                    << "is not saved over:" << error;
+    }
+    connect(maps, &MapManager::mapAdded, flight, [this, flight] { saveOpened(flight, "map added"); });
+    connect(maps, &MapManager::mapFilesNotFound, flight,
+            [this, flight](const QString& mapName, const QStringList& missing) {
+                if (m_notifier)
+                    m_notifier->notifyMapFilesNotFound(flight->descriptor()->flight().flightDisplay(), mapName,
+                                                       missing);
+            });
+    if (loaded)
+        flight->importLiveMaps();
+
+    const FlightDescriptorData& data = descriptor->flight();
+    const QString logPath = data.flightLogFilePath();
+    const QString metadataPath = data.thermalVideoMetaDataFilePath();
+    auto task = RobotTask::create([logPath, metadataPath](TaskInfoPtr info) {
+        return readRobot(logPath, metadataPath, info);
+    });
+    task->info()->setInfo(tr("Opening flight..."), QString(), QStringLiteral("open_flight"), false);
+    RobotTask* raw = task.data();
+    connect(raw, &Task::finished, this, [this, raw, uuid] { onOpenFinished(uuid, raw->result()); });
+    if (!m_scheduler->addTask(task, 3))
+        QMetaObject::invokeMethod(this, [this, uuid] { onOpenFinished(uuid, nullptr); }, Qt::QueuedConnection);
+
+    m_openFlights.insert(uuid, flight);
+    descriptor->editFlight().setLastOpenedDateTimeUtc(QDateTime::currentDateTimeUtc());
+    maps->checkMapsConsistency();
+
+    auto* autosave = new QTimer(flight);
+    autosave->setObjectName(QLatin1String(AutosaveTimerName));
+    connect(autosave, &QTimer::timeout, flight, [this, flight] { saveOpened(flight, "autosave"); });
+    autosave->start(AutosaveIntervalMs);
+
+    emit flightOpened(flight);
+    return true;
+}
+
+void FlightManager::saveOpened(Flight* flight, const char* why) const
+{
+    if (flight->loadFailed()) {
+        qCDebug(lcCore) << "Flight file not saved over, it failed to load:" << why
+                        << flight->descriptor()->flight().ekvoFilePath();
+        return;
+    }
+    FlightFile::saveFlight(flight);
+}
+
+void FlightManager::onOpenFinished(const QString& uuid, Robot* robot)
+{
+    Flight* flight = m_openFlights.value(uuid, nullptr);
+    if (!robot) {
+        qCWarning(lcCore) << "Flight opened without its drone model:" << uuid;
+        if (m_notifier)
+            m_notifier->notifyOpenFlightFailed();
+        return;
+    }
+    if (!flight) {
+        qCDebug(lcCore) << "Flight has been closed during loading";
+        delete robot;
+        return;
+    }
+    auto* trajectory = new TrajectoryFeed(robot, flight->maps(), robot);
+    flight->setRobot(robot);
+    flight->importPointsOfInterestFromRobot();
+    connect(trajectory, &TrajectoryFeed::trajectoryChanged, flight->pois(), &PointOfInterestManager::reconstructPois);
+    robot->setParent(flight);
+    logEvent(QStringLiteral("open_flight_result_detail"), flightDetail(flight->descriptor()->flight()));
+}
+
+bool FlightManager::openFlightByUid(const QString& uuid)
+{
+    FlightDescriptor* descriptor = m_flights->flight(uuid);
+    return descriptor && openFlight(descriptor);
+}
+
+bool FlightManager::openFlightByFile(const QString& path)
+{
+    if (FlightFile::findVersion(path) == 2) {
+        convertFlight(path);
+        return false;
+    }
+    FlightDescriptorData data;
+    if (!FlightFile::loadFlightDescriptor(data, path)) {
+        if (m_notifier)
+            m_notifier->notifyOpenFlightFailed();
+        qCWarning(lcCore) << "Could not open flight:" << path;
+        logEvent(QStringLiteral("open_flight"), QJsonObject());
+        logEvent(QStringLiteral("open_flight_failed"), {{QStringLiteral("reason"), QStringLiteral("file_not_existing")}});
+        return false;
+    }
+    data.setFlightFilesSize(FilesUtils::size(data.flightFiles()));
+    if (FlightDescriptor* old = m_flights->flight(data.uuid())) {
+        qCDebug(lcCore) << "Removing flight with same ID before opening new one";
+        if (m_openFlights.contains(data.uuid())) {
+            qCDebug(lcCore) << "- Closing open flight first";
+            closeFlight(old);
+        }
+        if (m_database)
+            m_database->removeFlight(old->flight().ekvoFilePath());
+        m_flights->remove(data.uuid());
+    }
+    auto* descriptor = new FlightDescriptor(data, m_flights);
+    descriptor->setImportState(FlightDescriptor::Imported);
+    addFlightDescriptor(descriptor);
+    if (m_database)
+        m_database->addFlight(data);
+    qCInfo(lcCore) << "Adding and opening unknown flight" << path << data.uuid();
+    return openFlight(descriptor);
+}
+
+void FlightManager::convertFlight(const QString& path)
+{
+    auto task = BoolTask::create([path](TaskInfoPtr info) { return FlightConverter::convertFlightVersion2(path, info); });
+    task->info()->setInfo(tr("Convert old flight"), tr("Converting flight to newest version, this may take a while"),
+                          QStringLiteral("convert_flight"), false);
+    BoolTask* raw = task.data();
+    connect(raw, &Task::finished, this, [this, raw, path] {
+        const TaskInfoPtr info = raw->info();
+        if (info->result() == Tasks::Success) {
+            openFlightByFile(path);
+            return;
+        }
+        if (m_notifier)
+            m_notifier->notifyFlightConversionFailed(info->result(), info->firstMessage());
+        qCWarning(lcCore) << "Could not convert flight:" << path << info->firstMessage();
+    });
+    m_scheduler->addTask(task, 3);
+}
+
+void FlightManager::closeFlight(FlightDescriptor* descriptor)
+{
+    if (descriptor)
+        closeOpened(descriptor->flight().uuid());
+}
+
+void FlightManager::closeOpened(const QString& uuid)
+{
+    Flight* flight = m_openFlights.take(uuid);
+    if (!flight)
+        return;
+    saveOpened(flight, "close");
+    emit flightClosed(flight);
+    delete flight;
+}
+
+void FlightManager::closeAll()
+{
+    while (!m_openFlights.isEmpty())
+        closeOpened(m_openFlights.firstKey());
+}
+
+bool FlightManager::relocateFlight(const QString& oldPath, const QString& newPath)
+{
+    const bool relocated = m_database && m_database->relocateFlight(oldPath, newPath);
+    FlightDescriptorData data;
+    if (!loadFlight(data, newPath)) {
+        qCWarning(lcCore) << "Could not relocate flight:" << QFileInfo::exists(newPath) << newPath;
+        return false;
+    }
+    return relocated;
+}
+
+bool FlightManager::loadFlight(FlightDescriptorData& data, const QString& path)
+{
+    data.setEkvoFilePath(path);
+    FlightLoader loader;
+    connect(&loader, &FlightLoader::flightLoaded, this, &FlightManager::onFlightLoaded);
+    return loader.load(data);
+}
+
+} // namespace korv

@@ -1,0 +1,656 @@
+// The flight manager over a real flight database (SQLite), real folders,
+// the real scheduler, notifier and notification centre, and the import
+// fixtures: the older model's drives, a newer drone's share, packet logs
+// written by the runtime's logger and model-2 logs written by `LogWriter`.
+
+#include <core/CoreNotifier.h>
+#include <core/CoreSettings.h>
+#include <core/FlightManager.h>
+
+#include <analytics/AnalyticsDatabase.h>
+#include <analytics/MixPanelApi.h>
+#include <importfakes/TestRobotStoragesManager.h>
+#include <ingest/FileManager.h>
+#include <ingest/FlightFileEnvelope.h>
+#include <ingest/Tarvo2FlightFinder.h>
+#include <ingestfixtures/IngestFixture.h>
+#include <mappingfixtures/FlightFixture.h>
+#include <mission/Flight.h>
+#include <mission/FlightDatabase.h>
+#include <mission/FlightDescriptor.h>
+#include <mission/IPointOfInterest.h>
+#include <mission/MapManager.h>
+#include <notifications/Notification.h>
+#include <notifications/NotificationCenter.h>
+#include <robot/Robot.h>
+#include <robotlink/ConnectedRobot.h>
+#include <scenedata/MapData.h>
+#include <tasks/TaskInfo.h>
+#include <tasks/TaskScheduler.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace korv;
+using korv::testing::FlightFixture;
+using korv::testing::IngestFixture;
+
+namespace {
+
+constexpr int Wait = 60000;
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// The rows of `sql` as the sqlite3 program prints them.
+QStringList sqlite(const QString& database, const QString& sql)
+{
+    QProcess process;
+    process.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-batch"), database, sql});
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+/// A flight folder with its flight file (descriptor only).
+FlightDescriptorData writeFlight(const QDir& root, const QString& uuid, const QString& logName = QString())
+{
+    const QDir folder(root.filePath(uuid));
+    folder.mkpath(QStringLiteral("."));
+    FlightDescriptorData data(uuid);
+    data.setMission(QStringLiteral("Tank"), uuid, 1, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+    data.setDateTime(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+    data.editRobot()->setRobotType(DroneSpecType::Tarvo3);
+    if (!logName.isEmpty())
+        data.setFlightLogFilePath(folder.filePath(logName));
+    data.setEkvoFilePath(folder.filePath(uuid + QStringLiteral(".ekvo")));
+    EXPECT_TRUE(FlightFileEnvelope::writeFixture(data.ekvoFilePath(), data));
+    return data;
+}
+
+struct PostedNotification
+{
+    QString title;
+    QString message;
+    QStringList actions;
+};
+
+class FlightManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_root = QDir(m_dir.path());
+        m_databasePath = m_root.filePath(QStringLiteral("db/flights.sqlite"));
+        m_database = std::make_unique<FlightDatabase>(m_databasePath);
+        m_analyticsDatabase = std::make_unique<AnalyticsDatabase>(m_root.filePath(QStringLiteral("db/analytics.sqlite")));
+        m_analytics = std::make_unique<MixPanelApi>(&m_network, QString(), QString(), 2, QStringLiteral("1.0"));
+        m_analytics->setDatabase(m_analyticsDatabase.get());
+        m_settings = std::make_unique<CoreSettings>(m_root.filePath(QStringLiteral("import")));
+        makeManager();
+        QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, &m_scheduler,
+                         [this](const TaskPtr& task) { m_tasks << task; });
+    }
+
+    void makeManager()
+    {
+        m_manager = std::make_unique<FlightManager>(&m_toImport, &m_flights, m_database.get(), &m_scheduler,
+                                                    m_settings.get());
+        m_manager->setNotifier(&m_notifier);
+        m_manager->setAnalytics(m_analytics.get());
+    }
+
+    /// Starts the scheduler (tasks wait until then) and waits until every
+    /// task queued so far has finished.
+    void runTasks()
+    {
+        m_scheduler.start();
+        const QList<TaskPtr> tasks = m_tasks;
+        for (const TaskPtr& task : tasks)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return task->info()->isFinished(); }, Wait))
+                << task->info()->id().toStdString();
+        QCoreApplication::processEvents();
+    }
+
+    QList<PostedNotification> posted() const
+    {
+        QList<PostedNotification> all;
+        for (const auto& notification : m_center.notifications()) {
+            PostedNotification one{notification->data().title(), notification->data().message(), {}};
+            for (const NotificationAction* action : notification->actions())
+                one.actions << action->title();
+            all << one;
+        }
+        return all;
+    }
+
+    /// Lays out the older model's drives and searches them: the found uuids.
+    QStringList findOlderModelFlights()
+    {
+        QString error;
+        EXPECT_TRUE(IngestFixture::makeModel2Drives(m_root.path(), &error)) << error.toStdString();
+        m_manager->findFlights({IngestFixture::logDrive(m_root.path())}, {IngestFixture::mediaDrive(m_root.path())},
+                               false);
+        runTasks();
+        return m_toImport.flights().keys();
+    }
+
+    QStringList postedTitles() const
+    {
+        QStringList titles;
+        for (const PostedNotification& one : posted())
+            titles << one.title;
+        return titles;
+    }
+
+    QStringList events() const
+    {
+        return sqlite(m_analyticsDatabase->filePath(), QStringLiteral("SELECT name FROM events ORDER BY id"));
+    }
+
+    QStringList storedPaths() const
+    {
+        return sqlite(m_databasePath, QStringLiteral("SELECT path FROM flight ORDER BY path"));
+    }
+
+    QTemporaryDir m_dir;
+    QDir m_root;
+    QString m_databasePath;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<FlightDatabase> m_database;
+    std::unique_ptr<AnalyticsDatabase> m_analyticsDatabase;
+    std::unique_ptr<MixPanelApi> m_analytics;
+    std::unique_ptr<CoreSettings> m_settings;
+    FlightDescriptorList m_toImport;
+    FlightDescriptorList m_flights;
+    NotificationCenter m_center;
+    CoreNotifier m_notifier{&m_center};
+    TaskScheduler m_scheduler{8.0};
+    QList<TaskPtr> m_tasks;
+    std::unique_ptr<FlightManager> m_manager;
+};
+
+} // namespace
+
+// Stored flights load into the list; one whose file is gone, or does not
+// read, is reported "Flight not found" with its actions and not listed.
+TEST_F(FlightManagerTest, LoadingReportsMissingAndUnreadableFiles)
+{
+    const FlightDescriptorData kept = writeFlight(m_root, QStringLiteral("a-kept"));
+    const FlightDescriptorData gone = writeFlight(m_root, QStringLiteral("b-gone"));
+    const FlightDescriptorData cut = writeFlight(m_root, QStringLiteral("c-cut"));
+    for (const FlightDescriptorData& data : {kept, gone, cut})
+        ASSERT_TRUE(m_database->addFlight(data));
+    QFile::remove(gone.ekvoFilePath());
+    const QByteArray whole = bytesOf(cut.ekvoFilePath());
+    QFile file(cut.ekvoFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(whole.left(whole.size() / 2));
+    file.close();
+
+    EXPECT_TRUE(m_manager->loadFlights());
+    m_manager->waitForFlightsLoaded();
+    ASSERT_EQ(m_flights.flights().keys(), QStringList({"a-kept"}));
+    EXPECT_EQ(m_flights.flight("a-kept")->importState(), FlightDescriptor::Imported);
+    EXPECT_EQ(m_flights.flight("a-kept")->flight().ekvoFilePath(), kept.ekvoFilePath());
+
+    QStringList reported;
+    for (const PostedNotification& one : posted()) {
+        EXPECT_EQ(one.title, "Flight not found");
+        EXPECT_EQ(one.actions, QStringList({"Relocate", "Remove"}));
+        reported << one.message;
+    }
+    reported.sort();
+    EXPECT_EQ(reported, QStringList({gone.ekvoFilePath(), cut.ekvoFilePath()}));
+
+    // "Remove" forgets the flight in the database.
+    for (const auto& notification : m_center.notifications()) {
+        if (notification->data().message() == gone.ekvoFilePath())
+            emit notification->actions().at(1)->triggered();
+    }
+    EXPECT_FALSE(storedPaths().contains(gone.ekvoFilePath()));
+    EXPECT_TRUE(storedPaths().contains(cut.ekvoFilePath()));
+
+    // A relocated flight reaches the list at once.
+    const QString moved = m_root.filePath(QStringLiteral("moved.ekvo"));
+    FlightDescriptorData relocated = cut;
+    relocated.setUuid(QStringLiteral("d-relocated"));
+    ASSERT_TRUE(FlightFileEnvelope::writeFixture(moved, relocated));
+    EXPECT_TRUE(m_manager->relocateFlight(cut.ekvoFilePath(), moved));
+    EXPECT_TRUE(m_flights.contains("d-relocated"));
+    EXPECT_TRUE(storedPaths().contains(moved));
+    EXPECT_FALSE(m_manager->relocateFlight(moved, m_root.filePath(QStringLiteral("none.ekvo"))));
+}
+
+TEST_F(FlightManagerTest, FolderSearchSkipsSamePathsUnlessForcedOrAborted)
+{
+    QString error;
+    ASSERT_TRUE(IngestFixture::makeModel2Drives(m_root.path(), &error)) << error.toStdString();
+    const QStringList logs{IngestFixture::logDrive(m_root.path())};
+    const QStringList videos{IngestFixture::mediaDrive(m_root.path())};
+    m_manager->findFlights(logs, videos, false);
+    ASSERT_EQ(m_tasks.size(), 1);
+    EXPECT_EQ(m_tasks.at(0)->info()->id(), "find_flights_t2");
+    EXPECT_EQ(m_tasks.at(0)->info()->title(), "Searching flights...");
+    runTasks();
+    EXPECT_EQ(m_toImport.flights().size(), 2);
+
+    m_manager->findFlights(logs, videos, false);
+    EXPECT_EQ(m_tasks.size(), 1) << "same paths: no search";
+    m_manager->findFlights(logs, videos, true);
+    EXPECT_EQ(m_tasks.size(), 2) << "forced";
+    runTasks();
+
+    m_manager->findFlights(logs, {}, false);
+    ASSERT_EQ(m_tasks.size(), 3);
+    m_tasks.last()->info()->abort();
+    m_manager->findFlights(logs, {}, false);
+    EXPECT_EQ(m_tasks.size(), 4) << "an aborted search forgets its paths";
+}
+
+// Found older-model flights: a copy keeps the found entry at state 3, a move
+// removes it; both list the flight, store it and report it.
+TEST_F(FlightManagerTest, OlderModelFlightsFoundAndImported)
+{
+    const QStringList uuids = findOlderModelFlights();
+    ASSERT_EQ(uuids.size(), 2);
+    for (FlightDescriptor* found : m_toImport.flights())
+        EXPECT_EQ(found->importState(), FlightDescriptor::NotImported);
+
+    const QString importFolder = m_settings->importFolder();
+    FlightDescriptor* copied = m_toImport.flight(uuids.at(0));
+    m_manager->importFlight(copied, importFolder, false, false);
+    EXPECT_EQ(copied->importState(), FlightDescriptor::Importing);
+    EXPECT_EQ(m_tasks.last()->info()->id(), "import_flight");
+    m_manager->importFlight(m_toImport.flight(uuids.at(1)), importFolder, true, false);
+    runTasks();
+
+    ASSERT_TRUE(m_toImport.contains(uuids.at(0)));
+    EXPECT_EQ(m_toImport.flight(uuids.at(0))->importState(), FlightDescriptor::Imported);
+    EXPECT_FALSE(m_toImport.contains(uuids.at(1))) << "moved";
+    EXPECT_TRUE(m_flights.contains(uuids.at(0)));
+    EXPECT_TRUE(m_flights.contains(uuids.at(1)));
+    EXPECT_EQ(m_flights.flight(uuids.at(1))->importState(), FlightDescriptor::Imported);
+    EXPECT_EQ(storedPaths().size(), 2);
+    for (const QString& path : storedPaths())
+        EXPECT_TRUE(path.startsWith(importFolder)) << path.toStdString();
+    EXPECT_EQ(postedTitles(), QStringList({"Flight imported", "Flight imported"}));
+    EXPECT_EQ(events().count("import_flight_result"), 2);
+    EXPECT_EQ(events().count("import_flight_result_detail"), 2);
+
+    // Found again: an imported flight is marked so.
+    m_manager->findFlights({IngestFixture::logDrive(m_root.path())}, {IngestFixture::mediaDrive(m_root.path())}, true);
+    runTasks();
+    EXPECT_EQ(m_toImport.flight(uuids.at(0))->importState(), FlightDescriptor::Imported);
+    EXPECT_FALSE(m_toImport.contains(uuids.at(1))) << "its files were moved away";
+
+    const QStringList details = sqlite(m_analyticsDatabase->filePath(),
+                                       "SELECT properties FROM events WHERE name = 'import_flight_result_detail'");
+    ASSERT_FALSE(details.isEmpty());
+    const QJsonObject detail = QJsonDocument::fromJson(details.first().toUtf8()).object();
+    EXPECT_EQ(detail.value("drone_type").toString(), "Tarvo 2");
+    EXPECT_EQ(detail.value("drone_id").toString(), "T2-0042");
+}
+
+// A newer drone's flights are searched on its storages from its logbook;
+// a failed import leaves the entry at state 1 and reports it.
+TEST_F(FlightManagerTest, NewerModelFlightsFoundOnTheDrone)
+{
+    QString error;
+    const QString share = m_root.filePath(QStringLiteral("share"));
+    ASSERT_TRUE(IngestFixture::makeModel3Share(share, &error)) << error.toStdString();
+    auto* storages = new TestRobotStoragesManager;
+    storages->setCameraRoot(QDir(share).filePath("camera"));
+    storages->setAvionicsRoot(QDir(share).filePath("avionics"));
+    storages->setObcRoot(QDir(share).filePath("obc"));
+    auto* robot = new Robot;
+    robot->editIdentification()->editRobot()->setSerialNumber(QStringLiteral("T3-1001"));
+    for (const auto& flight : IngestFixture::model3Logbook())
+        robot->editFlightLogbook()->add(QJsonDocument(flight.entry));
+    ConnectedRobot connected(1, robot, nullptr, nullptr, storages, nullptr, nullptr, nullptr);
+    robot->setParent(&connected);
+    storages->setParent(&connected);
+
+    m_manager->findFlights(&connected, false);
+    ASSERT_EQ(m_tasks.size(), 1);
+    EXPECT_EQ(m_tasks.at(0)->info()->title(), "Searching flights on T3-1001...");
+    EXPECT_EQ(m_tasks.at(0)->info()->id(), "find_flights_t3");
+    runTasks();
+    EXPECT_EQ(m_toImport.flights().size(), 2);
+    m_manager->findFlights(&connected, true);
+    runTasks();
+    EXPECT_EQ(m_toImport.flights().size(), 3) << "idle phase listed too";
+
+    // Without the storage roots the import may touch nothing and fails.
+    FlightDescriptor* found = m_toImport.flight(IngestFixture::model3Logbook().at(0).uid);
+    m_manager->importFlight(found, m_settings->importFolder(), true, false);
+    runTasks();
+    EXPECT_EQ(found->importState(), FlightDescriptor::NotImported);
+    EXPECT_EQ(postedTitles(), QStringList({"Flight not imported"}));
+    EXPECT_TRUE(m_flights.flights().isEmpty());
+
+    m_manager->setSetupFileManagerCallback([storages](FileManager* files) {
+        for (const QString& root : {storages->cameraRoot(), storages->avionicsRoot(), storages->obcRoot()})
+            files->addStorageRoot(root);
+    });
+    m_manager->importFlight(found, m_settings->importFolder(), false, true);
+    runTasks();
+    EXPECT_EQ(found->importState(), FlightDescriptor::Imported);
+    ASSERT_TRUE(m_flights.contains(found->flight().uuid()));
+    EXPECT_EQ(m_flights.flight(found->flight().uuid())->flight().debugFilesPaths().size(), 1);
+
+    // An empty search empties the list and says so.
+    robot->editFlightLogbook()->copyValuesFrom(FlightLogbook());
+    m_manager->findFlights(&connected, true);
+    runTasks();
+    EXPECT_TRUE(m_toImport.flights().isEmpty());
+    EXPECT_TRUE(postedTitles().contains("No flight found"));
+}
+
+// Deletion counts only listed flights in its title, all given ones in
+// analytics; files a descriptor lists outside its folders are kept.
+TEST_F(FlightManagerTest, DeletingFoundFlights)
+{
+    const QStringList uuids = findOlderModelFlights();
+    ASSERT_EQ(uuids.size(), 2);
+
+    m_manager->deleteImportFlights({"not-listed"});
+    EXPECT_EQ(m_tasks.size(), 1) << "nothing listed: nothing queued";
+
+    const QString outside = m_root.filePath(QStringLiteral("outside/keep.MP4"));
+    QDir().mkpath(QFileInfo(outside).path());
+    QFile keep(outside);
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("keep");
+    keep.close();
+    FlightDescriptor* forged = m_toImport.flight(uuids.at(1));
+    forged->editFlight().setVideoFilesPaths({outside});
+    const QString log = m_toImport.flight(uuids.at(0))->flight().flightLogFilePath();
+
+    m_manager->setSetupFileManagerCallback([this](FileManager* files) {
+        files->addStorageRoot(QFileInfo(IngestFixture::logDrive(m_root.path())).path());
+        files->addStorageRoot(QFileInfo(IngestFixture::mediaDrive(m_root.path())).path());
+    });
+    m_manager->deleteImportFlights({uuids.at(0), "not-listed", uuids.at(1)});
+    ASSERT_EQ(m_tasks.size(), 2);
+    EXPECT_EQ(m_tasks.last()->info()->title(), "Deleting 2 flights");
+    EXPECT_EQ(m_tasks.last()->info()->id(), "delete_flight");
+    runTasks();
+    EXPECT_TRUE(m_toImport.flights().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(log));
+    EXPECT_EQ(bytesOf(outside), "keep");
+    EXPECT_EQ(postedTitles(), QStringList({"Flight deleted", "Flight deleted"}));
+    const QStringList result = sqlite(m_analyticsDatabase->filePath(),
+                                      "SELECT properties FROM events WHERE name = 'delete_flight_result'");
+    ASSERT_EQ(result.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(result.first().toUtf8()).object().value("number_of_flights").toInt(), 3);
+}
+
+// The reader is chosen by the log's content: packet logs named "x.kvn" and
+// "x.KVN", and a model-2 log.
+TEST_F(FlightManagerTest, OpeningReadsTheLogByItsContent)
+{
+    struct Case
+    {
+        const char* uuid;
+        const char* logName;
+        bool packetLog;
+    };
+    const Case cases[] = {{"open-kvn", "x.kvn", true}, {"open-KVN", "x.KVN", true}, {"open-t2", "flight.vlog", false}};
+    constexpr int Frames = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uuid);
+        const FlightDescriptorData data = writeFlight(m_root, c.uuid, c.logName);
+        QString error;
+        ASSERT_TRUE(c.packetLog ? FlightFixture::writePacketLog(data.flightLogFilePath(), Frames, &error)
+                                : FlightFixture::writeModel2Log(data.flightLogFilePath(), Frames, &error))
+            << error.toStdString();
+        QSignalSpy opened(m_manager.get(), &IFlightManager::flightOpened);
+        EXPECT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+        ASSERT_EQ(opened.size(), 1);
+        Flight* flight = m_manager->openedFlight(c.uuid);
+        ASSERT_TRUE(flight);
+        EXPECT_EQ(m_tasks.last()->info()->id(), "open_flight");
+        runTasks();
+        ASSERT_TRUE(flight->robot());
+        EXPECT_EQ(flight->robot()->parent(), flight);
+        if (c.packetLog)
+            EXPECT_EQ(flight->robot()->videoSync()->size(), Frames);
+        else
+            EXPECT_TRUE(flight->robot()->flight()->start().isValid());
+        EXPECT_TRUE(flight->descriptor()->flight().lastOpenedDateTimeUtc().isValid());
+
+        QSignalSpy already(m_manager.get(), &IFlightManager::flightAlreadyOpened);
+        EXPECT_FALSE(m_manager->openFlight(flight->descriptor()));
+        ASSERT_EQ(already.size(), 1);
+        EXPECT_EQ(already.at(0).at(0).value<Flight*>(), flight);
+    }
+    EXPECT_EQ(events().count("open_flight_result_detail"), 3);
+    QSignalSpy closed(m_manager.get(), &IFlightManager::flightClosed);
+    m_manager->closeAll();
+    EXPECT_EQ(closed.size(), 3);
+    EXPECT_TRUE(m_manager->openFlights().isEmpty());
+    m_manager->closeAll();
+    m_manager->closeFlight(nullptr);
+}
+
+TEST_F(FlightManagerTest, NullDescriptorsAreSkipped)
+{
+    EXPECT_FALSE(m_manager->openFlight(nullptr));
+    m_manager->importFlight(nullptr, m_settings->importFolder(), true, true);
+    EXPECT_TRUE(m_tasks.isEmpty());
+    EXPECT_FALSE(m_manager->openFlightByUid("none"));
+}
+
+// Closing while the open task runs: nothing is attached (the drone model is
+// deleted, which the sanitizer run's leak check sees).
+TEST_F(FlightManagerTest, ClosingDuringTheOpenTask)
+{
+    const FlightDescriptorData data = writeFlight(m_root, "closing", "x.kvn");
+    ASSERT_TRUE(FlightFixture::writePacketLog(data.flightLogFilePath(), 30));
+    ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+    m_manager->closeFlight(m_flights.flight("closing"));
+    EXPECT_FALSE(m_manager->openedFlight("closing"));
+    runTasks();
+    EXPECT_FALSE(m_manager->openedFlight("closing"));
+    EXPECT_FALSE(postedTitles().contains("Could not open flight"));
+}
+
+// An open task that ends without a drone model (aborted before it ran)
+// reports "Could not open flight".
+TEST_F(FlightManagerTest, OpenTaskWithoutARobot)
+{
+    const FlightDescriptorData data = writeFlight(m_root, "aborted", "x.kvn");
+    ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+    m_tasks.last()->info()->abort();
+    runTasks();
+    Flight* flight = m_manager->openedFlight("aborted");
+    ASSERT_TRUE(flight);
+    EXPECT_FALSE(flight->robot());
+    EXPECT_EQ(postedTitles(), QStringList({"Could not open flight"}));
+}
+
+TEST_F(FlightManagerTest, UnreadableFileByPath)
+{
+    const QString path = m_root.filePath(QStringLiteral("nothing.ekvo"));
+    EXPECT_FALSE(m_manager->openFlightByFile(path));
+    EXPECT_EQ(postedTitles(), QStringList({"Could not open flight"}));
+    EXPECT_EQ(events(), QStringList({"open_flight", "open_flight_failed"}));
+    const QStringList reason = sqlite(m_analyticsDatabase->filePath(),
+                                      "SELECT json_extract(properties, '$.reason') FROM events WHERE id = 2");
+    EXPECT_EQ(reason, QStringList({"file_not_existing"}));
+}
+
+// The same uuid entered again replaces the list and database entries, the
+// open flight being closed first.
+TEST_F(FlightManagerTest, SameUuidReEnteredReplacesItsEntries)
+{
+    const FlightDescriptorData first = writeFlight(m_root, "same");
+    ASSERT_TRUE(m_manager->openFlightByFile(first.ekvoFilePath()));
+    runTasks();
+    FlightDescriptorData second = first;
+    second.setEkvoFilePath(m_root.filePath(QStringLiteral("copy/same.ekvo")));
+    QDir().mkpath(m_root.filePath("copy"));
+    ASSERT_TRUE(FlightFileEnvelope::writeFixture(second.ekvoFilePath(), second));
+
+    QSignalSpy closed(m_manager.get(), &IFlightManager::flightClosed);
+    ASSERT_TRUE(m_manager->openFlightByFile(second.ekvoFilePath()));
+    runTasks();
+    EXPECT_EQ(closed.size(), 1);
+    ASSERT_EQ(m_flights.flights().size(), 1);
+    EXPECT_EQ(m_flights.flight("same")->flight().ekvoFilePath(), second.ekvoFilePath());
+    EXPECT_EQ(storedPaths(), QStringList({second.ekvoFilePath()}));
+    EXPECT_EQ(m_manager->openedFlight("same")->descriptor(), m_flights.flight("same"));
+}
+
+// A version-2 file is converted (pictures extracted) and then opened; one
+// cut short fails the conversion and stays as it was.
+TEST_F(FlightManagerTest, OlderFlightFileConvertedThenOpened)
+{
+    const auto png = [](int seed) {
+        QImage image(32, 24, QImage::Format_RGB32);
+        image.fill(qRgb(seed * 40, 255 - seed * 30, 90));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    const auto poi = [&](const QString& id, int seed) {
+        return QJsonObject{{"id", id},
+                           {"name", id},
+                           {"snapshots", QJsonArray{QJsonObject{
+                                             {"id", id + "-snap"},
+                                             {"picture", QJsonObject{{"png_base64", QString::fromLatin1(png(seed).toBase64())}}}}}}};
+    };
+    const QJsonObject flight{{"points_of_interest", QJsonArray{poi("p1", 1), poi("p2", 2)}}};
+    const QDir folder(m_root.filePath("older"));
+    folder.mkpath(".");
+    FlightDescriptorData data("older-flight");
+    data.setDateTime(QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC));
+    const QString path = folder.filePath("older.ekvo");
+    ASSERT_TRUE(FlightFileEnvelope::writeFixture(path, data, FlightFileEnvelope::OlderVersion, flight));
+
+    QSignalSpy opened(m_manager.get(), &IFlightManager::flightOpened);
+    EXPECT_FALSE(m_manager->openFlightByFile(path));
+    ASSERT_EQ(m_tasks.size(), 1);
+    EXPECT_EQ(m_tasks.at(0)->info()->id(), "convert_flight");
+    EXPECT_EQ(m_tasks.at(0)->info()->title(), "Convert old flight");
+    runTasks();
+    runTasks();
+    ASSERT_EQ(opened.size(), 1);
+    Flight* converted = m_manager->openedFlight("older-flight");
+    ASSERT_TRUE(converted);
+    EXPECT_TRUE(converted->isLoaded());
+    EXPECT_EQ(converted->pois()->pois().size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("snapshots/p1-snap.png")));
+    EXPECT_EQ(FlightFileEnvelope::findVersion(path), 3);
+
+    const QString cutPath = folder.filePath("cut.ekvo");
+    FlightDescriptorData cutData("cut-flight");
+    ASSERT_TRUE(FlightFileEnvelope::writeFixture(cutPath, cutData, FlightFileEnvelope::OlderVersion, flight));
+    const QByteArray whole = bytesOf(cutPath);
+    QFile cut(cutPath);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cut.write(whole.left(whole.size() - 40));
+    cut.close();
+    const QByteArray before = bytesOf(cutPath);
+    EXPECT_EQ(FlightFileEnvelope::findVersion(cutPath), 0) << "cut short: not recognised";
+    // Recognised as version 2 only while whole: force the conversion path.
+    m_manager->convertFlight(cutPath);
+    runTasks();
+    EXPECT_TRUE(postedTitles().contains("Could not convert flight"));
+    EXPECT_EQ(bytesOf(cutPath), before);
+    EXPECT_FALSE(m_manager->openedFlight("cut-flight"));
+}
+
+// A flight whose file fails to load is never saved over: not on an autosave
+// tick, not on an added map, not at close; no map is attached to it.
+TEST_F(FlightManagerTest, FailedLoadIsNeverSavedOver)
+{
+    FlightDescriptorData data = writeFlight(m_root, "broken");
+    // A descriptor that reads, and a flight part that does not.
+    const QByteArray bytes = FlightFileEnvelope::toBytes(data.ekvoFilePath(), data, QJsonObject{{"pois", "not a list"}});
+    QFile file(data.ekvoFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+    Flight* flight = m_manager->openedFlight("broken");
+    ASSERT_TRUE(flight);
+    EXPECT_TRUE(flight->loadFailed());
+    runTasks();
+
+    auto* autosave = flight->findChild<QTimer*>(QStringLiteral("autosave"));
+    ASSERT_TRUE(autosave);
+    EXPECT_EQ(autosave->interval(), FlightManager::AutosaveIntervalMs);
+    autosave->setInterval(1);
+    QSignalSpy tick(autosave, &QTimer::timeout);
+    ASSERT_TRUE(tick.wait(Wait));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bytesOf(data.ekvoFilePath()), bytes);
+
+    flight->maps()->add(new MapData(QStringLiteral("map-1"), QStringLiteral("Run"), true, QMatrix4x4()));
+    EXPECT_EQ(bytesOf(data.ekvoFilePath()), bytes);
+
+    m_manager->closeFlight(m_flights.flight("broken"));
+    EXPECT_EQ(bytesOf(data.ekvoFilePath()), bytes);
+}
+
+// A loaded flight is saved on an added map and at close.
+TEST_F(FlightManagerTest, LoadedFlightIsSaved)
+{
+    const FlightDescriptorData data = writeFlight(m_root, "saved");
+    ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+    runTasks();
+    const QByteArray before = bytesOf(data.ekvoFilePath());
+    m_manager->closeFlight(m_flights.flight("saved"));
+    FlightFileEnvelope::Contents contents;
+    ASSERT_TRUE(FlightFileEnvelope::read(data.ekvoFilePath(), contents));
+    EXPECT_TRUE(contents.descriptor.lastOpenedDateTimeUtc().isValid()) << "saved at close";
+    EXPECT_NE(bytesOf(data.ekvoFilePath()), before);
+}
+
+TEST_F(FlightManagerTest, NotifierOpenAndForget)
+{
+    const FlightDescriptorData data = writeFlight(m_root, "by-notifier");
+    ASSERT_TRUE(m_database->addFlight(data));
+    m_manager->loadFlights();
+    m_manager->waitForFlightsLoaded();
+    emit m_notifier.openFlight(QStringLiteral("by-notifier"));
+    EXPECT_TRUE(m_manager->openedFlight("by-notifier"));
+    emit m_notifier.openFlight(QStringLiteral("unknown"));
+    emit m_notifier.forgetFlight(data.ekvoFilePath());
+    EXPECT_TRUE(storedPaths().isEmpty());
+
+    // Another notifier replaces the first, which no longer reaches the manager.
+    CoreNotifier other(&m_center);
+    m_manager->setNotifier(&other);
+    m_manager->closeAll();
+    emit m_notifier.openFlight(QStringLiteral("by-notifier"));
+    EXPECT_FALSE(m_manager->openedFlight("by-notifier"));
+    emit other.openFlight(QStringLiteral("by-notifier"));
+    EXPECT_TRUE(m_manager->openedFlight("by-notifier"));
+    runTasks();
+    m_manager->setNotifier(nullptr);
+}

@@ -1,0 +1,97 @@
+#include <coretools/ConfinedFolder.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace korv {
+
+namespace {
+
+/// The text of the link at `path` as the system stores it (a relative
+/// target is not made absolute or cleaned); empty when it cannot be read.
+QString linkText(const QFileInfo& link)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(link.filePath());
+    QByteArray buffer(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t length = ::readlink(name.constData(), buffer.data(), size_t(buffer.size()));
+        if (length < 0)
+            return {};
+        if (length < buffer.size())
+            return QFile::decodeName(buffer.left(length));
+        buffer.resize(buffer.size() * 2);
+    }
+#else
+    return link.symLinkTarget();
+#endif
+}
+
+} // namespace
+
+ConfinedFolder::ConfinedFolder(const QString& folder) : m_dir(folder)
+{
+    m_dir.makeAbsolute();
+    m_root = resolveLinks(QDir::cleanPath(m_dir.absolutePath()));
+    if (!m_root.isEmpty() && !m_root.endsWith(QLatin1Char('/')))
+        m_root += QLatin1Char('/');
+}
+
+QString ConfinedFolder::resolve(const QString& path) const
+{
+    if (m_root.isEmpty() || path.isEmpty())
+        return {};
+    const QString resolved = resolveLinks(QDir::cleanPath(m_dir.absoluteFilePath(path)));
+    if (resolved.isEmpty())
+        return {};
+    if (resolved.startsWith(m_root) || resolved + QLatin1Char('/') == m_root)
+        return resolved;
+    return {};
+}
+
+QString ConfinedFolder::resolveLinks(const QString& absolutePath)
+{
+    // The parts still to walk, the next one last; the parts walked hold no link.
+    QStringList pending = QDir::fromNativeSeparators(absolutePath).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    std::reverse(pending.begin(), pending.end());
+    QStringList walked;
+    int links = 0;
+    bool missing = false;
+    while (!pending.isEmpty()) {
+        const QString part = pending.takeLast();
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!walked.isEmpty())
+                walked.removeLast();
+            missing = false; // what is left existed: look at the next part again
+            continue;
+        }
+        walked.append(part);
+        if (missing)
+            continue;
+        const QFileInfo info(QLatin1Char('/') + walked.join(QLatin1Char('/')));
+        if (!info.isSymLink()) {
+            missing = !info.exists();
+            continue;
+        }
+        const QString target = linkText(info);
+        if (++links > MaxLinks || target.isEmpty())
+            return {};
+        walked.removeLast();
+        if (QDir::isAbsolutePath(target))
+            walked.clear();
+        QStringList parts = QDir::fromNativeSeparators(target).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        std::reverse(parts.begin(), parts.end());
+        pending += parts;
+    }
+    return QLatin1Char('/') + walked.join(QLatin1Char('/'));
+}
+
+} // namespace korv
