@@ -35,10 +35,11 @@ Command line:
                                    extracted).
 --protocol-version  the envelope version of every message the server sends
                  (default 1.0.0; another value provokes version errors).
---file-wait      how long to wait for camera0.csv and every PNG it names
-                 (default 60 s). Missing inputs, or an imu0.csv whose lines do
-                 not have seven fields with increasing times, end the run with
-                 ProcessingError type 2 and the reason.
+--file-wait      how long the wait for camera0.csv and every PNG it names may
+                 go without a new one (default 60 s). Missing inputs, or an
+                 imu0.csv whose lines do not have seven fields with
+                 increasing times, end the run with ProcessingError type 2
+                 and the reason.
 --step-delay     pause between two messages of a scenario (default 0.05 s).
 
 Output (through veldrapeer): the port on the first line, then one JSON object
@@ -95,16 +96,20 @@ def real_path(path, workspace):
 
 
 def check_inputs(request):
-    """Waits (bounded) for the frame list and its images, then checks imu0.csv.
-    Answers (ok, reason)."""
+    """Waits for the frame list and its images, then checks imu0.csv. The
+    engine writes the images while the back end runs, as fast as the machine
+    lets it: the wait ends when they are all there, or when none came for
+    --file-wait seconds. Answers (ok, reason)."""
     workspace = request.get("vio_folder", "")
     cam_file = real_path(request.get("cam_file", ""), workspace)
     cam_folder = real_path(request.get("camera_folder", ""), workspace)
     imu_file = real_path(request.get("imu_file", ""), workspace)
     deadline = time.monotonic() + ARGS.file_wait
     missing = cam_file
+    present = -1
     while time.monotonic() < deadline:
         missing = None
+        found = 0
         if not os.path.isfile(cam_file):
             missing = cam_file
         else:
@@ -116,8 +121,12 @@ def check_inputs(request):
                 if not os.path.isfile(os.path.join(cam_folder, name)):
                     missing = os.path.join(cam_folder, name)
                     break
+                found += 1
         if missing is None:
             break
+        if found > present:
+            present = found
+            deadline = time.monotonic() + ARGS.file_wait
         time.sleep(0.05)
     if missing is not None:
         return False, "missing input " + missing

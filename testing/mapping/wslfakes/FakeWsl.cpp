@@ -117,6 +117,11 @@ void FakeWsl::script(const QString& verb, const QStringList& outcomes)
     }
 }
 
+void FakeWsl::clearScripts()
+{
+    QDir(QDir(root()).filePath("script")).removeRecursively();
+}
+
 QList<QStringList> FakeWsl::readLog(const QString& path)
 {
     QList<QStringList> entries;

@@ -44,6 +44,9 @@ public:
     /// "status", "terminate", "unregister", "import", "exec"): a number,
     /// "crash", "hang" or "ok".
     void script(const QString& verb, const QStringList& outcomes);
+    /// Drops the scripted outcomes that no call took yet (a call killed
+    /// before it read its line leaves it to the next one).
+    void clearScripts();
 
     /// Every argument list "wsl" was called with, in order.
     QList<QStringList> calls() const;

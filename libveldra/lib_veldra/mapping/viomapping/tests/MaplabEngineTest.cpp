@@ -7,12 +7,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <QTimer>
 
@@ -163,6 +165,26 @@ protected:
         if (!task->start())
             return false;
         return finished.wait(timeoutMs);
+    }
+
+    // The whole flight, its inputs removed at the end.
+    static Run wholeFlightCleanedUp()
+    {
+        Run run;
+        run.cleanUp = true;
+        run.start = Time(0, sec, true);
+        run.stop = Time(0, sec, true);
+        return run;
+    }
+
+    // Each step wrote its result into the run's front-end log.
+    static void expectResultsLogged(const QDir& vio, const QStringList& steps)
+    {
+        const QString log = readAll(vio.filePath(QStringLiteral("frontend.log")));
+        for (const QString& step : steps)
+            EXPECT_TRUE(log.contains(QStringLiteral("Task ") + step + QStringLiteral(" has sent result: ")))
+                << qPrintable(step) << "\n"
+                << qPrintable(log);
     }
 
     static QJsonObject requestArgs(Backend& backend)
@@ -364,11 +386,7 @@ TEST_F(MaplabEngine, ABackEndFailureWithTheEngineDeletedAtTheOutcomeLeavesNoInpu
 {
     QPointer<PythonMaplabEngine> engine = new PythonMaplabEngine(QStringLiteral("early-error"));
     const QDir vio(m_work.filePath(QStringLiteral("vio")));
-    Run run;
-    run.cleanUp = true;
-    run.start = Time(0, sec, true);
-    run.stop = Time(0, sec, true);
-    const TaskPtr task = mapFlight(*engine, vio, run);
+    const TaskPtr task = mapFlight(*engine, vio, wholeFlightCleanedUp());
     ASSERT_TRUE(task);
     QSignalSpy ended(task.data(), &Task::finished);
     // The back end answers at once, so the outcome usually comes while the
@@ -386,12 +404,41 @@ TEST_F(MaplabEngine, ABackEndFailureWithTheEngineDeletedAtTheOutcomeLeavesNoInpu
     EXPECT_FALSE(QFileInfo::exists(vio.filePath(QStringLiteral("camera"))));
     EXPECT_FALSE(QFileInfo::exists(vio.filePath(QStringLiteral("imu0.csv"))));
     // Every step that ran wrote its result into the front-end log.
-    const QString log = readAll(vio.filePath(QStringLiteral("frontend.log")));
-    for (const QString& step : {QStringLiteral("VIO engine initialization"), QStringLiteral("IMU data extraction"),
-                                QStringLiteral("Visual tracking"), QStringLiteral("Map optimization")})
-        EXPECT_TRUE(log.contains(QStringLiteral("Task ") + step + QStringLiteral(" has sent result: ")))
-            << qPrintable(step) << "\n"
-            << qPrintable(log);
+    expectResultsLogged(vio, {QStringLiteral("VIO engine initialization"), QStringLiteral("IMU data extraction"),
+                              QStringLiteral("Visual tracking"), QStringLiteral("Map optimization")});
+}
+
+// The steps' ends are already queued when the engine's deletion is delivered
+// (the workers returned while this thread was busy): the engine's wait for
+// them must deliver them rather than sleep with them queued.
+TEST_F(MaplabEngine, AnEngineDeletedAfterItsStepsReturnedEndsTheRunAtOnce)
+{
+    QPointer<PythonMaplabEngine> engine = new PythonMaplabEngine(QStringLiteral("early-error"));
+    const QDir vio(m_work.filePath(QStringLiteral("vio")));
+    const TaskPtr task = mapFlight(*engine, vio, wholeFlightCleanedUp());
+    ASSERT_TRUE(task);
+    QSignalSpy ended(task.data(), &Task::finished);
+    QObject::connect(task->info().data(), &TaskInfo::finished, engine.data(), [&] {
+        engine->deleteLater();
+        // The failed run aborted the steps: they return without this thread.
+        QThreadPool::globalInstance()->waitForDone();
+    });
+    QEventLoop loop;
+    bool timedOut = false;
+    QObject::connect(engine.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+    // Only bounds a failure: the deletion ends without any wait.
+    QTimer::singleShot(120000, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    ASSERT_TRUE(task->start());
+    loop.exec();
+    EXPECT_FALSE(timedOut);
+    ASSERT_TRUE(engine.isNull());
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(task->info()->result(), Tasks::Failure);
+    EXPECT_FALSE(QFileInfo::exists(vio.filePath(QStringLiteral("camera"))));
+    expectResultsLogged(vio, {QStringLiteral("Visual tracking"), QStringLiteral("Map optimization")});
 }
 
 struct FailureCase

@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,39 @@ TEST_F(Wsl2Utils, CommandTableFromTheFakesLog)
         listQuiet,      // installed versions
     };
     EXPECT_EQ(m_fake.calls(), expected);
+}
+
+// The tests find calls in the fake's record by their arguments: calls made
+// at the same time (a listing while a command starts) must each leave one
+// whole record.
+TEST_F(Wsl2Utils, CallsMadeAtOnceAreRecordedWhole)
+{
+    // One shell starts every call without waiting, so their records are
+    // written at about the same moment.
+    constexpr int callCount = 24;
+    constexpr int wordCount = 60;
+    QList<QStringList> made;
+    for (int call = 0; call < callCount; ++call) {
+        QStringList arguments{"--status"};
+        for (int word = 0; word < wordCount; ++word)
+            arguments << QStringLiteral("c%1w%2").arg(call).arg(word);
+        made.append(arguments);
+    }
+    const QString script =
+        QStringLiteral("for c in $(seq 0 %1); do wsl --status $(for w in $(seq 0 %2); do echo c${c}w$w; done) & done; wait")
+            .arg(callCount - 1)
+            .arg(wordCount - 1);
+    std::sort(made.begin(), made.end());
+    // A few bursts: records written at the same moment do not meet every time.
+    for (int burst = 0; burst < 3; ++burst) {
+        m_fake.clearCalls();
+        QProcess shell;
+        shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), script});
+        ASSERT_TRUE(shell.waitForFinished(60000));
+        QList<QStringList> recorded = m_fake.calls();
+        std::sort(recorded.begin(), recorded.end());
+        ASSERT_EQ(recorded, made) << "burst " << burst;
+    }
 }
 
 TEST_F(Wsl2Utils, AvailabilityByExitOfTheListing)
@@ -158,7 +192,11 @@ TEST_F(Wsl2Utils, QueriesThatDoNotEndInTimeAnswerNothing)
     EXPECT_FALSE(Wsl2MapperUtils::distroAvailability("trackforge-1.0.3"));
     EXPECT_TRUE(Wsl2MapperUtils::getInstalledMappingBackendVersions().isEmpty());
     EXPECT_FALSE(Wsl2MapperUtils::isDistroRunning("trackforge-1.0.3"));
-    // The same queries answer once the fake answers again.
+    // The same queries answer once the fake answers again, given the whole
+    // wait. A busy machine may take longer than 300 ms to start the fake: a
+    // call killed before it read its "hang" would leave it to these.
+    m_fake.clearScripts();
+    Wsl2Waits::setForTests(Wsl2Waits::WslQuery, Wsl2Waits::wslQueryMs);
     EXPECT_TRUE(Wsl2MapperUtils::wslNeedsUpdate());
     EXPECT_TRUE(Wsl2MapperUtils::distroAvailability("trackforge-1.0.3"));
 }

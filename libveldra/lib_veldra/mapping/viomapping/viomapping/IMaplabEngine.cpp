@@ -134,8 +134,16 @@ void IMaplabEngine::endRunBeforeDestruction()
         info->abort();
         // The steps' ends arrive through the event loop (and a step may wait
         // for this thread); `finishedTask` ends the run once they all returned.
-        while (!m_runEnded && !m_unfinishedSteps.isEmpty())
+        // The engine is often deleted from a posted event: the ends posted
+        // before that event's round began then wake no waiting loop (it
+        // would sleep with them queued), so they are delivered before each
+        // wait. An end posted later wakes the wait.
+        for (;;) {
+            QCoreApplication::sendPostedEvents();
+            if (m_runEnded || m_unfinishedSteps.isEmpty())
+                break;
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
     }
     if (m_runEnded)
         return;
