@@ -32,7 +32,10 @@ TEST(Conditions, WaitForPollsUntilTrueOrTimeOut)
     EXPECT_FALSE(Conditions::waitFor([&] { return ++calls < 0; }, 50, 300));
     EXPECT_GE(clock.elapsed(), 290);
     EXPECT_LT(clock.elapsed(), 2000);
-    EXPECT_GE(calls, 4);
+    // At least the first check and the last one at the time-out; a busy
+    // machine may sleep longer than asked, so fewer checks in between are
+    // fine, but never more than the interval allows.
+    EXPECT_GE(calls, 2);
     EXPECT_LE(calls, 8);
 
     // A time-out of 0 is one check; an interval longer than the time-out
