@@ -46,11 +46,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CoreTestSupport.h"
+
 #include <memory>
 
 using namespace korv;
 using korv::testing::FlightFixture;
 using korv::testing::IngestFixture;
+using korv::coretest::sqliteRows;
+using korv::coretest::writeFlight;
 
 namespace {
 
@@ -60,32 +64,6 @@ QByteArray bytesOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-/// The rows of `sql` as the sqlite3 program prints them.
-QStringList sqlite(const QString& database, const QString& sql)
-{
-    QProcess process;
-    process.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-batch"), database, sql});
-    EXPECT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-/// A flight folder with its flight file (descriptor only).
-FlightDescriptorData writeFlight(const QDir& root, const QString& uuid, const QString& logName = QString())
-{
-    const QDir folder(root.filePath(uuid));
-    folder.mkpath(QStringLiteral("."));
-    FlightDescriptorData data(uuid);
-    data.setMission(QStringLiteral("Tank"), uuid, 1, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
-    data.setDateTime(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
-    data.editRobot()->setRobotType(DroneSpecType::Tarvo3);
-    if (!logName.isEmpty())
-        data.setFlightLogFilePath(folder.filePath(logName));
-    data.setEkvoFilePath(folder.filePath(uuid + QStringLiteral(".ekvo")));
-    EXPECT_TRUE(FlightFileEnvelope::writeFixture(data.ekvoFilePath(), data));
-    return data;
 }
 
 struct PostedNotification
@@ -166,12 +144,12 @@ protected:
 
     QStringList events() const
     {
-        return sqlite(m_analyticsDatabase->filePath(), QStringLiteral("SELECT name FROM events ORDER BY id"));
+        return sqliteRows(m_analyticsDatabase->filePath(), QStringLiteral("SELECT name FROM events ORDER BY id"));
     }
 
     QStringList storedPaths() const
     {
-        return sqlite(m_databasePath, QStringLiteral("SELECT path FROM flight ORDER BY path"));
+        return sqliteRows(m_databasePath, QStringLiteral("SELECT path FROM flight ORDER BY path"));
     }
 
     QTemporaryDir m_dir;
@@ -305,7 +283,7 @@ TEST_F(FlightManagerTest, OlderModelFlightsFoundAndImported)
     EXPECT_EQ(m_toImport.flight(uuids.at(0))->importState(), FlightDescriptor::Imported);
     EXPECT_FALSE(m_toImport.contains(uuids.at(1))) << "its files were moved away";
 
-    const QStringList details = sqlite(m_analyticsDatabase->filePath(),
+    const QStringList details = sqliteRows(m_analyticsDatabase->filePath(),
                                        "SELECT properties FROM events WHERE name = 'import_flight_result_detail'");
     ASSERT_FALSE(details.isEmpty());
     const QJsonObject detail = QJsonDocument::fromJson(details.first().toUtf8()).object();
@@ -405,7 +383,7 @@ TEST_F(FlightManagerTest, DeletingFoundFlights)
     EXPECT_FALSE(QFileInfo::exists(log));
     EXPECT_EQ(bytesOf(outside), "keep");
     EXPECT_EQ(postedTitles(), QStringList({"Flight deleted", "Flight deleted"}));
-    const QStringList result = sqlite(m_analyticsDatabase->filePath(),
+    const QStringList result = sqliteRows(m_analyticsDatabase->filePath(),
                                       "SELECT properties FROM events WHERE name = 'delete_flight_result'");
     ASSERT_EQ(result.size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(result.first().toUtf8()).object().value("number_of_flights").toInt(), 3);
@@ -501,7 +479,7 @@ TEST_F(FlightManagerTest, UnreadableFileByPath)
     EXPECT_FALSE(m_manager->openFlightByFile(path));
     EXPECT_EQ(postedTitles(), QStringList({"Could not open flight"}));
     EXPECT_EQ(events(), QStringList({"open_flight", "open_flight_failed"}));
-    const QStringList reason = sqlite(m_analyticsDatabase->filePath(),
+    const QStringList reason = sqliteRows(m_analyticsDatabase->filePath(),
                                       "SELECT json_extract(properties, '$.reason') FROM events WHERE id = 2");
     EXPECT_EQ(reason, QStringList({"file_not_existing"}));
 }
