@@ -2,6 +2,9 @@
 
 #include <lumerismodel/lumerismodel_export.h>
 
+// Complete, so that the signals carrying a row model have its meta-type.
+#include <lumerismodel/FlightDescriptorModel.h>
+
 #include <QAbstractItemModel>
 #include <QList>
 #include <QMap>
@@ -14,7 +17,6 @@
 namespace korv {
 
 class FlightDescriptor;
-class FlightDescriptorModel;
 class FlightDescriptorProxyItemModel;
 
 /// The rows of a flight list: one `FlightDescriptorModel` per flight, in the

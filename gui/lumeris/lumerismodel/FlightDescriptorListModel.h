@@ -12,7 +12,6 @@
 namespace korv {
 
 class FlightDescriptorList;
-class FlightDescriptorModel;
 class FlightDescriptorProxyItemModel;
 
 /// A list of flights for the user interface (the flight library, the recent
