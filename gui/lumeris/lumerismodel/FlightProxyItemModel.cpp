@@ -17,7 +17,6 @@ bool FlightProxyItemModel::filterAcceptsRow(int, const QModelIndex&) const
 
 bool FlightProxyItemModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    // The order of every flight list.
     return FlightDescriptorProxyItemModel::flightLessThan(sourceModel()->data(left, Qt::DisplayRole),
                                                           sourceModel()->data(right, Qt::DisplayRole));
 }
