@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CoreServices.h"
 #include "support/CoreTestSupport.h"
 
 #include <memory>
@@ -138,24 +139,12 @@ public:
     QStringList calls;
 };
 
-class VeldraTest : public ::testing::Test
+class VeldraTest : public ::testing::Test, protected korv::coretest::CoreServices
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_root = QDir(m_dir.path());
-        m_database = std::make_unique<FlightDatabase>(m_root.filePath(QStringLiteral("db/flights.sqlite")));
-        m_analyticsDatabase =
-            std::make_unique<AnalyticsDatabase>(m_root.filePath(QStringLiteral("db/analytics.sqlite")));
-        m_analytics = std::make_unique<MixPanelApi>(&m_network, QString(), QString(), 2, QStringLiteral("1.0"));
-        m_analytics->setDatabase(m_analyticsDatabase.get());
-        m_settings = std::make_unique<CoreSettings>(m_root.filePath(QStringLiteral("import")));
-        m_manager = std::make_unique<FlightManager>(&m_toImport, &m_flights, m_database.get(), &m_scheduler,
-                                                    m_settings.get());
-        m_manager->setNotifier(&m_notifier);
-        QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, &m_scheduler,
-                         [this](const TaskPtr& task) { m_tasks << task; });
+        setUpServices();
         makeVeldra();
     }
 
@@ -171,15 +160,6 @@ protected:
         m_veldra = std::make_unique<RecordingVeldra>(m_manager.get(), &m_scheduler, m_settings.get(), &m_center,
                                                      &m_network);
         m_veldra->setNotifier(&m_notifier);
-    }
-
-    /// The identifiers of the tasks queued so far.
-    QStringList taskIds() const
-    {
-        QStringList ids;
-        for (const TaskPtr& task : m_tasks)
-            ids << task->info()->id();
-        return ids;
     }
 
     /// The titles of the flight searches queued so far.
@@ -199,20 +179,6 @@ protected:
         return m_manager->openedFlight(uuid);
     }
 
-    QTemporaryDir m_dir;
-    QDir m_root;
-    QNetworkAccessManager m_network;
-    std::unique_ptr<FlightDatabase> m_database;
-    std::unique_ptr<AnalyticsDatabase> m_analyticsDatabase;
-    std::unique_ptr<MixPanelApi> m_analytics;
-    std::unique_ptr<CoreSettings> m_settings;
-    FlightDescriptorList m_toImport;
-    FlightDescriptorList m_flights;
-    NotificationCenter m_center;
-    CoreNotifier m_notifier{&m_center};
-    TaskScheduler m_scheduler{8.0};
-    QList<TaskPtr> m_tasks;
-    std::unique_ptr<FlightManager> m_manager;
     std::unique_ptr<RecordingVeldra> m_veldra;
 };
 
