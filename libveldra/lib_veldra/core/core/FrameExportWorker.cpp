@@ -66,7 +66,7 @@ QList<FrameExporter::Frame> FrameExportWorker::findFramesToExport(const QString&
 }
 
 bool FrameExportWorker::run(const QString& baseName, const QList<FrameExporter::Frame>& frames,
-                            const QList<VideoInfo>& videos, const QDir& folder, const Options& options,
+                            const QList<VideoInfo>& videos, const QDir& folder, const IVeldra::Pix4dProjectOptions& options,
                             const TaskInfoPtr& info)
 {
     QStringList images;

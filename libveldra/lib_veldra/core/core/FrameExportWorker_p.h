@@ -1,5 +1,6 @@
 #pragma once
 
+#include <core/IVeldra.h>
 #include <core/core_export.h>
 
 #include <imaging/VideoInfoReader.h>
@@ -26,13 +27,6 @@ class CORE_EXPORT FrameExportWorker
 public:
     FrameExportWorker() = delete;
 
-    struct Options
-    {
-        bool exportProject = false;
-        bool fast = false;
-        bool exportTemplates = false;
-    };
-
     /// The frames from `start` to `end` (inclusive) every `interval`, in that
     /// order: the k-th at start + k × interval on the flight's clock (a
     /// millionth of the interval of tolerance at the end absorbs rounding),
@@ -54,7 +48,7 @@ public:
     /// false without an outcome (the task then ends aborted). True when the
     /// task succeeded.
     static bool run(const QString& baseName, const QList<FrameExporter::Frame>& frames,
-                    const QList<VideoInfo>& videos, const QDir& folder, const Options& options,
+                    const QList<VideoInfo>& videos, const QDir& folder, const IVeldra::Pix4dProjectOptions& options,
                     const TaskInfoPtr& info);
 
     /// The clean-up of an aborted export: removes the project file when a

@@ -7,7 +7,11 @@
 
 #include <photogramexport/Pix4dProjectWriter.h>
 
+#include <veldratest/QtPrinters.h>
+
 #include <gtest/gtest.h>
+
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,16 +26,8 @@ Time seconds(double value, bool valid = true)
     return Time(value, sec, valid);
 }
 
-QStringList entries(const QDir& dir)
-{
-    return dir.entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using coretest::fileNames;
+using coretest::writeFile;
 
 struct RangeCase
 {
@@ -136,7 +132,7 @@ TEST(FrameExportAbortTest, RemovesOnlyWhatTheExportMade)
     FrameExporter::Video group;
     group.frames = {FrameExporter::Frame{seconds(0), "new.jpg", true}, FrameExporter::Frame{seconds(1), "old.jpg", false}};
     EXPECT_FALSE(FrameExportWorker::abortExportFrames(folder, {group}, project, {robust}));
-    EXPECT_EQ(entries(folder), QStringList({Pix4dProjectWriter::FastTemplateName + ".tmpl", "keep.txt", "old.jpg"}));
+    EXPECT_EQ(fileNames(folder), QStringList({Pix4dProjectWriter::FastTemplateName + ".tmpl", "keep.txt", "old.jpg"}));
 
     // Without a project path, a project file is the user's.
     ASSERT_TRUE(writeFile(project, "user's project"));
