@@ -48,25 +48,22 @@
 
 #include <gtest/gtest.h>
 
-#include "support/CoreTestSupport.h"
+#include "support/FlightFiles.h"
+#include "support/TestFiles.h"
 
 #include <memory>
 
 using namespace korv;
 using korv::testing::FlightFixture;
 using korv::testing::IngestFixture;
-using korv::coretest::sqliteRows;
-using korv::coretest::writeFlight;
 
 namespace {
 
 constexpr int Wait = 60000;
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using coretest::readFile;
+using coretest::sqliteRows;
+using coretest::writeFlight;
 
 struct PostedNotification
 {
@@ -134,7 +131,7 @@ TEST_F(FlightManagerTest, LoadingReportsMissingAndUnreadableFiles)
     for (const FlightDescriptorData& data : {kept, gone, cut})
         ASSERT_TRUE(m_database->addFlight(data));
     QFile::remove(gone.ekvoFilePath());
-    const QByteArray whole = bytesOf(cut.ekvoFilePath());
+    const QByteArray whole = readFile(cut.ekvoFilePath());
     QFile file(cut.ekvoFilePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(whole.left(whole.size() / 2));
@@ -334,7 +331,7 @@ TEST_F(FlightManagerTest, DeletingFoundFlights)
     runTasks();
     EXPECT_TRUE(m_toImport.flights().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(log));
-    EXPECT_EQ(bytesOf(outside), "keep");
+    EXPECT_EQ(readFile(outside), "keep");
     EXPECT_EQ(postedTitles(), QStringList({"Flight deleted", "Flight deleted"}));
     const QStringList result = sqliteRows(m_analyticsDatabase->filePath(),
                                       "SELECT properties FROM events WHERE name = 'delete_flight_result'");
@@ -505,18 +502,18 @@ TEST_F(FlightManagerTest, OlderFlightFileConvertedThenOpened)
     const QString cutPath = folder.filePath("cut.ekvo");
     FlightDescriptorData cutData("cut-flight");
     ASSERT_TRUE(FlightFileEnvelope::writeFixture(cutPath, cutData, FlightFileEnvelope::OlderVersion, flight));
-    const QByteArray whole = bytesOf(cutPath);
+    const QByteArray whole = readFile(cutPath);
     QFile cut(cutPath);
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
     cut.write(whole.left(whole.size() - 40));
     cut.close();
-    const QByteArray before = bytesOf(cutPath);
+    const QByteArray before = readFile(cutPath);
     EXPECT_EQ(FlightFileEnvelope::findVersion(cutPath), 0) << "cut short: not recognised";
     // Recognised as version 2 only while whole: force the conversion path.
     m_manager->convertFlight(cutPath);
     runTasks();
     EXPECT_TRUE(postedTitles().contains("Could not convert flight"));
-    EXPECT_EQ(bytesOf(cutPath), before);
+    EXPECT_EQ(readFile(cutPath), before);
     EXPECT_FALSE(m_manager->openedFlight("cut-flight"));
 }
 
@@ -545,13 +542,13 @@ TEST_F(FlightManagerTest, FailedLoadIsNeverSavedOver)
     QSignalSpy tick(autosave, &QTimer::timeout);
     ASSERT_TRUE(tick.wait(Wait));
     QCoreApplication::processEvents();
-    EXPECT_EQ(bytesOf(data.ekvoFilePath()), bytes);
+    EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
 
     flight->maps()->add(new MapData(QStringLiteral("map-1"), QStringLiteral("Run"), true, QMatrix4x4()));
-    EXPECT_EQ(bytesOf(data.ekvoFilePath()), bytes);
+    EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
 
     m_manager->closeFlight(m_flights.flight("broken"));
-    EXPECT_EQ(bytesOf(data.ekvoFilePath()), bytes);
+    EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
 }
 
 // A loaded flight is saved on an added map and at close.
@@ -560,12 +557,12 @@ TEST_F(FlightManagerTest, LoadedFlightIsSaved)
     const FlightDescriptorData data = writeFlight(m_root, "saved");
     ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
     runTasks();
-    const QByteArray before = bytesOf(data.ekvoFilePath());
+    const QByteArray before = readFile(data.ekvoFilePath());
     m_manager->closeFlight(m_flights.flight("saved"));
     FlightFileEnvelope::Contents contents;
     ASSERT_TRUE(FlightFileEnvelope::read(data.ekvoFilePath(), contents));
     EXPECT_TRUE(contents.descriptor.lastOpenedDateTimeUtc().isValid()) << "saved at close";
-    EXPECT_NE(bytesOf(data.ekvoFilePath()), before);
+    EXPECT_NE(readFile(data.ekvoFilePath()), before);
 }
 
 TEST_F(FlightManagerTest, NotifierOpenAndForget)

@@ -43,7 +43,8 @@
 #include <gtest/gtest.h>
 
 #include "support/CoreServices.h"
-#include "support/CoreTestSupport.h"
+#include "support/FlightFiles.h"
+#include "support/TestFiles.h"
 
 #include <memory>
 

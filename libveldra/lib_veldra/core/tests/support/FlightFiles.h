@@ -1,31 +1,18 @@
 #pragma once
 
-// Helpers of the core's tests that work with the flight manager: reading a
-// database back with the sqlite3 tool and laying out a flight's folder.
-// SQLITE3_PROGRAM is defined by the test's CMakeLists.txt.
+// Flight folders for the core's tests that open flights through the flight
+// manager.
 
 #include <ingest/FlightFileEnvelope.h>
 #include <robot/FlightDescriptorData.h>
 
 #include <QDateTime>
 #include <QDir>
-#include <QProcess>
 #include <QString>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
 namespace korv::coretest {
-
-/// The rows of `sql` as the sqlite3 program prints them.
-inline QStringList sqliteRows(const QString& database, const QString& sql)
-{
-    QProcess process;
-    process.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-batch"), database, sql});
-    EXPECT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 /// A flight folder "<root>/<uuid>" with its flight file (descriptor only) of
 /// a model-3 drone; the log, when named, is not written.
