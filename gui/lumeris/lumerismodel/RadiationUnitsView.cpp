@@ -1,5 +1,7 @@
 #include "RadiationUnitsView.h"
 
+#include "ItemModelRows_p.h"
+
 namespace korv {
 
 RadiationUnitsView::RadiationUnitsView(QObject* parent)
@@ -35,17 +37,7 @@ QHash<int, QByteArray> RadiationUnitsView::roleNames() const
     return {{ModelDataRole, "modelData"}, {TextRole, "text"}, {ValueRole, "value"}};
 }
 
-QVariantMap RadiationUnitsView::get(int row) const
-{
-    QVariantMap map;
-    const QModelIndex at = index(row, 0);
-    if (!at.isValid())
-        return map;
-    const QHash<int, QByteArray> roles = roleNames();
-    for (auto it = roles.cbegin(); it != roles.cend(); ++it)
-        map.insert(QString::fromLatin1(it.value()), data(at, it.key()));
-    return map;
-}
+QVariantMap RadiationUnitsView::get(int row) const { return ItemModelRows::get(*this, row); }
 
 int RadiationUnitsView::findIndex(int value) const
 {
