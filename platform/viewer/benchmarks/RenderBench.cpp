@@ -11,6 +11,7 @@
 #include <scenedata/MapData.h>
 #include <scenedata/PointCloudData.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -54,10 +55,22 @@ struct Scene
     }
 };
 
+std::map<int, std::unique_ptr<Scene>>& scenes()
+{
+    static std::map<int, std::unique_ptr<Scene>> all;
+    return all;
+}
+
 Scene& sceneOf(int count)
 {
-    static std::map<int, std::unique_ptr<Scene>> scenes;
-    auto& scene = scenes[count];
+    // The scenes hold OpenGL contexts: they go while the application (and
+    // its platform) still exists.
+    static const bool cleared = [] {
+        qAddPostRoutine([] { scenes().clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleared)
+    auto& scene = scenes()[count];
     if (!scene)
         scene = std::make_unique<Scene>(count);
     return *scene;
