@@ -277,12 +277,13 @@ TEST_F(VeldraFrameExportTest, AbortLeavesOnlyTheFilesThatWereThere)
     const QStringList before = fileNames(out);
     ASSERT_EQ(before.size(), 7);
 
+    // The task's information holds these connections: they hold it weakly.
     QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, [](const TaskPtr& task) {
-        const TaskInfoPtr info = task->info();
-        QObject::connect(info.data(), &TaskInfo::subTaskAdded, [info](const TaskInfoPtr& sub) {
+        const QWeakPointer<TaskInfo> info = task->info();
+        QObject::connect(task->info().data(), &TaskInfo::subTaskAdded, [info](const TaskInfoPtr& sub) {
             QObject::connect(sub.data(), &TaskInfo::progressChanged, [info](quint64 current, quint64) {
-                if (current >= 2)
-                    info->abort();
+                if (const TaskInfoPtr running = info.toStrongRef(); running && current >= 2)
+                    running->abort();
             });
         });
     });
