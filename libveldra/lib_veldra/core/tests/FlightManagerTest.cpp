@@ -48,6 +48,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FlightFiles.h"
 #include "support/TestFiles.h"
 
 #include <memory>
@@ -62,22 +63,7 @@ constexpr int Wait = 60000;
 
 using coretest::readFile;
 using coretest::sqliteRows;
-
-/// A flight folder with its flight file (descriptor only).
-FlightDescriptorData writeFlight(const QDir& root, const QString& uuid, const QString& logName = QString())
-{
-    const QDir folder(root.filePath(uuid));
-    folder.mkpath(QStringLiteral("."));
-    FlightDescriptorData data(uuid);
-    data.setMission(QStringLiteral("Tank"), uuid, 1, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
-    data.setDateTime(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
-    data.editRobot()->setRobotType(DroneSpecType::Tarvo3);
-    if (!logName.isEmpty())
-        data.setFlightLogFilePath(folder.filePath(logName));
-    data.setEkvoFilePath(folder.filePath(uuid + QStringLiteral(".ekvo")));
-    EXPECT_TRUE(FlightFileEnvelope::writeFixture(data.ekvoFilePath(), data));
-    return data;
-}
+using coretest::writeFlight;
 
 struct PostedNotification
 {
