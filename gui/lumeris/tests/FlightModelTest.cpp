@@ -245,8 +245,12 @@ TEST_F(FlightModelTest, NothingIsTouchedAfterTheFlightIsDeleted)
     m_setup.addPoint(QStringLiteral("p1"), true);
     QObject owner;
     PointOfInterestModel* poi = m_model->createPointOfInterest(QStringLiteral("p1"), &owner);
+    // The drone's data model goes with the flight.
+    auto drone = std::make_unique<Robot>();
+    m_setup.flight->setRobot(drone.get());
+    ASSERT_EQ(m_model->robot()->robot(), drone.get());
     m_setup.flight.reset();
-    m_setup.robot.setVideoOffset(seconds(7)); // as if it were gone: nothing reads it
+    drone.reset();
     QSignalSpy changed(m_model.get(), &FlightModel::currentTimeChanged);
     m_model->video()->seek(4.0);
     m_model->video()->setOffsetSec(9.0);
