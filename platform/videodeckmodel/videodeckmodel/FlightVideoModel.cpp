@@ -234,15 +234,16 @@ QRect FlightVideoModel::overlay(QImage& picture, double seconds)
         lut.at<cv::Vec3b>(0, g) = colourAt(stops, v);
     }
 
+    // Coloured at the thermal camera's size, then scaled.
     cv::Mat grey;
     cv::cvtColor(decoded, grey, cv::COLOR_BGR2GRAY);
+    cv::Mat coloured;
+    cv::cvtColor(grey, coloured, cv::COLOR_GRAY2RGB);
+    cv::LUT(coloured, lut, coloured);
     cv::Mat scaled;
-    cv::resize(grey, scaled, cv::Size(placed.width(), placed.height()), 0, 0, cv::INTER_LINEAR);
-    cv::Mat layer;
-    cv::cvtColor(scaled(cv::Rect(visible.x() - placed.x(), visible.y() - placed.y(), visible.width(),
-                                 visible.height())),
-                 layer, cv::COLOR_GRAY2RGB);
-    cv::LUT(layer, lut, layer);
+    cv::resize(coloured, scaled, cv::Size(placed.width(), placed.height()), 0, 0, cv::INTER_LINEAR);
+    const cv::Mat layer =
+        scaled(cv::Rect(visible.x() - placed.x(), visible.y() - placed.y(), visible.width(), visible.height()));
     cv::Mat under = matOf(picture)(cv::Rect(visible.x(), visible.y(), visible.width(), visible.height()));
     if (m_thermalOpaque)
         layer.copyTo(under);

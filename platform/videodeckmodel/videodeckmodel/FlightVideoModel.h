@@ -32,10 +32,11 @@ namespace korv {
 ///   yellow (255, 255, 0), red (255, 0, 0);
 /// - `GreyScale`: black (0, 0, 0) to white (255, 255, 255).
 ///
-/// Placement: the thermal picture keeps its aspect ratio, is fitted into the
-/// colour picture and centred, then moved by `xOffset` × the picture's width
-/// and `yOffset` × its height (right and down for positive offsets). It is
-/// drawn opaque (`thermalOpaque`) or at half opacity over the colour picture.
+/// Placement: the thermal picture, coloured at its own size, keeps its
+/// aspect ratio, is scaled to fit into the colour picture and centred, then
+/// moved by `xOffset` × the picture's width and `yOffset` × its height (right
+/// and down for positive offsets). It is drawn opaque (`thermalOpaque`) or at
+/// half opacity over the colour picture.
 /// With `thermalFullScreen`, the view narrows to the largest part of the
 /// visible thermal layer that has the picture's aspect ratio, centred on it,
 /// so the thermal layer fills the picture; the zoom then applies within it.

@@ -69,9 +69,13 @@ const cv::Mat& VideoTrack::frame(const Key& key)
     if (key == m_decoded)
         return m_frame;
     m_decoded = key;
+    if (!key.isValid()) {
+        m_frame.release();
+        return m_frame;
+    }
     bool ok = false;
     try {
-        ok = key.isValid() && decode(key);
+        ok = decode(key);
     } catch (const cv::Exception& e) {
         qCWarning(videoDeckModelLog) << "Decoding failed:" << e.what();
     }
@@ -80,9 +84,7 @@ const cv::Mat& VideoTrack::frame(const Key& key)
         // The file's position is unknown after a failure: reopen next time.
         m_capture.reset();
         m_openFile = -1;
-        if (key.isValid())
-            qCWarning(videoDeckModelLog) << "Could not read frame" << key.frame << "of"
-                                         << m_videos[key.file].filePath;
+        qCWarning(videoDeckModelLog) << "Could not read frame" << key.frame << "of" << m_videos[key.file].filePath;
     }
     return m_frame;
 }

@@ -1,7 +1,8 @@
 // The point-of-interest export of 200 pictures (640×480, two annotations
 // each) through the central object, from the call to its finished signal,
 // beside saving the same drawn images with QImage::save as JPEG at quality
-// 100 one after the other, in one run (median of three repetitions).
+// 100 one after the other, in one run (median of three repetitions); and
+// that anchor once more with each file written whole through QSaveFile.
 
 #include <core/CoreNotifier.h>
 #include <core/Veldra.h>
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QEventLoop>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -75,7 +77,8 @@ void BM_PoiExport(benchmark::State& state)
 }
 BENCHMARK(BM_PoiExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
-void BM_QImageSaveJpeg(benchmark::State& state)
+// The same drawn images as the export saves them.
+QList<QPair<QString, QImage>> drawnImages()
 {
     QList<QPair<QString, QImage>> images;
     for (const PointOfInterestManager::NamedPicture& named : poiFlight().pois.allPictures()) {
@@ -83,6 +86,12 @@ void BM_QImageSaveJpeg(benchmark::State& state)
         PictureGraphics::drawAnnotations(image, named.second->annotations());
         images.append({named.first, image});
     }
+    return images;
+}
+
+void BM_QImageSaveJpeg(benchmark::State& state)
+{
+    const QList<QPair<QString, QImage>> images = drawnImages();
     for (auto _ : state) {
         QTemporaryDir out;
         const QDir dir(out.path());
@@ -94,5 +103,23 @@ void BM_QImageSaveJpeg(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Pictures);
 }
 BENCHMARK(BM_QImageSaveJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+
+// The anchor again, each file written whole through QSaveFile (whose commit
+// flushes it to the disk), as the export writes them: what whole files cost.
+void BM_QImageSaveJpegWhole(benchmark::State& state)
+{
+    const QList<QPair<QString, QImage>> images = drawnImages();
+    for (auto _ : state) {
+        QTemporaryDir out;
+        const QDir dir(out.path());
+        for (const auto& [name, image] : images) {
+            QSaveFile file(dir.filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "JPEG", 100) || !file.commit())
+                state.SkipWithError("save failed");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * Pictures);
+}
+BENCHMARK(BM_QImageSaveJpegWhole)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
 } // namespace

@@ -128,18 +128,23 @@ protected:
 class VeldraFrameExportTest : public VeldraExportsBase
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = std::make_unique<QTemporaryDir>();
-        QString error;
-        for (const auto& [name, length, width, height] :
-             {std::tuple{"first.mp4", FirstVideoSeconds, 1920, 1080}, std::tuple{"second.mp4", SecondVideoSeconds, 1920, 1080},
-              std::tuple{"small.mp4", 4.0, 320, 240}})
-            ASSERT_TRUE(VideoFixture::makeCounterVideo(s_dir->filePath(name), length, Fps, width, height, &error))
-                << error.toStdString();
-    }
+    static void SetUpTestSuite() { s_dir = std::make_unique<QTemporaryDir>(); }
     static void TearDownTestSuite() { s_dir.reset(); }
-    static QString video(const char* name) { return s_dir->filePath(QString::fromUtf8(name)); }
+
+    // One of the fixture videos, made on first use (each test runs in a
+    // process of its own): the two 1080p parts of the flight and a small one.
+    static QString video(const char* name)
+    {
+        const QString path = s_dir->filePath(QString::fromUtf8(name));
+        if (QFile::exists(path))
+            return path;
+        const bool small = qstrcmp(name, "small.mp4") == 0;
+        const double length = small ? 4.0 : qstrcmp(name, "first.mp4") == 0 ? FirstVideoSeconds : SecondVideoSeconds;
+        QString error;
+        EXPECT_TRUE(VideoFixture::makeCounterVideo(path, length, Fps, small ? 320 : 1920, small ? 240 : 1080, &error))
+            << error.toStdString();
+        return path;
+    }
 
     // Runs the export and waits for its signal; answers the signal's success.
     bool exportAndWait(const IVeldra::FrameExportRange& range, const QDir& folder,
@@ -244,7 +249,7 @@ TEST_F(VeldraFrameExportTest, FailedVideosFailTheExport)
 
 TEST_F(VeldraFrameExportTest, RefusesWhatCannotBeExported)
 {
-    makeFlight({video("small.mp4")});
+    makeFlight({m_temp.filePath(QStringLiteral("never-read.mp4"))});
     const QDir out(m_temp.filePath(QStringLiteral("refused")));
     QSignalSpy added(&m_scheduler, &TaskScheduler::aboutToAddTask);
     for (const Time& interval : {seconds(0), seconds(-1), Time()}) {
@@ -272,12 +277,13 @@ TEST_F(VeldraFrameExportTest, AbortLeavesOnlyTheFilesThatWereThere)
     const QStringList before = fileNames(out);
     ASSERT_EQ(before.size(), 7);
 
+    // The task's information holds these connections: they hold it weakly.
     QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, [](const TaskPtr& task) {
-        const TaskInfoPtr info = task->info();
-        QObject::connect(info.data(), &TaskInfo::subTaskAdded, [info](const TaskInfoPtr& sub) {
+        const QWeakPointer<TaskInfo> info = task->info();
+        QObject::connect(task->info().data(), &TaskInfo::subTaskAdded, [info](const TaskInfoPtr& sub) {
             QObject::connect(sub.data(), &TaskInfo::progressChanged, [info](quint64 current, quint64) {
-                if (current >= 2)
-                    info->abort();
+                if (const TaskInfoPtr running = info.toStrongRef(); running && current >= 2)
+                    running->abort();
             });
         });
     });
