@@ -57,10 +57,12 @@ QString ConfinedFolder::resolve(const QString& path) const
 
 QString ConfinedFolder::resolveLinks(const QString& absolutePath)
 {
-    // The parts still to walk, the next one last; the parts walked hold no link.
+    // The parts still to walk, the next one last; the path walked so far
+    // ("/a/b", empty for the root) holds no link.
     QStringList pending = QDir::fromNativeSeparators(absolutePath).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     std::reverse(pending.begin(), pending.end());
-    QStringList walked;
+    QString walked;
+    const auto dropLast = [&walked] { walked.truncate(walked.lastIndexOf(QLatin1Char('/'))); };
     int links = 0;
     bool missing = false;
     while (!pending.isEmpty()) {
@@ -69,14 +71,14 @@ QString ConfinedFolder::resolveLinks(const QString& absolutePath)
             continue;
         if (part == QLatin1String("..")) {
             if (!walked.isEmpty())
-                walked.removeLast();
+                dropLast();
             missing = false; // what is left existed: look at the next part again
             continue;
         }
-        walked.append(part);
+        walked += QLatin1Char('/') + part;
         if (missing)
             continue;
-        const QFileInfo info(QLatin1Char('/') + walked.join(QLatin1Char('/')));
+        const QFileInfo info(walked);
         if (!info.isSymLink()) {
             missing = !info.exists();
             continue;
@@ -84,14 +86,14 @@ QString ConfinedFolder::resolveLinks(const QString& absolutePath)
         const QString target = linkText(info);
         if (++links > MaxLinks || target.isEmpty())
             return {};
-        walked.removeLast();
+        dropLast();
         if (QDir::isAbsolutePath(target))
             walked.clear();
         QStringList parts = QDir::fromNativeSeparators(target).split(QLatin1Char('/'), Qt::SkipEmptyParts);
         std::reverse(parts.begin(), parts.end());
         pending += parts;
     }
-    return QLatin1Char('/') + walked.join(QLatin1Char('/'));
+    return walked.isEmpty() ? QStringLiteral("/") : walked;
 }
 
 } // namespace korv

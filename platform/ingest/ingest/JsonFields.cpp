@@ -4,7 +4,27 @@
 
 namespace korv {
 
+namespace {
+
+/// "<key>[<index>]", or the key alone for a negative index.
+QString itemKey(const QString& key, int index)
+{
+    return index < 0 ? key : QStringLiteral("%1[%2]").arg(key).arg(index);
+}
+
+} // namespace
+
 JsonFields::JsonFields(const QJsonObject& object, const QString& where) : m_object(object), m_where(where) {}
+
+JsonFields::JsonFields(JsonFields& parent, const QString& key)
+    : m_object(parent.object(key)), m_parent(&parent), m_key(key)
+{
+}
+
+JsonFields::JsonFields(const QJsonObject& object, const JsonFields& parent, const QString& key, int index)
+    : m_object(object), m_parent(&parent), m_key(key), m_index(index)
+{
+}
 
 void JsonFields::fail(const QString& message)
 {
@@ -12,9 +32,15 @@ void JsonFields::fail(const QString& message)
         m_error = message;
 }
 
+QString JsonFields::where() const
+{
+    return m_parent ? m_parent->where(itemKey(m_key, m_index)) : m_where;
+}
+
 QString JsonFields::where(const QString& key) const
 {
-    return m_where.isEmpty() ? key : m_where + QLatin1Char('.') + key;
+    const QString place = where();
+    return place.isEmpty() ? key : place + QLatin1Char('.') + key;
 }
 
 bool JsonFields::has(const QString& key) const
@@ -55,39 +81,44 @@ QStringList JsonFields::texts(const QString& key)
     return result;
 }
 
-bool JsonFields::inRange(double value, const QString& where)
+bool JsonFields::inRange(double value, const QString& key, int index)
 {
     if (std::fabs(value) <= NumberLimit) // false for NaN too
         return true;
-    fail(QStringLiteral("%1: expected a number of at most %2 in size").arg(where).arg(NumberLimit));
+    const QString place = where(itemKey(key, index));
+    fail(QStringLiteral("%1: expected a number of at most %2 in size").arg(place).arg(NumberLimit));
     return false;
 }
 
 double JsonFields::number(const QString& key, double fallback)
 {
     const QJsonValue value = typed(key, QJsonValue::Double, "a number");
-    if (value.isUndefined() || !inRange(value.toDouble(), where(key)))
+    if (value.isUndefined() || !inRange(value.toDouble(), key))
         return fallback;
     return value.toDouble();
 }
 
 QList<double> JsonFields::numbers(const QString& key, int count)
 {
-    if (!has(key))
+    const QJsonValue member = typed(key, QJsonValue::Array, "a list");
+    if (member.isUndefined())
         return {};
-    const QJsonArray list = array(key);
+    const QJsonArray list = member.toArray();
     QList<double> values;
-    for (const QJsonValue& value : list) {
-        if (!value.isDouble())
-            break;
-        values.append(value.toDouble());
+    if (list.size() == count) {
+        values.reserve(count);
+        for (const QJsonValue& value : list) {
+            if (!value.isDouble())
+                break;
+            values.append(value.toDouble());
+        }
     }
-    if (values.size() != count || list.size() != count) {
+    if (values.size() != count) {
         fail(QStringLiteral("%1: expected %2 numbers").arg(where(key)).arg(count));
         return {};
     }
     for (int i = 0; i < count; ++i) {
-        if (!inRange(values[i], where(key) + QStringLiteral("[%1]").arg(i)))
+        if (!inRange(values[i], key, i))
             return {};
     }
     return values;

@@ -28,6 +28,13 @@ public:
     static constexpr double NumberLimit = double(std::numeric_limits<float>::max());
 
     JsonFields(const QJsonObject& object, const QString& where);
+    /// The object member `key` of `parent`, read as `parent.object(key)`
+    /// reads it. Its place ("<parent's where>.<key>") is spelled out only
+    /// when a message needs it.
+    JsonFields(JsonFields& parent, const QString& key);
+    /// `object`, item `index` of the list member `key` of `parent`; its place
+    /// is "<parent's where>.<key>[<index>]", spelled out only when needed.
+    JsonFields(const QJsonObject& object, const JsonFields& parent, const QString& key, int index);
 
     bool ok() const { return m_error.isEmpty(); }
     /// The first fault; empty while `ok`.
@@ -36,6 +43,8 @@ public:
     void fail(const QString& message);
     /// "<where>.<key>", for the messages of nested readers.
     QString where(const QString& key) const;
+    /// This object's own place in the file.
+    QString where() const;
 
     bool has(const QString& key) const;
     QString text(const QString& key, const QString& fallback = QString());
@@ -52,11 +61,17 @@ private:
     /// The member, or an undefined value (recording a fault) when it has
     /// another type than `type`.
     QJsonValue typed(const QString& key, QJsonValue::Type type, const char* kind);
-    /// Whether `value` is within `NumberLimit`; records a fault at `where` otherwise.
-    bool inRange(double value, const QString& where);
+    /// Whether `value` is within `NumberLimit`; records a fault at member
+    /// `key` (at its item `index` when not negative) otherwise.
+    bool inRange(double value, const QString& key, int index = -1);
 
     QJsonObject m_object;
+    /// The place of an object read on its own; for a nested one, its parent
+    /// and its key (and index) there.
     QString m_where;
+    const JsonFields* m_parent = nullptr;
+    QString m_key;
+    int m_index = -1;
     QString m_error;
 };
 

@@ -325,9 +325,29 @@ struct Staged
     QSet<QString> poiIds;
 };
 
+/// Walks an array member of objects; false stops at the first fault.
+template <typename Read>
+void forEachObject(JsonFields& fields, const QString& key, Read read)
+{
+    const QJsonArray array = fields.array(key);
+    for (int i = 0; i < array.size() && fields.ok(); ++i) {
+        const QJsonValue value = array[i];
+        if (!value.isObject()) {
+            const QString where = fields.where(QStringLiteral("%1[%2]").arg(key).arg(i));
+            fields.fail(QStringLiteral("%1: expected an object").arg(where));
+            return;
+        }
+        // The item's place is spelled out only for a message.
+        JsonFields item(value.toObject(), fields, key, i);
+        read(item);
+        if (!item.ok())
+            fields.fail(item.error());
+    }
+}
+
 void readProperties(JsonFields& parent, PictureProperties* p)
 {
-    JsonFields fields(parent.object(QStringLiteral("properties")), parent.where(QStringLiteral("properties")));
+    JsonFields fields(parent, QStringLiteral("properties"));
     if (fields.has(QStringLiteral("pixel_length_m")))
         p->setPixelLength(Length(fields.number(QStringLiteral("pixel_length_m")), m, true));
     if (fields.has(QStringLiteral("distance_m")))
@@ -381,7 +401,7 @@ Annotation* readAnnotation(JsonFields& fields, const PictureProperties* properti
 
 IPicture* readPicture(JsonFields& parent, const ConfinedFolder& folder, Staged& staged)
 {
-    JsonFields fields(parent.object(QStringLiteral("picture")), parent.where(QStringLiteral("picture")));
+    JsonFields fields(parent, QStringLiteral("picture"));
     auto picture = std::make_unique<Picture>();
     const QString file = readPath(fields, QStringLiteral("file"), folder, Leads::RegularFile);
     if (!file.isEmpty()) {
@@ -391,41 +411,14 @@ IPicture* readPicture(JsonFields& parent, const ConfinedFolder& folder, Staged& 
     }
     readProperties(fields, picture->editProperties());
     picture->setNextAnnotationId(int(fields.integer(QStringLiteral("next_annotation_id"), 0, 0)));
-    const QJsonArray annotations = fields.array(QStringLiteral("annotations"));
-    for (int i = 0; i < annotations.size() && fields.ok(); ++i) {
-        const QString where = fields.where(QStringLiteral("annotations[%1]").arg(i));
-        if (!annotations[i].isObject()) {
-            fields.fail(QStringLiteral("%1: expected an object").arg(where));
-            break;
-        }
-        JsonFields annotation(annotations[i].toObject(), where);
+    forEachObject(fields, QStringLiteral("annotations"), [&](JsonFields& annotation) {
         picture->addAnnotation(readAnnotation(annotation, picture->properties()));
-        if (!annotation.ok())
-            fields.fail(annotation.error());
-    }
+    });
     if (!fields.ok()) {
         parent.fail(fields.error());
         return nullptr;
     }
     return picture.release();
-}
-
-/// Walks an array member of objects; false stops at the first fault.
-template <typename Read>
-void forEachObject(JsonFields& fields, const QString& key, Read read)
-{
-    const QJsonArray array = fields.array(key);
-    for (int i = 0; i < array.size() && fields.ok(); ++i) {
-        const QString where = fields.where(QStringLiteral("%1[%2]").arg(key).arg(i));
-        if (!array[i].isObject()) {
-            fields.fail(QStringLiteral("%1: expected an object").arg(where));
-            return;
-        }
-        JsonFields item(array[i].toObject(), where);
-        read(item);
-        if (!item.ok())
-            fields.fail(item.error());
-    }
 }
 
 void readSnapshot(JsonFields& fields, const ConfinedFolder& folder, Staged& staged, PointOfInterest* poi)
@@ -535,8 +528,7 @@ void readMap(JsonFields& fields, const ConfinedFolder& folder, Staged& staged)
 
 void readVisualParameters(JsonFields& parent, VisualParameters* parameters)
 {
-    JsonFields fields(parent.object(QStringLiteral("visual_parameters")),
-                      parent.where(QStringLiteral("visual_parameters")));
+    JsonFields fields(parent, QStringLiteral("visual_parameters"));
     parameters->setAutoAssociateData(fields.boolean(QStringLiteral("auto_associate"), true));
     parameters->setDataAssociatedWithTrajectory(
         AssociatedData::Type(fields.integer(QStringLiteral("associated_data"), 0, 0, 1)));

@@ -223,6 +223,19 @@ void setFirstSnapshot(QJsonObject& poi, const QJsonObject& snapshot)
     poi.insert(QStringLiteral("snapshots"), snapshots);
 }
 
+/// The good file's first snapshot picture, changed by `edit`.
+template <typename Edit>
+QByteArray withFirstPicture(const QByteArray& good, Edit edit)
+{
+    return withPoi(good, [&edit](QJsonObject& poi) {
+        QJsonObject snapshot = firstSnapshot(poi);
+        QJsonObject picture = snapshot.value(QStringLiteral("picture")).toObject();
+        edit(picture);
+        snapshot.insert(QStringLiteral("picture"), picture);
+        setFirstSnapshot(poi, snapshot);
+    });
+}
+
 class FlightFileCorruptTest : public ::testing::TestWithParam<CorruptCase>
 {
 };
@@ -302,19 +315,42 @@ INSTANTIATE_TEST_SUITE_P(
                     "snapshots[0].picture.file: leads out of the flight's folder"},
         CorruptCase{"AnnotationLineShort",
                     [](const QByteArray& good) {
-                        return withPoi(good, [](QJsonObject& poi) {
-                            QJsonObject snapshot = firstSnapshot(poi);
-                            QJsonObject picture = snapshot.value(QStringLiteral("picture")).toObject();
+                        return withFirstPicture(good, [](QJsonObject& picture) {
                             QJsonArray annotations = picture.value(QStringLiteral("annotations")).toArray();
                             QJsonObject line = annotations.at(1).toObject();
                             line.insert(QStringLiteral("line"), QJsonArray{1, 2, 3});
                             annotations.replace(1, line);
                             picture.insert(QStringLiteral("annotations"), annotations);
-                            snapshot.insert(QStringLiteral("picture"), picture);
+                        });
+                    },
+                    "flight.pois[0].snapshots[0].picture.annotations[1].line: expected 4 numbers"},
+        CorruptCase{"AnnotationNotAnObject",
+                    [](const QByteArray& good) {
+                        return withFirstPicture(good, [](QJsonObject& picture) {
+                            QJsonArray annotations = picture.value(QStringLiteral("annotations")).toArray();
+                            annotations.replace(0, 5);
+                            picture.insert(QStringLiteral("annotations"), annotations);
+                        });
+                    },
+                    "flight.pois[0].snapshots[0].picture.annotations[0]: expected an object"},
+        CorruptCase{"PicturePropertyText",
+                    [](const QByteArray& good) {
+                        return withFirstPicture(good, [](QJsonObject& picture) {
+                            QJsonObject properties = picture.value(QStringLiteral("properties")).toObject();
+                            properties.insert(QStringLiteral("contrast"), QStringLiteral("high"));
+                            picture.insert(QStringLiteral("properties"), properties);
+                        });
+                    },
+                    "flight.pois[0].snapshots[0].picture.properties.contrast: expected a number"},
+        CorruptCase{"PositionTooLarge",
+                    [](const QByteArray& good) {
+                        return withPoi(good, [](QJsonObject& poi) {
+                            QJsonObject snapshot = firstSnapshot(poi);
+                            snapshot.insert(QStringLiteral("position"), QJsonArray{0, 0, 1e300, 1, 0, 0, 0});
                             setFirstSnapshot(poi, snapshot);
                         });
                     },
-                    "annotations[1].line: expected 4 numbers"},
+                    "flight.pois[0].snapshots[0].position[2]: expected a number of at most"},
         CorruptCase{"SecondPoiBroken",
                     [](const QByteArray& good) {
                         const QJsonObject root = QJsonDocument::fromJson(good).object();
@@ -358,6 +394,13 @@ INSTANTIATE_TEST_SUITE_P(
                         return withFlight(good, "maps", maps);
                     },
                     "flight.maps[0].trajectories[0].file: leads out of the flight's folder"},
+        CorruptCase{"DoseRateBoundText",
+                    [](const QByteArray& good) {
+                        return withFlight(good, "visual_parameters",
+                                          QJsonObject{{QStringLiteral("radiation_auto_bounds"), false},
+                                                      {QStringLiteral("radiation_lower_usvh"), QStringLiteral("x")}});
+                    },
+                    "flight.visual_parameters.radiation_lower_usvh: expected a number"},
         CorruptCase{"VisualParametersList",
                     [](const QByteArray& good) { return withFlight(good, "visual_parameters", QJsonArray()); },
                     "flight.visual_parameters: expected an object"}),

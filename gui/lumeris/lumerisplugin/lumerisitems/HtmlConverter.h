@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace korv {
+
+/// Turns an HTML document into an RSS-shaped XML file with one item per
+/// second-level heading, so that an `XmlListModel` ("/rss/channel/item") can
+/// list its sections: the text before the first "<h2>" is an item with an
+/// empty title, and each heading titles the next item, whose `pubData`
+/// element holds the text up to the next heading as "<html>" and that text
+/// in a CDATA section.
+///
+/// The conversion runs in the constructor. The file ("output.xml", `url`)
+/// lies in a temporary folder of the converter and goes with it. A source
+/// that cannot be read, or an output that cannot be written, leaves the file
+/// missing or empty (and a debug line). Headings are not escaped.
+class HtmlConverter : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString url READ url CONSTANT)
+
+public:
+    /// `source` is a file path or a Qt resource path (":/...").
+    HtmlConverter(const QString& source, QObject* parent);
+    ~HtmlConverter() override;
+
+    /// The local path of the converted file.
+    QString url() const;
+
+    /// The whole transformation of an HTML text.
+    static QString toXml(const QString& html);
+
+private:
+    QTemporaryDir m_folder;
+    QString m_url;
+};
+
+} // namespace korv

@@ -1,0 +1,115 @@
+// The `Lumeris` module loaded by QML engines from bin/plugins: its creatable
+// types, the refusal texts of the uncreatable ones, the enumerations and the
+// two process-wide singletons.
+
+#include <QColor>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class LumerisModuleTest : public ::testing::Test
+{
+protected:
+    static std::unique_ptr<QQmlEngine> engine()
+    {
+        auto made = std::make_unique<QQmlEngine>();
+        made->addImportPath(QStringLiteral(VELDRA_PLUGINS_DIR));
+        return made;
+    }
+
+    /// Creates the object of a QML text importing the module; null with the
+    /// errors in `errors`.
+    static QObject* create(QQmlEngine& engine, const QByteArray& body, QString* errors = nullptr)
+    {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Lumeris 1.0\n" + body, QUrl());
+        QObject* object = component.create();
+        if (errors)
+            *errors = component.errorString();
+        else
+            EXPECT_NE(object, nullptr) << component.errorString().toStdString();
+        return object;
+    }
+};
+
+TEST_F(LumerisModuleTest, MakesTheInstruments)
+{
+    auto qml = engine();
+    std::unique_ptr<QObject> root(create(*qml, "Item {\n"
+                                               "  property var pitch: CameraPitchDisplay { pitchDeg: -15; color: 'red' }\n"
+                                               "  property var compass: CompassDisplay { headingDeg: 270; valid: false }\n"
+                                               "}\n"));
+    ASSERT_TRUE(root);
+    auto* pitch = root->property("pitch").value<QObject*>();
+    auto* compass = root->property("compass").value<QObject*>();
+    ASSERT_TRUE(pitch && compass);
+    EXPECT_EQ(pitch->property("pitchDeg").toDouble(), -15);
+    EXPECT_EQ(pitch->property("color").value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(pitch->property("width").toDouble(), 80);
+    EXPECT_EQ(compass->property("headingDeg").toDouble(), 270);
+    EXPECT_FALSE(compass->property("valid").toBool());
+}
+
+TEST_F(LumerisModuleTest, RefusesToMakeTheModels)
+{
+    auto qml = engine();
+    for (const char* type : {"TaskSchedulerModel", "TaskModel", "UserLoginModel", "StartupPopupModel"}) {
+        QString errors;
+        EXPECT_EQ(create(*qml, QByteArray(type) + " {}\n", &errors), nullptr) << type;
+        EXPECT_TRUE(errors.contains(QStringLiteral("not creatable"))) << errors.toStdString();
+    }
+    QString errors;
+    EXPECT_EQ(create(*qml, "HtmlConverter {}\n", &errors), nullptr);
+    EXPECT_TRUE(errors.contains(QStringLiteral("use HtmlConverter::create to create this type"))) << errors.toStdString();
+}
+
+TEST_F(LumerisModuleTest, ReadsTheLoginStates)
+{
+    auto qml = engine();
+    std::unique_ptr<QObject> root(create(*qml, "QtObject {\n"
+                                               "  property var states: [UserLoginModel.Unknown, UserLoginModel.LoggedIn,\n"
+                                               "                        UserLoginModel.LoggingIn, UserLoginModel.NotLogged]\n"
+                                               "}\n"));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->property("states").toList(), QVariantList({0, 1, 2, 3}));
+}
+
+TEST_F(LumerisModuleTest, TheSingletonsOutliveEveryEngine)
+{
+    const QByteArray body = "QtObject {\n"
+                            "  property var parser: RssContentParser\n"
+                            "  property string title: RssContentParser.title('<img src=\"a.png\" alt=\"Tarvo\">')\n"
+                            "  property var factory: HtmlConverterFactory\n"
+                            "  property var converter: HtmlConverterFactory.create(':/missing.html', this)\n"
+                            "}\n";
+    auto first = engine();
+    auto root = std::unique_ptr<QObject>(create(*first, body));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->property("title").toString(), QStringLiteral("Tarvo"));
+    QPointer<QObject> parser = root->property("parser").value<QObject*>();
+    QPointer<QObject> factory = root->property("factory").value<QObject*>();
+    QPointer<QObject> converter = root->property("converter").value<QObject*>();
+    ASSERT_TRUE(parser && factory && converter);
+    EXPECT_EQ(converter->parent(), root.get());
+    EXPECT_TRUE(converter->property("url").toString().endsWith(QStringLiteral("/output.xml")));
+
+    root.reset();
+    EXPECT_FALSE(converter);
+    first.reset();
+    ASSERT_TRUE(parser);
+    ASSERT_TRUE(factory);
+
+    auto second = engine();
+    root.reset(create(*second, body));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->property("parser").value<QObject*>(), parser.data());
+    EXPECT_EQ(root->property("factory").value<QObject*>(), factory.data());
+}
+
+} // namespace
