@@ -3,6 +3,8 @@
 // fixtures: the older model's drives, a newer drone's share, packet logs
 // written by the runtime's logger and model-2 logs written by `LogWriter`.
 
+#include "support/CoreServices.h"
+
 #include <core/CoreNotifier.h>
 #include <core/CoreSettings.h>
 #include <core/FlightManager.h>
@@ -95,43 +97,10 @@ struct PostedNotification
     QStringList actions;
 };
 
-class FlightManagerTest : public ::testing::Test
+class FlightManagerTest : public ::testing::Test, protected korv::coretest::CoreServices
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_root = QDir(m_dir.path());
-        m_databasePath = m_root.filePath(QStringLiteral("db/flights.sqlite"));
-        m_database = std::make_unique<FlightDatabase>(m_databasePath);
-        m_analyticsDatabase = std::make_unique<AnalyticsDatabase>(m_root.filePath(QStringLiteral("db/analytics.sqlite")));
-        m_analytics = std::make_unique<MixPanelApi>(&m_network, QString(), QString(), 2, QStringLiteral("1.0"));
-        m_analytics->setDatabase(m_analyticsDatabase.get());
-        m_settings = std::make_unique<CoreSettings>(m_root.filePath(QStringLiteral("import")));
-        makeManager();
-        QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, &m_scheduler,
-                         [this](const TaskPtr& task) { m_tasks << task; });
-    }
-
-    void makeManager()
-    {
-        m_manager = std::make_unique<FlightManager>(&m_toImport, &m_flights, m_database.get(), &m_scheduler,
-                                                    m_settings.get());
-        m_manager->setNotifier(&m_notifier);
-        m_manager->setAnalytics(m_analytics.get());
-    }
-
-    /// Starts the scheduler (tasks wait until then) and waits until every
-    /// task queued so far has finished.
-    void runTasks()
-    {
-        m_scheduler.start();
-        const QList<TaskPtr> tasks = m_tasks;
-        for (const TaskPtr& task : tasks)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return task->info()->isFinished(); }, Wait))
-                << task->info()->id().toStdString();
-        QCoreApplication::processEvents();
-    }
+    void SetUp() override { setUpServices(); }
 
     QList<PostedNotification> posted() const
     {
@@ -173,22 +142,6 @@ protected:
     {
         return sqlite(m_databasePath, QStringLiteral("SELECT path FROM flight ORDER BY path"));
     }
-
-    QTemporaryDir m_dir;
-    QDir m_root;
-    QString m_databasePath;
-    QNetworkAccessManager m_network;
-    std::unique_ptr<FlightDatabase> m_database;
-    std::unique_ptr<AnalyticsDatabase> m_analyticsDatabase;
-    std::unique_ptr<MixPanelApi> m_analytics;
-    std::unique_ptr<CoreSettings> m_settings;
-    FlightDescriptorList m_toImport;
-    FlightDescriptorList m_flights;
-    NotificationCenter m_center;
-    CoreNotifier m_notifier{&m_center};
-    TaskScheduler m_scheduler{8.0};
-    QList<TaskPtr> m_tasks;
-    std::unique_ptr<FlightManager> m_manager;
 };
 
 } // namespace

@@ -1,0 +1,159 @@
+#include "lumerismodel/FlightDescriptorListModel.h"
+
+#include "lumerismodel/FlightDescriptorModel.h"
+#include "lumerismodel/FlightDescriptorProxyItemModel.h"
+
+#include <mission/FlightDescriptor.h>
+
+namespace korv {
+
+FlightDescriptorListModel::FlightDescriptorListModel(FlightDescriptorList* list, QObject* parent)
+    : QObject(parent), m_list(list), m_itemModel(new FlightDescriptorItemModel(this)),
+      m_proxy(new FlightDescriptorProxyItemModel(this))
+{
+    m_proxy->setSourceModel(m_itemModel);
+    setOrdering(OrderFlightDate);
+
+    connect(m_itemModel, &FlightDescriptorItemModel::clickedFlight, this, &FlightDescriptorListModel::flightClicked);
+    connect(m_itemModel, &FlightDescriptorItemModel::selectionChanged, this,
+            &FlightDescriptorListModel::numberSelectedChanged);
+    connect(m_itemModel, &FlightDescriptorItemModel::copyFlights, this, &FlightDescriptorListModel::copyFlights);
+    connect(m_itemModel, &FlightDescriptorItemModel::moveFlights, this, &FlightDescriptorListModel::moveFlights);
+    connect(m_itemModel, &FlightDescriptorItemModel::removeFlights, this, &FlightDescriptorListModel::removeFlights);
+    connect(m_itemModel, &FlightDescriptorItemModel::openFlight, this, &FlightDescriptorListModel::openFlight);
+    connect(m_itemModel, &FlightDescriptorItemModel::mapFlight, this, &FlightDescriptorListModel::mapFlight);
+    connect(m_itemModel, &QAbstractItemModel::rowsInserted, this, &FlightDescriptorListModel::countChanged);
+    connect(m_itemModel, &QAbstractItemModel::rowsRemoved, this, &FlightDescriptorListModel::countChanged);
+
+    if (!m_list)
+        return;
+    connect(m_list, &FlightDescriptorList::flightsAdded, this, &FlightDescriptorListModel::onFlightsAdded,
+            Qt::UniqueConnection);
+    connect(m_list, &FlightDescriptorList::flightRemoved, this, &FlightDescriptorListModel::onFlightRemoved);
+    onFlightsAdded(m_list->flights().keys());
+}
+
+FlightDescriptorListModel::~FlightDescriptorListModel() = default;
+
+QAbstractItemModel* FlightDescriptorListModel::model() const
+{
+    return m_itemModel;
+}
+
+QAbstractItemModel* FlightDescriptorListModel::proxy() const
+{
+    return m_proxy;
+}
+
+int FlightDescriptorListModel::numberSelected() const
+{
+    return m_itemModel->selectedCount();
+}
+
+void FlightDescriptorListModel::setOrdering(Ordering ordering)
+{
+    if (ordering == m_ordering)
+        return;
+    m_ordering = ordering;
+    switch (ordering) {
+    case OrderLastOpenedDate:
+        setSorting(FlightDescriptorItemModel::ColumnLastOpenedDate, Qt::DescendingOrder);
+        break;
+    case OrderFlightDate:
+        setSorting(FlightDescriptorItemModel::ColumnDate, Qt::DescendingOrder);
+        break;
+    case OrderFlightName:
+        setSorting(FlightDescriptorItemModel::ColumnFlightDisplay, Qt::AscendingOrder);
+        break;
+    case Unknown:
+        break;
+    }
+    Q_EMIT orderingChanged();
+}
+
+DroneSpecType::Type FlightDescriptorListModel::robotType() const
+{
+    return m_proxy->robotType();
+}
+
+void FlightDescriptorListModel::setRobotType(DroneSpecType::Type robotType)
+{
+    if (robotType == m_proxy->robotType())
+        return;
+    m_proxy->filterRobotType(robotType);
+    Q_EMIT robotTypeChanged();
+}
+
+int FlightDescriptorListModel::count() const
+{
+    return m_itemModel->rowCount();
+}
+
+bool FlightDescriptorListModel::hasTarvo2Flights() const
+{
+    return m_itemModel->hasTarvo2Flights();
+}
+
+bool FlightDescriptorListModel::hasTarvo3Flights() const
+{
+    return m_itemModel->hasTarvo3Flights();
+}
+
+void FlightDescriptorListModel::setFilterNotVideo(bool filter)
+{
+    m_proxy->filterNoVideo(filter);
+}
+
+void FlightDescriptorListModel::copy()
+{
+    Q_EMIT copyFlights(m_itemModel->selectedFlights());
+}
+
+void FlightDescriptorListModel::move()
+{
+    Q_EMIT moveFlights(m_itemModel->selectedFlights());
+}
+
+void FlightDescriptorListModel::remove()
+{
+    Q_EMIT removeFlights(m_itemModel->selectedFlights());
+}
+
+void FlightDescriptorListModel::selectAll(bool select)
+{
+    m_itemModel->selectAll(select);
+}
+
+void FlightDescriptorListModel::open() {}
+
+void FlightDescriptorListModel::reorder()
+{
+    m_proxy->invalidate();
+}
+
+void FlightDescriptorListModel::setSorting(FlightDescriptorItemModel::Column column, Qt::SortOrder order)
+{
+    m_proxy->sort(column, order);
+    m_proxy->invalidate();
+}
+
+void FlightDescriptorListModel::onFlightsAdded(QStringList uid)
+{
+    if (!m_list)
+        return;
+    QList<std::pair<QString, FlightDescriptor*>> flights;
+    flights.reserve(uid.size());
+    for (const QString& id : std::as_const(uid)) {
+        if (FlightDescriptor* descriptor = m_list->flight(id))
+            flights.append({id, descriptor});
+    }
+    if (!flights.isEmpty())
+        m_itemModel->addFlights(flights);
+}
+
+void FlightDescriptorListModel::onFlightRemoved(QString uid)
+{
+    m_itemModel->removeFlight(uid);
+}
+
+} // namespace korv

@@ -1,0 +1,67 @@
+#include "lumerismodel/FlightDescriptorProxyItemModel.h"
+
+#include "lumerismodel/FlightDescriptorItemModel.h"
+
+#include <QDateTime>
+
+namespace korv {
+
+FlightDescriptorProxyItemModel::FlightDescriptorProxyItemModel() : FlightDescriptorProxyItemModel(nullptr) {}
+
+FlightDescriptorProxyItemModel::FlightDescriptorProxyItemModel(QObject* parent) : QSortFilterProxyModel(parent) {}
+
+FlightDescriptorProxyItemModel::~FlightDescriptorProxyItemModel() = default;
+
+void FlightDescriptorProxyItemModel::filterNoVideo(bool enabled)
+{
+    if (enabled == m_filterNoVideo)
+        return;
+    m_filterNoVideo = enabled;
+    invalidateFilter();
+}
+
+void FlightDescriptorProxyItemModel::filterRobotType(DroneSpecType::Type robotType)
+{
+    if (robotType == m_robotType)
+        return;
+    m_robotType = robotType;
+    invalidateFilter();
+}
+
+void FlightDescriptorProxyItemModel::filterSelection(bool enabled, bool selectedValue)
+{
+    if (enabled == m_filterOnSelection && selectedValue == m_selectedValue)
+        return;
+    m_filterOnSelection = enabled;
+    m_selectedValue = selectedValue;
+    invalidateFilter();
+}
+
+bool FlightDescriptorProxyItemModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    const QAbstractItemModel* source = sourceModel();
+    const auto value = [&](int column) {
+        return source->data(source->index(sourceRow, column, sourceParent), Qt::DisplayRole);
+    };
+    if (m_filterNoVideo && !value(FlightDescriptorItemModel::ColumnHasVideo).toBool())
+        return false;
+    if (m_filterOnSelection && value(FlightDescriptorItemModel::ColumnSelected).toBool() != m_selectedValue)
+        return false;
+    if (m_robotType != DroneSpecType::Unknown)
+        return value(FlightDescriptorItemModel::ColumnRobotType).toInt() == int(m_robotType);
+    return true;
+}
+
+bool FlightDescriptorProxyItemModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    return flightLessThan(sourceModel()->data(left, Qt::DisplayRole), sourceModel()->data(right, Qt::DisplayRole));
+}
+
+bool FlightDescriptorProxyItemModel::flightLessThan(const QVariant& left, const QVariant& right)
+{
+    if (left.metaType().id() == QMetaType::QDateTime)
+        return left.toDateTime() < right.toDateTime();
+    return QString::localeAwareCompare(left.toString(), right.toString()) < 0;
+}
+
+} // namespace korv

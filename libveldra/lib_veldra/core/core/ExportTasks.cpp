@@ -1,0 +1,100 @@
+#include <core/ExportTasks_p.h>
+
+#include <lidarexport/VarazivExporter.h>
+#include <reporting/DocxReportWriter.h>
+#include <reporting/RadiationExporter.h>
+#include <robot/FlightDescriptorData.h>
+#include <scenedata/MapData.h>
+#include <scenedata/PointCloudData.h>
+#include <tasks/TaskInfo.h>
+
+#include <mission/MapManager.h>
+
+#include <QCoreApplication>
+
+#include <utility>
+
+namespace korv::ExportTasks {
+
+namespace {
+
+// The export tasks' texts belong to the central object.
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("korv::Veldra", text);
+}
+
+/// A task over `work` whose false answer without an outcome is a failure
+/// with `failure` as its text.
+QSharedPointer<BoolTask> makeTask(std::function<bool(const TaskInfoPtr&)> work, const char* title,
+                                  const char* id, const char* failure)
+{
+    auto task = BoolTask::create([work = std::move(work), failure](TaskInfoPtr info) {
+        const bool ok = work(info);
+        if (!ok && info->result() == Tasks::NoResult && !info->isAbortRequested())
+            info->setFailed(tr(failure));
+        return ok;
+    });
+    task->info()->setInfo(tr(title), QString(), QString::fromLatin1(id), false);
+    return task;
+}
+
+const char ExportFailed[] = QT_TRANSLATE_NOOP("korv::Veldra", "Export failed");
+
+} // namespace
+
+QList<FilteredPointCloudExporter::MapExportInfo> pointCloudFiles(const Flight& flight)
+{
+    QList<FilteredPointCloudExporter::MapExportInfo> files;
+    if (!flight.maps())
+        return files;
+    for (const MapData* map : flight.maps()->maps()) {
+        if (!map || !map->isActive())
+            continue;
+        for (const PointCloudData* cloud : map->pointClouds()) {
+            if (cloud && cloud->isActive())
+                files.append({QFileInfo(cloud->pcFile()), map->source() != MapData::Cartiva});
+        }
+    }
+    return files;
+}
+
+QSharedPointer<BoolTask> report(const Flight* flightCopy, const QString& templatePath, const QString& path)
+{
+    return makeTask(
+        [flightCopy, templatePath, path](const TaskInfoPtr& info) {
+            return DocxReportWriter::write(flightCopy, templatePath, path, info);
+        },
+        QT_TRANSLATE_NOOP("korv::Veldra", "Creating report for flight..."), "generate_report", ExportFailed);
+}
+
+QSharedPointer<BoolTask> pointCloud(const QList<FilteredPointCloudExporter::MapExportInfo>& files,
+                                    const QString& path, const Flight::PointFilter& filter)
+{
+    return makeTask(
+        [files, path, filter](const TaskInfoPtr& info) {
+            return FilteredPointCloudExporter::filterAndSaveLasFiles(files, path, filter, info);
+        },
+        QT_TRANSLATE_NOOP("korv::Veldra", "Creating point cloud export for flight..."),
+        "generate_point_cloud_export", ExportFailed);
+}
+
+QSharedPointer<BoolTask> radiation(const Flight* flightCopy, const QString& path)
+{
+    return makeTask(
+        [flightCopy, path](const TaskInfoPtr& info) {
+            return RadiationExporter::exportRadiationFile(path, flightCopy, info);
+        },
+        QT_TRANSLATE_NOOP("korv::Veldra", "Creating radiation values export for flight..."),
+        "generate_rad_values_export", ExportFailed);
+}
+
+QSharedPointer<BoolTask> lidar(const FlightDescriptorData& flight, const QString& folder)
+{
+    return makeTask(
+        [flight, folder](const TaskInfoPtr& info) { return VarazivExporter::exportLidarData(flight, folder, info); },
+        QT_TRANSLATE_NOOP("korv::Veldra", "Exporting data for Varaziv Connect..."), "export_varaziv",
+        QT_TRANSLATE_NOOP("korv::Veldra", "No LIDAR data to export"));
+}
+
+} // namespace korv::ExportTasks

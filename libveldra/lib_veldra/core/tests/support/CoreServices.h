@@ -1,0 +1,95 @@
+#pragma once
+
+#include <core/CoreNotifier.h>
+#include <core/CoreSettings.h>
+#include <core/FlightManager.h>
+
+#include <analytics/AnalyticsDatabase.h>
+#include <analytics/MixPanelApi.h>
+#include <mission/FlightDatabase.h>
+#include <mission/FlightDescriptor.h>
+#include <notifications/NotificationCenter.h>
+#include <tasks/TaskInfo.h>
+#include <tasks/TaskScheduler.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace korv::coretest {
+
+/// The core's services for a test, real ones in a temporary folder: a flight
+/// database (SQLite), local analytics with their database, the core
+/// settings, the two flight lists, a notification centre with its notifier,
+/// a scheduler (of the given capacity) whose queued tasks are collected, and
+/// the flight manager over all of them. Mixed into a test fixture; call
+/// `setUpServices` from its `SetUp`.
+class CoreServices
+{
+protected:
+    static constexpr int TaskWaitMs = 60000;
+
+    explicit CoreServices(double capacity = 8.0) : m_scheduler(capacity) {}
+
+    void setUpServices()
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_root = QDir(m_dir.path());
+        m_databasePath = m_root.filePath(QStringLiteral("db/flights.sqlite"));
+        m_database = std::make_unique<FlightDatabase>(m_databasePath);
+        m_analyticsDatabase =
+            std::make_unique<AnalyticsDatabase>(m_root.filePath(QStringLiteral("db/analytics.sqlite")));
+        m_analytics = std::make_unique<MixPanelApi>(&m_network, QString(), QString(), 2, QStringLiteral("1.0"));
+        m_analytics->setDatabase(m_analyticsDatabase.get());
+        m_settings = std::make_unique<CoreSettings>(m_root.filePath(QStringLiteral("import")));
+        makeManager();
+        QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, &m_scheduler,
+                         [this](const TaskPtr& task) { m_tasks << task; });
+    }
+
+    /// A new flight manager over the services (replacing the one held).
+    void makeManager()
+    {
+        m_manager = std::make_unique<FlightManager>(&m_toImport, &m_flights, m_database.get(), &m_scheduler,
+                                                    m_settings.get());
+        m_manager->setNotifier(&m_notifier);
+        m_manager->setAnalytics(m_analytics.get());
+    }
+
+    /// Starts the scheduler (tasks wait until then) and waits until every
+    /// task queued so far has finished.
+    void runTasks()
+    {
+        m_scheduler.start();
+        const QList<TaskPtr> tasks = m_tasks;
+        for (const TaskPtr& task : tasks)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return task->info()->isFinished(); }, TaskWaitMs))
+                << task->info()->id().toStdString();
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir m_dir;
+    QDir m_root;
+    QString m_databasePath;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<FlightDatabase> m_database;
+    std::unique_ptr<AnalyticsDatabase> m_analyticsDatabase;
+    std::unique_ptr<MixPanelApi> m_analytics;
+    std::unique_ptr<CoreSettings> m_settings;
+    FlightDescriptorList m_toImport;
+    FlightDescriptorList m_flights;
+    NotificationCenter m_center;
+    CoreNotifier m_notifier{&m_center};
+    TaskScheduler m_scheduler;
+    QList<TaskPtr> m_tasks;
+    std::unique_ptr<FlightManager> m_manager;
+};
+
+} // namespace korv::coretest
