@@ -4,6 +4,7 @@
 // written by the runtime's logger and model-2 logs written by `LogWriter`.
 
 #include "support/CoreServices.h"
+#include "support/ReadBack.h"
 
 #include <core/CoreNotifier.h>
 #include <core/CoreSettings.h>
@@ -58,20 +59,12 @@ namespace {
 
 constexpr int Wait = 60000;
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using coretest::bytesOf;
 
 /// The rows of `sql` as the sqlite3 program prints them.
 QStringList sqlite(const QString& database, const QString& sql)
 {
-    QProcess process;
-    process.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-batch"), database, sql});
-    EXPECT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return coretest::sqliteRows(QStringLiteral(SQLITE3_PROGRAM), database, sql);
 }
 
 /// A flight folder with its flight file (descriptor only).
