@@ -50,7 +50,7 @@ public:
     bool optInAccepted() const;
     Q_INVOKABLE void setOptInAccepted(bool accepted);
 
-signals:
+Q_SIGNALS:
     void importFolderChanged();
     void systemChanged();
     void radiationUnitChanged();

@@ -198,10 +198,9 @@ void FlightDescriptorModel::setMission(const QString& inspectionName, const QStr
 {
     if (!m_descriptor)
         return;
+    // The flight's texts are edited in place: `modified` follows every edit,
+    // a repeated value included.
     FlightDescriptorData& data = m_descriptor->editFlight();
-    if (inspectionName == data.inspectionName() && flightName == data.flightName()
-        && flightNumber == data.flightNumber())
-        return;
     data.setMission(inspectionName, flightName, flightNumber, data.dateTime());
     Q_EMIT modified();
 }
@@ -223,7 +222,7 @@ void FlightDescriptorModel::setFlightNumber(unsigned flightNumber)
 
 void FlightDescriptorModel::setFlightCount(unsigned flightCount)
 {
-    if (!m_descriptor || int(flightCount) == m_descriptor->flight().flightCount())
+    if (!m_descriptor)
         return;
     m_descriptor->editFlight().setFlightCount(int(flightCount));
     Q_EMIT modified();

@@ -137,7 +137,7 @@ QList<Flight*> FlightItemModel::flights() const
 
 void FlightItemModel::onFlightToImport(const QString& uid)
 {
-    emit importFlights({uid});
+    Q_EMIT importFlights({uid});
 }
 
 } // namespace korv

@@ -52,13 +52,13 @@ public:
     void clear();
     QList<Flight*> flights() const;
 
-signals:
+Q_SIGNALS:
     void importFlights(const QStringList& uid);
     void openFlight(const QString& uid);
     void selectionChanged();
     void clickedFlight(korv::Flight* model);
 
-protected slots:
+protected Q_SLOTS:
     void onFlightToImport(const QString& uid);
 
 private:

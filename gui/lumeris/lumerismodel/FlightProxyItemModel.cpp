@@ -1,6 +1,6 @@
 #include "lumerismodel/FlightProxyItemModel.h"
 
-#include <QDateTime>
+#include "lumerismodel/FlightDescriptorProxyItemModel.h"
 
 namespace korv {
 
@@ -17,11 +17,8 @@ bool FlightProxyItemModel::filterAcceptsRow(int, const QModelIndex&) const
 
 bool FlightProxyItemModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    const QVariant leftValue = sourceModel()->data(left, Qt::DisplayRole);
-    const QVariant rightValue = sourceModel()->data(right, Qt::DisplayRole);
-    if (leftValue.metaType() == QMetaType::fromType<QDateTime>())
-        return leftValue.toDateTime() < rightValue.toDateTime();
-    return QString::localeAwareCompare(leftValue.toString(), rightValue.toString()) < 0;
+    return FlightDescriptorProxyItemModel::flightLessThan(sourceModel()->data(left, Qt::DisplayRole),
+                                                          sourceModel()->data(right, Qt::DisplayRole));
 }
 
 } // namespace korv

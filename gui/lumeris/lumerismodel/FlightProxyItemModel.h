@@ -7,8 +7,8 @@
 namespace korv {
 
 /// The opened flights sorted: every row passes; values of the sort column
-/// (display role) compare as date-times when the left one is a date-time,
-/// else as texts in the locale's collation.
+/// (display role) compare as the flight lists' do
+/// (`FlightDescriptorProxyItemModel::flightLessThan`).
 class LUMERISMODEL_EXPORT FlightProxyItemModel : public QSortFilterProxyModel
 {
     Q_OBJECT

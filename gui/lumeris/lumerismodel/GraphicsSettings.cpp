@@ -23,7 +23,7 @@ bool GraphicsSettings::useDarkPalette() const
 void GraphicsSettings::setUseDarkPalette(bool dark)
 {
     m_dark.setValue(dark);
-    emit edited();
+    Q_EMIT edited();
 }
 
 void GraphicsSettings::onDarkChanged()

@@ -26,11 +26,11 @@ public:
     bool useDarkPalette() const;
     void setUseDarkPalette(bool dark);
 
-signals:
+Q_SIGNALS:
     /// The "dark" setting changed.
     void darkChanged();
 
-protected slots:
+protected Q_SLOTS:
     void onDarkChanged();
 
 private:

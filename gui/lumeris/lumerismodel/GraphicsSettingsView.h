@@ -32,7 +32,7 @@ public:
     bool dark() const;
     void setDark(bool dark);
 
-signals:
+Q_SIGNALS:
     void darkChanged();
 
 private:

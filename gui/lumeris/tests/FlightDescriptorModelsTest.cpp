@@ -137,7 +137,7 @@ TEST(FlightDescriptorModel, RelaysTheDescriptorButNeverLidarOrIsMapping)
     EXPECT_EQ(isMapping.count(), 0);
 }
 
-TEST(FlightDescriptorModel, SettersEmitOnlyOnAChange)
+TEST(FlightDescriptorModel, SelectionEmitsOnChangeFlightEditsEveryTime)
 {
     FlightDescriptor descriptor(flightData(QStringLiteral("u1"), DroneSpecType::Tarvo3, 0));
     FlightDescriptorModel model(&descriptor, nullptr);
@@ -157,7 +157,7 @@ TEST(FlightDescriptorModel, SettersEmitOnlyOnAChange)
     model.setFlightNumber(7);
     model.setFlightCount(9);
     model.setFlightCount(9);
-    EXPECT_EQ(modified.count(), 4);
+    EXPECT_EQ(modified.count(), 7);
     const FlightDescriptorData& data = descriptor.flight();
     EXPECT_EQ(data.inspectionName(), QStringLiteral("Bridge"));
     EXPECT_EQ(data.flightName(), QStringLiteral("North"));

@@ -140,6 +140,21 @@ QString FilesUtils::makeUnique(const QString& path, int limit)
     return {};
 }
 
+QString FilesUtils::findExistingAncestorDir(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (;;) {
+        if (QFileInfo(current).isDir())
+            return current;
+        const QString parent = QFileInfo(current).absolutePath();
+        if (parent == current)
+            return {};
+        current = parent;
+    }
+}
+
 QString FilesUtils::validateName(const QString& name)
 {
     if (name.isEmpty() || name.contains(QLatin1String("..")) || name == QLatin1String("."))

@@ -40,6 +40,13 @@ public:
     /// free when it is given: the caller creates it.
     static QString makeUnique(const QString& path, int limit);
 
+    /// The nearest existing folder at or above `path`: the absolute, cleaned
+    /// path of `path` itself when it is a folder, else of its closest parent
+    /// that is one (the parent of an existing file, the first existing level
+    /// above missing ones; "/" at worst). A relative path is taken from the
+    /// current folder; an empty path answers an empty text.
+    static QString findExistingAncestorDir(const QString& path);
+
     /// Copies the listed files, in list order, into the folder, each under
     /// its own file name, and answers true when every one was copied.
     ///

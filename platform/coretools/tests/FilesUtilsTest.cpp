@@ -184,3 +184,35 @@ TEST(FilesUtils, MakeUniqueNumbersBeforeTheSuffix)
     }
     EXPECT_TRUE(FilesUtils::makeUnique(QString(), 10).isEmpty());
 }
+
+TEST(FilesUtils, FindExistingAncestorDirWalksUpToAFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir d(dir.path());
+    ASSERT_TRUE(d.mkpath("flight/frames"));
+    QFile file(d.filePath("flight/flight.ekvo"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QFile::link(d.filePath("flight/frames"), d.filePath("linked")));
+    struct Case
+    {
+        QString path;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"flight/frames", "flight/frames"},
+        {"flight/frames/", "flight/frames"},
+        {"flight/./missing/../frames", "flight/frames"},
+        {"flight/missing/deeper/", "flight"},
+        {"flight/flight.ekvo", "flight"},
+        {"flight/flight.ekvo/below", "flight"},
+        {"linked", "linked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(FilesUtils::findExistingAncestorDir(d.path() + "/" + c.path), d.filePath(c.expected));
+    }
+    EXPECT_EQ(FilesUtils::findExistingAncestorDir("/veldra-no-such-folder-7f3a/a/b"), "/");
+    EXPECT_TRUE(FilesUtils::findExistingAncestorDir(QString()).isEmpty());
+}

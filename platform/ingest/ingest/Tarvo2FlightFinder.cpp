@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStorageInfo>
 #include <QUuid>
 
@@ -18,13 +19,29 @@ namespace {
 /// The namespace of the uuids of model-2 flights.
 const QUuid Model2Flights(QStringLiteral("{6f1c2a4e-35d1-4b7a-9e02-7c3d9a51b8f0}"));
 
+QMutex driveRootsMutex;
+std::optional<QStringList> driveRootsForTesting;
+
+QStringList driveRoots()
+{
+    {
+        const QMutexLocker lock(&driveRootsMutex);
+        if (driveRootsForTesting)
+            return *driveRootsForTesting;
+    }
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady())
+            roots << volume.rootPath();
+    }
+    return roots;
+}
+
 QStringList storageFolders(const QString& name)
 {
     QStringList folders;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.isReady())
-            continue;
-        const QString folder = QDir(volume.rootPath()).filePath(name);
+    for (const QString& root : driveRoots()) {
+        const QString folder = QDir(root).filePath(name);
         if (QFileInfo(folder).isDir())
             folders << folder;
     }
@@ -55,6 +72,12 @@ QStringList Tarvo2FlightFinder::findLogStorages()
 QStringList Tarvo2FlightFinder::findMediaStorages()
 {
     return storageFolders(MediaFolderName);
+}
+
+void Tarvo2FlightFinder::setDriveRootsForTesting(const std::optional<QStringList>& roots)
+{
+    const QMutexLocker lock(&driveRootsMutex);
+    driveRootsForTesting = roots;
 }
 
 QList<FlightDescriptorData> Tarvo2FlightFinder::findFlights(const QStringList& logPaths,

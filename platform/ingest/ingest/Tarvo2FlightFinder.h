@@ -9,6 +9,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 namespace korv {
 
 /// Finds the flights of the older (model-2) drone in folders of this
@@ -36,6 +38,11 @@ public:
     static QStringList findLogStorages();
     /// The "DCIM" folders at the roots of the mounted drives.
     static QStringList findMediaStorages();
+    /// Test hook: the two searches above look in these folders instead of
+    /// the roots of the mounted drives (so a test lays drives out in a
+    /// temporary folder of its own); `std::nullopt`, the default, goes back
+    /// to the mounted drives.
+    static void setDriveRootsForTesting(const std::optional<QStringList>& roots);
 
     /// The flights whose logs lie in the log folders (and their
     /// sub-folders; links are not followed), each with its videos from the

@@ -35,6 +35,21 @@ QStringList fileNames(const QStringList& paths)
 
 } // namespace
 
+TEST(Tarvo2FlightFinderTest, StoragesAreTheLogAndMediaFoldersAtTheDriveRoots)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(IngestFixture::makeModel2Drives(dir.path(), &error)) << error.toStdString();
+    const QDir root(dir.path());
+    Tarvo2FlightFinder::setDriveRootsForTesting(
+        QStringList{root.filePath("log-drive"), root.filePath("media-drive"), root.filePath("absent")});
+    EXPECT_EQ(Tarvo2FlightFinder::findLogStorages(), QStringList{IngestFixture::logDrive(dir.path())});
+    EXPECT_EQ(Tarvo2FlightFinder::findMediaStorages(), QStringList{IngestFixture::mediaDrive(dir.path())});
+    Tarvo2FlightFinder::setDriveRootsForTesting(QStringList());
+    EXPECT_TRUE(Tarvo2FlightFinder::findLogStorages().isEmpty());
+    Tarvo2FlightFinder::setDriveRootsForTesting(std::nullopt);
+}
+
 TEST(Tarvo2FlightFinderTest, FindsEachLogWithItsVideos)
 {
     QTemporaryDir dir;

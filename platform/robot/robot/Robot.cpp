@@ -2,6 +2,8 @@
 
 #include <dronespec/DroneSpecDatabase.h>
 
+#include <limits>
+
 namespace korv {
 
 Robot::Robot(QObject* parent)
@@ -44,6 +46,53 @@ RadiationDose Robot::cumulatedRadiationDose() const
             return level.accumulatedDose();
     }
     return RadiationDose();
+}
+
+namespace {
+
+// The inclusive index range of the records between two log times, the ends
+// taken in time order.
+QPair<int, int> radiationWindow(const TimeData<RadiationLevel>& levels, const Time& start, const Time& end)
+{
+    return end < start ? levels.indexRange(end, start) : levels.indexRange(start, end);
+}
+
+// The dose rate of a valid record in µSv/h; `invalid` for any other record,
+// so that the extreme searches never take it.
+double doseRateKey(const RadiationLevel& level, double invalid)
+{
+    return level.doseRate().isValid() ? level.doseRate().value(uSvh) : invalid;
+}
+
+} // namespace
+
+RadiationDose Robot::cumulatedRadiationDose(const TimeData<RadiationLevel>& levels, const Time& start,
+                                            const Time& end)
+{
+    const QPair<int, int> window = radiationWindow(levels, start, end);
+    int first = window.first;
+    while (first <= window.second && !levels.at(first).accumulatedDose().isValid())
+        ++first;
+    int last = window.second;
+    while (last >= first && !levels.at(last).accumulatedDose().isValid())
+        --last;
+    if (first > last)
+        return RadiationDose();
+    return levels.at(last).accumulatedDose() - levels.at(first).accumulatedDose();
+}
+
+RadiationLevel Robot::minRadiationDose(const TimeData<RadiationLevel>& levels, const Time& start, const Time& end)
+{
+    constexpr double invalid = std::numeric_limits<double>::infinity();
+    const auto key = [](const RadiationLevel& level) { return doseRateKey(level, invalid); };
+    return end < start ? levels.minimum(key, end, start) : levels.minimum(key, start, end);
+}
+
+RadiationLevel Robot::maxRadiationDose(const TimeData<RadiationLevel>& levels, const Time& start, const Time& end)
+{
+    constexpr double invalid = -std::numeric_limits<double>::infinity();
+    const auto key = [](const RadiationLevel& level) { return doseRateKey(level, invalid); };
+    return end < start ? levels.maximum(key, end, start) : levels.maximum(key, start, end);
 }
 
 Robot* Robot::copy() const

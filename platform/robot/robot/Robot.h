@@ -55,6 +55,23 @@ public:
     /// The accumulated dose of the last valid radiation sample; an invalid
     /// dose when there is none.
     RadiationDose cumulatedRadiationDose() const override;
+
+    /// The dose received between two log times: the accumulated dose of the
+    /// last valid record inside the window (ends included) minus that of the
+    /// first valid one, in the first one's unit (a valid 0 with a single
+    /// valid record). Ends given in either order are taken in time order. An
+    /// invalid dose (value 0) when the window holds no valid record.
+    static RadiationDose cumulatedRadiationDose(const TimeData<RadiationLevel>& levels, const Time& start,
+                                                const Time& end);
+    /// The valid record of lowest dose rate inside the window (ends included,
+    /// in either order); on equal rates the later record. A default record
+    /// when the window holds no valid record.
+    static RadiationLevel minRadiationDose(const TimeData<RadiationLevel>& levels, const Time& start,
+                                           const Time& end);
+    /// The valid record of highest dose rate inside the window, as
+    /// `minRadiationDose`.
+    static RadiationLevel maxRadiationDose(const TimeData<RadiationLevel>& levels, const Time& start,
+                                           const Time& end);
     const FlightLogbook* flightLogbook() const override;
     Robot* copy() const override;
 

@@ -12,6 +12,9 @@
 #include <QVector3D>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cmath>
+
 /// The time-stamped samples of the robot data model. Each is a value type
 /// built on `korv::TimeStamped`; a default sample has an invalid time and
 /// default (invalid) measurements. Equality compares the time stamp (the units
@@ -120,12 +123,41 @@ private:
     QVector3D m_acc;
 };
 
+/// The three angles of an orientation, in degrees (all valid): `yaw` about
+/// the vertical axis z, then `pitch` about the new y axis, then `roll` about
+/// the new x axis (the aerospace z-y-x order).
+struct YawPitchRoll
+{
+    Angle yaw;
+    Angle pitch;
+    Angle roll;
+};
+
 /// A pose: the position (metres, single precision) and the orientation as a
 /// quaternion (w, x, y, z). A default position is (0, 0, 0) with the identity
 /// orientation.
 class Position : public TimeStamped
 {
 public:
+    /// The yaw, pitch and roll of an orientation (z-y-x order, see
+    /// `YawPitchRoll`): yaw and roll in (-180°, 180°], pitch in [-90°, 90°].
+    /// The quaternion is normalised first; a null quaternion reads as the
+    /// identity (all three 0°). At a pitch of ±90° the split between yaw and
+    /// roll is not unique; the formula's answer is kept.
+    static YawPitchRoll toYawPitchRoll(const QQuaternion& orientation)
+    {
+        const QQuaternion q = orientation.isNull() ? QQuaternion() : orientation.normalized();
+        const double w = q.scalar();
+        const double x = q.x();
+        const double y = q.y();
+        const double z = q.z();
+        const double yaw = std::atan2(2.0 * (w * z + x * y), 1.0 - 2.0 * (y * y + z * z));
+        const double pitch = std::asin(std::clamp(2.0 * (w * y - z * x), -1.0, 1.0));
+        const double roll = std::atan2(2.0 * (w * x + y * z), 1.0 - 2.0 * (x * x + y * y));
+        return {Angle(yaw, rad, true).toUnit(deg), Angle(pitch, rad, true).toUnit(deg),
+                Angle(roll, rad, true).toUnit(deg)};
+    }
+
     Position() = default;
     Position(const Time& time, const QVector3D& position, const QQuaternion& orientation)
         : TimeStamped(time), m_position(position), m_orientation(orientation)

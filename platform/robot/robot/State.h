@@ -31,6 +31,18 @@ public:
     const TimeData<TimeStampedData<Length>>* altitudeRef() const { return &m_altitudeRef; }
     const TimeData<TimeStampedData<Angle>>* yawRef() const { return &m_yawRef; }
     const TimeData<Position>* positionRef() const { return &m_positionRef; }
+    /// The map references: the poses at which the drone placed itself on a
+    /// map, in time order (the same series as `positionRef`). Each gives the
+    /// map's origin and axes in the frame the drone's poses are written in.
+    const TimeData<Position>* mapPositionRef() const { return &m_positionRef; }
+
+    /// The pose expressed in the frame of the map reference in force at its
+    /// time (the last reference at or before the pose's time stamp): with the
+    /// reference's position r and orientation q, the position becomes
+    /// q⁻¹·(p − r) and the orientation q⁻¹·o (q normalised first). With no
+    /// reference in force (none yet, or an empty series) the reference is the
+    /// identity and the pose comes back unchanged. The time stamp is kept.
+    Position relativeToMapReference(const Position& pose) const;
 
     /// The series themselves, never null.
     TimeVector<TimeStampedData<Length>>* editAltitudeRef() { return &m_altitudeRef; }

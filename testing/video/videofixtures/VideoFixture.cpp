@@ -39,6 +39,25 @@ bool VideoFixture::makeCounterVideo(const QString& path, double seconds, int fps
                 .isEmpty();
 }
 
+bool VideoFixture::makeRampVideo(const QString& path, double seconds, int fps, int width, int height, QString* error)
+{
+    const QString ramp = QStringLiteral("X*255/(W-1)");
+    return !run(ffmpeg(),
+                {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                 QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("color=c=black:size=%1x%2:rate=%3:duration=%4,format=rgb24,geq=r='%5':g='%5':b='%5'")
+                     .arg(width)
+                     .arg(height)
+                     .arg(fps)
+                     .arg(seconds)
+                     .arg(ramp),
+                 QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                 QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-qp"), QStringLiteral("0"),
+                 path},
+                error)
+                .isEmpty();
+}
+
 double VideoFixture::probeDuration(const QString& path)
 {
     bool ok = false;

@@ -16,6 +16,11 @@ public:
     /// its index at the front of the file (a truncated copy still opens).
     static bool makeCounterVideo(const QString& path, double seconds, int fps, int width = 1920, int height = 1080,
                                  QString* error = nullptr);
+    /// Makes an H.264 MP4 (lossless) of grey frames, all alike, each a
+    /// horizontal ramp: column x has the grey value 255 × x / (width − 1), so
+    /// a width of 256 gives column x the value x (as a thermal video holds).
+    static bool makeRampVideo(const QString& path, double seconds, int fps, int width, int height,
+                              QString* error = nullptr);
     /// ffprobe's duration of the file's container, in seconds; -1 on failure.
     static double probeDuration(const QString& path);
     /// ffmpeg's own frame at `seconds` of the video (accurate seek), as PNG.

@@ -1,24 +1,129 @@
 #include "Veldra.h"
 
 #include "CoreLogging_p.h"
+#include "CoreTasks.h"
+#include "FrameExportWorker_p.h"
+#include "ICoreNotifier.h"
+#include "PoiExportWorker_p.h"
+
+#include <coretools/FilesUtils.h>
+#include <imaging/VideoInfoReader.h>
+#include <mission/Flight.h>
+#include <mission/IPicture.h>
+#include <mission/IPointOfInterest.h>
+#include <missiondraw/AnnotationGraphics.h>
+#include <tasks/TaskScheduler.h>
 
 namespace korv {
+
+namespace {
+
+// The flight and its drone as the export events name them.
+QJsonObject droneDetail(const FlightDescriptor* descriptor)
+{
+    const FlightDescriptorData data = descriptor ? descriptor->flight() : FlightDescriptorData();
+    const Component& drone = data.robot().robot();
+    return {
+        {QStringLiteral("uuid"), data.uuid()},
+        {QStringLiteral("firmware_version"), drone.firmwareVersion()},
+        {QStringLiteral("drone_id"), drone.serialNumber()},
+    };
+}
+
+// How many pictures the enabled points hold: those that `allPictures` leaves
+// out (their names are no file names) count as pictures not saved.
+int pictureCount(const PointOfInterestManager& manager)
+{
+    int count = 0;
+    for (const IPointOfInterest* poi : manager.pois()) {
+        if (!poi->enabled())
+            continue;
+        for (const ISnapshot* snapshot : poi->snapshots())
+            count += snapshot->picture() ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
 
 bool Veldra::exportFrames(Flight* flight, const FrameExportRange& range, const QDir& folder,
                           const Pix4dProjectOptions& options)
 {
-    Q_UNUSED(flight)
-    Q_UNUSED(range)
-    Q_UNUSED(options)
-    qCWarning(lcCore) << "Frame export is not available yet:" << folder.path();
-    return false;
+    if (!flight || !flight->robot() || !flight->descriptor()) {
+        qCCritical(lcCore) << "Flight or robot is not available, cannot export frames";
+        return false;
+    }
+    // The frames are stepped through by the interval: one that does not move
+    // forward would never end.
+    if (!range.interval.isValid() || !(range.interval.value(sec) > 0)) {
+        qCCritical(lcCore) << "The frame interval must be positive, cannot export frames:"
+                           << range.interval.value(sec) << "s";
+        return false;
+    }
+    if (!FilesUtils::ensureFolder(folder))
+        qCWarning(lcCore) << "Could not create the folder to export frames" << folder.path();
+    const FlightDescriptorData& data = flight->descriptor()->flight();
+    const QString baseName = QStringLiteral("%1-%2").arg(data.flightCount()).arg(data.flightName());
+    const QList<FrameExporter::Frame> frames = FrameExportWorker::findFramesToExport(
+        baseName, range.startTime, range.endTime, range.interval, flight->robot()->videoOffset());
+    const QList<VideoInfo> videos = VideoInfoReader::read(data.videoFilesPaths());
+
+    const auto task = BoolTask::create([baseName, frames, videos, folder, options](const TaskInfoPtr& info) {
+        return FrameExportWorker::run(baseName, frames, videos, folder, options, info);
+    });
+    task->info()->setInfo(tr("Exporting frames for flight..."), QString(), QStringLiteral("export_frames"), false);
+
+    QJsonObject detail = droneDetail(flight->descriptor());
+    detail.insert(QStringLiteral("flight_duration"), data.duration().isValid() ? data.duration().value(sec) : 0.0);
+    detail.insert(QStringLiteral("export_project"), options.exportProject);
+    detail.insert(QStringLiteral("fast_processing"), options.fast);
+    detail.insert(QStringLiteral("export_templates"), options.exportTemplates);
+    // The task emits the signal itself, so it is alive in the handler.
+    BoolTask* running = task.data();
+    connect(running, &Task::finished, this, [this, running, detail, folder] {
+        const TaskInfoPtr info = running->info();
+        if (m_notifier)
+            m_notifier->notifyFrameExportFinished(info->result(), info->message());
+        logAnalytics(QStringLiteral("export_frames_result_detail"), detail);
+        emit frameExportFinished(info->result() == Tasks::Success, folder);
+    });
+    return m_scheduler->addTask(task, 0, QString());
 }
 
 bool Veldra::exportPointsOfInterest(Flight* flight, const QString& folder)
 {
-    Q_UNUSED(flight)
-    qCWarning(lcCore) << "Point-of-interest export is not available yet:" << folder;
-    return false;
+    if (!flight || !flight->pois())
+        return false;
+    const QDir dir(folder);
+    qCDebug(lcCore) << "Export POIs to:" << dir.absolutePath();
+    if (!FilesUtils::ensureFolder(dir)) {
+        qCWarning(lcCore) << "Could not create directory to export POIs" << folder;
+        return false;
+    }
+    QList<PoiExportWorker::NamedImage> pictures;
+    for (const PointOfInterestManager::NamedPicture& named : flight->pois()->allPictures()) {
+        QImage image = named.second->resultingImage();
+        if (!image.isNull())
+            PictureGraphics::drawAnnotations(image, named.second->annotations());
+        pictures.append({named.first, image});
+    }
+    const int refused = pictureCount(*flight->pois()) - pictures.size();
+
+    const auto task = BoolTask::create([pictures, refused, dir](const TaskInfoPtr& info) {
+        return PoiExportWorker::run(pictures, refused, dir, info);
+    });
+    task->info()->setInfo(tr("Exporting points of interests for flight..."), QString(),
+                          QStringLiteral("export_frames"), false);
+    const QJsonObject detail = droneDetail(flight->descriptor());
+    BoolTask* running = task.data();
+    connect(running, &Task::finished, this, [this, running, detail, dir] {
+        const TaskInfoPtr info = running->info();
+        if (m_notifier)
+            m_notifier->notifyPointsOfInterestExportFinished(info->result(), info->message());
+        logAnalytics(QStringLiteral("export_pois_result_detail"), detail);
+        emit pointsOfInterestExportFinished(info->isSuccess(), dir);
+    });
+    return m_scheduler->addTask(task, 0, QString());
 }
 
 } // namespace korv

@@ -4,7 +4,6 @@
 // written by the runtime's logger and model-2 logs written by `LogWriter`.
 
 #include "support/CoreServices.h"
-#include "support/ReadBack.h"
 
 #include <core/CoreNotifier.h>
 #include <core/CoreSettings.h>
@@ -49,6 +48,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FlightFiles.h"
+#include "support/TestFiles.h"
+
 #include <memory>
 
 using namespace korv;
@@ -59,29 +61,9 @@ namespace {
 
 constexpr int Wait = 60000;
 
-using coretest::bytesOf;
-
-/// The rows of `sql` as the sqlite3 program prints them.
-QStringList sqlite(const QString& database, const QString& sql)
-{
-    return coretest::sqliteRows(QStringLiteral(SQLITE3_PROGRAM), database, sql);
-}
-
-/// A flight folder with its flight file (descriptor only).
-FlightDescriptorData writeFlight(const QDir& root, const QString& uuid, const QString& logName = QString())
-{
-    const QDir folder(root.filePath(uuid));
-    folder.mkpath(QStringLiteral("."));
-    FlightDescriptorData data(uuid);
-    data.setMission(QStringLiteral("Tank"), uuid, 1, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
-    data.setDateTime(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
-    data.editRobot()->setRobotType(DroneSpecType::Tarvo3);
-    if (!logName.isEmpty())
-        data.setFlightLogFilePath(folder.filePath(logName));
-    data.setEkvoFilePath(folder.filePath(uuid + QStringLiteral(".ekvo")));
-    EXPECT_TRUE(FlightFileEnvelope::writeFixture(data.ekvoFilePath(), data));
-    return data;
-}
+using coretest::readFile;
+using coretest::sqliteRows;
+using coretest::writeFlight;
 
 struct PostedNotification
 {
@@ -128,12 +110,12 @@ protected:
 
     QStringList events() const
     {
-        return sqlite(m_analyticsDatabase->filePath(), QStringLiteral("SELECT name FROM events ORDER BY id"));
+        return sqliteRows(m_analyticsDatabase->filePath(), QStringLiteral("SELECT name FROM events ORDER BY id"));
     }
 
     QStringList storedPaths() const
     {
-        return sqlite(m_databasePath, QStringLiteral("SELECT path FROM flight ORDER BY path"));
+        return sqliteRows(m_databasePath, QStringLiteral("SELECT path FROM flight ORDER BY path"));
     }
 };
 
@@ -149,7 +131,7 @@ TEST_F(FlightManagerTest, LoadingReportsMissingAndUnreadableFiles)
     for (const FlightDescriptorData& data : {kept, gone, cut})
         ASSERT_TRUE(m_database->addFlight(data));
     QFile::remove(gone.ekvoFilePath());
-    const QByteArray whole = bytesOf(cut.ekvoFilePath());
+    const QByteArray whole = readFile(cut.ekvoFilePath());
     QFile file(cut.ekvoFilePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(whole.left(whole.size() / 2));
@@ -251,7 +233,7 @@ TEST_F(FlightManagerTest, OlderModelFlightsFoundAndImported)
     EXPECT_EQ(m_toImport.flight(uuids.at(0))->importState(), FlightDescriptor::Imported);
     EXPECT_FALSE(m_toImport.contains(uuids.at(1))) << "its files were moved away";
 
-    const QStringList details = sqlite(m_analyticsDatabase->filePath(),
+    const QStringList details = sqliteRows(m_analyticsDatabase->filePath(),
                                        "SELECT properties FROM events WHERE name = 'import_flight_result_detail'");
     ASSERT_FALSE(details.isEmpty());
     const QJsonObject detail = QJsonDocument::fromJson(details.first().toUtf8()).object();
@@ -349,9 +331,9 @@ TEST_F(FlightManagerTest, DeletingFoundFlights)
     runTasks();
     EXPECT_TRUE(m_toImport.flights().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(log));
-    EXPECT_EQ(bytesOf(outside), "keep");
+    EXPECT_EQ(readFile(outside), "keep");
     EXPECT_EQ(postedTitles(), QStringList({"Flight deleted", "Flight deleted"}));
-    const QStringList result = sqlite(m_analyticsDatabase->filePath(),
+    const QStringList result = sqliteRows(m_analyticsDatabase->filePath(),
                                       "SELECT properties FROM events WHERE name = 'delete_flight_result'");
     ASSERT_EQ(result.size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(result.first().toUtf8()).object().value("number_of_flights").toInt(), 3);
@@ -447,7 +429,7 @@ TEST_F(FlightManagerTest, UnreadableFileByPath)
     EXPECT_FALSE(m_manager->openFlightByFile(path));
     EXPECT_EQ(postedTitles(), QStringList({"Could not open flight"}));
     EXPECT_EQ(events(), QStringList({"open_flight", "open_flight_failed"}));
-    const QStringList reason = sqlite(m_analyticsDatabase->filePath(),
+    const QStringList reason = sqliteRows(m_analyticsDatabase->filePath(),
                                       "SELECT json_extract(properties, '$.reason') FROM events WHERE id = 2");
     EXPECT_EQ(reason, QStringList({"file_not_existing"}));
 }
@@ -520,18 +502,18 @@ TEST_F(FlightManagerTest, OlderFlightFileConvertedThenOpened)
     const QString cutPath = folder.filePath("cut.ekvo");
     FlightDescriptorData cutData("cut-flight");
     ASSERT_TRUE(FlightFileEnvelope::writeFixture(cutPath, cutData, FlightFileEnvelope::OlderVersion, flight));
-    const QByteArray whole = bytesOf(cutPath);
+    const QByteArray whole = readFile(cutPath);
     QFile cut(cutPath);
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
     cut.write(whole.left(whole.size() - 40));
     cut.close();
-    const QByteArray before = bytesOf(cutPath);
+    const QByteArray before = readFile(cutPath);
     EXPECT_EQ(FlightFileEnvelope::findVersion(cutPath), 0) << "cut short: not recognised";
     // Recognised as version 2 only while whole: force the conversion path.
     m_manager->convertFlight(cutPath);
     runTasks();
     EXPECT_TRUE(postedTitles().contains("Could not convert flight"));
-    EXPECT_EQ(bytesOf(cutPath), before);
+    EXPECT_EQ(readFile(cutPath), before);
     EXPECT_FALSE(m_manager->openedFlight("cut-flight"));
 }
 
@@ -560,13 +542,13 @@ TEST_F(FlightManagerTest, FailedLoadIsNeverSavedOver)
     QSignalSpy tick(autosave, &QTimer::timeout);
     ASSERT_TRUE(tick.wait(Wait));
     QCoreApplication::processEvents();
-    EXPECT_EQ(bytesOf(data.ekvoFilePath()), bytes);
+    EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
 
     flight->maps()->add(new MapData(QStringLiteral("map-1"), QStringLiteral("Run"), true, QMatrix4x4()));
-    EXPECT_EQ(bytesOf(data.ekvoFilePath()), bytes);
+    EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
 
     m_manager->closeFlight(m_flights.flight("broken"));
-    EXPECT_EQ(bytesOf(data.ekvoFilePath()), bytes);
+    EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
 }
 
 // A loaded flight is saved on an added map and at close.
@@ -575,12 +557,12 @@ TEST_F(FlightManagerTest, LoadedFlightIsSaved)
     const FlightDescriptorData data = writeFlight(m_root, "saved");
     ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
     runTasks();
-    const QByteArray before = bytesOf(data.ekvoFilePath());
+    const QByteArray before = readFile(data.ekvoFilePath());
     m_manager->closeFlight(m_flights.flight("saved"));
     FlightFileEnvelope::Contents contents;
     ASSERT_TRUE(FlightFileEnvelope::read(data.ekvoFilePath(), contents));
     EXPECT_TRUE(contents.descriptor.lastOpenedDateTimeUtc().isValid()) << "saved at close";
-    EXPECT_NE(bytesOf(data.ekvoFilePath()), before);
+    EXPECT_NE(readFile(data.ekvoFilePath()), before);
 }
 
 TEST_F(FlightManagerTest, NotifierOpenAndForget)

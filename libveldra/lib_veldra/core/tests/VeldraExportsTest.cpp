@@ -181,9 +181,9 @@ TEST_F(VeldraExportsTest, TasksStartByTheirPriorities)
     m_veldra->createDocxReport(m_flight, m_root.filePath(QStringLiteral("report.docx")));
     probe(QStringLiteral("probe 3"), 3);
     for (const TaskPtr& task : m_tasks) {
-        if (!task->info()->id().isEmpty())
-            QObject::connect(task->info().data(), &TaskInfo::started, task.data(),
-                             [&started, task] { started << task->info()->id(); });
+        const QString id = task->info()->id();
+        if (!id.isEmpty())
+            QObject::connect(task->info().data(), &TaskInfo::started, task.data(), [&started, id] { started << id; });
     }
     QStringList ids;
     QStringList titles;

@@ -5,7 +5,8 @@
 // the fake "wsl" and the Python test back end.
 
 #include "support/CoreServices.h"
-#include "support/ReadBack.h"
+#include "support/FlightFiles.h"
+#include "support/TestFiles.h"
 
 #include <core/Veldra.h>
 
@@ -57,19 +58,9 @@ namespace {
 
 constexpr int Wait = 60000;
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
-using coretest::bytesOf;
-
-/// The rows of `sql` as the sqlite3 program prints them.
-QStringList sqlite(const QString& database, const QString& sql)
-{
-    return coretest::sqliteRows(QStringLiteral(SQLITE3_PROGRAM), database, sql);
-}
+using coretest::readFile;
+using coretest::sqliteRows;
+using coretest::writeFile;
 
 /// The entries of a folder, hidden ones included.
 QStringList entries(const QString& folder)
@@ -153,18 +144,12 @@ protected:
     /// the drone's identification.
     FlightDescriptorData writeFlight(const QString& uuid, DroneSpecType::Type type = DroneSpecType::Tarvo3)
     {
-        const QDir folder(m_root.filePath(uuid));
-        folder.mkpath(QStringLiteral("."));
-        FlightDescriptorData data(uuid);
-        data.setMission(QStringLiteral("Tank"), uuid, 1, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
-        data.setDateTime(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        FlightDescriptorData data = coretest::writeFlight(m_root, uuid, QStringLiteral("FLIGHT.LOG"));
         data.setDuration(Time(42, sec, true));
         data.editRobot()->setRobotType(type);
         data.editRobot()->editRobot()->setSerialNumber(QStringLiteral("SN-") + uuid);
         data.editRobot()->editRobot()->setFirmwareVersion(QStringLiteral("2.1.0"));
-        data.setFlightLogFilePath(folder.filePath(QStringLiteral("FLIGHT.LOG")));
-        data.setVideoFilesPaths({folder.filePath(QStringLiteral("FLIGHT.MOV"))});
-        data.setEkvoFilePath(folder.filePath(uuid + QStringLiteral(".ekvo")));
+        data.setVideoFilesPaths({QFileInfo(data.ekvoFilePath()).dir().filePath(QStringLiteral("FLIGHT.MOV"))});
         QString error;
         EXPECT_TRUE(FlightFixture::writeModel2Log(data.flightLogFilePath(), 30, &error)) << error.toStdString();
         EXPECT_TRUE(FlightFileEnvelope::writeFixture(data.ekvoFilePath(), data));
@@ -253,12 +238,12 @@ protected:
 
     QStringList events() const
     {
-        return sqlite(m_analyticsDatabase->filePath(), QStringLiteral("SELECT name FROM events ORDER BY id"));
+        return sqliteRows(m_analyticsDatabase->filePath(), QStringLiteral("SELECT name FROM events ORDER BY id"));
     }
     /// The properties of the last event of that name.
     QJsonObject lastEvent(const QString& name) const
     {
-        const QStringList rows = sqlite(
+        const QStringList rows = sqliteRows(
             m_analyticsDatabase->filePath(),
             QStringLiteral("SELECT properties FROM events WHERE name = '%1' ORDER BY id DESC LIMIT 1").arg(name));
         return rows.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(rows.first().toUtf8()).object();
@@ -451,7 +436,7 @@ TEST_F(VeldraMappingTest, ClosedFlightWhoseFileDoesNotLoadIsNotSavedOver)
     release(blocker);
     ASSERT_TRUE(waitFinished(mapping));
     QCoreApplication::processEvents();
-    EXPECT_EQ(bytesOf(data.ekvoFilePath()), broken);
+    EXPECT_EQ(readFile(data.ekvoFilePath()), broken);
     EXPECT_EQ(log.find(QtWarningMsg, QStringLiteral("The flight file does not load")).size(), 1);
     EXPECT_FALSE(descriptor->isMappingInProgress());
     EXPECT_EQ(postedCount(QStringLiteral("Flight mapping success")), 1);
@@ -515,7 +500,7 @@ TEST_F(VeldraMappingTest, AnUnavailableBackEndLeavesTheOldMaps)
     ASSERT_TRUE(flight);
     ASSERT_TRUE(flight->maps()->add(MapManager::loadMapFolder(vio, Time(), false)));
     const QStringList before = entries(vio);
-    const QByteArray cloud = bytesOf(QDir(vio).filePath("pointcloud.pcd"));
+    const QByteArray cloud = readFile(QDir(vio).filePath("pointcloud.pcd"));
 
     TestMappingEngine::setUnavailable(QStringLiteral("The back end is not installed."));
     const int queued = m_tasks.size();
@@ -524,7 +509,7 @@ TEST_F(VeldraMappingTest, AnUnavailableBackEndLeavesTheOldMaps)
     EXPECT_TRUE(mappers().isEmpty());
     EXPECT_FALSE(flight->descriptor()->isMappingInProgress());
     EXPECT_EQ(entries(vio), before);
-    EXPECT_EQ(bytesOf(QDir(vio).filePath("pointcloud.pcd")), cloud);
+    EXPECT_EQ(readFile(QDir(vio).filePath("pointcloud.pcd")), cloud);
     EXPECT_EQ(flight->maps()->maps().size(), 1);
     EXPECT_EQ(lastMessage(QStringLiteral("Flight mapping failed")), QStringLiteral("The back end is not installed."));
 
@@ -725,7 +710,7 @@ TEST_F(VeldraWsl2MappingTest, TheMapsReachTheOpenFlightAndItsFile)
     ASSERT_TRUE(waitFinished(task, 180000));
     const QString vio = m_root.filePath(QStringLiteral("e2e/vio"));
     ASSERT_EQ(task->info()->result(), Tasks::Success)
-        << qPrintable(task->info()->message()) << "\n" << bytesOf(QDir(vio).filePath("wsl2.log")).constData();
+        << qPrintable(task->info()->message()) << "\n" << readFile(QDir(vio).filePath("wsl2.log")).constData();
     QCoreApplication::processEvents();
 
     // The tracking sub-maps came and went; the final map stays.

@@ -39,7 +39,7 @@ struct Service {
             file.write(block);
         file.close();
         peer = std::make_unique<korv::testing::PythonPeer>(
-            QStringLiteral(FIRMWAREUPDATER_TESTS_DIR "/firmware_service_fake.py"));
+            QStringLiteral(FIRMWARE_SERVICE_FAKE));
         ready = peer->start();
     }
 

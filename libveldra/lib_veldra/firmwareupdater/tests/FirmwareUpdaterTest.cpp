@@ -1,4 +1,4 @@
-#include "FirmwareServiceFixture.h"
+#include <firmwareservice/FirmwareServiceFixture.h>
 
 #include <firmwareupdater/FirmwareUpdater.h>
 #include <veldratest/LogCapture.h>
@@ -214,7 +214,7 @@ TEST_F(FirmwareUpdaterTest, AnUploadThatSucceedsWithoutTheWebSocketEndsTheUpdate
 {
     // The service closes the WebSocket at once and answers the upload
     // afterwards: no status can ever come.
-    korv::testing::PythonPeer other(QStringLiteral(FIRMWAREUPDATER_TESTS_DIR "/firmware_service_fake.py"),
+    korv::testing::PythonPeer other(QStringLiteral(FIRMWARE_SERVICE_FAKE),
                                    {QStringLiteral("--close-websocket")});
     ASSERT_TRUE(other.start()) << qPrintable(other.errorString());
     m_updater.setTarget(QHostAddress::LocalHost, other.port());

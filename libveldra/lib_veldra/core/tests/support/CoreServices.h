@@ -9,6 +9,7 @@
 #include <mission/FlightDatabase.h>
 #include <mission/FlightDescriptor.h>
 #include <notifications/NotificationCenter.h>
+#include <tasks/Task.h>
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,8 +52,12 @@ protected:
         m_analytics->setDatabase(m_analyticsDatabase.get());
         m_settings = std::make_unique<CoreSettings>(m_root.filePath(QStringLiteral("import")));
         makeManager();
-        QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, &m_scheduler,
-                         [this](const TaskPtr& task) { m_tasks << task; });
+        QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, &m_scheduler, [this](const TaskPtr& task) {
+            m_tasks << task;
+            // Connected after the operation's result handler, so it runs after it.
+            QObject::connect(task.data(), &Task::finished, &m_scheduler,
+                             [this, raw = task.data()] { m_ended.insert(raw); });
+        });
     }
 
     /// A new flight manager over the services (replacing the one held).
@@ -64,13 +70,15 @@ protected:
     }
 
     /// Starts the scheduler (tasks wait until then) and waits until every
-    /// task queued so far has finished.
+    /// task queued so far has ended and its result handler has run (a
+    /// task's information finishes on its worker; the task's `finished`
+    /// reaches the main thread later, through the event loop).
     void runTasks()
     {
         m_scheduler.start();
         const QList<TaskPtr> tasks = m_tasks;
         for (const TaskPtr& task : tasks)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return task->info()->isFinished(); }, TaskWaitMs))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_ended.contains(task.data()); }, TaskWaitMs))
                 << task->info()->id().toStdString();
         QCoreApplication::processEvents();
     }
@@ -89,6 +97,7 @@ protected:
     CoreNotifier m_notifier{&m_center};
     TaskScheduler m_scheduler;
     QList<TaskPtr> m_tasks;
+    QSet<const Task*> m_ended;
     std::unique_ptr<FlightManager> m_manager;
 };
 

@@ -69,12 +69,15 @@ public:
     }
 
     /// The inclusive index range (first, last) of the records between from and
-    /// to; a default-constructed bound is no bound. Empty when first > last.
+    /// to; a default-constructed bound is no bound. Empty when first > last,
+    /// as it is for bounds wholly before or after the series' span.
     QPair<int, int> indexRange(const Time& from, const Time& to) const
     {
         int first = 0;
         int last = size() - 1;
         if (last < 0)
+            return {0, -1};
+        if ((from != Time() && from > at(last).timeStamp()) || (to != Time() && to < at(0).timeStamp()))
             return {0, -1};
         if (from != Time()) {
             const auto b = bracket(from);

@@ -123,8 +123,12 @@ TEST(TimeSeries, IndexRangeTreatsDefaultBoundsAsNoBound)
     EXPECT_EQ(s.indexRange(seconds(1.5), Time()), qMakePair(1, 2));
     EXPECT_EQ(s.indexRange(Time(), seconds(2.5)), qMakePair(0, 1));
     EXPECT_EQ(s.indexRange(seconds(1.0), seconds(2.0)), qMakePair(0, 1));
-    // A valid 0 s is a bound, not "no bound".
-    EXPECT_EQ(s.indexRange(Time(), seconds(0.0)).second, 0);
+    // A valid 0 s is a bound, not "no bound": nothing lies at or before it.
+    EXPECT_EQ(s.indexRange(Time(), seconds(0.0)), qMakePair(0, -1));
+    // Bounds wholly outside the span hold no record, not the nearest end one.
+    EXPECT_EQ(s.indexRange(seconds(3.5), Time()), qMakePair(0, -1));
+    EXPECT_EQ(s.indexRange(seconds(0.0), seconds(0.5)), qMakePair(0, -1));
+    EXPECT_EQ(s.indexRange(seconds(4.0), seconds(5.0)), qMakePair(0, -1));
     const auto between = s.indexRange(seconds(2.2), seconds(2.8));
     EXPECT_GT(between.first, between.second);
     EXPECT_EQ(Series().indexRange(Time(), Time()), qMakePair(0, -1));
@@ -146,6 +150,7 @@ TEST(TimeSeries, MaximumAndMinimum)
     EXPECT_EQ(s.minimum(key, seconds(1.0), seconds(3.0)).timeStamp(), seconds(1.0));
     EXPECT_EQ(s.maximum(key, seconds(2.2), seconds(2.8)).tag, -1);
     EXPECT_EQ(s.maximum(key, seconds(5.0), seconds(5.0)).tag, 1);
+    EXPECT_EQ(s.maximum(key, seconds(6.0), seconds(7.0)).tag, -1);
 }
 
 TEST(TimeSeries, InterpolatedAt)

@@ -6,7 +6,7 @@
 namespace kelnetqt {
 
 Message::Message()
-    : m_data(QSharedPointer<Data>::create())
+    : m_data(new Data, QAdoptSharedDataTag())
 {
 }
 
@@ -15,6 +15,13 @@ Message::Message(const Identifier& identifier, const QByteArray& content)
 {
     m_data->identifier = identifier;
     m_data->content = content;
+}
+
+Message::Message(const Identifier& identifier, QByteArray&& content)
+    : Message()
+{
+    m_data->identifier = identifier;
+    m_data->content = std::move(content);
 }
 
 MessageWatcher::Ptr Message::watcher() const

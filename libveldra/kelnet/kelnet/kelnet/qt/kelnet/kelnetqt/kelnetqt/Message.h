@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSharedPointer>
+#include <QExplicitlySharedDataPointer>
+#include <QSharedData>
 #include <kelbaseqt/Serializable.h>
 #include <kelnetqt/Identifier.h>
 #include <kelnetqt/MessageWatcher.h>
@@ -15,11 +16,17 @@ namespace kelnetqt {
 // binary form). A Message is a handle: copies share identifier, content and
 // watcher, and a change through one handle is seen through all (no
 // copy-on-write).
+//
+// The content of a received message refers into the bytes of its frame: the
+// messages of one frame share one block, which lives as long as any of them
+// or any copy of a content does. The bytes are copied only when a copy of a
+// content is changed.
 class KELNETQT_EXPORT Message : public Serializable
 {
 public:
     Message();
     Message(const Identifier& identifier, const QByteArray& content);
+    Message(const Identifier& identifier, QByteArray&& content);
 
     const Identifier& identifier() const { return m_data->identifier; }
     const QByteArray& content() const { return m_data->content; }
@@ -44,14 +51,18 @@ public:
     QString toString() const override;
 
 private:
-    struct Data
+    // Made with its one reference already counted, which the handle adopts.
+    struct Data : QSharedData
     {
+        Data() { ref.storeRelaxed(1); }
+
         Identifier identifier;
         QByteArray content;
         std::once_flag watcherMade;
         MessageWatcher::Ptr watcher;
     };
-    QSharedPointer<Data> m_data;
+    // One reference count per block (copies of a handle touch it once).
+    QExplicitlySharedDataPointer<Data> m_data;
 };
 
 } // namespace kelnetqt

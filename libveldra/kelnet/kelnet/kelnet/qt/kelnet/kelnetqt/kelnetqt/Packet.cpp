@@ -13,7 +13,7 @@ const int packetMetaType = qRegisterMetaType<Packet>("kelnetqt::Packet");
 } // namespace
 
 Packet::Packet()
-    : m_data(QSharedPointer<Data>::create())
+    : m_data(new Data, QAdoptSharedDataTag())
 {
     m_data->id = nextPacketId.fetch_add(1, std::memory_order_relaxed);
 }

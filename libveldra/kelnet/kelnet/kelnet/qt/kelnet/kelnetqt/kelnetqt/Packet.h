@@ -2,7 +2,8 @@
 
 #include <QList>
 #include <QMetaType>
-#include <QSharedPointer>
+#include <QExplicitlySharedDataPointer>
+#include <QSharedData>
 #include <kelnetqt/Header.h>
 #include <kelnetqt/Message.h>
 #include <kelnetqt/kelnetqt_export.h>
@@ -32,6 +33,7 @@ public:
 
     const QList<Message>& messages() const { return m_data->messages; }
     void addMessage(const Message& message) { m_data->messages.append(message); }
+    void addMessage(Message&& message) { m_data->messages.append(std::move(message)); }
 
     // Header plus messages; frame bytes are not counted.
     int size() const;
@@ -41,13 +43,17 @@ public:
     bool operator!=(const Packet& other) const { return !(*this == other); }
 
 private:
-    struct Data
+    // Made with its one reference already counted, which the handle adopts.
+    struct Data : QSharedData
     {
+        Data() { ref.storeRelaxed(1); }
+
         quint64 id = 0;
         Header header;
         QList<Message> messages;
     };
-    QSharedPointer<Data> m_data;
+    // One reference count per block (copies of a handle touch it once).
+    QExplicitlySharedDataPointer<Data> m_data;
 };
 
 } // namespace kelnetqt

@@ -1,6 +1,7 @@
 #include <kelnetqt/Wrapper.h>
 
 #include <QDebug>
+#include <QVarLengthArray>
 #include <array>
 #include <cstring>
 
@@ -42,26 +43,53 @@ constexpr ByteSet Special =
 constexpr ByteSet StartOrSeparator =
     makeSet(Wrapper::StartByte, Wrapper::DelimiterByte, Wrapper::StartByte, Wrapper::DelimiterByte);
 
-// The first byte of [p, end) that is in the set, or end.
-inline const char* findAny(const char* p, const char* end, const ByteSet& set)
-{
 #if defined(__SSE2__)
+// The bits of the bytes of a block of sixteen that are in the set.
+inline int blockHits(__m128i block, const ByteSet& set)
+{
     const __m128i a = _mm_set1_epi8(char(set.bytes[0]));
     const __m128i b = _mm_set1_epi8(char(set.bytes[1]));
     const __m128i c = _mm_set1_epi8(char(set.bytes[2]));
     const __m128i d = _mm_set1_epi8(char(set.bytes[3]));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, b)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(block, c), _mm_cmpeq_epi8(block, d))));
+}
+#endif
+
+// The first byte of [p, end) that is in the set, or end.
+inline const char* findAny(const char* p, const char* end, const ByteSet& set)
+{
+#if defined(__SSE2__)
     while (end - p >= 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, b)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(block, c), _mm_cmpeq_epi8(block, d)));
-        const int mask = _mm_movemask_epi8(hits);
-        if (mask != 0)
-            return p + __builtin_ctz(unsigned(mask));
+        const int hits = blockHits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), set);
+        if (hits != 0)
+            return p + __builtin_ctz(unsigned(hits));
         p += 16;
     }
 #endif
     while (p < end && !set.table[quint8(*p)])
         ++p;
+    return p;
+}
+
+// Copies the bytes of [p, end) up to the first special byte to out, which has
+// room for end - p bytes, and returns that byte, or end. Blocks of sixteen are
+// stored whole: what follows the copied run in out is not kept.
+inline const char* copyPlain(const char* p, const char* end, char* out)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+        const int hits = blockHits(block, Special);
+        if (hits != 0)
+            return p + __builtin_ctz(unsigned(hits));
+        p += 16;
+        out += 16;
+    }
+#endif
+    while (p < end && !Special.table[quint8(*p)])
+        *out++ = *p++;
     return p;
 }
 
@@ -77,6 +105,62 @@ constexpr quint8 stuffed(quint8 byte)
         return Wrapper::StuffDelimiterByte;
     default:
         return Wrapper::StuffStuffByte;
+    }
+}
+
+// The first and last byte (exclusive) of a message in a frame's data.
+struct Bounds
+{
+    int begin;
+    int end;
+};
+using MessageBounds = QVarLengthArray<Bounds, 4>;
+
+// A packet shares its frame's buffer unless the buffer is more than this
+// many times the frame plus these bytes.
+constexpr qsizetype SharedFrameSlack = 4;
+constexpr qsizetype SharedFrameSlackBytes = 1024;
+// The frame buffer grows by at least this much at a time.
+constexpr qsizetype MinFrameGrowth = 256;
+
+// Gives the packet its messages as views into the frame's bytes.
+void shareFrame(Packet& packet, QByteArray& frame, const MessageBounds& messages)
+{
+    if (messages.isEmpty())
+        return;
+
+    // Every content gets a zero byte after it, as the bytes of any QByteArray
+    // have: message i moves i bytes to the right, the last one first, into the
+    // room of the trailer and beyond.
+    const qsizetype count = messages.size();
+    const qsizetype laidOut = messages.last().end + count;
+    frame.resize(laidOut);
+    char* data = frame.data();
+    for (qsizetype i = count - 1; i >= 0; --i) {
+        const Bounds& message = messages.at(i);
+        if (i > 0)
+            std::memmove(data + message.begin + i, data + message.begin, size_t(message.end - message.begin));
+        data[message.end + i] = '\0';
+    }
+
+    // The messages refer into one block. A buffer much larger than the frame
+    // (it held a long frame before) stays with the framer: the packet takes a
+    // block of its own size instead, so a packet that is kept never holds on
+    // to a long frame's memory.
+    QByteArray copy;
+    if (frame.capacity() > SharedFrameSlack * laidOut + SharedFrameSlackBytes)
+        copy = QByteArray(frame.constData(), laidOut);
+    QByteArray::DataPointer& shared = copy.isNull() ? frame.data_ptr() : copy.data_ptr();
+    char* const base = shared.data();
+    for (qsizetype i = 0; i < count; ++i) {
+        const Bounds& message = messages.at(i);
+        char* const at = base + message.begin + i;
+        // A view into the block that holds a reference to it, as a copy of
+        // the block does: the block lives as long as any of its views.
+        shared.d_ptr()->ref();
+        packet.addMessage(Message(Identifier(quint8(at[0]), quint8(at[1])),
+                                  QByteArray(QByteArray::DataPointer(shared.d_ptr(), at + Identifier::Size,
+                                                                     message.end - message.begin - Identifier::Size))));
     }
 }
 
@@ -212,9 +296,7 @@ void Wrapper::bytesReceived(const QByteArray& bytes)
         }
 
         // Inside a frame: take the run of plain bytes at once.
-        const char* run = p;
-        p = findAny(p, end, Special);
-        appendToFrame(run, int(p - run));
+        p = takeRun(p, end);
         if (p == end)
             break;
         if (!m_inFrame) {
@@ -251,8 +333,9 @@ void Wrapper::openFrame()
 {
     m_inFrame = true;
     m_escape = false;
-    m_frame.resize(0);
-    m_separators.resize(0);
+    if (!m_frame.isEmpty())
+        m_frame.resize(0);
+    m_separators.clear(); // keeps the capacity of a list of our own
 }
 
 void Wrapper::abandonFrame(bool reopen)
@@ -263,6 +346,33 @@ void Wrapper::abandonFrame(bool reopen)
     m_inFrame = reopen;
     m_escape = false;
     emit lonelyBytesReceived(abandoned);
+}
+
+const char* Wrapper::takeRun(const char* p, const char* end)
+{
+    for (;;) {
+        const qsizetype size = m_frame.size();
+        const qsizetype capped = MaxFrameBytes - size - m_separators.size();
+        const qsizetype wanted = qMin(end - p, capped);
+        if (m_frame.capacity() - size < qMin(wanted, MinFrameGrowth)) {
+            m_frame.reserve(qMin(qMax(2 * m_frame.capacity(), size + MinFrameGrowth), qsizetype(MaxFrameBytes)));
+        }
+        const qsizetype take = qMin(wanted, m_frame.capacity() - size);
+        const char* const limit = p + take;
+        const char* const stop = copyPlain(p, limit, m_frame.data() + size);
+        m_frame.resize(size + (stop - p));
+        p = stop;
+        if (p < limit || p == end)
+            return p; // a special byte, or the end of the bytes
+        if (take == capped) {
+            // At the cap: the rest of the run abandons the frame.
+            const char* run = p;
+            p = findAny(p, end, Special);
+            appendToFrame(run, int(p - run));
+            return p;
+        }
+        // The buffer is full: it grows, and the run goes on.
+    }
 }
 
 void Wrapper::appendToFrame(const char* bytes, int count)
@@ -364,6 +474,7 @@ void Wrapper::decode(QByteArray& frame, const QList<int>& separators)
 
     // A frame that holds only a header is a packet without messages: nothing
     // is sliced, so its separators mean nothing.
+    MessageBounds messages;
     if (dataSize > headerSize) {
         // Separators are outside the CRC: a position inside the header, beyond
         // the data or out of order is damage, never a slice.
@@ -378,22 +489,27 @@ void Wrapper::decode(QByteArray& frame, const QList<int>& separators)
                 ok = false;
                 break;
             }
-            if (end - begin < Identifier::Size) {
+            if (end - begin < Identifier::Size)
                 ok = false; // an empty or one-byte message
-            } else {
-                const Identifier identifier{quint8(data[begin]), quint8(data[begin + 1])};
-                packet.addMessage(Message(identifier, QByteArray(data + begin + Identifier::Size,
-                                                                 end - begin - Identifier::Size)));
-            }
+            else
+                messages.append({begin, end});
             begin = end;
         }
     }
 
     if (!ok) {
+        // The frame goes out with the report as it is: the messages that were
+        // sliced take copies of their bytes.
+        for (const Bounds& message : messages) {
+            packet.addMessage(Message(Identifier(quint8(data[message.begin]), quint8(data[message.begin + 1])),
+                                      QByteArray(data + message.begin + Identifier::Size,
+                                                 message.end - message.begin - Identifier::Size)));
+        }
         qDebug("Header error");
         emit corruptedPacketReceived(packet, frame);
         return;
     }
+    shareFrame(packet, frame, messages);
     emit packetReceived(packet);
 }
 

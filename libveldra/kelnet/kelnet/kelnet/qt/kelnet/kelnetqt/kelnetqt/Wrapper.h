@@ -18,6 +18,10 @@ namespace kelnetqt {
 //
 // One framer serves both directions; receiving keeps its state between calls,
 // so a frame may arrive in any number of pieces.
+//
+// A received packet's messages refer into its frame's buffer, which the next
+// frame reuses once no message of the packet is kept. A packet kept after a
+// much longer frame takes a block of its own size instead.
 class KELNETQT_EXPORT Wrapper : public QObject
 {
     Q_OBJECT
@@ -74,6 +78,9 @@ protected:
 private:
     void openFrame();
     void abandonFrame(bool reopen);
+    // Copies the run of plain bytes that starts at p into the frame and
+    // returns the special byte that ends it, or end.
+    const char* takeRun(const char* p, const char* end);
     void appendToFrame(const char* bytes, int count);
     void appendEscaped(quint8 byte);
     void appendSeparator();

@@ -503,3 +503,72 @@ TEST(WrapperTest, SendingLeavesReceivingAlone)
     EXPECT_EQ(recorder.events.at(0).bytes, hex("AA 00 A5 AD E1 55"));
     EXPECT_EQ(recorder.events.at(1).kind, Recorder::PacketReceived);
 }
+
+// Received messages refer into their frame: what a receiver keeps (a packet,
+// a message, a copy of a content) stays as it was while the framer goes on
+// with the next frames, and outlives the framer itself.
+TEST(WrapperTest, KeptContentsOutliveThePacketAndTheFramer)
+{
+    const Packet first = packetOf(Header(), {Message(Identifier(5, 1), hex("0A 0B 0C")), Message(Identifier(5, 2), {}),
+                                             Message(Identifier(5, 3), hex("F0 55"))});
+    const Packet next = packetOf(Header(), {Message(Identifier(6, 1), hex("01 02 03 04 05 06"))});
+    Message kept;
+    QByteArray keptContent;
+    {
+        Wrapper wrapper;
+        QList<Packet> received;
+        QObject::connect(&wrapper, &Wrapper::packetReceived, [&received](Packet& packet) { received.append(packet); });
+        wrapper.bytesReceived(frameOf(first));
+        ASSERT_EQ(received.size(), 1);
+        kept = received.at(0).messages().at(2);
+        keptContent = received.at(0).messages().at(0).content();
+        received.clear();
+        for (int i = 0; i < 3; ++i)
+            wrapper.bytesReceived(frameOf(next));
+        ASSERT_EQ(received.size(), 3);
+        EXPECT_EQ(received.at(2), next);
+    }
+    EXPECT_EQ(kept.identifier(), Identifier(5, 3));
+    EXPECT_EQ(kept.content(), hex("F0 55"));
+    EXPECT_EQ(keptContent, hex("0A 0B 0C"));
+
+    // A change to a copy leaves the message alone.
+    QByteArray changed = kept.content();
+    changed[0] = 'x';
+    changed.append("more");
+    EXPECT_EQ(kept.content(), hex("F0 55"));
+}
+
+// Every content ends in a zero byte, as any QByteArray does, whichever
+// message of the frame it is.
+TEST(WrapperTest, ContentsAreTerminated)
+{
+    const Packet packet = packetOf(Header(), {Message(Identifier(5, 1), hex("0A 0B")), Message(Identifier(5, 2), {}),
+                                              Message(Identifier(5, 3), hex("0C")), Message(Identifier(5, 4), hex("0D 0E"))});
+    Wrapper wrapper;
+    Recorder recorder(wrapper);
+    wrapper.bytesReceived(frameOf(packet));
+    ASSERT_EQ(recorder.events.size(), 1);
+    const Packet& received = recorder.events.at(0).packet;
+    EXPECT_EQ(received, packet);
+    for (const Message& message : received.messages())
+        EXPECT_EQ(message.content().constData()[message.content().size()], '\0') << message.toString().toStdString();
+}
+
+// A frame's buffer is reused for the next frame; a short packet kept after a
+// long frame does not hold on to the long frame's memory.
+TEST(WrapperTest, KeptShortPacketDoesNotHoldALongFramesBuffer)
+{
+    const Packet longPacket = packetOf(Header(), {Message(Identifier(5, 1), QByteArray(1024 * 1024, '\x01'))});
+    const Packet shortPacket = packetOf(Header(), {Message(Identifier(5, 2), hex("01 02 03"))});
+    Wrapper wrapper;
+    QList<Packet> received;
+    QObject::connect(&wrapper, &Wrapper::packetReceived, [&received](Packet& packet) {
+        if (packet.size() < 100)
+            received.append(packet);
+    });
+    wrapper.bytesReceived(frameOf(longPacket) + frameOf(shortPacket));
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.at(0), shortPacket);
+    EXPECT_LT(received.at(0).messages().at(0).content().capacity(), 4096);
+}

@@ -15,14 +15,15 @@
 
 namespace korv::test {
 
-/// The drone's firmware service (firmware_service_fake.py) on loopback.
+/// The drone's firmware service (testing/drone/firmware_service_fake.py) on
+/// loopback, started for each test.
 class FirmwareServiceFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         m_service = std::make_unique<testing::PythonPeer>(
-            QStringLiteral(FIRMWAREUPDATER_TESTS_DIR "/firmware_service_fake.py"));
+            QStringLiteral(FIRMWARE_SERVICE_FAKE));
         ASSERT_TRUE(m_service->start()) << qPrintable(m_service->errorString());
     }
 

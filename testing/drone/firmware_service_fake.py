@@ -1,4 +1,5 @@
-"""The drone's firmware web service on loopback, for the firmware updater tests.
+"""The drone's firmware web service on loopback, for the tests of the firmware
+updater and of the models over it.
 
 One aiohttp application serves both addresses of the service:
 - GET /ws: the WebSocket of the flashing progress. Every connection and its

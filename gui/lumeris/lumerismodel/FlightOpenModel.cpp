@@ -1,0 +1,89 @@
+#include "lumerismodel/FlightOpenModel.h"
+
+#include "lumerismodel/LumerisModelLogging_p.h"
+
+#include <core/IFlightManager.h>
+#include <core/IVeldra.h>
+#include <mission/Flight.h>
+#include <mission/FlightDescriptor.h>
+#include <mission/FlightLoader.h>
+#include <mission/IFlightDatabase.h>
+
+namespace korv {
+
+FlightOpenModel::FlightOpenModel(IVeldra* veldra, QObject* parent) : QObject(parent), m_veldra(veldra)
+{
+    if (!m_veldra)
+        return;
+    IFlightManager* manager = flightManager();
+    m_flights = new FlightDescriptorListModel(databaseList(), this);
+    m_flights->setOrdering(FlightDescriptorListModel::OrderLastOpenedDate);
+    m_flights->setFilterNotVideo(false);
+    if (manager)
+        connect(manager, &IFlightManager::flightOpened, m_flights, &FlightDescriptorListModel::reorder);
+    connect(m_flights, &FlightDescriptorListModel::openFlight, this, &FlightOpenModel::onFlightToOpen);
+    connect(m_flights, &FlightDescriptorListModel::mapFlight, this, &FlightOpenModel::onFlightToMap);
+    connect(m_flights, &FlightDescriptorListModel::flightClicked, this, &FlightOpenModel::flightClicked);
+    connect(m_flights, &FlightDescriptorListModel::removeFlights, this, &FlightOpenModel::removeFlights);
+}
+
+FlightOpenModel::~FlightOpenModel() = default;
+
+FlightDescriptorListModel* FlightOpenModel::flights() const
+{
+    return m_flights;
+}
+
+IFlightManager* FlightOpenModel::flightManager() const
+{
+    return m_veldra ? m_veldra->flightManager() : nullptr;
+}
+
+FlightDescriptorList* FlightOpenModel::databaseList() const
+{
+    IFlightManager* manager = flightManager();
+    return manager ? manager->flights() : nullptr;
+}
+
+FlightDescriptor* FlightOpenModel::listed(const QString& uid) const
+{
+    FlightDescriptorList* list = databaseList();
+    return list ? list->flight(uid) : nullptr;
+}
+
+void FlightOpenModel::onFlightToOpen(const QString& uid)
+{
+    if (IFlightManager* manager = flightManager(); manager && databaseList())
+        manager->openFlight(listed(uid));
+}
+
+void FlightOpenModel::onFlightToMap(const QString& uid)
+{
+    if (m_veldra && databaseList())
+        m_veldra->mapFlightWhole(listed(uid));
+}
+
+void FlightOpenModel::removeFlights(const QStringList& uids)
+{
+    IFlightManager* manager = flightManager();
+    FlightDescriptorList* list = databaseList();
+    if (!list)
+        return;
+    for (const QString& uid : uids) {
+        FlightDescriptor* descriptor = list->flight(uid);
+        if (manager->openedFlight(uid)) {
+            qCWarning(lcLumerisModel) << "Trying to remove an opened flight";
+            continue;
+        }
+        if (!descriptor)
+            continue;
+        const QString path = descriptor->flight().ekvoFilePath();
+        if (!FlightDataManager::removeFlight(descriptor->flight()))
+            continue;
+        if (const IFlightDatabase* database = manager->flightDatabase())
+            database->removeFlight(path);
+        list->remove(uid);
+    }
+}
+
+} // namespace korv

@@ -1,0 +1,350 @@
+// The flight library over the real central object, flight manager, flight
+// database (SQLite, read back with the sqlite3 program), scheduler and
+// flight folders written by the mission fixtures, with the opened-flight
+// list wired to the manager as the root model wires it. Every item and
+// proxy model is watched by QAbstractItemModelTester.
+
+#include <lumerismodel/FlightDescriptorListModel.h>
+#include <lumerismodel/FlightDescriptorModel.h>
+#include <lumerismodel/FlightListModel.h>
+#include <lumerismodel/FlightOpenModel.h>
+
+#include <core/CoreSettings.h>
+#include <core/FlightManager.h>
+#include <core/Veldra.h>
+#include <mappingfixtures/FlightFixture.h>
+#include <missionfixtures/FlightGenerator.h>
+#include <mission/Flight.h>
+#include <mission/FlightDatabase.h>
+#include <mission/FlightDescriptor.h>
+#include <notifications/NotificationCenter.h>
+#include <tasks/TaskInfo.h>
+#include <tasks/TaskScheduler.h>
+
+#include <veldratest/LogCapture.h>
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace korv;
+
+namespace {
+
+constexpr int Wait = 60000;
+constexpr int FlightCount = 3;
+
+/// The rows of `sql` as the sqlite3 program prints them.
+QStringList sqlite(const QString& database, const QString& sql)
+{
+    QProcess process;
+    process.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-batch"), database, sql});
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+/// The central object with its mapping requests recorded (the mapping
+/// itself belongs to the mapping operations).
+class RecordingVeldra : public Veldra
+{
+public:
+    using Veldra::Veldra;
+
+    bool mapFlightWhole(FlightDescriptor* descriptor) override
+    {
+        mapped << descriptor;
+        return true;
+    }
+
+    QList<FlightDescriptor*> mapped;
+};
+
+/// Reaches the library's protected request slots, as its list's signals do.
+class LibraryProbe : public FlightOpenModel
+{
+public:
+    using FlightOpenModel::FlightOpenModel;
+    using FlightOpenModel::onFlightToMap;
+    using FlightOpenModel::onFlightToOpen;
+    using FlightOpenModel::removeFlights;
+};
+
+class FlightOpenModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_root = QDir(m_dir.path());
+        m_databasePath = m_root.filePath(QStringLiteral("db/flights.sqlite"));
+        m_database = std::make_unique<FlightDatabase>(m_databasePath);
+        ASSERT_EQ(missionfixtures::generateFlights(m_root, FlightCount, m_database.get()), FlightCount);
+        for (int n = 0; n < FlightCount; ++n) {
+            const FlightDescriptorData data = missionfixtures::generatedFlight(m_root, n);
+            m_uuids << data.uuid();
+            QString error;
+            ASSERT_TRUE(korv::testing::FlightFixture::writePacketLog(data.flightLogFilePath(), 5, &error))
+                << error.toStdString();
+            QFile video(data.videoFilesPaths().first());
+            ASSERT_TRUE(video.open(QIODevice::WriteOnly));
+            video.write("not really a video");
+        }
+        m_manager = std::make_unique<FlightManager>(&m_toImport, &m_flights, m_database.get(), &m_scheduler,
+                                                    &m_settings);
+        m_manager->loadFlights();
+        m_manager->waitForFlightsLoaded();
+        ASSERT_EQ(m_flights.flights().size(), FlightCount);
+        m_veldra = std::make_unique<RecordingVeldra>(m_manager.get(), &m_scheduler, &m_settings, &m_center,
+                                                     &m_network);
+        QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, &m_scheduler,
+                         [this](const TaskPtr& task) { m_tasks << task; });
+        // As the root model wires the opened-flight list.
+        QObject::connect(m_manager.get(), &IFlightManager::flightOpened, &m_opened, &FlightListModel::addFlight);
+        QObject::connect(m_manager.get(), &IFlightManager::flightClosed, &m_opened, &FlightListModel::removeFlight);
+    }
+
+    void TearDown() override
+    {
+        m_manager->closeAll();
+        runTasks();
+    }
+
+    /// Starts the scheduler and waits until every task queued so far ended.
+    void runTasks()
+    {
+        m_scheduler.start();
+        for (const TaskPtr& task : std::as_const(m_tasks))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return task->info()->isFinished(); }, Wait));
+        QCoreApplication::processEvents();
+    }
+
+    /// The library's row model of the uuid, as QML reaches it.
+    static FlightDescriptorModel* rowOf(const FlightDescriptorListModel& list, const QString& uuid)
+    {
+        const QAbstractItemModel* model = list.model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            auto* flight = model->data(model->index(row, 0), Qt::UserRole + 1).value<FlightDescriptorModel*>();
+            if (flight && flight->uuid() == uuid)
+                return flight;
+        }
+        return nullptr;
+    }
+
+    /// The uuids of the rows of a model, column 3.
+    static QStringList uuidsOf(const QAbstractItemModel& model)
+    {
+        QStringList uuids;
+        for (int row = 0; row < model.rowCount(); ++row)
+            uuids << model.data(model.index(row, 3)).toString();
+        return uuids;
+    }
+
+    QStringList storedUuids() const
+    {
+        return sqlite(m_databasePath, QStringLiteral("SELECT uuid FROM flight ORDER BY uuid"));
+    }
+
+    QTemporaryDir m_dir;
+    QDir m_root;
+    QString m_databasePath;
+    QStringList m_uuids;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<FlightDatabase> m_database;
+    CoreSettings m_settings{QStringLiteral("/imports")};
+    FlightDescriptorList m_toImport;
+    FlightDescriptorList m_flights;
+    NotificationCenter m_center;
+    TaskScheduler m_scheduler{8.0};
+    QList<TaskPtr> m_tasks;
+    std::unique_ptr<FlightManager> m_manager;
+    std::unique_ptr<RecordingVeldra> m_veldra;
+    FlightListModel m_opened;
+    QAbstractItemModelTester m_openedTester{m_opened.model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester m_openedProxyTester{m_opened.proxy(),
+                                                  QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
+/// Testers on both models of a flight descriptor list model.
+struct ListTesters
+{
+    explicit ListTesters(FlightDescriptorListModel* list)
+        : model(list->model(), QAbstractItemModelTester::FailureReportingMode::Fatal),
+          proxy(list->proxy(), QAbstractItemModelTester::FailureReportingMode::Fatal)
+    {
+    }
+    QAbstractItemModelTester model;
+    QAbstractItemModelTester proxy;
+};
+
+} // namespace
+
+// The library lists every database flight, last opened first, flights
+// without video included, and follows the database list as flights come,
+// go and are filtered.
+TEST_F(FlightOpenModelTest, LibraryFollowsTheDatabaseList)
+{
+    FlightOpenModel library(m_veldra.get());
+    FlightDescriptorListModel* list = library.flights();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->parent(), &library);
+    EXPECT_EQ(library.property("flights").value<FlightDescriptorListModel*>(), list);
+    ListTesters testers(list);
+    EXPECT_EQ(list->ordering(), FlightDescriptorListModel::OrderLastOpenedDate);
+    EXPECT_EQ(list->proxy()->rowCount(), FlightCount);
+
+    FlightDescriptorData added = missionfixtures::generatedFlight(m_root, 7);
+    added.setVideoFilesPaths({});
+    auto* descriptor = new FlightDescriptor(added, &m_flights);
+    ASSERT_TRUE(m_manager->addFlightDescriptor(descriptor));
+    EXPECT_EQ(list->count(), FlightCount + 1);
+    EXPECT_EQ(list->proxy()->rowCount(), FlightCount + 1) << "a flight without video is listed";
+
+    // Generated flights alternate drone models: the filter hides the others.
+    list->setRobotType(DroneSpecType::Tarvo2);
+    const int tarvo2 = list->proxy()->rowCount();
+    EXPECT_GT(tarvo2, 0);
+    EXPECT_LT(tarvo2, FlightCount + 1);
+    list->setRobotType(DroneSpecType::Unknown);
+    EXPECT_EQ(list->proxy()->rowCount(), FlightCount + 1);
+
+    ASSERT_TRUE(m_flights.remove(added.uuid()));
+    EXPECT_EQ(list->count(), FlightCount);
+}
+
+// Opening a flight through its row opens it in the manager, moves it to the
+// top of the library and adds one tab; opening it again adds nothing.
+// `open()` of the list model itself does nothing.
+TEST_F(FlightOpenModelTest, OpeningTwiceAddsOneRow)
+{
+    FlightOpenModel library(m_veldra.get());
+    FlightDescriptorListModel* list = library.flights();
+    ListTesters testers(list);
+    const QString uuid = m_uuids.at(1);
+    QSignalSpy opened(m_manager.get(), &IFlightManager::flightOpened);
+    QSignalSpy already(m_manager.get(), &IFlightManager::flightAlreadyOpened);
+    QSignalSpy inserted(m_opened.model(), &QAbstractItemModel::rowsInserted);
+
+    list->open();
+    EXPECT_EQ(opened.count(), 0) << "the list model's own open does nothing";
+
+    FlightDescriptorModel* row = rowOf(*list, uuid);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(QMetaObject::invokeMethod(row, "open"));
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_TRUE(m_manager->openedFlight(uuid));
+    EXPECT_EQ(uuidsOf(*list->proxy()).value(0), uuid) << "last opened first";
+    ASSERT_TRUE(QMetaObject::invokeMethod(row, "open"));
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(already.count(), 1);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(uuidsOf(*m_opened.model()), QStringList({uuid}));
+    runTasks();
+
+    m_manager->closeAll();
+    EXPECT_EQ(m_opened.model()->rowCount(), 0);
+}
+
+// A remove with one open and one closed flight removes only the closed one,
+// warning once: its files, its database row and its library row are gone;
+// the open flight keeps all three.
+TEST_F(FlightOpenModelTest, RemovingKeepsTheOpenFlight)
+{
+    FlightOpenModel library(m_veldra.get());
+    FlightDescriptorListModel* list = library.flights();
+    ListTesters testers(list);
+    const QString open = m_uuids.at(0);
+    const QString closed = m_uuids.at(2);
+    ASSERT_TRUE(m_manager->openFlight(m_flights.flight(open)));
+    const FlightDescriptorData openData = m_flights.flight(open)->flight();
+    const FlightDescriptorData closedData = m_flights.flight(closed)->flight();
+    for (const QString& path : closedData.flightFiles())
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+
+    rowOf(*list, open)->setSelected(true);
+    rowOf(*list, closed)->setSelected(true);
+    veldratest::LogCapture log;
+    ASSERT_TRUE(QMetaObject::invokeMethod(list, "remove"));
+    EXPECT_EQ(log.find(QtWarningMsg, "Trying to remove an opened flight").size(), 1);
+
+    EXPECT_FALSE(m_flights.contains(closed));
+    EXPECT_FALSE(rowOf(*list, closed));
+    EXPECT_EQ(list->count(), FlightCount - 1);
+    for (const QString& path : closedData.flightFiles())
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(closedData.ekvoFilePath()).absolutePath()));
+    EXPECT_EQ(storedUuids(), QStringList({m_uuids.at(0), m_uuids.at(1)}));
+
+    EXPECT_TRUE(m_flights.contains(open));
+    for (const QString& path : openData.flightFiles())
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    runTasks();
+}
+
+// A flight whose files cannot all be deleted (its log lies outside its
+// folder) stays in the database and the list; an unknown uuid is skipped.
+TEST_F(FlightOpenModelTest, FailedDeletionKeepsTheFlight)
+{
+    LibraryProbe library(m_veldra.get());
+    const QString uuid = m_uuids.at(1);
+    const QString outside = m_root.filePath(QStringLiteral("outside.kvn"));
+    QFile log(outside);
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+    m_flights.flight(uuid)->editFlight().setFlightLogFilePath(outside);
+
+    library.removeFlights({QStringLiteral("unknown"), uuid});
+    EXPECT_TRUE(m_flights.contains(uuid));
+    EXPECT_EQ(library.flights()->count(), FlightCount);
+    EXPECT_EQ(storedUuids(), m_uuids);
+    EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
+// Map and click requests of a row reach the central object and the
+// library's own signal; unknown uuids reach the manager and the central
+// object as null descriptors, which they skip.
+TEST_F(FlightOpenModelTest, MapAndClickRequests)
+{
+    LibraryProbe library(m_veldra.get());
+    FlightDescriptorModel* row = rowOf(*library.flights(), m_uuids.at(2));
+    ASSERT_TRUE(row);
+    QSignalSpy clicked(&library, &FlightOpenModel::flightClicked);
+    ASSERT_TRUE(QMetaObject::invokeMethod(row, "map"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(row, "clicked"));
+    EXPECT_EQ(m_veldra->mapped, QList<FlightDescriptor*>({m_flights.flight(m_uuids.at(2))}));
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).value<FlightDescriptorModel*>(), row);
+
+    QSignalSpy opened(m_manager.get(), &IFlightManager::flightOpened);
+    library.onFlightToMap(QStringLiteral("unknown"));
+    library.onFlightToOpen(QStringLiteral("unknown"));
+    EXPECT_EQ(m_veldra->mapped.size(), 2);
+    EXPECT_EQ(m_veldra->mapped.last(), nullptr);
+    EXPECT_EQ(opened.count(), 0);
+}
+
+// Without a central object the library has no list and ignores requests.
+TEST_F(FlightOpenModelTest, WithoutCentralObjectEverythingIsInert)
+{
+    LibraryProbe library(nullptr);
+    EXPECT_EQ(library.flights(), nullptr);
+    EXPECT_FALSE(library.property("flights").value<FlightDescriptorListModel*>());
+    QSignalSpy opened(m_manager.get(), &IFlightManager::flightOpened);
+    library.onFlightToOpen(m_uuids.at(0));
+    library.onFlightToMap(m_uuids.at(0));
+    library.removeFlights(m_uuids);
+    EXPECT_EQ(opened.count(), 0);
+    EXPECT_TRUE(m_veldra->mapped.isEmpty());
+    EXPECT_EQ(m_flights.flights().size(), FlightCount);
+    EXPECT_EQ(storedUuids(), m_uuids);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <core/IVeldra.h>
+#include <core/core_export.h>
+
+#include <imaging/VideoInfoReader.h>
+#include <tasks/TaskInfo.h>
+#include <units/Time.h>
+#include <videodeck/FrameExporter.h>
+
+#include <QDir>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace korv {
+
+/// The work of the frame export: which frames a range asks for, and the
+/// worker that saves them (with an optional Pix4D project and its templates)
+/// on a thread of the pool.
+///
+/// Only what the export itself made is ever removed: frames whose files were
+/// not there before, a project file that was not there before, template
+/// copies that were not there before.
+class CORE_EXPORT FrameExportWorker
+{
+public:
+    FrameExportWorker() = delete;
+
+    /// The frames from `start` to `end` (inclusive) every `interval`, in that
+    /// order: the k-th at start + k × interval on the flight's clock (a
+    /// millionth of the interval of tolerance at the end absorbs rounding),
+    /// its time on the video's clock that minus `videoOffset` (valid only
+    /// when both are), its file name "<baseName>-<video time in whole
+    /// milliseconds, truncated towards zero>.jpg" through
+    /// `FilesUtils::validateName` (empty when refused). An interval that is
+    /// not a positive time gives no frame.
+    static QList<FrameExporter::Frame> findFramesToExport(const QString& baseName, const Time& start, const Time& end,
+                                                          const Time& interval, const Time& videoOffset);
+
+    /// Saves the frames from the videos into the folder, one sub-task per
+    /// video, then writes the project and copies the templates when asked.
+    /// Records the task's outcome: success, or a failure with the first step
+    /// that failed ("Failed to export frames", "Failed to generate Pix4D
+    /// project", "Failed to copy Pix4D project templates"). A frame that no
+    /// video holds counts as a frame that could not be exported. On an abort
+    /// request it removes what it made (`abortExportFrames`) and answers
+    /// false without an outcome (the task then ends aborted). True when the
+    /// task succeeded.
+    static bool run(const QString& baseName, const QList<FrameExporter::Frame>& frames,
+                    const QList<VideoInfo>& videos, const QDir& folder, const IVeldra::Pix4dProjectOptions& options,
+                    const TaskInfoPtr& info);
+
+    /// The clean-up of an aborted export: removes the project file when a
+    /// path is given (give it only when the export made the file), the
+    /// template copies listed (those the export made), and the frames the
+    /// groups made. Always false.
+    static bool abortExportFrames(const QDir& folder, const QList<FrameExporter::Video>& groups,
+                                  const QString& projectPath, const QStringList& templateCopies = {});
+};
+
+} // namespace korv

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <core/core_export.h>
+
+#include <tasks/TaskInfo.h>
+
+#include <QDir>
+#include <QImage>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace korv {
+
+/// The work of the point-of-interest export: drawn pictures saved as JPEG
+/// files into one folder, on a thread of the pool.
+class CORE_EXPORT PoiExportWorker
+{
+public:
+    PoiExportWorker() = delete;
+
+    /// A picture with its annotations drawn in, and its file name.
+    using NamedImage = QPair<QString, QImage>;
+
+    /// Saves each picture, in order, as "JPEG" at quality 100 under its name
+    /// in the folder, each file whole or not at all. A name is used only as
+    /// `FilesUtils::validateName` answers it unchanged and when its file stays
+    /// inside the folder (an existing symbolic link must point into it);
+    /// otherwise the picture is refused. Every picture is tried; progress is
+    /// (i, n) after the i-th. `refusedBefore` counts pictures that were
+    /// refused before the work started (their names were not file names).
+    /// Any picture not saved fails the task ("Could not save %1 of %2
+    /// pictures"); otherwise it succeeds. On an abort request it stops at
+    /// once and answers false without an outcome (the task ends aborted).
+    /// True when every picture was saved.
+    static bool run(const QList<NamedImage>& pictures, int refusedBefore, const QDir& folder, const TaskInfoPtr& info);
+
+    /// The file of the name inside the folder, or an empty text when the
+    /// name is refused (see `run`).
+    static QString targetPath(const QDir& folder, const QString& name);
+};
+
+} // namespace korv

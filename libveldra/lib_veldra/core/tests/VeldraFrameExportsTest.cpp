@@ -1,0 +1,368 @@
+// The central object's frame and point-of-interest exports, end to end: the
+// operation, its task on a running scheduler, the files written (checked
+// with ffmpeg's and ImageMagick's own tools), the notification, the analytics
+// event and the signal.
+
+#include <core/CoreNotifier.h>
+#include <core/Veldra.h>
+
+#include <analytics/AnalyticsDatabase.h>
+#include <analytics/MixPanelApi.h>
+#include <mission/Flight.h>
+#include <mission/FlightDescriptor.h>
+#include <mission/IPicture.h>
+#include <mission/IPointOfInterest.h>
+#include <mission/ISnapshot.h>
+#include <mission/MapManager.h>
+#include <notifications/NotificationCenter.h>
+#include <photogramexport/Pix4dProjectWriter.h>
+#include <robot/Robot.h>
+#include <tasks/TaskScheduler.h>
+#include <videofixtures/VideoFixture.h>
+
+#include <veldratest/LogCapture.h>
+#include <veldratest/QtPrinters.h>
+
+#include <gtest/gtest.h>
+
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace korv;
+using korv::testing::VideoFixture;
+
+namespace {
+
+constexpr int Fps = 5;
+// The flight's two videos, played one after the other: 8.4 s and 2 s.
+constexpr double FirstVideoSeconds = 8.4;
+constexpr double SecondVideoSeconds = 2.0;
+constexpr int WaitMs = 120000;
+
+Time seconds(double value)
+{
+    return Time(value, sec, true);
+}
+
+using coretest::fileNames;
+using coretest::readFile;
+using coretest::writeFile;
+
+// The central object on a running scheduler, with the notifier and an
+// analytics client that records into its own database.
+class VeldraExportsBase : public ::testing::Test
+{
+protected:
+    VeldraExportsBase()
+        : m_notifier(&m_center),
+          m_veldra(nullptr, &m_scheduler, nullptr, &m_center, nullptr),
+          m_analytics(nullptr, QString(), QString(), 0, QStringLiteral("1.0")),
+          m_database(m_temp.filePath(QStringLiteral("analytics.sqlite")))
+    {
+        m_veldra.setNotifier(&m_notifier);
+        m_analytics.setDatabase(&m_database);
+        m_veldra.setAnalytics(&m_analytics);
+        m_scheduler.start();
+    }
+
+    // The flight: inspection flight count 3, name "Flight", its drone's
+    // video offset 2 s.
+    void makeFlight(const QStringList& videos)
+    {
+        m_flight.reset();
+        FlightDescriptorData data(QStringLiteral("flight-uuid"));
+        data.setMission(QStringLiteral("Inspection"), QStringLiteral("Flight"), 2, QDateTime());
+        data.setFlightCount(3);
+        data.setDuration(seconds(42));
+        data.setVideoFilesPaths(videos);
+        data.editRobot()->editRobot()->setSerialNumber(QStringLiteral("SN-17"));
+        data.editRobot()->editRobot()->setFirmwareVersion(QStringLiteral("2024.01.3"));
+        m_descriptor = std::make_unique<FlightDescriptor>(data);
+        m_pois = std::make_unique<PointOfInterestManager>();
+        m_maps = std::make_unique<MapManager>();
+        m_flight = std::make_unique<Flight>(m_descriptor.get(), m_pois.get(), m_maps.get());
+        m_robot.setVideoOffset(seconds(2));
+        m_flight->setRobot(&m_robot);
+    }
+
+    QString lastTitle() const
+    {
+        const QList<NotificationData> history = m_center.history();
+        return history.isEmpty() ? QString() : history.last().title();
+    }
+
+    // The stored events of that name, their properties as JSON objects.
+    QList<QJsonObject> events(const QString& name) const
+    {
+        QList<QJsonObject> found;
+        for (const QString& row : coretest::sqliteRows(
+                 m_database.filePath(),
+                 QStringLiteral("SELECT properties FROM events WHERE name = '%1' ORDER BY id").arg(name)))
+            found.append(QJsonDocument::fromJson(row.toUtf8()).object());
+        return found;
+    }
+
+    QTemporaryDir m_temp;
+    TaskScheduler m_scheduler{8.0};
+    NotificationCenter m_center;
+    CoreNotifier m_notifier;
+    Veldra m_veldra;
+    MixPanelApi m_analytics;
+    AnalyticsDatabase m_database;
+    Robot m_robot;
+    std::unique_ptr<FlightDescriptor> m_descriptor;
+    std::unique_ptr<PointOfInterestManager> m_pois;
+    std::unique_ptr<MapManager> m_maps;
+    std::unique_ptr<Flight> m_flight;
+};
+
+class VeldraFrameExportTest : public VeldraExportsBase
+{
+protected:
+    static void SetUpTestSuite() { s_dir = std::make_unique<QTemporaryDir>(); }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    // One of the fixture videos, made on first use (each test runs in a
+    // process of its own): the two 1080p parts of the flight and a small one.
+    static QString video(const char* name)
+    {
+        const QString path = s_dir->filePath(QString::fromUtf8(name));
+        if (QFile::exists(path))
+            return path;
+        const bool small = qstrcmp(name, "small.mp4") == 0;
+        const double length = small ? 4.0 : qstrcmp(name, "first.mp4") == 0 ? FirstVideoSeconds : SecondVideoSeconds;
+        QString error;
+        EXPECT_TRUE(VideoFixture::makeCounterVideo(path, length, Fps, small ? 320 : 1920, small ? 240 : 1080, &error))
+            << error.toStdString();
+        return path;
+    }
+
+    // Runs the export and waits for its signal; answers the signal's success.
+    bool exportAndWait(const IVeldra::FrameExportRange& range, const QDir& folder,
+                       const IVeldra::Pix4dProjectOptions& options = {})
+    {
+        QSignalSpy finished(&m_veldra, &IVeldra::frameExportFinished);
+        EXPECT_TRUE(m_veldra.exportFrames(m_flight.get(), range, folder, options));
+        EXPECT_TRUE(finished.wait(WaitMs));
+        EXPECT_EQ(finished.size(), 1);
+        if (finished.isEmpty())
+            return false;
+        EXPECT_EQ(finished[0][1].value<QDir>(), folder);
+        return finished[0][0].toBool();
+    }
+
+    static std::unique_ptr<QTemporaryDir> s_dir;
+};
+
+std::unique_ptr<QTemporaryDir> VeldraFrameExportTest::s_dir;
+
+// 10 s to 12 s of the flight every second, the video starting 2 s into the
+// flight: the frames at 8, 9 and 10 s of video, the first from the first
+// video, the others 0.6 s and 1.6 s into the second. Each picture is ffmpeg's
+// own frame at that time, closer to it than to the next frame, at the
+// video's full size; the project names them, the templates are copied.
+TEST_F(VeldraFrameExportTest, FramesAreTheVideosFramesAtTheirTimes)
+{
+    makeFlight({video("first.mp4"), video("second.mp4")});
+    const QDir out(m_temp.filePath(QStringLiteral("frames")));
+    ASSERT_TRUE(exportAndWait({seconds(10), seconds(12), seconds(1)}, out, {true, true, true}));
+    EXPECT_EQ(fileNames(out), QStringList({"3-Flight-10000.jpg", "3-Flight-8000.jpg", "3-Flight-9000.jpg",
+                                         "3-Flight.p4d", "Tarvo2 Fast.tmpl", "Tarvo2 Robust.tmpl"}));
+    EXPECT_EQ(lastTitle(), "Frame export finished");
+
+    const struct
+    {
+        const char* file;
+        const char* video;
+        double at;
+    } frames[] = {{"3-Flight-8000.jpg", "first.mp4", 8.0},
+                  {"3-Flight-9000.jpg", "second.mp4", 0.6},
+                  {"3-Flight-10000.jpg", "second.mp4", 1.6}};
+    const QString own = m_temp.filePath(QStringLiteral("own.png"));
+    const QString next = m_temp.filePath(QStringLiteral("next.png"));
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.file);
+        const QString jpeg = out.filePath(QString::fromUtf8(frame.file));
+        EXPECT_EQ(VideoFixture::identify(jpeg), "JPEG 1920x1080");
+        ASSERT_TRUE(VideoFixture::frameAt(video(frame.video), frame.at, own));
+        ASSERT_TRUE(VideoFixture::frameAt(video(frame.video), frame.at + 1.0 / Fps, next));
+        const double match = VideoFixture::psnr(jpeg, own);
+        EXPECT_GT(match, 30.0);
+        EXPECT_GT(match, VideoFixture::psnr(jpeg, next) + 10.0);
+    }
+    const QByteArray project = readFile(out.filePath("3-Flight.p4d"));
+    EXPECT_TRUE(project.contains("Tarvo2 Fast"));
+    EXPECT_TRUE(project.contains(out.filePath("3-Flight-10000.jpg").toUtf8()));
+
+    const QList<QJsonObject> detail = events(QStringLiteral("export_frames_result_detail"));
+    ASSERT_EQ(detail.size(), 1);
+    EXPECT_EQ(detail[0]["uuid"].toString(), "flight-uuid");
+    EXPECT_EQ(detail[0]["drone_id"].toString(), "SN-17");
+    EXPECT_EQ(detail[0]["firmware_version"].toString(), "2024.01.3");
+    EXPECT_EQ(detail[0]["flight_duration"].toDouble(), 42.0);
+    EXPECT_TRUE(detail[0]["export_project"].toBool());
+    EXPECT_TRUE(detail[0]["fast_processing"].toBool());
+    EXPECT_TRUE(detail[0]["export_templates"].toBool());
+}
+
+// Failures end as failed tasks, with or without a project: a video cut short
+// (the sanitizer run reads it too), frames past the videos' end, a video
+// that cannot be read.
+TEST_F(VeldraFrameExportTest, FailedVideosFailTheExport)
+{
+    const QString cut = m_temp.filePath(QStringLiteral("cut.mp4"));
+    ASSERT_TRUE(VideoFixture::truncatedCopy(video("small.mp4"), cut, QFileInfo(video("small.mp4")).size() / 2));
+    const QString missing = m_temp.filePath(QStringLiteral("missing.mp4"));
+    const struct
+    {
+        const char* label;
+        QStringList videos;
+        double from, to;
+        bool project;
+        const char* message;
+    } cases[] = {
+        {"truncated", {cut}, 2.1, 5.9, false, "Failed to export frames"},
+        {"truncated with project", {cut}, 2.1, 5.9, true, "Failed to generate Pix4D project"},
+        {"past the end", {video("small.mp4")}, 5, 7, false, "Failed to export frames"},
+        {"unreadable", {missing}, 2, 3, false, "Failed to export frames"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        makeFlight(c.videos);
+        const QDir out(m_temp.filePath(QStringLiteral("out-%1").arg(++n)));
+        EXPECT_FALSE(exportAndWait({seconds(c.from), seconds(c.to), seconds(0.5)}, out, {c.project, false, false}));
+        EXPECT_EQ(lastTitle(), "Frame export failed");
+        EXPECT_EQ(m_center.history().last().message(), c.message);
+        EXPECT_FALSE(QFile::exists(out.filePath("3-Flight.p4d")));
+    }
+}
+
+TEST_F(VeldraFrameExportTest, RefusesWhatCannotBeExported)
+{
+    makeFlight({m_temp.filePath(QStringLiteral("never-read.mp4"))});
+    const QDir out(m_temp.filePath(QStringLiteral("refused")));
+    QSignalSpy added(&m_scheduler, &TaskScheduler::aboutToAddTask);
+    for (const Time& interval : {seconds(0), seconds(-1), Time()}) {
+        veldratest::LogCapture log;
+        EXPECT_FALSE(m_veldra.exportFrames(m_flight.get(), {seconds(2), seconds(3), interval}, out, {}));
+        EXPECT_EQ(log.count(QtCriticalMsg), 1);
+    }
+    Flight noRobot(m_descriptor.get(), m_pois.get(), m_maps.get());
+    EXPECT_FALSE(m_veldra.exportFrames(&noRobot, {seconds(2), seconds(3), seconds(1)}, out, {}));
+    EXPECT_FALSE(m_veldra.exportFrames(nullptr, {seconds(2), seconds(3), seconds(1)}, out, {}));
+    EXPECT_TRUE(added.isEmpty());
+    EXPECT_FALSE(out.exists());
+}
+
+// An export aborted once its second frame is saved removes what it made and
+// nothing else: not the files of the folder, not a frame it wrote over, not
+// the project and templates an earlier export left there.
+TEST_F(VeldraFrameExportTest, AbortLeavesOnlyTheFilesThatWereThere)
+{
+    makeFlight({video("small.mp4")});
+    const QDir out(m_temp.filePath(QStringLiteral("aborted")));
+    ASSERT_TRUE(exportAndWait({seconds(2.2), seconds(2.4), seconds(0.2)}, out, {true, false, true}));
+    ASSERT_TRUE(writeFile(out.filePath("keep.txt"), "mine"));
+    ASSERT_TRUE(writeFile(out.filePath("3-Flight-1000.jpg"), "old"));
+    const QStringList before = fileNames(out);
+    ASSERT_EQ(before.size(), 7);
+
+    // The task's information holds these connections: they hold it weakly.
+    QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, [](const TaskPtr& task) {
+        const QWeakPointer<TaskInfo> info = task->info();
+        QObject::connect(task->info().data(), &TaskInfo::subTaskAdded, [info](const TaskInfoPtr& sub) {
+            QObject::connect(sub.data(), &TaskInfo::progressChanged, [info](quint64 current, quint64) {
+                if (const TaskInfoPtr running = info.toStrongRef(); running && current >= 2)
+                    running->abort();
+            });
+        });
+    });
+    EXPECT_FALSE(exportAndWait({seconds(2.5), seconds(4.5), seconds(0.5)}, out, {true, false, true}));
+    EXPECT_EQ(lastTitle(), "Frame export aborted");
+    EXPECT_EQ(fileNames(out), before);
+    EXPECT_EQ(readFile(out.filePath("keep.txt")), "mine");
+}
+
+class VeldraPoiExportTest : public VeldraExportsBase
+{
+protected:
+    void addPoi(const QString& id, const QString& name, const QColor& colour)
+    {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(colour);
+        auto* picture = new Picture(image);
+        auto* point = new PointAnnotation(picture->properties());
+        point->setPosition(QPointF(0.5, 0.5));
+        picture->addAnnotation(point);
+        auto* poi = new PointOfInterest(id);
+        poi->setName(name);
+        poi->addSnapshot(new Snapshot(id + QStringLiteral("-s"), picture));
+        m_pois->addPoi(poi);
+    }
+};
+
+// One picture whose file cannot be written (a folder holds its name), one
+// point whose name and id are "../x": each fails the export, the others are
+// written, nothing lands outside the folder. A point only named "../x" is
+// saved under its id.
+TEST_F(VeldraPoiExportTest, PicturesNotSavedFailTheExport)
+{
+    const struct
+    {
+        const char* label;
+        bool blocked;
+        bool refused;
+        bool renamed;
+        QStringList written;
+    } cases[] = {
+        {"all saved", false, false, false, {"a_1", "b_1"}},
+        {"cannot be written", true, false, false, {"a_1", "b_1"}},
+        {"../x", false, true, false, {"a_1", "b_1"}},
+        {"both", true, true, true, {"a_1", "b_1", "poi-y_1"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        makeFlight({});
+        addPoi("poi-a", "a", Qt::red);
+        addPoi("poi-b", "b", Qt::green);
+        const QString folder = m_temp.filePath(QStringLiteral("pois-%1/out").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (c.blocked) {
+            addPoi("poi-c", "c", Qt::blue);
+            ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath("c_1")));
+        }
+        if (c.refused)
+            addPoi("../x", "../x", Qt::yellow);
+        if (c.renamed)
+            addPoi("poi-y", "../x", Qt::cyan);
+
+        QSignalSpy finished(&m_veldra, &IVeldra::pointsOfInterestExportFinished);
+        ASSERT_TRUE(m_veldra.exportPointsOfInterest(m_flight.get(), folder));
+        ASSERT_TRUE(finished.wait(WaitMs));
+        const bool success = !c.blocked && !c.refused;
+        EXPECT_EQ(finished[0][0].toBool(), success);
+        EXPECT_EQ(finished[0][1].value<QDir>(), QDir(folder));
+        EXPECT_EQ(lastTitle(), success ? "POIs export finished" : "POIs export failed");
+        for (const QString& name : c.written) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(VideoFixture::identify(QDir(folder).filePath(name)), "JPEG 64x48");
+        }
+        QStringList files = fileNames(QDir(folder));
+        EXPECT_EQ(files, c.written);
+        EXPECT_EQ(fileNames(QDir(folder + "/..")), QStringList());
+        ASSERT_EQ(events(QStringLiteral("export_pois_result_detail")).size(), n);
+    }
+}
+
+} // namespace

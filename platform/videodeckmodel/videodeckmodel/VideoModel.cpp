@@ -1,0 +1,202 @@
+#include "videodeckmodel/VideoModel.h"
+
+#include "videodeckmodel/ImageMat_p.h"
+#include "videodeckmodel/Logging_p.h"
+#include "videodeckmodel/Setters_p.h"
+#include "videodeckmodel/VideoTrack_p.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korv {
+
+Q_LOGGING_CATEGORY(videoDeckModelLog, "videodeckmodel.default")
+
+namespace {
+
+QString timeText(double seconds)
+{
+    const qint64 ms = std::llround(std::max(0.0, seconds) * 1000);
+    return QStringLiteral("%1:%2.%3")
+        .arg(ms / 60000)
+        .arg((ms / 1000) % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+VideoModel::VideoModel(QObject* parent)
+    : QObject(parent)
+    , m_colour(std::make_unique<VideoTrack>())
+{
+    m_ticker.setTimerType(Qt::PreciseTimer);
+    connect(&m_ticker, &QTimer::timeout, this, &VideoModel::onTick);
+}
+
+VideoModel::~VideoModel() = default;
+
+void VideoModel::setState(State state)
+{
+    if (state == m_state)
+        return;
+    if (state == Play && (m_colour->isEmpty() || m_position >= m_duration))
+        return;
+    m_state = state;
+    if (m_state == Play) {
+        m_playedFrom = m_position;
+        m_clock.start();
+        const double rate = m_colour->frameRateAt(m_position);
+        m_ticker.start(std::max(1, static_cast<int>(std::lround(1000.0 / (rate > 0 ? rate : 25.0)))));
+    } else {
+        m_ticker.stop();
+    }
+    emit stateChanged();
+}
+
+QString VideoModel::timePositionString() const
+{
+    return timeText(m_position);
+}
+
+QString VideoModel::durationString() const
+{
+    return timeText(m_duration);
+}
+
+void VideoModel::setZoom(double zoom)
+{
+    if (storeFinite(m_zoom, std::isfinite(zoom) ? std::clamp(zoom, MinZoom, MaxZoom) : zoom, "zoom")) {
+        emit zoomChanged();
+        invalidateFrame();
+    }
+}
+
+void VideoModel::setContrast(double contrast)
+{
+    if (storeFinite(m_contrast, contrast, "contrast")) {
+        emit contrastChanged();
+        invalidateFrame();
+    }
+}
+
+void VideoModel::setBrightness(double brightness)
+{
+    if (storeFinite(m_brightness, brightness, "brightness")) {
+        emit brightnessChanged();
+        invalidateFrame();
+    }
+}
+
+void VideoModel::seek(double seconds)
+{
+    if (!std::isfinite(seconds)) {
+        qCWarning(videoDeckModelLog) << "Refused to seek to" << seconds;
+        return;
+    }
+    setPosition(seconds);
+    if (m_state == Play) {
+        m_playedFrom = m_position;
+        m_clock.restart();
+    }
+}
+
+void VideoModel::setOffsetSec(double seconds)
+{
+    if (storeFinite(m_offsetSec, seconds, "video offset"))
+        emit offsetChanged();
+}
+
+void VideoModel::setColourFiles(const QStringList& paths)
+{
+    if (!m_colour->setFiles(paths))
+        return;
+    const double duration = m_colour->duration();
+    if (duration != m_duration) {
+        m_duration = duration;
+        emit durationChanged();
+    }
+    setPosition(m_position, false);
+    invalidateFrame();
+    if (m_state == Play && m_position >= m_duration)
+        setState(Pause);
+}
+
+QStringList VideoModel::colourFiles() const
+{
+    return m_colour->files();
+}
+
+void VideoModel::invalidateFrame()
+{
+    m_frameValid = false;
+    emit frameChanged();
+}
+
+QRect VideoModel::overlay(QImage& picture, double)
+{
+    return picture.rect();
+}
+
+bool VideoModel::pictureChanges(double from, double to) const
+{
+    return m_colour->keyAt(from) != m_colour->keyAt(to);
+}
+
+QImage VideoModel::frame()
+{
+    if (m_frameValid)
+        return m_frame;
+    m_frameValid = true;
+    m_frame = QImage();
+    const cv::Mat& decoded = m_colour->frame(m_colour->keyAt(m_position));
+    if (decoded.empty() || decoded.type() != CV_8UC3)
+        return m_frame;
+
+    QImage picture(decoded.cols, decoded.rows, QImage::Format_RGB888);
+    cv::Mat pixels = matOf(picture);
+    cv::cvtColor(decoded, pixels, cv::COLOR_BGR2RGB);
+    if (m_contrast != 1 || m_brightness != 0)
+        pixels.convertTo(pixels, -1, m_contrast, 128 * (1 - m_contrast) + m_brightness);
+
+    const QRect view = overlay(picture, m_position).intersected(picture.rect());
+    if (view.isEmpty())
+        return m_frame;
+    const double w = view.width() / m_zoom;
+    const double h = view.height() / m_zoom;
+    const QRectF zoomed(view.x() + (view.width() - w) / 2, view.y() + (view.height() - h) / 2, w, h);
+    const QRect shown = zoomed.toAlignedRect().intersected(view);
+    if (shown == picture.rect()) {
+        m_frame = picture;
+        return m_frame;
+    }
+    QImage scaled(picture.size(), QImage::Format_RGB888);
+    cv::Mat target = matOf(scaled);
+    cv::resize(pixels(cv::Rect(shown.x(), shown.y(), shown.width(), shown.height())), target, target.size(), 0, 0,
+               cv::INTER_LINEAR);
+    m_frame = scaled;
+    return m_frame;
+}
+
+void VideoModel::setPosition(double seconds, bool invalidate)
+{
+    const double position = std::clamp(seconds, 0.0, m_duration);
+    if (position == m_position)
+        return;
+    const bool newPicture = pictureChanges(m_position, position);
+    m_position = position;
+    emit timePositionChanged();
+    if (newPicture && invalidate)
+        invalidateFrame();
+}
+
+void VideoModel::onTick()
+{
+    const double position = m_playedFrom + m_clock.elapsed() / 1000.0;
+    setPosition(position);
+    if (position >= m_duration)
+        setState(Pause);
+}
+
+} // namespace korv

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <imaging/VideoInfoReader.h>
+
+#include <QList>
+#include <QStringList>
+
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <memory>
+
+namespace korv {
+
+/// Video files played one after the other as one timeline, decoded with
+/// OpenCV's FFmpeg reader. The frame shown at time t of a file is frame
+/// floor(t × rate) (a thousandth of a frame of tolerance absorbs rounding);
+/// the end of the timeline shows the last frame. One file is open at a time;
+/// the next frame is read on, a short step forward decoded through, anything
+/// else sought.
+class VideoTrack
+{
+public:
+    /// Which frame of which file.
+    struct Key
+    {
+        int file = -1;
+        qint64 frame = -1;
+
+        bool isValid() const { return file >= 0; }
+        bool operator==(const Key& other) const { return file == other.file && frame == other.frame; }
+        bool operator!=(const Key& other) const { return !(*this == other); }
+    };
+
+    /// Empty paths are left out; files that cannot be read are left out with
+    /// a warning. False when the list equals the current one (nothing done).
+    bool setFiles(const QStringList& paths);
+    QStringList files() const { return m_paths; }
+    bool isEmpty() const { return m_videos.isEmpty(); }
+    /// The sum of the readable files' durations, in seconds.
+    double duration() const { return m_duration; }
+    /// The frame rate of the file that holds the time (0 when none).
+    double frameRateAt(double seconds) const;
+    /// The frame shown at the time; invalid before 0, past the end or when
+    /// the track is empty.
+    Key keyAt(double seconds) const;
+
+    /// The decoded frame (BGR) of the key, empty when it cannot be read (a
+    /// warning is logged once per key). Valid until the next call.
+    const cv::Mat& frame(const Key& key);
+
+private:
+    bool decode(const Key& key);
+
+    QStringList m_paths;
+    QList<VideoInfo> m_videos;
+    double m_duration = 0;
+
+    std::unique_ptr<cv::VideoCapture> m_capture;
+    int m_openFile = -1;
+    qint64 m_next = 0; // the frame that read() would give
+    Key m_decoded;     // the key that m_frame holds (valid or not)
+    cv::Mat m_frame;
+};
+
+} // namespace korv
