@@ -1,0 +1,124 @@
+// QML tests of the Viewer module: the tool bar, the readout and the command
+// help over a real scene model, and the drawing item over clouds PCL wrote.
+#include <veldraquicktest/QuickTestSupport.h>
+
+#include <viewer/SceneRenderer_p.h>
+#include <viewer/SelectionDataModel.h>
+#include <viewer/Viewer3dModel.h>
+
+#include <mission/MapManager.h>
+#include <scenedata/MapData.h>
+#include <scenedata/PointCloudData.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+namespace {
+
+/// A flight's scene for one test engine: a map manager whose clouds PCL
+/// writes, the scene and selection models over it, and pixel checks on
+/// grabbed windows.
+class SceneFixture : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(korv::Viewer3dModel* viewerModel READ viewerModel CONSTANT)
+    Q_PROPERTY(korv::SelectionDataModel* selectionModel READ selectionModel CONSTANT)
+
+public:
+    explicit SceneFixture(QObject* parent) : QObject(parent)
+    {
+        m_viewer->setMaps(&m_maps);
+        m_viewer->setSelectionModel(m_selection);
+    }
+
+    korv::Viewer3dModel* viewerModel() const { return m_viewer; }
+    korv::SelectionDataModel* selectionModel() const { return m_selection; }
+
+    /// Writes the points ([x, y, z] lists) as a PLY, has pcl_ply2pcd turn
+    /// it into a PCD, and adds that cloud in a new map; answers the number of
+    /// points PCL wrote (-1 on failure).
+    Q_INVOKABLE int addCloudWrittenByPcl(const QVariantList& points)
+    {
+        const QString ply = m_dir.filePath(QStringLiteral("cloud%1.ply").arg(m_count));
+        const QString pcd = m_dir.filePath(QStringLiteral("cloud%1.pcd").arg(m_count));
+        QByteArray text = "ply\nformat ascii 1.0\nelement vertex " + QByteArray::number(points.size())
+            + "\nproperty float x\nproperty float y\nproperty float z\nproperty uchar red\n"
+              "property uchar green\nproperty uchar blue\nend_header\n";
+        for (const QVariant& point : points) {
+            const QVariantList xyz = point.toList();
+            text += QByteArray::number(xyz.value(0).toDouble()) + ' ' + QByteArray::number(xyz.value(1).toDouble())
+                + ' ' + QByteArray::number(xyz.value(2).toDouble()) + " 200 200 200\n";
+        }
+        QFile file(ply);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            return -1;
+        file.close();
+        QProcess pcl;
+        pcl.start(QStringLiteral(PCL_PLY2PCD), {ply, pcd, QStringLiteral("-format"), QStringLiteral("0")});
+        if (!pcl.waitForFinished(60000) || pcl.exitCode() != 0)
+            return -1;
+        auto* map = new korv::MapData(QStringLiteral("map%1").arg(m_count), QStringLiteral("Map"), true, QMatrix4x4());
+        map->addPointCloud(new korv::PointCloudData(QStringLiteral("cloud"), QStringLiteral("Cloud"), pcd, true,
+                                                    QMatrix4x4(), 1.0f, map));
+        ++m_count;
+        m_maps.add(map);
+        return m_viewer->visiblePointCount();
+    }
+
+    /// Grabs the item's window for the pixel checks.
+    Q_INVOKABLE void grab(QQuickItem* item) { m_image = item->window()->grabWindow(); }
+    /// Whether any pixel of the 3 x 3 square at this window position differs
+    /// from the background.
+    Q_INVOKABLE bool drawnAt(qreal x, qreal y) const
+    {
+        const QColor background = korv::SceneRenderer::Background;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint at(int(x) + dx, int(y) + dy);
+                if (!m_image.rect().contains(at))
+                    continue;
+                const QColor c = m_image.pixelColor(at);
+                if (qAbs(c.red() - background.red()) > 8 || qAbs(c.green() - background.green()) > 8
+                    || qAbs(c.blue() - background.blue()) > 8)
+                    return true;
+            }
+        }
+        return false;
+    }
+    Q_INVOKABLE QString tempPath(const QString& name) const { return m_dir.filePath(name); }
+    Q_INVOKABLE bool exists(const QString& path) const { return QFile::exists(path); }
+    Q_INVOKABLE QSize imageSize(const QString& path) const { return QImageReader(path).size(); }
+
+private:
+    QTemporaryDir m_dir;
+    korv::MapManager m_maps;
+    korv::Viewer3dModel* m_viewer = new korv::Viewer3dModel(this);
+    korv::SelectionDataModel* m_selection = new korv::SelectionDataModel(this);
+    QImage m_image;
+    int m_count = 0;
+};
+
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        veldra::installQuickTestSupport(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("scene"), new SceneFixture(engine));
+    }
+};
+
+} // namespace
+
+VELDRA_QUICK_TEST_MAIN(viewer_qml, Setup)
+
+#include "ViewerQuickTest.moc"

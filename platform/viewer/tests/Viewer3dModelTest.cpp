@@ -1,0 +1,218 @@
+// The scene model without drawing: which points the cut-offs and the
+// downsampling keep, how the scene follows its maps, the measurement modes
+// and picking a trajectory sample.
+#include <viewer/SelectionDataModel.h>
+#include <viewer/Viewer3dModel.h>
+
+#include <mission/MapManager.h>
+#include <scenedata/LasLoader.h>
+#include <scenedata/MapData.h>
+#include <scenedata/PointCloudData.h>
+#include <scenedata/TrajectoryData.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace korv;
+
+namespace {
+
+/// A map folder with a LAS cloud of eleven points, point i at height i m,
+/// recorded at i s, and a trajectory, loaded into a map manager that the
+/// scene shows.
+class SceneTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        const QDir folder(m_dir.path());
+        QList<ColoredDataPoint> points;
+        for (int i = 0; i <= 10; ++i)
+            points.append(ColoredDataPoint(QVector3D(float(i), 0.0f, float(i)), Qt::white, 0.0f, Time(i, sec, true)));
+        ASSERT_TRUE(LasLoader::encode(folder.filePath(QStringLiteral("cloud.las")), points, 1, nullptr));
+        QFile trajectory(folder.filePath(QStringLiteral("path.traj")));
+        ASSERT_TRUE(trajectory.open(QIODevice::WriteOnly));
+        trajectory.write("t x y z qx qy qz qw\n");
+        for (int i = 0; i < 5; ++i)
+            trajectory.write(QByteArray::number(i * 2) + ' ' + QByteArray::number(i * 2) + " 3 4 0 0 0 1\n");
+        trajectory.close();
+
+        MapData* map = MapManager::loadMapFolder(m_dir.path(), Time(0, sec, true), false);
+        ASSERT_NE(map, nullptr);
+        // The folder's cloud is read by the scene; loadMapFolder takes only PCD files.
+        map->addPointCloud(new PointCloudData(QStringLiteral("las"), QStringLiteral("las"),
+                                              folder.filePath(QStringLiteral("cloud.las")), true, QMatrix4x4(),
+                                              1.0f, map));
+        m_map = map;
+        ASSERT_TRUE(m_maps.add(map));
+        m_viewer.setMaps(&m_maps);
+        m_viewer.setSelectionModel(&m_selection);
+    }
+
+    QTemporaryDir m_dir;
+    MapManager m_maps;
+    MapData* m_map = nullptr;
+    Viewer3dModel m_viewer;
+    SelectionDataModel m_selection;
+};
+
+struct CutoffCase
+{
+    const char* name;
+    double timeMin;
+    double timeMax;
+    double heightMin; // NaN: leave the percentage at 0
+    double heightMax; // NaN: leave the percentage at 100
+    int shown;
+};
+
+class CutoffTest : public SceneTest, public testing::WithParamInterface<CutoffCase>
+{
+};
+
+constexpr double Keep = std::numeric_limits<double>::quiet_NaN();
+
+TEST_P(CutoffTest, KeepsThePointsWithinTheBounds)
+{
+    const CutoffCase& c = GetParam();
+    m_viewer.setCutoffTimeMinSec(c.timeMin);
+    m_viewer.setCutoffTimeMaxSec(c.timeMax);
+    if (!std::isnan(c.heightMin))
+        m_viewer.setCutoffHeightMin(c.heightMin);
+    if (!std::isnan(c.heightMax))
+        m_viewer.setCutoffHeightMax(c.heightMax);
+    EXPECT_EQ(m_viewer.visiblePointCount(), c.shown);
+}
+
+const double Largest = std::numeric_limits<double>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CutoffTest,
+    testing::Values(CutoffCase{"everything", 0, Largest, Keep, Keep, 11},
+                    CutoffCase{"height bounds on points", 0, Largest, 3, 5, 3},
+                    CutoffCase{"one height", 0, Largest, 4, 4, 1},
+                    CutoffCase{"between two heights", 0, Largest, 4.2, 4.8, 0},
+                    CutoffCase{"time bounds on points", 2, 6, Keep, Keep, 5},
+                    CutoffCase{"one time", 7, 7, Keep, Keep, 1},
+                    CutoffCase{"time and height", 2, 6, 5, Keep, 2},
+                    CutoffCase{"inverted", 6, 2, Keep, Keep, 0},
+                    CutoffCase{"below the scene", 0, Largest, -5, -1, 0}),
+    [](const testing::TestParamInfo<CutoffCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (c == ' ')
+                c = '_';
+        return name;
+    });
+
+TEST_F(SceneTest, HeightPercentagesSpanTheScene)
+{
+    // The trajectory lies at height 4 (after its rotation, within 0-10).
+    EXPECT_EQ(m_viewer.boundsMin().z(), 0.0f);
+    EXPECT_EQ(m_viewer.boundsMax().z(), 10.0f);
+    EXPECT_EQ(m_viewer.cutoffHeightMin(), 0.0);
+    EXPECT_EQ(m_viewer.cutoffHeightMax(), 10.0);
+    QSignalSpy changed(&m_viewer, &Viewer3dModel::cutoffHeightChanged);
+    m_viewer.setCutoffHeightPercentMax(25);
+    EXPECT_EQ(m_viewer.cutoffHeightMax(), 2.5);
+    EXPECT_EQ(m_viewer.cutoffHeightMaxText(), QStringLiteral("2.50 m"));
+    m_viewer.setCutoffHeightMin(1);
+    EXPECT_EQ(m_viewer.cutoffHeightPercentMin(), 10.0);
+    EXPECT_EQ(m_viewer.cutoffHeightMinText(), QStringLiteral("1.00 m"));
+    EXPECT_EQ(changed.count(), 2);
+    m_viewer.setCutoffHeightMin(1);
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(SceneTest, DownsamplingKeepsOnePointInAStep)
+{
+    m_viewer.setPointCloudQualityPercent(50);
+    EXPECT_EQ(m_viewer.visiblePointCount(), 11);
+    m_viewer.setDetailLevelsChecked(true);
+    EXPECT_EQ(m_viewer.visiblePointCount(), 6);
+    m_viewer.setPointCloudQualityPercent(10);
+    EXPECT_EQ(m_viewer.visiblePointCount(), 2);
+    m_viewer.setPointCloudQualityPercent(0); // clamped to 1 %
+    EXPECT_EQ(m_viewer.visiblePointCount(), 1);
+}
+
+TEST_F(SceneTest, FollowsItsMaps)
+{
+    QSignalSpy scene(&m_viewer, &Viewer3dModel::sceneChanged);
+    ASSERT_TRUE(m_map->removePointCloud(QStringLiteral("las")));
+    EXPECT_EQ(m_viewer.visiblePointCount(), 0);
+    EXPECT_GE(scene.count(), 1);
+    ASSERT_TRUE(m_maps.remove(m_map->id()));
+    EXPECT_EQ(m_viewer.boundsMin(), QVector3D());
+    // The manager may die before the scene.
+    auto* other = new MapManager;
+    m_viewer.setMaps(other);
+    delete other;
+    EXPECT_EQ(m_viewer.visiblePointCount(), 0);
+    m_viewer.setCutoffHeightPercentMax(50);
+}
+
+TEST_F(SceneTest, MeasurementModesExcludeEachOtherAndReport)
+{
+    QSignalSpy modes(&m_viewer, &Viewer3dModel::measurementModeChanged);
+    m_viewer.setCameraOrthographic(true);
+    m_viewer.setCameraTop();
+    const QSize size(400, 300);
+    m_viewer.setDistanceMeasurementMode(true);
+    ASSERT_TRUE(m_viewer.selectPoint(m_viewer.projectToPixel({0, 0, 0}, size) + QPointF(3, 0), size));
+    ASSERT_TRUE(m_viewer.selectPoint(m_viewer.projectToPixel({3, 0, 3}, size), size));
+    EXPECT_FALSE(m_viewer.selectPoint(QPointF(-50, -50), size));
+    EXPECT_EQ(m_selection.selectedDistance()->value(), double(QVector3D(3, 0, 3).length()));
+    m_viewer.setAreaMeasurementMode(true);
+    EXPECT_EQ(m_viewer.measurementMode(), int(Viewer3dModel::AreaMeasurement));
+    EXPECT_EQ(m_selection.selectedDistance()->text(), QStringLiteral("0.00"));
+    m_viewer.setDistanceMeasurementMode(false); // not the mode in force: nothing changes
+    EXPECT_EQ(m_viewer.measurementMode(), int(Viewer3dModel::AreaMeasurement));
+    m_viewer.setAreaMeasurementMode(false);
+    EXPECT_EQ(m_viewer.measurementMode(), int(Viewer3dModel::NoMeasurement));
+    EXPECT_EQ(modes.count(), 3);
+}
+
+TEST_F(SceneTest, ClickingATrajectorySampleAsksForItsTime)
+{
+    const TrajectoryData* trajectory = m_map->trajectories().first();
+    ASSERT_EQ(trajectory->points().size(), 5);
+    const TrajectoryPoint sample = trajectory->points().at(3);
+    m_viewer.setCameraTop();
+    const QSize size(400, 300);
+    QSignalSpy asked(&m_viewer, &Viewer3dModel::requestSetCurrentTime);
+    ASSERT_TRUE(m_viewer.selectPoint(m_viewer.projectToPixel(sample.v(), size), size));
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.first().first().value<Time>().value(sec), sample.timeStamp().value(sec));
+}
+
+TEST_F(SceneTest, CameraModesFollowTheDrone)
+{
+    const TrajectoryPoint sample = m_map->trajectories().first()->points().at(2);
+    m_viewer.setRobotLogTime(sample.timeStamp());
+    m_viewer.setCameraMode(2);
+    const QVector3D eye = m_viewer.viewMatrix().inverted().map(QVector3D());
+    EXPECT_LT((eye - sample.v()).length(), 1e-3f);
+    m_viewer.setCameraMode(1);
+    m_viewer.setRobotLogTime(m_map->trajectories().first()->points().at(4).timeStamp());
+    // Around the drone: the drone stays at the centre of the view.
+    const QPointF centre = m_viewer.projectToPixel(m_map->trajectories().first()->points().at(4).v(), QSize(200, 200));
+    EXPECT_LT((centre - QPointF(100, 100)).manhattanLength(), 1e-2);
+}
+
+TEST_F(SceneTest, ThumbnailOfAnEmptySizeIsRefused)
+{
+    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("thumb.png"));
+    EXPECT_FALSE(m_viewer.screenshotThumbnail(path, 0, 100));
+    EXPECT_FALSE(m_viewer.screenshotThumbnail(path, 100, -1));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace

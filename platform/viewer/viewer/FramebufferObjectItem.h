@@ -1,0 +1,65 @@
+#pragma once
+
+#include <viewer/SelectionDataModel.h>
+#include <viewer/Viewer3dModel.h>
+#include <viewer/viewer_export.h>
+
+#include <QPointer>
+#include <QQuickFramebufferObject>
+
+namespace korv {
+
+/// Draws a `Viewer3dModel` in a Qt Quick scene through OpenGL (Qt Quick's
+/// OpenGL back end), and turns the mouse and the keyboard into camera moves:
+/// left drag pans, middle drag (or right drag with Ctrl) turns around the
+/// focal point, right drag turns around the camera, the wheel (or left drag
+/// with Ctrl) moves forward and backward; W, S, A, D move (faster with
+/// Shift), T, F, R set the top, front and side views, O and P the
+/// orthographic and perspective cameras, Q and E the camera modes around
+/// the drone and from the drone. A click without drag selects a point
+/// (`Viewer3dModel::selectPoint`). Input is taken only while `interactive`.
+class VIEWER_EXPORT FramebufferObjectItem : public QQuickFramebufferObject
+{
+    Q_OBJECT
+    Q_PROPERTY(korv::Viewer3dModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(korv::SelectionDataModel* selectionModel READ selectionModel WRITE setSelectionModel
+                   NOTIFY selectionModelChanged)
+    Q_PROPERTY(bool interactive READ interactive WRITE setInteractive NOTIFY interactiveChanged)
+
+public:
+    explicit FramebufferObjectItem(QQuickItem* parent = nullptr);
+    ~FramebufferObjectItem() override;
+
+    Renderer* createRenderer() const override;
+
+    Viewer3dModel* model() const { return m_model; }
+    void setModel(Viewer3dModel* model);
+    SelectionDataModel* selectionModel() const { return m_selection; }
+    void setSelectionModel(SelectionDataModel* selection);
+    bool interactive() const { return m_interactive; }
+    void setInteractive(bool interactive);
+
+signals:
+    void modelChanged();
+    void selectionModelChanged();
+    void interactiveChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QSize pixelSize() const;
+
+    QPointer<Viewer3dModel> m_model;
+    QPointer<SelectionDataModel> m_selection;
+    bool m_interactive = true;
+    QPointF m_pressPosition;
+    QPointF m_lastPosition;
+    bool m_dragged = false;
+};
+
+} // namespace korv

@@ -1,0 +1,263 @@
+#include "SceneRenderer_p.h"
+
+#include "ViewerLog_p.h"
+
+#include <QFile>
+#include <QOpenGLBuffer>
+#include <QOpenGLFunctions>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLVertexArrayObject>
+
+namespace korv {
+
+namespace {
+
+constexpr GLenum ProgramPointSize = 0x8642; // GL_PROGRAM_POINT_SIZE
+constexpr int PositionLocation = 0;
+constexpr int NormalLocation = 1;
+constexpr int ColorLocation = 2;
+constexpr float MarkerPixels = 12.0f;
+
+// Lines and markers: one colour, sizes in pixels.
+const char* const PlainVertex = "#version 130\n"
+                                "in vec3 vertexPosition;\n"
+                                "uniform mat4 mvp;\n"
+                                "uniform float pixelSize;\n"
+                                "void main()\n"
+                                "{\n"
+                                "    gl_Position = mvp * vec4(vertexPosition, 1.0);\n"
+                                "    gl_PointSize = pixelSize;\n"
+                                "}\n";
+const char* const PlainFragment = "#version 130\n"
+                                  "uniform vec3 finalColor;\n"
+                                  "out vec4 fragColor;\n"
+                                  "void main()\n"
+                                  "{\n"
+                                  "    fragColor = vec4(finalColor, 1.0);\n"
+                                  "}\n";
+
+QString shaderSource(const QString& name)
+{
+    QFile file(QStringLiteral(":/viewer/data/") + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(viewerLog) << "Shader source not found:" << file.fileName();
+        return QString();
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+std::unique_ptr<QOpenGLShaderProgram> buildProgram(const QString& vertex, const QString& fragment,
+                                                   const QString& name)
+{
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    if (vertex.isEmpty() || fragment.isEmpty()
+        || !program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex)
+        || !program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment)) {
+        qCWarning(viewerLog) << "Could not compile the" << name << "shaders:" << program->log();
+        return nullptr;
+    }
+    program->bindAttributeLocation("vertexPosition", PositionLocation);
+    program->bindAttributeLocation("vertexNormal", NormalLocation);
+    program->bindAttributeLocation("vertexColor", ColorLocation);
+    if (!program->link()) {
+        qCWarning(viewerLog) << "Could not link the" << name << "shaders:" << program->log();
+        return nullptr;
+    }
+    return program;
+}
+
+void setColor(QOpenGLShaderProgram& program, const QColor& color)
+{
+    program.setUniformValue("finalColor", QVector3D(float(color.redF()), float(color.greenF()), float(color.blueF())));
+}
+
+} // namespace
+
+const QColor SceneRenderer::Background = QColor(26, 31, 46);
+
+QMatrix4x4 SceneFrame::projection(const QSize& size) const
+{
+    const float aspect = size.height() > 0 ? float(size.width()) / float(size.height()) : 1.0f;
+    QMatrix4x4 projection;
+    if (orthographic) {
+        const float halfHeight = orthographicHeight / 2.0f;
+        projection.ortho(-halfHeight * aspect, halfHeight * aspect, -halfHeight, halfHeight, nearPlane, farPlane);
+    } else {
+        projection.perspective(fieldOfViewDeg, aspect, nearPlane, farPlane);
+    }
+    return projection;
+}
+
+struct SceneRenderer::Private : QOpenGLFunctions
+{
+    bool initialised = false;
+    std::unique_ptr<QOpenGLShaderProgram> sprites;
+    std::unique_ptr<QOpenGLShaderProgram> discs;
+    std::unique_ptr<QOpenGLShaderProgram> plain;
+    QOpenGLVertexArrayObject vao;
+    std::vector<std::unique_ptr<QOpenGLBuffer>> cloudBuffers;
+    QOpenGLBuffer lineBuffer{QOpenGLBuffer::VertexBuffer};
+    std::vector<std::pair<int, int>> lineRanges; // first vertex, count
+    std::pair<int, int> markerRange{0, 0};
+    const SceneGeometry* uploaded = nullptr;
+    quint64 uploadedGeneration = 0;
+
+    void initialise()
+    {
+        initialised = true;
+        initializeOpenGLFunctions();
+        vao.create();
+        sprites = buildProgram(shaderSource(QStringLiteral("pointcloud.vert")),
+                               shaderSource(QStringLiteral("pointcloud.frag")), QStringLiteral("point cloud"));
+        discs = buildProgram(shaderSource(QStringLiteral("surfel.vert")), shaderSource(QStringLiteral("surfel.frag")),
+                             QStringLiteral("surfel"));
+        plain = buildProgram(QString::fromLatin1(PlainVertex), QString::fromLatin1(PlainFragment),
+                             QStringLiteral("line"));
+    }
+
+    void upload(const SceneGeometry& geometry)
+    {
+        if (uploaded == &geometry && uploadedGeneration == geometry.generation)
+            return;
+        uploaded = &geometry;
+        uploadedGeneration = geometry.generation;
+        cloudBuffers.clear();
+        for (const SceneGeometry::Cloud& cloud : geometry.clouds) {
+            auto buffer = std::make_unique<QOpenGLBuffer>(QOpenGLBuffer::VertexBuffer);
+            buffer->create();
+            buffer->bind();
+            buffer->allocate(cloud.xyz.data(), int(cloud.xyz.size() * sizeof(float)));
+            cloudBuffers.push_back(std::move(buffer));
+        }
+        std::vector<float> all;
+        lineRanges.clear();
+        for (const SceneGeometry::Line& line : geometry.lines) {
+            lineRanges.emplace_back(int(all.size() / 3), int(line.xyz.size() / 3));
+            all.insert(all.end(), line.xyz.begin(), line.xyz.end());
+        }
+        markerRange = {int(all.size() / 3), int(geometry.markers.size() / 3)};
+        all.insert(all.end(), geometry.markers.begin(), geometry.markers.end());
+        if (!lineBuffer.isCreated())
+            lineBuffer.create();
+        lineBuffer.bind();
+        lineBuffer.allocate(all.data(), int(all.size() * sizeof(float)));
+        lineBuffer.release();
+    }
+
+    void bindPositions(QOpenGLBuffer& buffer)
+    {
+        buffer.bind();
+        glEnableVertexAttribArray(PositionLocation);
+        glVertexAttribPointer(PositionLocation, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    }
+
+    void drawClouds(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
+                    const QSize& size)
+    {
+        // Discs need a perspective ray through each fragment; an orthographic
+        // camera draws sprites.
+        QOpenGLShaderProgram* program = frame.discs && !frame.orthographic && discs ? discs.get() : sprites.get();
+        if (!program)
+            return;
+        QMatrix4x4 viewport;
+        viewport(0, 0) = float(size.width()) / 2.0f;
+        viewport(0, 3) = float(size.width()) / 2.0f;
+        viewport(1, 1) = float(size.height()) / 2.0f;
+        viewport(1, 3) = float(size.height()) / 2.0f;
+        viewport(2, 2) = 0.5f;
+        viewport(2, 3) = 0.5f;
+        program->bind();
+        program->setUniformValue("modelView", frame.view);
+        program->setUniformValue("viewMatrix", frame.view);
+        program->setUniformValue("mvp", projection * frame.view);
+        program->setUniformValue("projectionMatrix", projection);
+        program->setUniformValue("inverseProjectionMatrix", projection.inverted());
+        program->setUniformValue("viewportMatrix", viewport);
+        program->setUniformValue("modelViewNormal", frame.view.normalMatrix());
+        program->setUniformValue("nearPlane", frame.nearPlane);
+        program->setUniformValue("farPlane", frame.farPlane);
+        program->setUniformValue("width", float(size.width()));
+        program->setUniformValue("height", float(size.height()));
+        program->setUniformValue("fieldOfViewVertical", frame.fieldOfViewDeg);
+        program->setUniformValue("fieldOfView",
+                                 frame.fieldOfViewDeg * float(size.width()) / float(qMax(1, size.height())));
+        setColor(*program, Qt::white);
+        // Point clouds carry no normals: every point faces the camera.
+        glDisableVertexAttribArray(NormalLocation);
+        glVertexAttrib3f(NormalLocation, frame.towardCamera.x(), frame.towardCamera.y(), frame.towardCamera.z());
+        glDisableVertexAttribArray(ColorLocation);
+        glVertexAttrib3f(ColorLocation, 1.0f, 1.0f, 1.0f);
+        for (size_t i = 0; i < geometry.clouds.size(); ++i) {
+            const int count = int(geometry.clouds[i].xyz.size() / 3);
+            if (count == 0)
+                continue;
+            program->setUniformValue("pointSize", geometry.clouds[i].pointSize);
+            bindPositions(*cloudBuffers[i]);
+            glDrawArrays(GL_POINTS, 0, count);
+        }
+        program->release();
+    }
+
+    void drawLines(const SceneGeometry& geometry, const QMatrix4x4& mvp)
+    {
+        if (!plain || (lineRanges.empty() && markerRange.second == 0))
+            return;
+        plain->bind();
+        plain->setUniformValue("mvp", mvp);
+        plain->setUniformValue("pixelSize", MarkerPixels);
+        bindPositions(lineBuffer);
+        for (size_t i = 0; i < lineRanges.size(); ++i) {
+            setColor(*plain, geometry.lines[i].color);
+            glDrawArrays(GL_LINE_STRIP, lineRanges[i].first, lineRanges[i].second);
+        }
+        if (markerRange.second > 0) {
+            setColor(*plain, QColor(255, 140, 0));
+            glDrawArrays(GL_POINTS, markerRange.first, markerRange.second);
+        }
+        plain->release();
+    }
+};
+
+SceneRenderer::SceneRenderer() : d(std::make_unique<Private>()) {}
+
+SceneRenderer::~SceneRenderer() = default;
+
+bool SceneRenderer::render(const SceneFrame& frame, const QSize& size)
+{
+    if (!d->initialised)
+        d->initialise();
+    d->glViewport(0, 0, size.width(), size.height());
+    d->glClearColor(float(Background.redF()), float(Background.greenF()), float(Background.blueF()), 1.0f);
+    d->glClearDepthf(1.0f);
+    d->glDepthMask(GL_TRUE);
+    d->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!d->sprites || !d->plain)
+        return false;
+    if (!frame.geometry || size.isEmpty())
+        return true;
+    const SceneGeometry& geometry = *frame.geometry;
+    d->vao.bind();
+    d->upload(geometry);
+    d->glEnable(ProgramPointSize);
+    d->glDisable(GL_BLEND);
+    d->glDisable(GL_CULL_FACE);
+    d->glEnable(GL_DEPTH_TEST);
+    d->glDepthFunc(GL_LESS);
+    const QMatrix4x4 projection = frame.projection(size);
+    if (frame.seeThrough) {
+        d->glDepthMask(GL_FALSE);
+        d->drawClouds(frame, geometry, projection, size);
+        d->glDepthMask(GL_TRUE);
+    } else {
+        d->drawClouds(frame, geometry, projection, size);
+    }
+    d->drawLines(geometry, projection * frame.view);
+    d->glDisableVertexAttribArray(PositionLocation);
+    d->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    d->vao.release();
+    d->glDisable(ProgramPointSize);
+    d->glDisable(GL_DEPTH_TEST);
+    return true;
+}
+
+} // namespace korv

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <viewer/viewer_export.h>
+
+#include <QColor>
+#include <QMatrix4x4>
+#include <QSize>
+#include <QVector3D>
+
+#include <memory>
+#include <vector>
+
+class QOpenGLShaderProgram;
+
+namespace korv {
+
+/// What is drawn, built by the scene model whenever the data, the cut-offs or
+/// the display settings change, and shared read-only with the renderers.
+struct SceneGeometry
+{
+    struct Cloud
+    {
+        std::vector<float> xyz; ///< positions after the cut-offs, three floats a point
+        float pointSize = 1.0f; ///< world units
+    };
+    struct Line
+    {
+        std::vector<float> xyz;
+        QColor color;
+    };
+
+    std::vector<Cloud> clouds;
+    std::vector<Line> lines; ///< trajectories, grid and measurements, drawn as line strips
+    std::vector<float> markers; ///< the drone, drawn as a fixed-size dot
+    quint64 generation = 0;
+};
+
+/// The camera and settings of one frame.
+struct SceneFrame
+{
+    std::shared_ptr<const SceneGeometry> geometry;
+    QMatrix4x4 view;
+    bool orthographic = false;
+    float fieldOfViewDeg = 45.0f;
+    float orthographicHeight = 10.0f; ///< world units spanned by the viewport's height
+    float nearPlane = 0.1f;
+    float farPlane = 1000.0f;
+    bool discs = false; ///< draw the points as discs (surfel shaders) rather than sprites
+    bool seeThrough = false; ///< clouds behind every other object
+    QVector3D towardCamera{0.0f, 0.0f, 1.0f}; ///< world direction toward the camera (the points' normal)
+
+    /// The projection for a viewport of this size.
+    QMatrix4x4 projection(const QSize& size) const;
+};
+
+/// Draws scene frames into the current OpenGL framebuffer with the point
+/// shaders the `Viewer` module carries (":/viewer/data/pointcloud.*" for
+/// sprites, ":/viewer/data/surfel.*" for discs) and a plain line program of
+/// its own. Lives in the thread of the OpenGL context it was made in; the
+/// vertex buffers follow the geometry's generation.
+class VIEWER_EXPORT SceneRenderer
+{
+public:
+    static const QColor Background;
+
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    /// Clears the viewport (size in pixels) and draws the frame. A context
+    /// must be current; the shaders are built on first use (false, with a
+    /// warning, when they cannot be).
+    bool render(const SceneFrame& frame, const QSize& size);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace korv

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <viewer/viewer_export.h>
+
+#include <QObject>
+#include <QString>
+#include <QVector3D>
+#include <QVector>
+
+namespace korv {
+
+/// One measured value as the readout shows it: the number as text (two
+/// decimals) and its unit.
+class VIEWER_EXPORT SelectionValue : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    Q_PROPERTY(QString unit READ unit CONSTANT)
+
+public:
+    SelectionValue(const QString& unit, QObject* parent);
+
+    const QString& text() const { return m_text; }
+    const QString& unit() const { return m_unit; }
+    double value() const { return m_value; }
+    void setValue(double value);
+
+signals:
+    void textChanged();
+
+private:
+    double m_value = 0.0;
+    QString m_text;
+    QString m_unit;
+};
+
+/// What the user measured in the 3D view: the length of the polyline through
+/// the selected points ("m") and the area of the polygon they enclose ("m²",
+/// the size of the polygon's vector area, so a polygon need not lie in a
+/// horizontal plane). Both are 0 until points are selected.
+class VIEWER_EXPORT SelectionDataModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(korv::SelectionValue* selectedDistance READ selectedDistance CONSTANT)
+    Q_PROPERTY(korv::SelectionValue* selectedArea READ selectedArea CONSTANT)
+
+public:
+    explicit SelectionDataModel(QObject* parent = nullptr);
+    ~SelectionDataModel() override;
+
+    SelectionValue* selectedDistance() const { return m_distance; }
+    SelectionValue* selectedArea() const { return m_area; }
+
+    /// Measures the points: the distance along them, and the area when there
+    /// are three or more (the polygon is closed from the last to the first).
+    void setSelectedPoints(const QVector<QVector3D>& points);
+
+    static double polylineLength(const QVector<QVector3D>& points);
+    static double polygonArea(const QVector<QVector3D>& points);
+
+private:
+    SelectionValue* m_distance;
+    SelectionValue* m_area;
+};
+
+} // namespace korv

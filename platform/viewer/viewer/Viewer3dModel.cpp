@@ -1,0 +1,802 @@
+#include "Viewer3dModel.h"
+
+#include "SceneRenderer_p.h"
+#include "SelectionDataModel.h"
+#include "ViewerLog_p.h"
+
+#include <mission/IPointOfInterest.h>
+#include <mission/MapManager.h>
+#include <mission/MapViewData.h>
+#include <mission/VisualParameters.h>
+#include <robot/IRobot.h>
+#include <scenedata/LasLoader.h>
+#include <scenedata/MapData.h>
+#include <scenedata/PcdLoader.h>
+#include <scenedata/PointCloudData.h>
+#include <scenedata/TrajectoryData.h>
+
+#include <QFileInfo>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QSaveFile>
+#include <QtMath>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+namespace korv {
+
+namespace {
+
+constexpr float PickRadiusPixels = 10.0f;
+constexpr float FieldOfViewDeg = 45.0f;
+
+std::atomic<quint64> nextGeneration{1};
+
+QColor measureColor()
+{
+    return QColor(255, 220, 0);
+}
+
+} // namespace
+
+struct Viewer3dModel::OffscreenTarget
+{
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    std::unique_ptr<QOpenGLFramebufferObject> fbo;
+    std::unique_ptr<SceneRenderer> renderer;
+};
+
+Viewer3dModel::Viewer3dModel(QObject* parent)
+    : QObject(parent), m_cutoffTimeMax(std::numeric_limits<double>::max())
+{
+    rebuild();
+}
+
+Viewer3dModel::~Viewer3dModel()
+{
+    if (m_offscreen && m_offscreen->context.makeCurrent(&m_offscreen->surface)) {
+        m_offscreen->renderer.reset();
+        m_offscreen->fbo.reset();
+        m_offscreen->context.doneCurrent();
+    }
+}
+
+template <typename T>
+void Viewer3dModel::assign(T& member, const T& value, void (Viewer3dModel::*changed)(), bool redraw)
+{
+    if (member == value)
+        return;
+    member = value;
+    if (redraw)
+        rebuild();
+    emit(this->*changed)();
+}
+
+// --- the scene ---------------------------------------------------------------
+
+void Viewer3dModel::setMaps(MapManager* maps)
+{
+    if (m_maps == maps)
+        return;
+    if (m_maps) {
+        disconnect(m_maps, nullptr, this, nullptr);
+        for (MapData* map : m_maps->maps())
+            unwatchMap(map);
+    }
+    m_clouds.clear();
+    m_maps = maps;
+    if (maps) {
+        connect(maps, &MapManager::mapAdded, this, [this](MapData* map) {
+            watchMap(map);
+            rebuild();
+        });
+        connect(maps, &MapManager::mapRemoved, this, [this](MapData* map) {
+            unwatchMap(map);
+            rebuild();
+        });
+        connect(maps, &QObject::destroyed, this, [this] {
+            m_clouds.clear();
+            rebuild();
+        });
+        for (MapData* map : maps->maps())
+            watchMap(map);
+    }
+    rebuild();
+}
+
+void Viewer3dModel::watchMap(MapData* map)
+{
+    for (PointCloudData* cloud : map->pointClouds())
+        loadCloud(cloud);
+    connect(map, &MapData::pointCloudAdded, this, [this](PointCloudData* cloud) {
+        loadCloud(cloud);
+        rebuild();
+    });
+    connect(map, &MapData::pointCloudRemoved, this, [this](const PointCloudData* cloud) {
+        m_clouds.remove(cloud);
+        rebuild();
+    });
+    connect(map, &MapData::trajectoryAdded, this, &Viewer3dModel::rebuild);
+    connect(map, &MapData::trajectoryRemoved, this, &Viewer3dModel::rebuild);
+    connect(map, &MapElementData::modified, this, &Viewer3dModel::rebuild);
+    // A map that dies takes its clouds along, and each cloud leaves the
+    // scene as it goes (loadCloud).
+}
+
+void Viewer3dModel::unwatchMap(MapData* map)
+{
+    disconnect(map, nullptr, this, nullptr);
+    for (PointCloudData* cloud : map->pointClouds()) {
+        disconnect(cloud, nullptr, this, nullptr);
+        m_clouds.remove(cloud);
+    }
+}
+
+void Viewer3dModel::loadCloud(PointCloudData* cloud)
+{
+    const QString suffix = QFileInfo(cloud->pcFile()).suffix().toLower();
+    QList<ColoredDataPoint> points;
+    if (suffix == QLatin1String("las"))
+        points = LasLoader::decode(cloud->pcFile(), nullptr);
+    else
+        points = PcdLoader::decode(cloud->pcFile(), nullptr, {}, QQuaternion());
+    Cloud loaded;
+    loaded.positions.reserve(points.size());
+    loaded.times.reserve(points.size());
+    for (const ColoredDataPoint& point : points) {
+        loaded.positions.append(point.v());
+        loaded.times.append(float(point.timeRecorded().value(sec)));
+    }
+    qCDebug(viewerLog) << "Point cloud" << cloud->pcFile() << "holds" << points.size() << "points";
+    m_clouds.insert(cloud, std::move(loaded));
+    connect(cloud, &MapElementData::modified, this, &Viewer3dModel::rebuild, Qt::UniqueConnection);
+    connect(cloud, &QObject::destroyed, this, [this, cloud] {
+        m_clouds.remove(cloud);
+        rebuild();
+    });
+}
+
+void Viewer3dModel::setMapView(MapViewData* mapView)
+{
+    if (m_mapView)
+        disconnect(m_mapView, nullptr, this, nullptr);
+    m_mapView = mapView;
+    if (mapView) {
+        connect(mapView, &MapViewData::showGridChanged, this, &Viewer3dModel::rebuild);
+        connect(mapView, &MapViewData::gridSizeChanged, this, &Viewer3dModel::rebuild);
+        connect(mapView, &QObject::destroyed, this, &Viewer3dModel::rebuild, Qt::QueuedConnection);
+    }
+    rebuild();
+}
+
+void Viewer3dModel::setPois(PointOfInterestManager* pois)
+{
+    m_pois = pois;
+}
+
+void Viewer3dModel::setRobot(IRobot* robot)
+{
+    m_robot = robot;
+    rebuild();
+}
+
+void Viewer3dModel::setVisualParameters(VisualParameters* parameters)
+{
+    m_visualParameters = parameters;
+}
+
+void Viewer3dModel::setSceneId(const QString& id)
+{
+    assign(m_sceneId, id, &Viewer3dModel::sceneIdChanged, false);
+}
+
+void Viewer3dModel::setRobotLogTime(const Time& time)
+{
+    m_robotLogTime = time;
+    followDrone();
+    rebuild();
+}
+
+void Viewer3dModel::setSelectionModel(SelectionDataModel* selection)
+{
+    m_selection = selection;
+    reportMeasure();
+}
+
+// --- geometry ----------------------------------------------------------------
+
+void Viewer3dModel::updateBounds()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    QVector3D low(inf, inf, inf);
+    QVector3D high(-inf, -inf, -inf);
+    auto take = [&](const QVector3D& v) {
+        low = QVector3D(qMin(low.x(), v.x()), qMin(low.y(), v.y()), qMin(low.z(), v.z()));
+        high = QVector3D(qMax(high.x(), v.x()), qMax(high.y(), v.y()), qMax(high.z(), v.z()));
+    };
+    for (const Cloud& cloud : m_clouds)
+        for (const QVector3D& v : cloud.positions)
+            take(v);
+    if (m_maps) {
+        for (const MapData* map : m_maps->maps())
+            for (const TrajectoryData* trajectory : map->trajectories())
+                for (const TrajectoryPoint& point : trajectory->points())
+                    take(point.v());
+    }
+    if (low.x() > high.x()) {
+        low = QVector3D();
+        high = QVector3D();
+    }
+    m_boundsMin = low;
+    m_boundsMax = high;
+}
+
+double Viewer3dModel::heightAt(double percent) const
+{
+    const double f = percent / 100.0;
+    return double(m_boundsMin.z()) * (1.0 - f) + double(m_boundsMax.z()) * f;
+}
+
+double Viewer3dModel::percentAt(double metres) const
+{
+    const double span = double(m_boundsMax.z()) - double(m_boundsMin.z());
+    if (span <= 0.0)
+        return metres <= double(m_boundsMin.z()) ? 0.0 : 100.0;
+    return (metres - double(m_boundsMin.z())) / span * 100.0;
+}
+
+void Viewer3dModel::rebuild()
+{
+    const QVector3D oldMin = m_boundsMin;
+    const QVector3D oldMax = m_boundsMax;
+    updateBounds();
+    const bool boundsChanged = oldMin != m_boundsMin || oldMax != m_boundsMax;
+
+    auto geometry = std::make_shared<SceneGeometry>();
+    geometry->generation = nextGeneration++;
+    const double zLow = cutoffHeightMin();
+    const double zHigh = cutoffHeightMax();
+    auto shown = [&](const QVector3D& v, double t) {
+        return !(m_cutoffTimeMin > t || t > m_cutoffTimeMax || zLow > double(v.z()) || double(v.z()) > zHigh);
+    };
+    const int stride = m_detailLevels ? qMax(1, qRound(100.0 / qMax(1, m_quality))) : 1;
+    const float scale = float(m_pointSizeScale) / 100.0f;
+    if (m_maps) {
+        for (const MapData* map : m_maps->maps()) {
+            if (!map->isActive())
+                continue;
+            for (const PointCloudData* cloudData : map->pointClouds()) {
+                const auto found = m_clouds.constFind(cloudData);
+                if (!cloudData->isActive() || found == m_clouds.constEnd())
+                    continue;
+                SceneGeometry::Cloud cloud;
+                cloud.pointSize = cloudData->pointSize() * scale;
+                const Cloud& source = found.value();
+                cloud.xyz.reserve(size_t(source.positions.size() / stride) * 3 + 3);
+                for (int i = 0; i < source.positions.size(); i += stride) {
+                    const QVector3D& v = source.positions[i];
+                    if (!shown(v, double(source.times[i])))
+                        continue;
+                    cloud.xyz.insert(cloud.xyz.end(), {v.x(), v.y(), v.z()});
+                }
+                geometry->clouds.push_back(std::move(cloud));
+            }
+            for (const TrajectoryData* trajectory : map->trajectories()) {
+                if (!trajectory->isActive())
+                    continue;
+                SceneGeometry::Line line;
+                line.color = trajectory->pointColor();
+                for (const TrajectoryPoint& point : trajectory->points()) {
+                    if (shown(point.v(), point.timeStamp().value(sec)))
+                        line.xyz.insert(line.xyz.end(), {point.v().x(), point.v().y(), point.v().z()});
+                }
+                geometry->lines.push_back(std::move(line));
+            }
+        }
+    }
+    if (m_mapView && m_mapView->showGrid() && m_mapView->gridSize() > 0 && m_boundsMin != m_boundsMax) {
+        const float step = float(m_mapView->gridSize());
+        const float x0 = std::floor(m_boundsMin.x() / step) * step;
+        const float x1 = std::ceil(m_boundsMax.x() / step) * step;
+        const float y0 = std::floor(m_boundsMin.y() / step) * step;
+        const float y1 = std::ceil(m_boundsMax.y() / step) * step;
+        const float z = m_boundsMin.z();
+        const QColor gridColor(90, 96, 110);
+        for (float x = x0; x <= x1 + step / 2; x += step)
+            geometry->lines.push_back({{x, y0, z, x, y1, z}, gridColor});
+        for (float y = y0; y <= y1 + step / 2; y += step)
+            geometry->lines.push_back({{x0, y, z, x1, y, z}, gridColor});
+    }
+    auto addMeasure = [&](const QVector<QVector3D>& points, bool closed) {
+        SceneGeometry::Line line;
+        line.color = measureColor();
+        for (const QVector3D& v : points)
+            line.xyz.insert(line.xyz.end(), {v.x(), v.y(), v.z()});
+        if (closed && points.size() > 2)
+            line.xyz.insert(line.xyz.end(), {points[0].x(), points[0].y(), points[0].z()});
+        geometry->lines.push_back(std::move(line));
+    };
+    for (const QVector<QVector3D>& saved : m_savedMeasures)
+        addMeasure(saved, saved.size() > 2);
+    addMeasure(m_measure, m_measurementMode == AreaMeasurement);
+    QVector3D drone;
+    QQuaternion orientation;
+    if (m_showDrone && m_robot && dronePose(drone, orientation))
+        geometry->markers = {drone.x(), drone.y(), drone.z()};
+    m_geometry = geometry;
+
+    if (boundsChanged) {
+        if (!m_cameraFitted && m_boundsMin != m_boundsMax) {
+            m_cameraFitted = true;
+            setCameraTop();
+        }
+        emit cutoffHeightChanged();
+    }
+    emit sceneChanged();
+}
+
+int Viewer3dModel::visiblePointCount() const
+{
+    size_t count = 0;
+    for (const SceneGeometry::Cloud& cloud : m_geometry->clouds)
+        count += cloud.xyz.size() / 3;
+    return int(count);
+}
+
+// --- cut-offs and display settings --------------------------------------------
+
+void Viewer3dModel::setCutoffTimeMinSec(double seconds)
+{
+    assign(m_cutoffTimeMin, seconds, &Viewer3dModel::cutoffTimeChanged, true);
+}
+
+void Viewer3dModel::setCutoffTimeMaxSec(double seconds)
+{
+    assign(m_cutoffTimeMax, seconds, &Viewer3dModel::cutoffTimeChanged, true);
+}
+
+double Viewer3dModel::cutoffHeightMin() const
+{
+    return heightAt(m_heightPercentMin);
+}
+
+double Viewer3dModel::cutoffHeightMax() const
+{
+    return heightAt(m_heightPercentMax);
+}
+
+void Viewer3dModel::setCutoffHeightMin(double metres)
+{
+    setCutoffHeightPercentMin(percentAt(metres));
+}
+
+void Viewer3dModel::setCutoffHeightMax(double metres)
+{
+    setCutoffHeightPercentMax(percentAt(metres));
+}
+
+void Viewer3dModel::setCutoffHeightPercentMin(double percent)
+{
+    assign(m_heightPercentMin, percent, &Viewer3dModel::cutoffHeightChanged, true);
+}
+
+void Viewer3dModel::setCutoffHeightPercentMax(double percent)
+{
+    assign(m_heightPercentMax, percent, &Viewer3dModel::cutoffHeightChanged, true);
+}
+
+QString Viewer3dModel::cutoffHeightMinText() const
+{
+    return QStringLiteral("%1 m").arg(cutoffHeightMin(), 0, 'f', 2);
+}
+
+QString Viewer3dModel::cutoffHeightMaxText() const
+{
+    return QStringLiteral("%1 m").arg(cutoffHeightMax(), 0, 'f', 2);
+}
+
+void Viewer3dModel::setManualFlightAlign(bool align)
+{
+    assign(m_manualFlightAlign, align, &Viewer3dModel::manualFlightAlignChanged, false);
+}
+
+void Viewer3dModel::setShadingType(int type)
+{
+    assign(m_shadingType, type, &Viewer3dModel::shadingTypeChanged, false);
+    emit sceneChanged();
+}
+
+void Viewer3dModel::setColorType(int type)
+{
+    assign(m_colorType, type, &Viewer3dModel::colorTypeChanged, false);
+}
+
+void Viewer3dModel::setPointSizeScalePercent(int percent)
+{
+    assign(m_pointSizeScale, percent, &Viewer3dModel::pointSizeScalePercentChanged, true);
+}
+
+void Viewer3dModel::setSeeThroughPoints(bool seeThrough)
+{
+    assign(m_seeThrough, seeThrough, &Viewer3dModel::seeThroughPointsChanged, false);
+    emit sceneChanged();
+}
+
+void Viewer3dModel::setShowPois(bool show)
+{
+    assign(m_showPois, show, &Viewer3dModel::showPoisChanged, false);
+}
+
+void Viewer3dModel::setShowDrone(bool show)
+{
+    assign(m_showDrone, show, &Viewer3dModel::showDroneChanged, true);
+}
+
+void Viewer3dModel::setDetailLevelsChecked(bool checked)
+{
+    assign(m_detailLevels, checked, &Viewer3dModel::detailLevelsCheckedChanged, true);
+}
+
+void Viewer3dModel::setPointCloudQualityPercent(int percent)
+{
+    assign(m_quality, qBound(1, percent, 100), &Viewer3dModel::pointCloudQualityPercentChanged, true);
+}
+
+// --- camera ------------------------------------------------------------------
+
+void Viewer3dModel::fitCamera(const QVector3D& direction, const QVector3D& up)
+{
+    const QVector3D center = (m_boundsMin + m_boundsMax) / 2.0f;
+    const float radius = qMax(1.0f, (m_boundsMax - m_boundsMin).length() / 2.0f);
+    const float distance = radius / std::sin(qDegreesToRadians(FieldOfViewDeg / 2.0f)) * 1.1f;
+    m_camera.center = center;
+    m_camera.eye = center - direction.normalized() * distance;
+    m_camera.up = up;
+    m_orthographicHeight = radius * 2.2f;
+    emit cameraChanged();
+    emit sceneChanged();
+}
+
+void Viewer3dModel::setCameraTop()
+{
+    fitCamera(QVector3D(0, 0, -1), QVector3D(0, 1, 0));
+}
+
+void Viewer3dModel::setCameraFront()
+{
+    fitCamera(QVector3D(-1, 0, 0), QVector3D(0, 0, 1));
+}
+
+void Viewer3dModel::setCameraSide()
+{
+    fitCamera(QVector3D(0, 1, 0), QVector3D(0, 0, 1));
+}
+
+void Viewer3dModel::setCameraOrthographic(bool orthographic)
+{
+    if (m_orthographic == orthographic)
+        return;
+    m_orthographic = orthographic;
+    m_orthographicHeight = qMax(1.0f, (m_camera.eye - m_camera.center).length()
+                                          * 2.0f * std::tan(qDegreesToRadians(FieldOfViewDeg / 2.0f)));
+    emit cameraChanged();
+    emit sceneChanged();
+}
+
+void Viewer3dModel::setCameraMode(int mode)
+{
+    if (mode == m_cameraMode)
+        return;
+    m_cameraMode = mode;
+    followDrone();
+    emit cameraModeChanged();
+}
+
+bool Viewer3dModel::dronePose(QVector3D& position, QQuaternion& orientation) const
+{
+    if (!m_maps || !m_robotLogTime.isValid())
+        return false;
+    for (const MapData* map : m_maps->maps()) {
+        for (const TrajectoryData* trajectory : map->trajectories()) {
+            if (trajectory->points().isEmpty())
+                continue;
+            const TrajectoryPoint pose = trajectory->points().valueAt(m_robotLogTime, TimeVector<TrajectoryPoint>::Nearest);
+            position = pose.v();
+            orientation = pose.q();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Viewer3dModel::followDrone()
+{
+    QVector3D position;
+    QQuaternion orientation;
+    if (m_cameraMode == 0 || !dronePose(position, orientation))
+        return;
+    if (m_cameraMode == 1) {
+        const QVector3D offset = m_camera.eye - m_camera.center;
+        m_camera.center = position;
+        m_camera.eye = position + offset;
+    } else {
+        m_camera.eye = position;
+        m_camera.center = position + orientation.rotatedVector(QVector3D(1, 0, 0));
+        m_camera.up = orientation.rotatedVector(QVector3D(0, 0, 1));
+    }
+    emit cameraChanged();
+}
+
+QMatrix4x4 Viewer3dModel::viewMatrix() const
+{
+    QMatrix4x4 view;
+    view.lookAt(m_camera.eye, m_camera.center, m_camera.up);
+    return view;
+}
+
+SceneFrame Viewer3dModel::frame() const
+{
+    SceneFrame frame;
+    frame.geometry = m_geometry;
+    frame.view = viewMatrix();
+    frame.orthographic = m_orthographic;
+    frame.fieldOfViewDeg = FieldOfViewDeg;
+    frame.orthographicHeight = m_orthographicHeight;
+    const float radius = qMax(1.0f, (m_boundsMax - m_boundsMin).length() / 2.0f);
+    const float distance = (m_camera.eye - (m_boundsMin + m_boundsMax) / 2.0f).length();
+    frame.farPlane = distance + radius * 4.0f;
+    frame.nearPlane = qMax(0.01f, frame.farPlane / 10000.0f);
+    frame.discs = m_shadingType != 0;
+    frame.seeThrough = m_seeThrough;
+    frame.towardCamera = (m_camera.eye - m_camera.center).normalized();
+    return frame;
+}
+
+QMatrix4x4 Viewer3dModel::projectionMatrix(const QSize& size) const
+{
+    return frame().projection(size);
+}
+
+QPointF Viewer3dModel::projectToPixel(const QVector3D& world, const QSize& size) const
+{
+    const QVector4D clip = projectionMatrix(size) * viewMatrix() * QVector4D(world, 1.0f);
+    if (clip.w() <= 0.0f)
+        return QPointF();
+    const float x = (clip.x() / clip.w() + 1.0f) / 2.0f * float(size.width());
+    const float y = (1.0f - clip.y() / clip.w()) / 2.0f * float(size.height());
+    return QPointF(x, y);
+}
+
+void Viewer3dModel::panCamera(const QPointF& deltaPixels, const QSize& size)
+{
+    const QVector3D forward = (m_camera.center - m_camera.eye).normalized();
+    const QVector3D right = QVector3D::crossProduct(forward, m_camera.up).normalized();
+    const QVector3D up = QVector3D::crossProduct(right, forward);
+    const float worldPerPixel = (m_orthographic ? m_orthographicHeight
+                                                : (m_camera.center - m_camera.eye).length() * 2.0f
+                                                      * std::tan(qDegreesToRadians(FieldOfViewDeg / 2.0f)))
+        / float(qMax(1, size.height()));
+    const QVector3D shift = (-right * float(deltaPixels.x()) + up * float(deltaPixels.y())) * worldPerPixel;
+    m_camera.eye += shift;
+    m_camera.center += shift;
+    emit cameraChanged();
+    emit sceneChanged();
+}
+
+void Viewer3dModel::orbitCamera(const QPointF& deltaPixels, bool aroundFocalPoint)
+{
+    const QVector3D forward = (m_camera.center - m_camera.eye).normalized();
+    const QVector3D right = QVector3D::crossProduct(forward, m_camera.up).normalized();
+    const QQuaternion turn = QQuaternion::fromAxisAndAngle(QVector3D(0, 0, 1), -float(deltaPixels.x()) * 0.3f)
+        * QQuaternion::fromAxisAndAngle(right, -float(deltaPixels.y()) * 0.3f);
+    if (aroundFocalPoint)
+        m_camera.eye = m_camera.center + turn.rotatedVector(m_camera.eye - m_camera.center);
+    else
+        m_camera.center = m_camera.eye + turn.rotatedVector(m_camera.center - m_camera.eye);
+    m_camera.up = turn.rotatedVector(m_camera.up);
+    emit cameraChanged();
+    emit sceneChanged();
+}
+
+void Viewer3dModel::moveCamera(float forward, float right)
+{
+    const QVector3D ahead = (m_camera.center - m_camera.eye).normalized();
+    const QVector3D side = QVector3D::crossProduct(ahead, m_camera.up).normalized();
+    const float step = qMax(0.1f, (m_boundsMax - m_boundsMin).length() / 50.0f);
+    const QVector3D shift = (ahead * forward + side * right) * step;
+    m_camera.eye += shift;
+    m_camera.center += shift;
+    emit cameraChanged();
+    emit sceneChanged();
+}
+
+void Viewer3dModel::dolly(float steps)
+{
+    const QVector3D offset = m_camera.eye - m_camera.center;
+    const float factor = std::pow(0.9f, steps);
+    m_camera.eye = m_camera.center + offset * factor;
+    m_orthographicHeight *= factor;
+    emit cameraChanged();
+    emit sceneChanged();
+}
+
+// --- measurements ------------------------------------------------------------
+
+void Viewer3dModel::setMeasurementMode(int mode)
+{
+    if (mode == m_measurementMode)
+        return;
+    m_measurementMode = mode;
+    m_measure.clear();
+    reportMeasure();
+    rebuild();
+    emit measurementModeChanged();
+}
+
+void Viewer3dModel::setDistanceMeasurementMode(bool on)
+{
+    if (on)
+        setMeasurementMode(DistanceMeasurement);
+    else if (m_measurementMode == DistanceMeasurement)
+        setMeasurementMode(NoMeasurement);
+}
+
+void Viewer3dModel::setAreaMeasurementMode(bool on)
+{
+    if (on)
+        setMeasurementMode(AreaMeasurement);
+    else if (m_measurementMode == AreaMeasurement)
+        setMeasurementMode(NoMeasurement);
+}
+
+void Viewer3dModel::saveMeasure()
+{
+    if (m_measure.isEmpty())
+        return;
+    m_savedMeasures.append(m_measure);
+    m_measure.clear();
+    rebuild();
+}
+
+void Viewer3dModel::resetMeasures()
+{
+    m_measure.clear();
+    m_savedMeasures.clear();
+    reportMeasure();
+    rebuild();
+}
+
+void Viewer3dModel::reportMeasure()
+{
+    if (m_selection)
+        m_selection->setSelectedPoints(m_measurementMode == AreaMeasurement || m_measurementMode == DistanceMeasurement
+                                           ? m_measure
+                                           : QVector<QVector3D>());
+}
+
+bool Viewer3dModel::selectPoint(const QPointF& pixel, const QSize& size)
+{
+    const QMatrix4x4 mvp = projectionMatrix(size) * viewMatrix();
+    float best = PickRadiusPixels * PickRadiusPixels;
+    auto distanceTo = [&](float x, float y, float z) {
+        const QVector4D clip = mvp * QVector4D(x, y, z, 1.0f);
+        if (clip.w() <= 0.0f)
+            return std::numeric_limits<float>::infinity();
+        const float px = (clip.x() / clip.w() + 1.0f) / 2.0f * float(size.width()) - float(pixel.x());
+        const float py = (1.0f - clip.y() / clip.w()) / 2.0f * float(size.height()) - float(pixel.y());
+        return px * px + py * py;
+    };
+    if (m_measurementMode != NoMeasurement) {
+        bool found = false;
+        QVector3D picked;
+        for (const SceneGeometry::Cloud& cloud : m_geometry->clouds) {
+            for (size_t i = 0; i + 2 < cloud.xyz.size(); i += 3) {
+                const float d = distanceTo(cloud.xyz[i], cloud.xyz[i + 1], cloud.xyz[i + 2]);
+                if (d <= best) {
+                    best = d;
+                    picked = QVector3D(cloud.xyz[i], cloud.xyz[i + 1], cloud.xyz[i + 2]);
+                    found = true;
+                }
+            }
+        }
+        if (!found)
+            return false;
+        m_measure.append(picked);
+        reportMeasure();
+        rebuild();
+        return true;
+    }
+    if (!m_maps)
+        return false;
+    bool found = false;
+    Time time;
+    for (const MapData* map : m_maps->maps()) {
+        for (const TrajectoryData* trajectory : map->trajectories()) {
+            for (const TrajectoryPoint& point : trajectory->points()) {
+                const float d = distanceTo(point.v().x(), point.v().y(), point.v().z());
+                if (d <= best) {
+                    best = d;
+                    time = point.timeStamp();
+                    found = true;
+                }
+            }
+        }
+    }
+    if (found)
+        emit requestSetCurrentTime(time);
+    return found;
+}
+
+// --- drawing into images -------------------------------------------------------
+
+void Viewer3dModel::setViewportSize(const QSize& size)
+{
+    if (!size.isEmpty())
+        m_viewportSize = size;
+}
+
+QImage Viewer3dModel::renderImage(const QSize& size)
+{
+    if (size.isEmpty())
+        return QImage();
+    if (!m_offscreen) {
+        auto target = std::make_unique<OffscreenTarget>();
+        target->surface.create();
+        if (!target->context.create() || !target->context.makeCurrent(&target->surface)) {
+            qCWarning(viewerLog) << "No OpenGL context for drawing the 3D view into an image";
+            return QImage();
+        }
+        target->renderer = std::make_unique<SceneRenderer>();
+        m_offscreen = std::move(target);
+    } else if (!m_offscreen->context.makeCurrent(&m_offscreen->surface)) {
+        qCWarning(viewerLog) << "The 3D view's OpenGL context cannot be made current";
+        return QImage();
+    }
+    if (!m_offscreen->fbo || m_offscreen->fbo->size() != size) {
+        m_offscreen->fbo = std::make_unique<QOpenGLFramebufferObject>(
+            size, QOpenGLFramebufferObject::CombinedDepthStencil);
+    }
+    m_offscreen->fbo->bind();
+    const bool drawn = m_offscreen->renderer->render(frame(), size);
+    QImage image = drawn ? m_offscreen->fbo->toImage(false) : QImage();
+    m_offscreen->fbo->release();
+    m_offscreen->context.doneCurrent();
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+bool Viewer3dModel::writeImage(const QImage& image, const QString& path)
+{
+    if (image.isNull()) {
+        qCWarning(viewerLog) << "Nothing drawn for" << path;
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+        qCWarning(viewerLog) << "Could not write" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool Viewer3dModel::screenshot(const QString& path)
+{
+    if (!writeImage(renderImage(m_viewportSize), path))
+        return false;
+    emit screenshotFinished(path);
+    return true;
+}
+
+bool Viewer3dModel::screenshotThumbnail(const QString& fileName, int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        qCWarning(viewerLog) << "No thumbnail of size" << width << "x" << height;
+        return false;
+    }
+    return writeImage(renderImage(QSize(width, height)), fileName);
+}
+
+} // namespace korv

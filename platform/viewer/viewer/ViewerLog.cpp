@@ -1,0 +1,7 @@
+#include "ViewerLog_p.h"
+
+namespace korv {
+
+Q_LOGGING_CATEGORY(viewerLog, "viewer.default")
+
+} // namespace korv
