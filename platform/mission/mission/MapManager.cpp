@@ -20,6 +20,9 @@ bool MapManager::add(MapData* map)
         return false;
     map->setParent(this);
     m_maps.insert(map->id(), map);
+    // A map asks its owner to remove it (`MapData::remove`); like a map's own
+    // elements, the removal happens on the next pass of the event loop.
+    connect(map, &MapData::removeMe, this, &MapManager::remove, Qt::QueuedConnection);
     emit mapAdded(map);
     return true;
 }
@@ -29,6 +32,7 @@ bool MapManager::remove(const QString& id)
     MapData* map = m_maps.take(id);
     if (!map)
         return false;
+    disconnect(map, &MapData::removeMe, this, &MapManager::remove);
     emit mapRemoved(map);
     map->deleteLater();
     return true;

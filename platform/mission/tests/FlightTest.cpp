@@ -282,6 +282,27 @@ TEST(MapManagerTest, MissingFilesAreReportedWithTheirPaths)
     EXPECT_EQ(MapManager::loadMapFolder(folder.filePath(QStringLiteral("empty")), Time(), false), nullptr);
 }
 
+TEST(MapManagerTest, AMapAskingToBeRemovedGoesOnTheNextPass)
+{
+    MapManager manager;
+    QSignalSpy removed(&manager, &MapManager::mapRemoved);
+    auto* kept = new MapData(QStringLiteral("kept"), QStringLiteral("kept"), true, QMatrix4x4());
+    auto* asking = new MapData(QStringLiteral("asking"), QStringLiteral("asking"), true, QMatrix4x4());
+    ASSERT_TRUE(manager.add(kept));
+    ASSERT_TRUE(manager.add(asking));
+    asking->remove();
+    EXPECT_EQ(manager.maps().size(), 2); // not inside the map's own signal
+    QCoreApplication::processEvents();
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(manager.maps().keys(), QStringList{QStringLiteral("kept")});
+
+    // A map already taken out is no longer listened to.
+    ASSERT_TRUE(manager.remove(QStringLiteral("kept")));
+    kept->remove();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(removed.count(), 2);
+}
+
 TEST(MapManagerTest, MappingRunsReplaceTemporaryMapsByTheFinalOne)
 {
     QTemporaryDir dir;

@@ -50,14 +50,16 @@ TEST(NotificationCenter, ShortTimeOutExpiresAndDefaultNeverDoes)
     QSignalSpy removed(&center, &NotificationCenter::notificationRemoved);
     const auto lasting = note("lasting");
     const auto brief = note("brief", Time(50, korv::msec, true));
+    // Timed from before the notification is added: a busy machine may take
+    // a while between the two calls.
+    QElapsedTimer clock;
+    clock.start();
     center.add(lasting);
     center.add(brief);
     ASSERT_EQ(added.count(), 2);
     EXPECT_EQ(added.at(0).at(0).value<Notification*>(), lasting.data());
     EXPECT_EQ(center.notifications(), QList<QSharedPointer<Notification>>({lasting, brief}));
 
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(removed.wait(2000));
     EXPECT_GE(clock.elapsed(), 40);
     EXPECT_EQ(removed.at(0).at(0).value<Notification*>(), brief.data());

@@ -41,6 +41,14 @@ Command line:
                  increasing times, end the run with ProcessingError type 2
                  and the reason.
 --step-delay     pause between two messages of a scenario (default 0.05 s).
+--app-maps       write the maps as the application loads them: each tracking
+                 sub-map's "pointcloud.pcd" (ASCII PCD) and
+                 "trajectory.traj" in its folder "tracking_map_<i>" before
+                 TrackingComplete names them, and the final map's two files
+                 of the same names at the top of the VIO folder (its
+                 "final_map" then has no "map"). Without it the sub-maps are
+                 only named and the final map is "opti_map_1" with
+                 "pointcloud.ply" and "trajectory.csv".
 
 Output (through veldrapeer): the port on the first line, then one JSON object
 per line:
@@ -76,6 +84,7 @@ def parse_args():
     parser.add_argument("--file-wait", type=float, default=60.0)
     parser.add_argument("--step-delay", type=float, default=0.05)
     parser.add_argument("--slow-seconds", type=float, default=30.0)
+    parser.add_argument("--app-maps", action="store_true")
     return parser.parse_args()
 
 
@@ -150,18 +159,36 @@ def check_inputs(request):
     return True, ""
 
 
+def write_app_map(folder, points):
+    """A point cloud and a trajectory of `points` samples, as the application reads them."""
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "pointcloud.pcd"), "w") as f:
+        f.write("# .PCD v0.7\nVERSION 0.7\nFIELDS x y z rgb\nSIZE 4 4 4 4\nTYPE F F F U\nCOUNT 1 1 1 1\n"
+                "WIDTH %d\nHEIGHT 1\nVIEWPOINT 0 0 0 1 0 0 0\nPOINTS %d\nDATA ascii\n" % (points, points))
+        for i in range(points):
+            f.write("%d 0 1 %d\n" % (i, 0xFF0000 + i))
+    with open(os.path.join(folder, "trajectory.traj"), "w") as f:
+        f.write("t x y z qx qy qz qw\n")
+        for i in range(points):
+            f.write("%d %d 0 0 0 0 0 1\n" % (i, i))
+
+
 def write_maps(request):
     """Tiny map files in the VIO folder; answers the final map as the client reads it."""
     folder = os.path.join(ARGS.vio_folder, "opti_map_1")
-    os.makedirs(folder, exist_ok=True)
+    if request.get("do_calibration") or not ARGS.app_maps:
+        os.makedirs(folder, exist_ok=True)
+    if request.get("do_calibration"):
+        with open(os.path.join(folder, CALIBRATION_NAME), "w") as f:
+            f.write("cam0:\n  T_cam_imu: [1, 0, 0, 0]\n  flight: %s\n" % request.get("flight_uuid", ""))
+    if ARGS.app_maps:
+        write_app_map(ARGS.vio_folder, 3)
+        return {"traj": "trajectory.traj", "pc": "pointcloud.pcd"}
     with open(os.path.join(folder, "trajectory.csv"), "w") as f:
         f.write("0,0,0,0\n1,1,0,0\n")
     with open(os.path.join(folder, "pointcloud.ply"), "w") as f:
         f.write("ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
                 "property float z\nend_header\n0 0 0\n")
-    if request.get("do_calibration"):
-        with open(os.path.join(folder, CALIBRATION_NAME), "w") as f:
-            f.write("cam0:\n  T_cam_imu: [1, 0, 0, 0]\n  flight: %s\n" % request.get("flight_uuid", ""))
     return {"traj": "opti_map_1/trajectory.csv", "pc": "opti_map_1/pointcloud.ply", "map": "opti_map_1"}
 
 
@@ -180,8 +207,14 @@ async def play(ws, request):
         await ws.send(text)
         await asyncio.sleep(ARGS.step_delay)
 
-    sub_maps = [{"traj": "tracking_map_%d/trajectory.csv" % i, "pc": "tracking_map_%d/pointcloud.ply" % i,
-                 "map": "tracking_map_%d" % i} for i in (1, 2)]
+    if ARGS.app_maps:
+        for i in (1, 2):
+            write_app_map(os.path.join(ARGS.vio_folder, "tracking_map_%d" % i), 2)
+        sub_maps = [{"traj": "tracking_map_%d/trajectory.traj" % i, "pc": "tracking_map_%d/pointcloud.pcd" % i,
+                     "map": "tracking_map_%d" % i} for i in (1, 2)]
+    else:
+        sub_maps = [{"traj": "tracking_map_%d/trajectory.csv" % i, "pc": "tracking_map_%d/pointcloud.ply" % i,
+                     "map": "tracking_map_%d" % i} for i in (1, 2)]
     await send(envelope("StartedTracking"))
     await send(envelope("TrackingFailure", {"failure_no": 1, "time": 3.5}))
     await send(envelope("TrackingComplete", {"tracking_map_no": 1, "tracking_sub_maps": sub_maps}))

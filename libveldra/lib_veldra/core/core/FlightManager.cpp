@@ -3,11 +3,11 @@
 #include <core/CoreLogging_p.h>
 #include <core/CoreSettings.h>
 #include <core/CoreTasks.h>
+#include <core/DroneModelReader_p.h>
 #include <core/ICoreNotifier.h>
 #include <core/UserManager.h>
 
 #include <analytics/AnalyticsApi.h>
-#include <connection/KelnetEndpoint.h>
 #include <coretools/FilesUtils.h>
 #include <dronespec/DroneSpec.h>
 #include <ingest/FileManager.h>
@@ -26,12 +26,8 @@
 #include <mission/TrajectoryFeed.h>
 #include <robot/Robot.h>
 #include <robotlink/ConnectedRobot.h>
-#include <scenedata/VideoMetaDataFileManager.h>
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
-#include <telemetryfeed/FlightLogFormat.h>
-#include <telemetryfeed/KelnetLogFeed.h>
-#include <telemetryfeed/Tarvo2LogFeed.h>
 #include <units/Time.h>
 
 #include <QCoreApplication>
@@ -48,42 +44,6 @@ namespace {
 
 /// The name of an opened flight's autosave timer.
 const char AutosaveTimerName[] = "autosave";
-
-/// The drone model of a flight, read on a worker of the thread pool from
-/// its log (the reader chosen by the log's content) and its thermal frame
-/// metadata, then handed to the main thread.
-Robot* readRobot(const QString& logPath, const QString& thermalMetadataPath, const TaskInfoPtr& info)
-{
-    auto* robot = new Robot;
-    const TaskInfoPtr reading =
-        info->addSubTask(FlightManager::tr("Reading flight log"), QString(), QStringLiteral("read_flight_log"));
-    switch (detectFlightLogFormat(logPath)) {
-    case FlightLogFormat::PacketLog: {
-        KelnetEndpoint endpoint;
-        KelnetLogFeed feed(robot, &endpoint);
-        feed.load(logPath, reading);
-        break;
-    }
-    case FlightLogFormat::Tarvo2Log: {
-        Tarvo2LogFeed feed(robot);
-        feed.load(logPath, reading);
-        break;
-    }
-    case FlightLogFormat::Unknown:
-        qCWarning(lcCore) << "Flight log of no known kind, not read:" << logPath;
-        reading->setFailed(FlightManager::tr("The flight log cannot be read: %1").arg(logPath));
-        break;
-    }
-    if (!thermalMetadataPath.isEmpty()) {
-        const TimeVector<ThermalFrameInfo> frames = VideoMetaDataFileManager::read(thermalMetadataPath);
-        for (int i = 0; i < frames.size(); ++i)
-            robot->editThermalFramesInfo()->append(frames.at(i));
-    }
-    robot->computeThermalVideoMinMax();
-    robot->moveToThread(QCoreApplication::instance()->thread());
-    info->setSucceeded(QString());
-    return robot;
-}
 
 QString elapsedText(const TaskInfoPtr& info)
 {
@@ -484,7 +444,7 @@ bool FlightManager::openFlight(FlightDescriptor* descriptor)
     const QString logPath = data.flightLogFilePath();
     const QString metadataPath = data.thermalVideoMetaDataFilePath();
     auto task = RobotTask::create([logPath, metadataPath](TaskInfoPtr info) {
-        return readRobot(logPath, metadataPath, info);
+        return readDroneModel(logPath, metadataPath, info);
     });
     task->info()->setInfo(tr("Opening flight..."), QString(), QStringLiteral("open_flight"), false);
     RobotTask* raw = task.data();

@@ -523,12 +523,17 @@ TEST_F(MaplabEngine, VioFolderIsWipedOnlyWhenARunMadeIt)
 {
     const QString marker = IMaplabEngine::vioFolderMarkerName();
     const QDir root(m_work.path());
-    auto mapInto = [this](const QString& folder, bool overwrite, const QString& logFile = Flight::get().model2Log()) {
+    // The engine's refusal text goes to `refusal` (empty for an accepted run).
+    auto mapInto = [this](const QString& folder, bool overwrite, const QString& logFile = Flight::get().model2Log(),
+                          QString* refusal = nullptr) {
         PythonMaplabEngine engine;
         Run run;
         run.overwrite = overwrite;
         run.logFile = logFile;
-        return bool(mapFlight(engine, QDir(folder), run));
+        const bool accepted = bool(mapFlight(engine, QDir(folder), run));
+        if (refusal)
+            *refusal = engine.refusal();
+        return accepted;
     };
     const QStringList prepared{QStringLiteral("camera"), QStringLiteral("camera0.csv"), QStringLiteral("frontend.log"),
                                QStringLiteral("imu0.csv")};
@@ -536,7 +541,9 @@ TEST_F(MaplabEngine, VioFolderIsWipedOnlyWhenARunMadeIt)
     // A new folder is made and marked with what the run will write; an empty
     // one is reused and marked.
     const QString made = root.filePath(QStringLiteral("made/deeper"));
-    EXPECT_TRUE(mapInto(made, true));
+    QString refusal = QStringLiteral("not set");
+    EXPECT_TRUE(mapInto(made, true, Flight::get().model2Log(), &refusal));
+    EXPECT_TRUE(refusal.isEmpty()) << qPrintable(refusal);
     EXPECT_EQ(markerEntries(made), prepared);
     ASSERT_TRUE(root.mkpath(QStringLiteral("empty")));
     EXPECT_TRUE(mapInto(root.filePath(QStringLiteral("empty")), true));
@@ -586,10 +593,12 @@ TEST_F(MaplabEngine, VioFolderIsWipedOnlyWhenARunMadeIt)
             ASSERT_TRUE(writeFile(QDir(home.path()).filePath(marker), ""));
         }
         veldratest::LogCapture log;
-        EXPECT_FALSE(mapInto(r.folder, true, r.logFile)) << qPrintable(r.folder);
+        EXPECT_FALSE(mapInto(r.folder, true, r.logFile, &refusal)) << qPrintable(r.folder);
         const auto critical = log.find(QtCriticalMsg, QStringLiteral("[Maplab enigine error]"));
         ASSERT_EQ(critical.size(), 1) << qPrintable(r.folder);
         EXPECT_TRUE(critical.first().text.endsWith(r.folder)) << qPrintable(critical.first().text);
+        // The caller gets the reason as a text for the user.
+        EXPECT_TRUE(refusal.endsWith(QStringLiteral(": ") + r.folder)) << qPrintable(refusal);
     }
     qputenv("HOME", previousHome);
     EXPECT_EQ(readAll(root.filePath(QStringLiteral("foreign/notes.txt"))), QStringLiteral("mine"));
@@ -644,6 +653,7 @@ TEST_F(MaplabEngine, ASecondRequestIsRefusedAlsoAfterTheFirstRunEnded)
     veldratest::LogCapture log;
     EXPECT_FALSE(mapFlight(engine, QDir(m_work.filePath(QStringLiteral("b"))), Run()));
     EXPECT_EQ(log.find(QtWarningMsg, QStringLiteral("[Maplab enigine warning]")).size(), 1);
+    EXPECT_EQ(engine.refusal(), QStringLiteral("This mapping engine has already served a mapping run."));
     EXPECT_FALSE(QFileInfo::exists(m_work.filePath(QStringLiteral("b"))));
 }
 

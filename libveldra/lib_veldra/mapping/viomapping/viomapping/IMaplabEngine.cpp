@@ -200,6 +200,8 @@ bool IMaplabEngine::prepareVioFolder(const QDir& vioFolder, const QString& logFi
         qCCritical(vioMappingLog).noquote()
             << "[Maplab enigine error] The home folder or a file-system root is never a vio folder.\n"
                    + vioFolder.path();
+        setRefusal(tr("The home folder or a file-system root is never a mapping output folder: %1")
+                       .arg(vioFolder.path()));
         return false;
     }
     QStringList runEntries;
@@ -217,6 +219,8 @@ bool IMaplabEngine::prepareVioFolder(const QDir& vioFolder, const QString& logFi
                 << "[Maplab enigine error] The vio folder holds files that a mapping run did not make; it is left "
                    "alone.\n"
                        + vioFolder.path();
+            setRefusal(tr("The mapping output folder holds files that a mapping run did not make: %1")
+                           .arg(vioFolder.path()));
             return false;
         }
         // Only what earlier runs wrote goes; what a user put there stays.
@@ -227,6 +231,8 @@ bool IMaplabEngine::prepareVioFolder(const QDir& vioFolder, const QString& logFi
                     qCCritical(vioMappingLog).noquote()
                         << "[Maplab enigine error] Removing the previous vio folder failed.\n"
                                + QDir(path).filePath(name);
+                    setRefusal(tr("The previous mapping output could not be removed: %1")
+                                   .arg(QDir(path).filePath(name)));
                     return false;
                 }
             }
@@ -235,6 +241,7 @@ bool IMaplabEngine::prepareVioFolder(const QDir& vioFolder, const QString& logFi
     }
     if (!FilesUtils::ensureFolder(vioFolder)) {
         qCCritical(vioMappingLog).noquote() << "[Maplab enigine error] Creating vio folder failed.\n" + vioFolder.path();
+        setRefusal(tr("The mapping output folder could not be created: %1").arg(vioFolder.path()));
         return false;
     }
     // The entries present now that no run wrote are the user's, for good.
@@ -250,6 +257,7 @@ bool IMaplabEngine::prepareVioFolder(const QDir& vioFolder, const QString& logFi
     m_markerEntries = runEntries;
     if (!writeMarker(vioFolder, runEntries)) {
         qCCritical(vioMappingLog).noquote() << "[Maplab enigine error] Creating vio folder failed.\n" + vioFolder.path();
+        setRefusal(tr("The mapping output folder could not be created: %1").arg(vioFolder.path()));
         return false;
     }
     return true;
@@ -280,8 +288,10 @@ TaskPtr IMaplabEngine::mapFlight(const QStringList& videoFiles, const QString& l
         qCWarning(vioMappingLog).noquote()
             << "[Maplab enigine warning] Map flight request while a mapping is already running.\n"
                "                         Ignoring the second mapping request.";
+        setRefusal(tr("This mapping engine has already served a mapping run."));
         return {};
     }
+    setRefusal(QString());
     m_cleanUp = cleanUp;
     m_vioFolder = vioFolder;
     m_droneId = droneId;

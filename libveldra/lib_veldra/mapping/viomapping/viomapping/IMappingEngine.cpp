@@ -35,6 +35,9 @@ IMappingEngine::~IMappingEngine()
     m_logStream.setDevice(nullptr);
 }
 
+QString IMappingEngine::refusal() const { return m_refusal; }
+void IMappingEngine::setRefusal(const QString& text) { m_refusal = text; }
+
 QString IMappingEngine::imuFileName() { return QStringLiteral("imu0.csv"); }
 QString IMappingEngine::cameraFileName() { return QStringLiteral("camera0.csv"); }
 QString IMappingEngine::cameraFolderName() { return QStringLiteral("camera"); }

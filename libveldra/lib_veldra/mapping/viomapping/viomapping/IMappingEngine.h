@@ -61,6 +61,10 @@ public:
     virtual QString backendRuntime() const = 0;
     virtual VioMapFiles vioMapFiles() const = 0;
 
+    /// Why the last `mapFlight` answered no task, as a text for the user;
+    /// empty when it answered one, or before any call.
+    QString refusal() const;
+
     static QString imuFileName();
     static QString cameraFileName();
     static QString cameraFolderName();
@@ -128,6 +132,8 @@ signals:
 
 protected:
     virtual bool initialize(QSharedPointer<TaskInfo> task) = 0;
+    /// Records why `mapFlight` answers no task (an empty text: it answers one).
+    void setRefusal(const QString& text);
     virtual void cleanUpResources();
 
     static bool extractImuFromLog(const LogFile* file, const Time& start, const Time& stop, unsigned int& cameraStart,
@@ -155,6 +161,7 @@ private:
     static bool repairImu(const Time& dt, const QList<Imu>& extracted, QList<Imu>& samples, QTextStream& log);
 
     bool m_printProgress;
+    QString m_refusal;
     std::unique_ptr<detail::FrontendLog> m_log;
     QTextStream m_logStream;
 };

@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +58,10 @@ TEST(TestFlightMapperFactory, AlwaysReadyEnvironment)
 
 TEST(TestFlightMapper, MappingRunReportsOneMapWhenStartedThenSucceeds)
 {
-    TestFlightMapper mapper({}, QString(), QDir(), korv::DroneSpecType::Type(1), nullptr);
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    TestFlightMapper mapper({}, QString(), QDir(work.filePath(QStringLiteral("vio"))), korv::DroneSpecType::Type(1),
+                            nullptr);
     auto* engine = qobject_cast<TestMappingEngine*>(mapper.mappingEngine());
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->parent(), &mapper);
@@ -99,6 +104,47 @@ TEST(TestMappingEngine, FixedAnswers)
     EXPECT_TRUE(engine.checkAvailability(error));
     EXPECT_EQ(error, QStringLiteral("untouched"));
     EXPECT_EQ(engine.backendRuntime(), QStringLiteral("not_set"));
+
+    TestMappingEngine::setUnavailable(QStringLiteral("no back end"));
+    EXPECT_FALSE(engine.checkAvailability(error));
+    EXPECT_EQ(error, QStringLiteral("no back end"));
+    TestMappingEngine::setUnavailable(QString());
+    EXPECT_TRUE(engine.checkAvailability(error));
+}
+
+// New, empty and marked folders are taken; a folder holding entries but no
+// run marker is refused with a text naming it, and nothing is touched.
+TEST(TestMappingEngine, FolderRule)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QDir root(work.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("empty")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("marked")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("foreign")));
+    for (const char* file : {"marked/.mapping-run", "marked/imu0.csv", "foreign/notes.txt"}) {
+        QFile f(root.filePath(QLatin1String(file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case
+    {
+        const char* folder;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"new", true}, Case{"empty", true}, Case{"marked", true}, Case{"foreign", false}}) {
+        TestMappingEngine engine(nullptr);
+        const QDir folder(root.filePath(QLatin1String(c.folder)));
+        const TaskPtr task = engine.mapFlight({}, QString(), folder, {}, {}, korv::DroneSpecType::Tarvo2, {}, {}, 20,
+                                              1, false, false, true, true);
+        EXPECT_EQ(bool(task), c.accepted) << c.folder;
+        EXPECT_EQ(engine.refusal().isEmpty(), c.accepted) << c.folder;
+        if (!c.accepted) {
+            EXPECT_TRUE(engine.refusal().endsWith(folder.path())) << qPrintable(engine.refusal());
+        }
+    }
+    EXPECT_FALSE(root.exists(QStringLiteral("new")));
+    EXPECT_TRUE(root.exists(QStringLiteral("marked/imu0.csv")));
+    EXPECT_TRUE(root.exists(QStringLiteral("foreign/notes.txt")));
 }
 
 struct UpdateCase

@@ -1,13 +1,17 @@
 #include "viomappingfakes/TestMappingEngine.h"
 
+#include <viomapping/IMaplabEngine.h>
+
 #include <tasks/Task.h>
 #include <tasks/TaskInfo.h>
 
+#include <QFileInfo>
 #include <QTimer>
 
 namespace korv {
 
 bool TestMappingEngine::m_failUpdate = false;
+QString TestMappingEngine::m_unavailable;
 
 TestMappingEngine::TestMappingEngine(QObject* parent)
     : IMappingEngine(false, parent)
@@ -25,7 +29,6 @@ TaskPtr TestMappingEngine::mapFlight(const QStringList& videoFiles, const QStrin
 {
     Q_UNUSED(videoFiles)
     Q_UNUSED(logFile)
-    Q_UNUSED(vioFolder)
     Q_UNUSED(flightId)
     Q_UNUSED(droneId)
     Q_UNUSED(robotType)
@@ -37,6 +40,14 @@ TaskPtr TestMappingEngine::mapFlight(const QStringList& videoFiles, const QStrin
     Q_UNUSED(useCamImuCalibFile)
     Q_UNUSED(overwriteExport)
     Q_UNUSED(cleanUp)
+    const bool holdsEntries =
+        !vioFolder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+    if (holdsEntries && !QFileInfo(vioFolder.filePath(IMaplabEngine::vioFolderMarkerName())).isFile()) {
+        setRefusal(QStringLiteral("The mapping output folder holds files that a mapping run did not make: %1")
+                       .arg(vioFolder.path()));
+        return {};
+    }
+    setRefusal(QString());
     const TaskPtr task = Task::create();
     // Weak: a task that is never started must not keep itself alive through
     // its own connection.
@@ -67,8 +78,10 @@ TaskPtr TestMappingEngine::update()
 
 bool TestMappingEngine::checkAvailability(QString& error)
 {
-    Q_UNUSED(error)
-    return true;
+    if (m_unavailable.isEmpty())
+        return true;
+    error = m_unavailable;
+    return false;
 }
 
 QString TestMappingEngine::backendRuntime() const
@@ -103,6 +116,11 @@ bool TestMappingEngine::publicRetrieveServoAnglesAtFramesTime(const QList<Time>&
 void TestMappingEngine::setFailUpdate(bool fail)
 {
     m_failUpdate = fail;
+}
+
+void TestMappingEngine::setUnavailable(const QString& error)
+{
+    m_unavailable = error;
 }
 
 bool TestMappingEngine::initialize(QSharedPointer<TaskInfo> task)

@@ -8,15 +8,19 @@ namespace korv {
 
 /// A mapping engine that maps nothing.
 ///
-/// - `mapFlight` ignores its arguments and returns a task that does nothing
-///   until started; when its scheduler starts it, `trackingComplete(0, one
-///   map "vio/pointcloud.pcd", "vio/trajectory.traj", "vio")` comes within
-///   the start (relative paths), and one event-loop turn later the task
-///   succeeds and finishes.
+/// - `mapFlight` ignores its arguments but the VIO folder and returns a task
+///   that does nothing until started; when its scheduler starts it,
+///   `trackingComplete(0, one map "vio/pointcloud.pcd",
+///   "vio/trajectory.traj", "vio")` comes within the start (relative paths),
+///   and one event-loop turn later the task succeeds and finishes. Like the
+///   real engine it refuses a folder that holds entries but no run marker
+///   (`IMaplabEngine::vioFolderMarkerName`): no task, and `refusal` names the
+///   folder. It writes and removes nothing.
 /// - `update` returns a task that finishes one event-loop turn later, started
 ///   or not: failed (result 2) when `setFailUpdate(true)` holds at that
 ///   moment, else succeeded (1). `updateEngineStarted` is not emitted.
-/// - `checkAvailability` and `initialize` succeed; the back-end runtime is
+/// - `checkAvailability` succeeds unless `setUnavailable` gave a text, which
+///   it then answers; `initialize` succeeds; the back-end runtime is
 ///   "not_set"; `vioMapFiles` stays empty.
 /// - The `public...` calls reach the engine's protected extraction helpers
 ///   unchanged, for tests.
@@ -44,6 +48,9 @@ public:
 
     /// Makes every update that finishes afterwards fail (true) or succeed.
     static void setFailUpdate(bool fail);
+    /// Makes every later `checkAvailability` fail with this text; an empty
+    /// text makes it succeed again.
+    static void setUnavailable(const QString& error);
 
 protected:
     bool initialize(QSharedPointer<TaskInfo> task) override;
@@ -51,6 +58,7 @@ protected:
 private:
     QString m_backendRuntime;
     static bool m_failUpdate;
+    static QString m_unavailable;
 };
 
 } // namespace korv
