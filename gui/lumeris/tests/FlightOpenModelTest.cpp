@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include "OpenableFlights.h"
+
 #include <memory>
 
 using namespace korv;
@@ -92,17 +94,9 @@ protected:
         m_root = QDir(m_dir.path());
         m_databasePath = m_root.filePath(QStringLiteral("db/flights.sqlite"));
         m_database = std::make_unique<FlightDatabase>(m_databasePath);
-        ASSERT_EQ(missionfixtures::generateFlights(m_root, FlightCount, m_database.get()), FlightCount);
-        for (int n = 0; n < FlightCount; ++n) {
-            const FlightDescriptorData data = missionfixtures::generatedFlight(m_root, n);
-            m_uuids << data.uuid();
-            QString error;
-            ASSERT_TRUE(korv::testing::FlightFixture::writePacketLog(data.flightLogFilePath(), 5, &error))
-                << error.toStdString();
-            QFile video(data.videoFilesPaths().first());
-            ASSERT_TRUE(video.open(QIODevice::WriteOnly));
-            video.write("not really a video");
-        }
+        korv::testing::writeOpenableFlights(m_root, FlightCount, m_database.get(), m_uuids);
+        if (HasFatalFailure())
+            return;
         m_manager = std::make_unique<FlightManager>(&m_toImport, &m_flights, m_database.get(), &m_scheduler,
                                                     &m_settings);
         m_manager->loadFlights();

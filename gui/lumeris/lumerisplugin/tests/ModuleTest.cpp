@@ -59,14 +59,50 @@ TEST_F(LumerisModuleTest, MakesTheInstruments)
 TEST_F(LumerisModuleTest, RefusesToMakeTheModels)
 {
     auto qml = engine();
-    for (const char* type : {"TaskSchedulerModel", "TaskModel", "UserLoginModel", "StartupPopupModel"}) {
+    for (const char* type :
+         {"TaskSchedulerModel", "TaskModel", "UserLoginModel", "StartupPopupModel", "FlightDescriptorListModel",
+          "FlightImporterModel", "Tarvo2FlightImporterModel", "Tarvo3FlightImporterModel", "FlightOpenModel",
+          "FlightListModel", "MapModel", "FrameExporterModel", "RobotModel", "ConnectedRobotModel",
+          "FirmwareUpdaterModel", "StorageModel", "RobotListModel", "MeasurementModel", "CoreSettingsView",
+          "GraphicsSettingsView", "MeasurementSystem", "Objects3dTreeListModel", "Object3dModel",
+          "AssociatedDataModel", "MapObjectModel"}) {
         QString errors;
         EXPECT_EQ(create(*qml, QByteArray(type) + " {}\n", &errors), nullptr) << type;
         EXPECT_TRUE(errors.contains(QStringLiteral("not creatable"))) << errors.toStdString();
     }
     QString errors;
+    EXPECT_EQ(create(*qml, "FlightModel {}\n", &errors), nullptr);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Use FlightModelFactory to create this type"))) << errors.toStdString();
     EXPECT_EQ(create(*qml, "HtmlConverter {}\n", &errors), nullptr);
     EXPECT_TRUE(errors.contains(QStringLiteral("use HtmlConverter::create to create this type"))) << errors.toStdString();
+}
+
+// The root model made by QML without a published central object is inert;
+// the enumeration holders are read by name.
+TEST_F(LumerisModuleTest, MakesAnInertRootModel)
+{
+    auto qml = engine();
+    std::unique_ptr<QObject> root(
+        create(*qml, "Item {\n"
+                     "  VeldraModel { id: veldramodel }\n"
+                     "  property var flights: veldramodel.flights\n"
+                     "  property var tasks: veldramodel.tasks\n"
+                     "  property int robots: veldramodel.robotsCount\n"
+                     "  property int env: veldramodel.mappingEnvSate\n"
+                     "  property var notify: veldramodel.createNotifyModel(this)\n"
+                     "  property var enums: [EnvForMapping.RebootRequired, Tasks.Success, DroneSpecType.Unknown]\n"
+                     "  property var descriptor: FlightDescriptorModel {}\n"
+                     "  property var associated: AssociatedDataListModel {}\n"
+                     "}\n"));
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(root->property("flights").value<QObject*>());
+    EXPECT_FALSE(root->property("tasks").value<QObject*>());
+    EXPECT_EQ(root->property("robots").toInt(), 0);
+    EXPECT_EQ(root->property("env").toInt(), 0);
+    EXPECT_FALSE(root->property("notify").value<QObject*>());
+    EXPECT_EQ(root->property("enums").toList(), QVariantList({2, 1, 0}));
+    EXPECT_TRUE(root->property("descriptor").value<QObject*>());
+    EXPECT_TRUE(root->property("associated").value<QObject*>());
 }
 
 TEST_F(LumerisModuleTest, ReadsTheLoginStates)
