@@ -7,6 +7,8 @@
 #include <lumerismodel/FlightDescriptorListModel.h>
 #include <lumerismodel/FlightDescriptorModel.h>
 #include <lumerismodel/FlightListModel.h>
+#include <lumerismodel/FlightModel.h>
+#include <lumerismodel/FlightModelFactory.h>
 #include <lumerismodel/FlightOpenModel.h>
 
 #include <core/CoreSettings.h>
@@ -20,6 +22,7 @@
 #include <notifications/NotificationCenter.h>
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
+#include <viewer/Viewer3dModel.h>
 
 #include <veldratest/LogCapture.h>
 
@@ -341,4 +344,61 @@ TEST_F(FlightOpenModelTest, WithoutCentralObjectEverythingIsInert)
     EXPECT_TRUE(m_veldra->mapped.isEmpty());
     EXPECT_EQ(m_flights.flights().size(), FlightCount);
     EXPECT_EQ(storedUuids(), m_uuids);
+}
+
+// Two flight views of one flight get two independent flight models; closing
+// through either closes the flight, and both then hold nothing of it.
+TEST_F(FlightOpenModelTest, FlightModelsOfOneFlightAreIndependent)
+{
+    FlightModelFactory* factory = FlightModelFactory::get();
+    EXPECT_EQ(FlightModelFactory::get(), factory);
+    factory->setVeldra(m_veldra.get());
+    const QString uuid = m_uuids.at(0);
+    for (int closing = 0; closing < 2; ++closing) {
+        SCOPED_TRACE(closing);
+        ASSERT_TRUE(m_manager->openFlight(m_flights.flight(uuid)));
+        runTasks();
+        QObject firstView;
+        QObject secondView;
+        FlightModel* models[] = {factory->create(uuid, &firstView), factory->create(uuid, &secondView)};
+        ASSERT_NE(models[0], nullptr);
+        ASSERT_NE(models[1], nullptr);
+        EXPECT_EQ(models[0]->parent(), &firstView);
+        EXPECT_EQ(models[0]->flight(), m_manager->openedFlight(uuid));
+        EXPECT_EQ(models[1]->flight(), models[0]->flight());
+        EXPECT_NE(models[0]->viewer3d(), models[1]->viewer3d());
+        models[0]->viewer3d()->setCutoffTimeMinSec(5.0);
+        EXPECT_EQ(models[1]->viewer3d()->cutoffTimeMinSec(), 0.0);
+
+        QSignalSpy closed(m_manager.get(), &IFlightManager::flightClosed);
+        models[closing]->close();
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_EQ(m_manager->openedFlight(uuid), nullptr);
+        EXPECT_EQ(models[0]->flight(), nullptr);
+        EXPECT_EQ(models[1]->flight(), nullptr);
+        EXPECT_TRUE(models[0]->dir().isEmpty());
+    }
+}
+
+// No model without an open flight, a uuid or the central object; the
+// instance is made again once deleted.
+TEST_F(FlightOpenModelTest, NoFlightModelWithoutAnOpenFlight)
+{
+    FlightModelFactory* factory = FlightModelFactory::get();
+    factory->setVeldra(m_veldra.get());
+    veldratest::LogCapture log;
+    EXPECT_EQ(factory->create(m_uuids.at(1)), nullptr);
+    EXPECT_EQ(factory->create(QString()), nullptr);
+    ASSERT_TRUE(m_manager->openFlight(m_flights.flight(m_uuids.at(1))));
+    factory->setVeldra(nullptr);
+    EXPECT_EQ(factory->create(m_uuids.at(1)), nullptr);
+    EXPECT_EQ(log.find(QtWarningMsg, QStringLiteral("Not able to create a flight model !!!")).size(), 3);
+
+    delete factory;
+    EXPECT_EQ(FlightModelFactory::get()->create(m_uuids.at(1)), nullptr);
+    FlightModelFactory::get()->setVeldra(m_veldra.get());
+    std::unique_ptr<FlightModel> model(FlightModelFactory::get()->create(m_uuids.at(1)));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->parent(), nullptr);
+    delete FlightModelFactory::get();
 }
