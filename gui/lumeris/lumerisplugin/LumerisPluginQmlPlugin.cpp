@@ -23,6 +23,7 @@
 #include <lumerismodel/FlightImporterModel.h>
 #include <lumerismodel/FlightListModel.h>
 #include <lumerismodel/FlightModel.h>
+#include <lumerismodel/FlightModelFactory.h>
 #include <lumerismodel/FlightOpenModel.h>
 #include <lumerismodel/FrameExporterModel.h>
 #include <lumerismodel/FrameExporterModelFactory.h>
@@ -68,6 +69,7 @@ void LumerisPluginQmlPlugin::registerTypes(const char* uri)
     qmlRegisterUncreatableType<FrameExporterModel>(uri, 1, 0, "FrameExporterModel", none);
     qmlRegisterSingletonType<FrameExporterModelFactory>(uri, 1, 0, "FrameExporterModelFactory",
                                                         &FrameExporterModelFactory::provider);
+    qmlRegisterSingletonType<FlightModelFactory>(uri, 1, 0, "FlightModelFactory", &FlightModelFactory::provider);
     qmlRegisterUncreatableType<FlightModel>(uri, 1, 0, "FlightModel",
                                             QStringLiteral("Use FlightModelFactory to create this type"));
     qmlRegisterUncreatableType<RobotModel>(uri, 1, 0, "RobotModel", none);
@@ -88,7 +90,9 @@ void LumerisPluginQmlPlugin::registerTypes(const char* uri)
     qmlRegisterUncreatableMetaObject(MeasurementSystem::staticMetaObject, uri, 1, 0, "MeasurementSystemType", none);
     qmlRegisterUncreatableType<Objects3dTreeListModel>(uri, 1, 0, "Objects3dTreeListModel", none);
     qmlRegisterUncreatableType<Object3dModel>(uri, 1, 0, "Object3dModel", none);
+    qmlRegisterUncreatableType<TrajectoryModel>(uri, 1, 0, "TrajectoryModel", none);
     qmlRegisterUncreatableType<AssociatedDataModel>(uri, 1, 0, "AssociatedDataModel", none);
+    qmlRegisterUncreatableType<PointCloudModel>(uri, 1, 0, "PointCloudModel", none);
     qmlRegisterUncreatableType<MapObjectModel>(uri, 1, 0, "MapObjectModel", none);
     qmlRegisterType<AssociatedDataListModel>(uri, 1, 0, "AssociatedDataListModel");
     qmlRegisterType<RadiationUnitsView>(uri, 1, 0, "RadiationUnitsView");

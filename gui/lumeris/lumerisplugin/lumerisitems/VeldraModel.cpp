@@ -8,6 +8,7 @@
 #include <lumerismodel/FlightDescriptorModel.h>
 #include <lumerismodel/FlightListModel.h>
 #include <lumerismodel/FlightModel.h>
+#include <lumerismodel/FlightModelFactory.h>
 #include <lumerismodel/FlightOpenModel.h>
 #include <lumerismodel/RobotListModel.h>
 #include <lumerismodel/Tarvo2FlightImporterModel.h>
@@ -92,6 +93,8 @@ void VeldraModel::bind()
         const QString folder = QDir(FilesUtils::findExistingAncestorDir(ekvoPath)).absolutePath();
         emit askRelocateFlight(ekvoPath, QFileInfo(ekvoPath).fileName(), QUrl::fromLocalFile(folder));
     });
+    // The flight tabs' models are made by the factory over this central object.
+    FlightModelFactory::get()->setVeldra(m_veldra);
 }
 
 QString VeldraModel::currentWindowsVersion() const

@@ -11,6 +11,8 @@
 #include <lumerismodel/FlightDescriptorModel.h>
 #include <lumerismodel/FlightItemModel.h>
 #include <lumerismodel/FlightListModel.h>
+#include <lumerismodel/FlightModel.h>
+#include <lumerismodel/FlightModelFactory.h>
 #include <lumerismodel/FlightOpenModel.h>
 #include <lumerismodel/RobotListModel.h>
 #include <lumerismodel/Tarvo2FlightImporterModel.h>
@@ -223,6 +225,13 @@ TEST_F(VeldraModelTest, OpenedFlightsFollowTheManager)
     EXPECT_EQ(rows(*model.flightsOpened()), QStringList({uuid}));
     FlightDescriptorModel descriptor(m_flights.flight(uuid), nullptr);
     EXPECT_TRUE(model.isOpen(&descriptor));
+    {
+        // The root model handed the central object to the flight tabs' factory.
+        QObject tab;
+        FlightModel* flightModel = FlightModelFactory::get()->create(uuid, &tab);
+        ASSERT_NE(flightModel, nullptr);
+        EXPECT_EQ(flightModel->parent(), &tab);
+    }
 
     open(uuid);
     EXPECT_EQ(opened.size(), 1);

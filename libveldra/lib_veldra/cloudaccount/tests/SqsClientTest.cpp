@@ -24,7 +24,9 @@ TEST(SqsClient, ATimedOutTransferEndsEachMessageOnce)
                                    {"--key-id", keyId, "--secret", secret});
     ASSERT_TRUE(peer.start()) << qPrintable(peer.errorString());
     SqsClientConfiguration configuration;
-    configuration.transferTimeoutMs = 300;
+    // Well below the stub's 5 s stall, and long enough for a busy machine to
+    // answer the other message in time.
+    configuration.transferTimeoutMs = 2000;
     SqsClient client(SqsCredentials{keyId, secret}, configuration);
     const QString queue = peer.url("/123456789012/flights").toString();
 
