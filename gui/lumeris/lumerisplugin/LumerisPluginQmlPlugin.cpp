@@ -4,6 +4,7 @@
 #include <lumerisitems/CompassDisplay.h>
 #include <lumerisitems/HtmlConverter.h>
 #include <lumerisitems/HtmlConverterFactory.h>
+#include <lumerisitems/ModuleDocuments.h>
 #include <lumerisitems/RssContentParser.h>
 #include <lumerisitems/StartupPopupModel.h>
 #include <lumerisitems/TaskModel.h>
@@ -54,6 +55,8 @@ void LumerisPluginQmlPlugin::registerTypes(const char* uri)
 {
     using namespace korv;
     const QString none;
+    for (const ModuleDocument& document : moduleDocuments())
+        qmlRegisterType(document.url, uri, 1, 0, qPrintable(document.type));
     qmlRegisterType<CameraPitchDisplay>(uri, 1, 0, "CameraPitchDisplay");
     qmlRegisterType<CompassDisplay>(uri, 1, 0, "CompassDisplay");
     qmlRegisterType<FlightDescriptorModel>(uri, 1, 0, "FlightDescriptorModel");

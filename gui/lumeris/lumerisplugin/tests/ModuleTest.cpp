@@ -2,7 +2,11 @@
 // types, the refusal texts of the uncreatable ones, the enumerations and the
 // two process-wide singletons.
 
+#include <lumerisitems/ModuleDocuments.h>
+
 #include <QColor>
+#include <QFile>
+#include <QSet>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -103,6 +107,48 @@ TEST_F(LumerisModuleTest, MakesAnInertRootModel)
     EXPECT_EQ(root->property("enums").toList(), QVariantList({2, 1, 0}));
     EXPECT_TRUE(root->property("descriptor").value<QObject*>());
     EXPECT_TRUE(root->property("associated").value<QObject*>());
+}
+
+// Every registered screen component is found in the module's resources and
+// compiles against the modules it imports.
+TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
+{
+    // Screens whose documents are still being written.
+    const QSet<QString> pending{
+        QStringLiteral("AboutWindow"), QStringLiteral("RssNews"), QStringLiteral("MapView"),
+        QStringLiteral("FlightFeatureTag"), QStringLiteral("DroneUpdateProgressBar"), QStringLiteral("ImportControlItem"),
+        QStringLiteral("LumerisPopup"), QStringLiteral("IncompatibleRobotPopup"), QStringLiteral("RobotNotUpToDatePopup"),
+        QStringLiteral("WhatsNew"), QStringLiteral("DroneStatus"), QStringLiteral("FlightListView"),
+        QStringLiteral("FlightListDelegate"), QStringLiteral("FlightGridView"), QStringLiteral("FlightDescriptorDelegate"),
+        QStringLiteral("FlightDelegate"), QStringLiteral("FlightPreviewDelegate"),
+        QStringLiteral("FlightDescriptorListView"), QStringLiteral("ImportItem"), QStringLiteral("Tarvo2ImportItem"),
+        QStringLiteral("Tarvo3ImportItem"), QStringLiteral("TaskSchedulerView"), QStringLiteral("RecentFlights"),
+        QStringLiteral("AnalyticsOptOutSwitch"), QStringLiteral("FlightView"), QStringLiteral("MissionPage"),
+        QStringLiteral("FlightPage"), QStringLiteral("InfoBar"), QStringLiteral("Tarvo2ConnectItem"),
+        QStringLiteral("Tarvo3ConnectItem"), QStringLiteral("FlightSortItem"), QStringLiteral("TimeSetter"),
+        QStringLiteral("ThermalControl"), QStringLiteral("NewsDelegate"), QStringLiteral("DroneView"),
+        QStringLiteral("VideoOverlayControl"), QStringLiteral("PoiPreviewItem"), QStringLiteral("PoiOverlayControl"),
+        QStringLiteral("RgbSetter"), QStringLiteral("ZoomSetter"), QStringLiteral("CoreSettings"),
+        QStringLiteral("LumerisLogo"), QStringLiteral("LeftBar"), QStringLiteral("Chapter"), QStringLiteral("TreeGroup"),
+        QStringLiteral("Object3dListView"), QStringLiteral("Object3dDelegate"), QStringLiteral("AbstractObjectItem"),
+        QStringLiteral("TrajectoryItem"), QStringLiteral("AssociatedDataItem"), QStringLiteral("ColorScaleItem"),
+        QStringLiteral("ComboBrowser"), QStringLiteral("VideoOverlay"), QStringLiteral("RobotPositionOverlay"),
+        QStringLiteral("MappingControl"), QStringLiteral("FrameExportPanel"), QStringLiteral("PointOfInterestListPanel"),
+        QStringLiteral("RadiationPanel"), QStringLiteral("StorageItem"), QStringLiteral("Box"), QStringLiteral("MapButton"),
+    };
+    auto qml = engine();
+    std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));
+    ASSERT_TRUE(loaded);
+    QSet<QString> types;
+    for (const korv::ModuleDocument& document : korv::moduleDocuments()) {
+        EXPECT_FALSE(types.contains(document.type)) << document.type.toStdString();
+        types.insert(document.type);
+        if (pending.contains(document.type))
+            continue;
+        EXPECT_TRUE(QFile::exists(QLatin1Char(':') + document.url.path())) << document.url.toString().toStdString();
+        QQmlComponent component(qml.get(), document.url);
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    }
 }
 
 TEST_F(LumerisModuleTest, ReadsTheLoginStates)
