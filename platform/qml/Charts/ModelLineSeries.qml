@@ -14,8 +14,12 @@ QC.LineSeries {
     width: 1.5
 
     QC.VXYModelMapper {
+        // The model comes once the columns are set, so the mapper reads it
+        // once, with them.
+        property bool ready: false
+        Component.onCompleted: ready = true
         series: series
-        model: series.model
+        model: ready ? series.model : null
         xColumn: series.xColumn
         yColumn: series.yColumn
     }
