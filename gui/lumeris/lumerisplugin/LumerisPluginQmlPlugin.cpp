@@ -28,6 +28,7 @@
 #include <lumerismodel/FlightOpenModel.h>
 #include <lumerismodel/FrameExporterModel.h>
 #include <lumerismodel/FrameExporterModelFactory.h>
+#include <lumerismodel/GraphicsSettings.h>
 #include <lumerismodel/GraphicsSettingsView.h>
 #include <lumerismodel/MapModel.h>
 #include <lumerismodel/MapObjectModel.h>
@@ -40,9 +41,11 @@
 #include <lumerismodel/Tarvo2FlightImporterModel.h>
 #include <lumerismodel/Tarvo3FlightImporterModel.h>
 
+#include <core/CoreSettings.h>
 #include <dronespec/DroneSpecType.h>
 #include <mission/Criticality.h>
 #include <mission/VisualParameters.h>
+#include <settingsview/SettingsFactory.h>
 #include <tasks/Tasks.h>
 #include <units/MeasurementSystem.h>
 #include <unitsview/MeasurementModelBase.h>
@@ -108,4 +111,20 @@ void LumerisPluginQmlPlugin::registerTypes(const char* uri)
     qmlRegisterUncreatableType<HtmlConverter>(uri, 1, 0, "HtmlConverter",
                                               QStringLiteral("use HtmlConverter::create to create this type"));
     qmlRegisterSingletonType<HtmlConverterFactory>(uri, 1, 0, "HtmlConverterFactory", &HtmlConverterFactory::provider);
+}
+
+void LumerisPluginQmlPlugin::initializeEngine(QQmlEngine* engine, const char* uri)
+{
+    using namespace korv;
+    // The screens read texts of the module's resources (the end-user
+    // agreement, the what's-new list) with XMLHttpRequest, which Qt 6 allows
+    // only when this variable is 1. Every document this engine runs is ours.
+    if (!qEnvironmentVariableIsSet("QML_XHR_ALLOW_FILE_READ"))
+        qputenv("QML_XHR_ALLOW_FILE_READ", "1");
+    SettingsFactory* pages = SettingsFactory::get();
+    pages->registerSetting(SettingsFactory::typeKey<CoreSettings>(), QStringLiteral("qrc:/qml/CoreSettings.qml"),
+                           &CoreSettingsView::create);
+    pages->registerSetting(SettingsFactory::typeKey<GraphicsSettings>(), QStringLiteral("qrc:/qml/GraphicsSettings.qml"),
+                           &GraphicsSettingsView::create);
+    QQmlExtensionPlugin::initializeEngine(engine, uri);
 }
