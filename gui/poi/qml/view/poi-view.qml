@@ -143,6 +143,7 @@ QQC.Page {
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
                 anchors.margins: 10
+                flight: page.flight
                 poi: page.poi
                 picture: page.picture
                 background: image

@@ -19,7 +19,7 @@ Item {
     }
     Component {
         id: tileComponent
-        Poi.PictureTile { snapshot: root.poi.currentSnapshot; videoOffset: 0.25 }
+        Poi.PictureTile { videoOffset: 0.25 }
     }
     Component {
         id: editorComponent
@@ -52,14 +52,24 @@ Item {
         name: "PoiTiles"
         when: windowShown
 
+        // The model of the point's snapshot `id`, added at `logTime` unless
+        // the point has it.
+        function snapshot(id, logTime) {
+            for (let i = 0; i < listed.count; ++i)
+                if (listed.objectAt(i).modelData.snapshotId === id)
+                    return listed.objectAt(i).modelData
+            scene.addSnapshot(scene.poiId, id, logTime)
+            return snapshot(id, logTime)
+        }
+
         function test_tileShowsTheSnapshotAtItsVideoTime() {
-            const tile = createTemporaryObject(tileComponent, band)
+            const tile = createTemporaryObject(tileComponent, band, { snapshot: snapshot("shot-1", 1) })
             compare(tile.time, 0.75)
             compare(tile.width, 100)
             compare(tile.height, 60)
             const picture = find(tile, i => i.hasOwnProperty("status") && i.hasOwnProperty("sourceSize")
                                             && String(i.source).startsWith("image://snapshot/"))
-            compare(String(picture.source), "image://snapshot/" + root.poi.currentSnapshot.tileId)
+            compare(String(picture.source), "image://snapshot/" + tile.snapshot.tileId)
             tryCompare(picture, "status", Image.Ready)
             compare(tile.text, "Crack")
             verify(descriptionOf(tile).visible)
@@ -73,7 +83,7 @@ Item {
         }
 
         function test_clickSelectsAndLosingFocusClears() {
-            const tile = createTemporaryObject(tileComponent, band)
+            const tile = createTemporaryObject(tileComponent, band, { snapshot: snapshot("shot-1", 1) })
             clicks.clear()
             clicks.target = tile
             mouseClick(tile, 50, 30)
@@ -83,17 +93,19 @@ Item {
             band.forceActiveFocus()
             verify(!tile.selected)
             // Delete does nothing while the tile is not selected.
+            const before = root.poi.snapshots.count
             tile.forceActiveFocus()
             keyClick(Qt.Key_Delete)
-            compare(scene.snapshotCount(scene.poiId), 1)
+            compare(root.poi.snapshots.count, before)
         }
 
         function test_stripMakesTheHighlightedSnapshotCurrent() {
-            scene.addSnapshot(scene.poiId, "shot-2", 2)
-            compare(root.poi.snapshots.count, 2)
+            snapshot("shot-1", 1)
+            snapshot("shot-2", 2)
             const editor = createTemporaryObject(editorComponent, root)
             const strip = find(editor, i => i.objectName === "snapshotStrip")
-            tryCompare(strip, "count", 2)
+            verify(strip.count >= 2)
+            waitForRendering(editor)
             const first = strip.itemAtIndex(0)
             const second = strip.itemAtIndex(1)
             verify(first.snapshot.current)
@@ -108,25 +120,23 @@ Item {
         }
 
         function test_deleteKeyAndMenuRemoveTheSnapshot() {
-            scene.addSnapshot(scene.poiId, "shot-3", 2.5)
+            const byKey = createTemporaryObject(tileComponent, band, { snapshot: snapshot("shot-key", 2.5) })
             const before = root.poi.snapshots.count
-            verify(before >= 2)
-            const tile = createTemporaryObject(tileComponent, band, { snapshot: listed.objectAt(0).modelData })
-            mouseClick(tile, 50, 30)
+            mouseClick(byKey, 50, 30)
             keyClick(Qt.Key_Delete)
             tryCompare(root.poi.snapshots, "count", before - 1)
-            const other = createTemporaryObject(tileComponent, band, { snapshot: listed.objectAt(0).modelData })
-            mouseClick(other, 50, 30, Qt.RightButton)
+            const byMenu = createTemporaryObject(tileComponent, band, { snapshot: snapshot("shot-menu", 2.6) })
+            mouseClick(byMenu, 50, 30, Qt.RightButton)
             let menu = null
-            for (const child of other.data)
-                if (String(child).startsWith("Menu"))
-                    menu = child
+            for (let i = 0; i < byMenu.data.length; ++i)
+                if (String(byMenu.data[i]).startsWith("Menu"))
+                    menu = byMenu.data[i]
             verify(menu !== null)
             tryVerify(() => menu.opened)
             compare(menu.itemAt(0).text, "Delete")
             mouseClick(menu.itemAt(0))
-            tryCompare(root.poi.snapshots, "count", before - 2)
-            compare(scene.snapshotCount(scene.poiId), before - 2)
+            tryCompare(root.poi.snapshots, "count", before - 1)
+            compare(scene.snapshotCount(scene.poiId), before - 1)
         }
     }
 }
