@@ -52,7 +52,7 @@ C.OverlayedButton {
             tooltip: qsTr("Show the thermal layer on top of the RGB video")
             checkable: true
             checked: root.showThermal
-            onClicked: root.showThermal = checked
+            onClicked: root.showThermal = !root.showThermal
         }
         C.Button {
             objectName: "thermalFullScreen"
@@ -65,7 +65,7 @@ C.OverlayedButton {
             enabled: root.showThermal
             checkable: true
             checked: root.fullscreen
-            onClicked: root.fullscreen = checked
+            onClicked: root.fullscreen = !root.fullscreen
         }
         C.Button {
             objectName: "thermalTransparency"
@@ -77,7 +77,7 @@ C.OverlayedButton {
             enabled: root.showThermal
             checkable: true
             checked: root.transparency
-            onClicked: root.transparency = checked
+            onClicked: root.transparency = !root.transparency
         }
     }
     C.NumericSetter {

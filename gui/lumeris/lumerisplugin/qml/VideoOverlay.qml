@@ -259,10 +259,8 @@ Item {
             objectName: "overlayControl"
             anchors.right: parent.right
             anchors.rightMargin: 10
-            anchors.top: telemetrySwitch.bottom
-            anchors.topMargin: 10
-            anchors.bottom: cameraGroup.top
-            anchors.bottomMargin: 10
+            y: telemetrySwitch.y + telemetrySwitch.height + 10
+            height: Math.max(0, cameraGroup.y - 10 - y)
             flight: root.flight
             background: root.background
 

@@ -15,8 +15,8 @@ import Lumeris 1.0
 Item {
     id: root
     property var flight: null
-    readonly property bool isFlightOnTop: StackView.view ? StackView.view.depth === 1 : true
-    readonly property bool isCurrent: StackView.view ? StackView.status === StackView.Active : true
+    readonly property bool isFlightOnTop: QQC.StackView.view ? QQC.StackView.view.depth === 1 : true
+    readonly property bool isCurrent: QQC.StackView.view ? QQC.StackView.status === QQC.StackView.Active : true
     readonly property bool fullScreen: droneView.fullScreen
     readonly property alias droneView: droneView
 
@@ -66,9 +66,12 @@ Item {
         onTop: root.isFlightOnTop
         z: 100
 
-        TapHandler {
-            onTapped: droneView.forceActiveFocus()
-            onDoubleTapped: root.toggleFullScreen()
+        // Under the picture and its overlay, which let taps through.
+        MouseArea {
+            anchors.fill: parent
+            z: -1
+            onClicked: droneView.forceActiveFocus()
+            onDoubleClicked: root.toggleFullScreen()
         }
         Keys.onPressed: (event) => {
             if (event.key === Qt.Key_F11) {
