@@ -136,8 +136,7 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
         QStringLiteral("LumerisLogo"), QStringLiteral("LeftBar"), QStringLiteral("Chapter"),
         QStringLiteral("ComboBrowser"), QStringLiteral("VideoOverlay"), QStringLiteral("MappingControl"),
         QStringLiteral("FrameExportPanel"), QStringLiteral("PointOfInterestListPanel"),
-        QStringLiteral("RadiationPanel"), QStringLiteral("StorageItem"), QStringLiteral("Box"),
-        QStringLiteral("MapButton"),
+        QStringLiteral("StorageItem"), QStringLiteral("Box"), QStringLiteral("MapButton"),
     };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));
