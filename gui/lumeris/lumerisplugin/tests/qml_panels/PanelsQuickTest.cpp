@@ -14,6 +14,8 @@
 #include <mission/IPointOfInterest.h>
 #include <mission/ISnapshot.h>
 #include <robot/Robot.h>
+#include <viomapping/IFlightMapper.h>
+#include <viomappingfakes/TestFlightMapper.h>
 #include <viomappingfakes/TestFlightMapperFactory.h>
 
 #include <QDir>
@@ -31,7 +33,30 @@ namespace {
 
 using namespace korv;
 
-/// A mapping environment whose state and automatic set-up a test chooses.
+/// The options of every mapping run asked of the mappers below, in order.
+QList<QVariantMap>& askedMappings()
+{
+    static QList<QVariantMap> asked;
+    return asked;
+}
+
+/// The test mapper, keeping the options each run is asked with.
+class RecordingMapper : public TestFlightMapper
+{
+    Q_OBJECT
+
+public:
+    using TestFlightMapper::TestFlightMapper;
+
+    TaskPtr buildMapForFlight(const QVariantMap& options, bool cleanUp) override
+    {
+        askedMappings() << options;
+        return TestFlightMapper::buildMapForFlight(options, cleanUp);
+    }
+};
+
+/// A mapping environment whose state and automatic set-up a test chooses,
+/// mapping with recording test mappers.
 class ChosenMappingEnvironment : public TestFlightMapperFactory
 {
     Q_OBJECT
@@ -39,6 +64,12 @@ class ChosenMappingEnvironment : public TestFlightMapperFactory
 public:
     ChosenMappingEnvironment() : TestFlightMapperFactory(nullptr) {}
 
+    IFlightMapper* createFlightMapper(QNetworkAccessManager*, const QStringList& videoFiles, const QString& logFile,
+                                      const QDir& vioFolder, DroneSpecType::Type robotType, bool,
+                                      QObject* parent) const override
+    {
+        return new RecordingMapper(videoFiles, logFile, vioFolder, robotType, parent);
+    }
     bool automaticEnvironmentSetupAvailable() const override { return automatic; }
     EnvForMapping::EnvForMappingState environmentMappingState() override { return state; }
     bool setupEnvironmentForMapping() override
@@ -156,6 +187,21 @@ public:
         veldra->setFlightMapperFactory(&m_chosen);
         m_chosen.choose(EnvForMapping::EnvForMappingState(state), automaticSetup);
     }
+    /// The mapping runs asked of the chosen environment's mappers, each
+    /// [flight uuid, start s, stop s, quality, calibrate, use the
+    /// calibration file].
+    Q_INVOKABLE QVariantList mappings() const
+    {
+        QVariantList list;
+        for (const QVariantMap& options : askedMappings())
+            list << QVariant(QVariantList{options.value(IFlightMapper::FlightUuidKey), options.value(IFlightMapper::StartKey),
+                                          options.value(IFlightMapper::StopKey), options.value(QStringLiteral("quality")),
+                                          options.value(IFlightMapper::DoCalibrationKey),
+                                          options.value(IFlightMapper::UseCamImuCalibFileKey)});
+        return list;
+    }
+    Q_INVOKABLE void clearMappings() { askedMappings().clear(); }
+
     /// How often the chosen environment was asked to set itself up.
     Q_INVOKABLE int environmentSetups() const { return m_chosen.setups; }
     /// The world's own mapping environment again.
