@@ -123,8 +123,8 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
     const QSet<QString> pending{
         QStringLiteral("RssNews"), QStringLiteral("MapView"),
         QStringLiteral("FlightFeatureTag"), QStringLiteral("DroneUpdateProgressBar"), QStringLiteral("ImportControlItem"),
-        QStringLiteral("LumerisPopup"), QStringLiteral("IncompatibleRobotPopup"), QStringLiteral("RobotNotUpToDatePopup"),
-        QStringLiteral("WhatsNew"), QStringLiteral("DroneStatus"), QStringLiteral("FlightListView"),
+        QStringLiteral("IncompatibleRobotPopup"), QStringLiteral("RobotNotUpToDatePopup"),
+        QStringLiteral("DroneStatus"), QStringLiteral("FlightListView"),
         QStringLiteral("FlightListDelegate"), QStringLiteral("FlightGridView"), QStringLiteral("FlightDescriptorDelegate"),
         QStringLiteral("FlightDelegate"), QStringLiteral("FlightPreviewDelegate"),
         QStringLiteral("FlightDescriptorListView"), QStringLiteral("ImportItem"), QStringLiteral("Tarvo2ImportItem"),
@@ -135,12 +135,12 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
         QStringLiteral("ThermalControl"), QStringLiteral("NewsDelegate"), QStringLiteral("DroneView"),
         QStringLiteral("VideoOverlayControl"), QStringLiteral("PoiPreviewItem"), QStringLiteral("PoiOverlayControl"),
         QStringLiteral("RgbSetter"), QStringLiteral("ZoomSetter"),
-        QStringLiteral("LumerisLogo"), QStringLiteral("LeftBar"), QStringLiteral("Chapter"), QStringLiteral("TreeGroup"),
+        QStringLiteral("TreeGroup"),
         QStringLiteral("Object3dListView"), QStringLiteral("Object3dDelegate"), QStringLiteral("AbstractObjectItem"),
         QStringLiteral("TrajectoryItem"), QStringLiteral("AssociatedDataItem"), QStringLiteral("ColorScaleItem"),
         QStringLiteral("ComboBrowser"), QStringLiteral("VideoOverlay"), QStringLiteral("RobotPositionOverlay"),
         QStringLiteral("MappingControl"), QStringLiteral("FrameExportPanel"), QStringLiteral("PointOfInterestListPanel"),
-        QStringLiteral("RadiationPanel"), QStringLiteral("StorageItem"), QStringLiteral("Box"), QStringLiteral("MapButton"),
+        QStringLiteral("RadiationPanel"), QStringLiteral("StorageItem"), QStringLiteral("MapButton"),
     };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));

@@ -37,6 +37,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -44,14 +45,17 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVersionNumber>
 
 namespace korv::quicktest {
 
 namespace {
 
 constexpr int TaskWaitMs = 60000;
+constexpr const char* urlSchemes[] = {"http", "https", "file", "mailto"};
 
 /// The application's update manager, whose `upToDate` is what the last
 /// finished check reported (the plain fake always answers true).
@@ -193,10 +197,14 @@ LumerisTestWorld::LumerisTestWorld(QObject* parent) : QObject(parent), m_world(s
     updaters->setRobotList(w.robots.robots());
     useLocalLogin(false);
     VeldraProvider::set(&w.veldra);
+    for (const char* scheme : urlSchemes)
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
 }
 
 LumerisTestWorld::~LumerisTestWorld()
 {
+    for (const char* scheme : urlSchemes)
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     VeldraProvider::set(nullptr);
     FirmwareUpdaterModelFactory* updaters = FirmwareUpdaterModelFactory::get();
     updaters->setRobotList(nullptr);
@@ -373,6 +381,59 @@ QStringList LumerisTestWorld::shutdownArguments() const
     return m_world->shutdown.calls();
 }
 
+void LumerisTestWorld::setSetting(const QString& key, const QVariant& value)
+{
+    QSettings settings;
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+QVariant LumerisTestWorld::setting(const QString& key) const
+{
+    return QSettings().value(key);
+}
+
+QStringList LumerisTestWorld::openedUrls() const
+{
+    return m_openedUrls;
+}
+
+void LumerisTestWorld::clearOpenedUrls()
+{
+    m_openedUrls.clear();
+}
+
+void LumerisTestWorld::openUrl(const QUrl& url)
+{
+    m_openedUrls << url.toString();
+}
+
+void LumerisTestWorld::setApplicationVersion(const QString& version)
+{
+    m_applicationVersion = version;
+    for (const QPointer<QQmlEngine>& engine : std::as_const(m_engines)) {
+        if (engine)
+            publishTo(engine);
+    }
+}
+
+QString LumerisTestWorld::applicationVersion() const
+{
+    return m_applicationVersion;
+}
+
+void LumerisTestWorld::publishTo(QQmlEngine* engine)
+{
+    if (!m_engines.contains(engine))
+        m_engines << engine;
+    const QVersionNumber version = QVersionNumber::fromString(m_applicationVersion);
+    QQmlContext* context = engine->rootContext();
+    context->setContextProperty(QStringLiteral("qtversion"), QT_VERSION);
+    context->setContextProperty(QStringLiteral("applicationversion"), m_applicationVersion);
+    context->setContextProperty(QStringLiteral("applicationversionshort"),
+                                QStringLiteral("%1.%2").arg(version.majorVersion()).arg(version.minorVersion()));
+}
+
 bool LumerisTestWorld::runTasks()
 {
     World& w = *m_world;
@@ -389,6 +450,10 @@ bool LumerisTestWorld::runTasks()
 
 LumerisQuickTestSetup::LumerisQuickTestSetup() : m_world(std::make_unique<korv::quicktest::LumerisTestWorld>())
 {
+    // The screens read texts of their own resources ("qrc:/licenses/...")
+    // with XMLHttpRequest, which Qt 6 refuses for local files and resources
+    // unless this is set; the program sets it as well.
+    qputenv("QML_XHR_ALLOW_FILE_READ", "1");
     if (!m_world->isValid())
         qFatal("LumerisQuickTestSetup: cannot make the temporary folders");
 }
@@ -399,6 +464,7 @@ void LumerisQuickTestSetup::qmlEngineAvailable(QQmlEngine* engine)
 {
     veldra::installQuickTestSupport(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("lumerisTest"), m_world.get());
+    m_world->publishTo(engine);
 }
 
 void LumerisQuickTestSetup::cleanupTestCase()
