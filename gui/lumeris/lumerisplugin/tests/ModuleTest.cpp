@@ -121,9 +121,9 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
 {
     // Screens whose documents are still being written.
     const QSet<QString> pending{
-        QStringLiteral("RssNews"), QStringLiteral("FlightFeatureTag"), QStringLiteral("DroneUpdateProgressBar"),
-        QStringLiteral("ImportControlItem"), QStringLiteral("IncompatibleRobotPopup"),
-        QStringLiteral("RobotNotUpToDatePopup"), QStringLiteral("DroneStatus"), QStringLiteral("FlightListView"),
+        QStringLiteral("RssNews"), QStringLiteral("FlightFeatureTag"),
+        QStringLiteral("ImportControlItem"),
+        QStringLiteral("FlightListView"),
         QStringLiteral("FlightListDelegate"), QStringLiteral("FlightGridView"),
         QStringLiteral("FlightDescriptorDelegate"), QStringLiteral("FlightDelegate"),
         QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightDescriptorListView"),
@@ -135,7 +135,7 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
         QStringLiteral("PoiOverlayControl"), QStringLiteral("RgbSetter"), QStringLiteral("ZoomSetter"),
         QStringLiteral("ComboBrowser"), QStringLiteral("VideoOverlay"), QStringLiteral("MappingControl"),
         QStringLiteral("FrameExportPanel"), QStringLiteral("PointOfInterestListPanel"),
-        QStringLiteral("RadiationPanel"), QStringLiteral("StorageItem"), QStringLiteral("MapButton"),
+        QStringLiteral("RadiationPanel"), QStringLiteral("MapButton"),
     };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));
