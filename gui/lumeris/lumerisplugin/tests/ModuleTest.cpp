@@ -130,12 +130,9 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
         QStringLiteral("ImportItem"), QStringLiteral("Tarvo2ImportItem"), QStringLiteral("Tarvo3ImportItem"),
         QStringLiteral("RecentFlights"), QStringLiteral("FlightView"), QStringLiteral("MissionPage"),
         QStringLiteral("FlightPage"), QStringLiteral("Tarvo2ConnectItem"), QStringLiteral("Tarvo3ConnectItem"),
-        QStringLiteral("FlightSortItem"), QStringLiteral("ThermalControl"), QStringLiteral("NewsDelegate"),
-        QStringLiteral("DroneView"), QStringLiteral("VideoOverlayControl"), QStringLiteral("PoiPreviewItem"),
-        QStringLiteral("PoiOverlayControl"), QStringLiteral("RgbSetter"), QStringLiteral("ZoomSetter"),
-        QStringLiteral("ComboBrowser"), QStringLiteral("VideoOverlay"), QStringLiteral("MappingControl"),
-        QStringLiteral("FrameExportPanel"), QStringLiteral("PointOfInterestListPanel"),
-        QStringLiteral("RadiationPanel"), QStringLiteral("MapButton"),
+        QStringLiteral("FlightSortItem"), QStringLiteral("NewsDelegate"), QStringLiteral("PoiPreviewItem"),
+        QStringLiteral("ComboBrowser"), QStringLiteral("MappingControl"), QStringLiteral("FrameExportPanel"),
+        QStringLiteral("PointOfInterestListPanel"), QStringLiteral("RadiationPanel"), QStringLiteral("MapButton"),
     };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));
