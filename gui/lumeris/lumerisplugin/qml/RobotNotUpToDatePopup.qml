@@ -30,12 +30,17 @@ LumerisPopup {
         root.wasFlashing = false
     }
 
+    // Closing lets the updater go, which `flashing` depends on: done once the
+    // change has been handled.
+    function flashEnded() {
+        console.log("Flash finished, closing popup")
+        root.close()
+        window.createPopup("qrc:/qml/UpdateFinishedPopup.qml")
+    }
+
     onFlashingChanged: {
-        if (root.wasFlashing && !root.flashing) {
-            console.log("Flash finished, closing popup")
-            root.close()
-            window.createPopup("qrc:/qml/UpdateFinishedPopup.qml")
-        }
+        if (root.wasFlashing && !root.flashing)
+            Qt.callLater(root.flashEnded)
         root.wasFlashing = root.flashing
     }
 

@@ -12,8 +12,12 @@ Item {
     readonly property alias selector: selector
     readonly property alias current: stack.currentItem
 
+    // Follows the number of drones; while there is one, one is selected (the
+    // combo box loses its selection when rows before it go away).
     function countDrones() {
         page.droneCount = page.robotList ? page.robotList.rowCount() : 0
+        if (page.droneCount > 0 && (selector.currentIndex < 0 || selector.currentIndex >= page.droneCount))
+            selector.currentIndex = 0
     }
 
     // Shows the drone `uid` alone.

@@ -72,6 +72,15 @@ TestCase {
         screenshots.save(host, "drone_page_two_drones")
         lumerisTest.disconnectDrone(1)
         verify(!page.selector.visible)
+        tryCompare(findChild(shownDrone(page), "droneId"), "text", "T3-0002")
+
+        // The drone shown goes away: the other one is shown.
+        verify(lumerisTest.connectDrone(1, "T3-0001"))
+        page.selector.currentIndex = 0
+        tryCompare(findChild(shownDrone(page), "droneId"), "text", "T3-0002")
+        lumerisTest.disconnectDrone(2)
+        tryCompare(findChild(shownDrone(page), "droneId"), "text", "T3-0001")
+        waitForRendering(host)
     }
 
     // "EMPTY STORAGE" asks first and empties only on "Continue"; "DELETE DEBUG
