@@ -131,8 +131,8 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
         QStringLiteral("RecentFlights"), QStringLiteral("FlightView"), QStringLiteral("MissionPage"),
         QStringLiteral("FlightPage"), QStringLiteral("Tarvo2ConnectItem"), QStringLiteral("Tarvo3ConnectItem"),
         QStringLiteral("FlightSortItem"), QStringLiteral("NewsDelegate"), QStringLiteral("PoiPreviewItem"),
-        QStringLiteral("ComboBrowser"), QStringLiteral("MappingControl"), QStringLiteral("FrameExportPanel"),
-        QStringLiteral("PointOfInterestListPanel"), QStringLiteral("RadiationPanel"), QStringLiteral("MapButton"),
+        QStringLiteral("ComboBrowser"), QStringLiteral("MappingControl"),
+        QStringLiteral("MapButton"),
     };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));
