@@ -28,6 +28,7 @@
 #include <lumerismodel/FlightOpenModel.h>
 #include <lumerismodel/FrameExporterModel.h>
 #include <lumerismodel/FrameExporterModelFactory.h>
+#include <lumerismodel/GraphicsSettings.h>
 #include <lumerismodel/GraphicsSettingsView.h>
 #include <lumerismodel/MapModel.h>
 #include <lumerismodel/MapObjectModel.h>
@@ -40,9 +41,11 @@
 #include <lumerismodel/Tarvo2FlightImporterModel.h>
 #include <lumerismodel/Tarvo3FlightImporterModel.h>
 
+#include <core/CoreSettings.h>
 #include <dronespec/DroneSpecType.h>
 #include <mission/Criticality.h>
 #include <mission/VisualParameters.h>
+#include <settingsview/SettingsFactory.h>
 #include <tasks/Tasks.h>
 #include <units/MeasurementSystem.h>
 #include <unitsview/MeasurementModelBase.h>
@@ -108,4 +111,15 @@ void LumerisPluginQmlPlugin::registerTypes(const char* uri)
     qmlRegisterUncreatableType<HtmlConverter>(uri, 1, 0, "HtmlConverter",
                                               QStringLiteral("use HtmlConverter::create to create this type"));
     qmlRegisterSingletonType<HtmlConverterFactory>(uri, 1, 0, "HtmlConverterFactory", &HtmlConverterFactory::provider);
+}
+
+void LumerisPluginQmlPlugin::initializeEngine(QQmlEngine* engine, const char* uri)
+{
+    using namespace korv;
+    SettingsFactory* pages = SettingsFactory::get();
+    pages->registerSetting(SettingsFactory::typeKey<CoreSettings>(), QStringLiteral("qrc:/qml/CoreSettings.qml"),
+                           &CoreSettingsView::create);
+    pages->registerSetting(SettingsFactory::typeKey<GraphicsSettings>(), QStringLiteral("qrc:/qml/GraphicsSettings.qml"),
+                           &GraphicsSettingsView::create);
+    QQmlExtensionPlugin::initializeEngine(engine, uri);
 }

@@ -1,14 +1,16 @@
 // The `Settings` QML module: the page host "qrc:/settings/qml/view/
 // settings-columnview.qml" (registered as `SettingsColumnView`) and the root
 // of the pages, `SettingsPage`. The host's helper, the singleton
-// `SettingsPages` of the private module `Settings.impl`, finds the page
-// registered for a settings group through SettingsFactory by the group's
-// run-time type name and makes the model that page binds to. Both modules
-// are protected at major version 1.
+// `SettingsPages` of the private module `Settings.impl`, lists the groups of
+// the application's settings register (what the host shows unless it is
+// given other groups), finds the page registered for a settings group
+// through SettingsFactory by the group's run-time type name and makes the
+// model that page binds to. Both modules are protected at major version 1.
 #include <settingsview/SettingsFactory.h>
 #include <settingsview/SettingsGroupModel.h>
 
 #include <settings/SettingsGroup.h>
+#include <settings/SettingsRegister.h>
 
 #include <QQmlExtensionPlugin>
 #include <QtQml>
@@ -21,6 +23,18 @@ class SettingsPages : public QObject
 
 public:
     using QObject::QObject;
+
+    /// The settings groups registered with the application's settings
+    /// register, in the order registered (single settings left out).
+    Q_INVOKABLE QList<QObject*> groups() const
+    {
+        QList<QObject*> found;
+        for (korv::SettingBase* setting : korv::SettingsRegister::get()->settings()) {
+            if (auto* group = qobject_cast<korv::SettingsGroup*>(setting))
+                found.append(group);
+        }
+        return found;
+    }
 
     /// The url of the page registered for the group's class, or "".
     Q_INVOKABLE QString pageFor(QObject* group) const

@@ -4,6 +4,12 @@
 
 #include <lumerisitems/ModuleDocuments.h>
 
+#include <core/CoreSettings.h>
+#include <lumerismodel/CoreSettingsView.h>
+#include <lumerismodel/GraphicsSettings.h>
+#include <lumerismodel/GraphicsSettingsView.h>
+#include <settingsview/SettingsFactory.h>
+
 #include <QColor>
 #include <QFile>
 #include <QSet>
@@ -115,20 +121,19 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
 {
     // Screens whose documents are still being written.
     const QSet<QString> pending{
-        QStringLiteral("AboutWindow"), QStringLiteral("RssNews"), QStringLiteral("MapView"),
-        QStringLiteral("DroneUpdateProgressBar"), QStringLiteral("LumerisPopup"),
-        QStringLiteral("IncompatibleRobotPopup"), QStringLiteral("RobotNotUpToDatePopup"), QStringLiteral("WhatsNew"),
-        QStringLiteral("DroneStatus"), QStringLiteral("FlightPreviewDelegate"), QStringLiteral("TaskSchedulerView"),
-        QStringLiteral("RecentFlights"), QStringLiteral("AnalyticsOptOutSwitch"), QStringLiteral("FlightView"),
+        QStringLiteral("RssNews"), QStringLiteral("MapView"), QStringLiteral("DroneUpdateProgressBar"),
+        QStringLiteral("LumerisPopup"), QStringLiteral("IncompatibleRobotPopup"),
+        QStringLiteral("RobotNotUpToDatePopup"), QStringLiteral("WhatsNew"), QStringLiteral("DroneStatus"),
+        QStringLiteral("FlightPreviewDelegate"), QStringLiteral("RecentFlights"), QStringLiteral("FlightView"),
         QStringLiteral("MissionPage"), QStringLiteral("FlightPage"), QStringLiteral("InfoBar"),
         QStringLiteral("TimeSetter"), QStringLiteral("ThermalControl"), QStringLiteral("NewsDelegate"),
         QStringLiteral("DroneView"), QStringLiteral("VideoOverlayControl"), QStringLiteral("PoiPreviewItem"),
         QStringLiteral("PoiOverlayControl"), QStringLiteral("RgbSetter"), QStringLiteral("ZoomSetter"),
-        QStringLiteral("CoreSettings"), QStringLiteral("LumerisLogo"), QStringLiteral("LeftBar"),
-        QStringLiteral("Chapter"), QStringLiteral("TreeGroup"), QStringLiteral("Object3dListView"),
-        QStringLiteral("Object3dDelegate"), QStringLiteral("AbstractObjectItem"), QStringLiteral("TrajectoryItem"),
-        QStringLiteral("AssociatedDataItem"), QStringLiteral("ColorScaleItem"), QStringLiteral("VideoOverlay"),
-        QStringLiteral("RobotPositionOverlay"), QStringLiteral("MappingControl"), QStringLiteral("FrameExportPanel"),
+        QStringLiteral("LumerisLogo"), QStringLiteral("LeftBar"), QStringLiteral("Chapter"),
+        QStringLiteral("TreeGroup"), QStringLiteral("Object3dListView"), QStringLiteral("Object3dDelegate"),
+        QStringLiteral("AbstractObjectItem"), QStringLiteral("TrajectoryItem"), QStringLiteral("AssociatedDataItem"),
+        QStringLiteral("ColorScaleItem"), QStringLiteral("VideoOverlay"), QStringLiteral("RobotPositionOverlay"),
+        QStringLiteral("MappingControl"), QStringLiteral("FrameExportPanel"),
         QStringLiteral("PointOfInterestListPanel"), QStringLiteral("RadiationPanel"), QStringLiteral("StorageItem"),
         QStringLiteral("Box"),
     };
@@ -144,6 +149,28 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
         EXPECT_TRUE(QFile::exists(QLatin1Char(':') + document.url.path())) << document.url.toString().toStdString();
         QQmlComponent component(qml.get(), document.url);
         EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    }
+}
+
+// An engine that loads the module registers the two settings pages, found
+// again from the real settings groups.
+TEST_F(LumerisModuleTest, RegistersTheSettingsPagesOfTheRealGroups)
+{
+    auto qml = engine();
+    std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));
+    ASSERT_TRUE(loaded);
+    korv::CoreSettings core(QStringLiteral("/imports"));
+    korv::GraphicsSettings graphics;
+    korv::SettingsFactory* pages = korv::SettingsFactory::get();
+    EXPECT_EQ(pages->getSetting(korv::SettingsFactory::typeKey(&core)), QStringLiteral("qrc:/qml/CoreSettings.qml"));
+    EXPECT_EQ(pages->getSetting(korv::SettingsFactory::typeKey(&graphics)),
+              QStringLiteral("qrc:/qml/GraphicsSettings.qml"));
+    QObject owner;
+    EXPECT_TRUE(qobject_cast<korv::CoreSettingsView*>(pages->create(&core, &owner)));
+    EXPECT_TRUE(qobject_cast<korv::GraphicsSettingsView*>(pages->create(&graphics, &owner)));
+    for (const char* page : {":/qml/CoreSettings.qml", ":/qml/GraphicsSettings.qml"}) {
+        QQmlComponent component(qml.get(), QUrl(QStringLiteral("qrc") + QLatin1String(page)));
+        EXPECT_TRUE(component.isReady()) << page << component.errorString().toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <colorsmodel/PalettesManager.h>
 #include <settings/SettingsGroup.h>
+#include <settings/SettingsRegister.h>
 #include <settingsview/SettingsFactory.h>
 #include <settingsview/SettingsGroupModel.h>
 
@@ -82,6 +83,9 @@ public slots:
         auto* plain = new PlainGroup();
         plain->setParent(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("plainGroup"), plain);
+        // What the page host shows when it is given no groups: the register's.
+        korv::SettingsRegister::get()->registerSetting(plain);
+        korv::SettingsRegister::get()->registerSetting(group);
         engine->rootContext()->setContextProperty(QStringLiteral("plainObject"), new QObject(engine));
         engine->rootContext()->setContextProperty(QStringLiteral("helper"), new ModulesTestHelper(engine));
     }

@@ -105,10 +105,15 @@ Item {
             tryCompare(buttons, "visible", true)
         }
 
-        function test_settings_page_host() {
+        function test_settings_page_host_data() {
+            return [{ tag: "given groups", groups: [plainGroup, graphicsGroup] },
+                    { tag: "the settings register's groups", groups: undefined }]
+        }
+        function test_settings_page_host(data) {
             compare(SettingsPages.pageFor(plainObject), "")
             verify(SettingsPages.pageFor(graphicsGroup).indexOf("GraphicsPage.qml") >= 0)
-            var host = createTemporaryObject(columnView, root, { groups: [plainGroup, graphicsGroup] })
+            var host = createTemporaryObject(columnView, root, data.groups === undefined ? {} : { groups: data.groups })
+            compare(host.groups.length, 2)
             var pages = []
             function findPages(item) {
                 if (item.item !== undefined && item.item !== null)

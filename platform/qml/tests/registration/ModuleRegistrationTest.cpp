@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Modules, ModuleRegistrationTest,
                                            Module{"Window", "import Window 1.0"},
                                            Module{"Settings", "import Settings 1.0"},
                                            Module{"Settings.impl", "import Settings 1.0\nimport Settings.impl 1.0"},
-                                           Module{"Viewer", "import Viewer 1.0"}),
+                                           Module{"Viewer", "import Viewer 1.0"},
+                                           Module{"Videodeck", "import Videodeck 1.0"}),
                          [](const ::testing::TestParamInfo<Module>& info) {
                              return QString::fromLatin1(info.param.name).replace(QLatin1Char('.'), QLatin1Char('_')).toStdString();
                          });

@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls as QQC
+import Color 1.0
+import Lumeris 1.0
+
+// One news card (16:9, 250 high): the picture, the title and the date; a
+// click opens the article in the system browser.
+QQC.ItemDelegate {
+    id: root
+    property string image
+    property string title
+    property string date
+    property string content
+    property string link
+    property real radius: 5
+    property color textColor: PalettesBase.light.windowText
+    property color color: PalettesBase.light.window
+    height: 250
+    width: height * 16 / 9
+    padding: 0
+    hoverEnabled: true
+    onClicked: if (root.link !== "") Qt.openUrlExternally(root.link)
+
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+
+    background: Item {}
+    contentItem: Box {
+        contentMargin: 0
+        Column {
+            width: root.width
+            Image {
+                objectName: "picture"
+                width: root.width
+                height: root.height - texts.height
+                source: root.image
+                fillMode: Image.PreserveAspectCrop
+                clip: true
+                asynchronous: true
+            }
+            Column {
+                id: texts
+                width: root.width
+                padding: 10
+                spacing: 5
+                Text {
+                    objectName: "title"
+                    width: parent.width - 20
+                    text: root.title
+                    font.pointSize: 10
+                    font.bold: true
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 4
+                    elide: Text.ElideRight
+                    color: root.hovered ? palette.button : root.textColor
+                }
+                Text {
+                    objectName: "date"
+                    text: root.date
+                    color: root.textColor
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,124 @@
+import QtQuick
+import Control 1.0 as C
+import Effects 1.0 as E
+import Lumeris 1.0
+
+// The login view, shown while no user is logged in: the wallpaper, and on
+// its right a blurred panel with the e-mail and password fields.
+Item {
+    id: root
+    property UserLoginModel model
+    readonly property bool loggingIn: root.model !== null && root.model.state === UserLoginModel.LoggingIn
+
+    function login() {
+        if (root.model)
+            root.model.login(email.text, password.text)
+    }
+
+    Image {
+        id: wallpaper
+        anchors.fill: parent
+        source: "qrc:/images/wallpaper.jpg"
+        fillMode: Image.PreserveAspectCrop
+    }
+
+    Item {
+        id: panel
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: 400
+        clip: true
+
+        E.Blur {
+            x: -panel.x
+            width: root.width
+            height: root.height
+            source: wallpaper
+            radius: 60
+        }
+
+        Column {
+            id: form
+            anchors.centerIn: parent
+            width: panel.width * 2 / 3
+            spacing: 20
+
+            Image {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 200
+                height: 200
+                source: "qrc:/images/korvane-logo.png"
+                fillMode: Image.PreserveAspectFit
+            }
+            C.TextField {
+                id: email
+                objectName: "email"
+                width: parent.width
+                radius: 5
+                backgroundOpacity: 0.5
+                placeholderText: qsTr("Email")
+                KeyNavigation.tab: password
+            }
+            C.TextField {
+                id: password
+                objectName: "password"
+                width: parent.width
+                radius: 5
+                backgroundOpacity: 0.5
+                placeholderText: qsTr("Password")
+                echoMode: TextInput.Password
+                KeyNavigation.tab: loginButton
+                Keys.onReturnPressed: root.login()
+                Keys.onEnterPressed: root.login()
+            }
+            Text {
+                objectName: "errorText"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: root.model ? root.model.errorMessage : ""
+                visible: text !== ""
+                color: "red"
+                font.italic: true
+                font.pointSize: 8
+            }
+            C.Button {
+                id: loginButton
+                objectName: "loginButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("Login")
+                onClicked: root.login()
+            }
+            C.BusyIndicator {
+                objectName: "busy"
+                anchors.horizontalCenter: parent.horizontalCenter
+                running: root.loggingIn
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 20
+                Repeater {
+                    model: [{ text: qsTr("Sign up"), name: "signUp" },
+                            { text: qsTr("Forgot password ?"), name: "forgotPassword" }]
+                    delegate: Text {
+                        id: link
+                        required property var modelData
+                        readonly property string target: !root.model ? ""
+                            : (modelData.name === "signUp" ? root.model.signUpLink : root.model.forgotPasswordLink)
+                        objectName: modelData.name
+                        text: modelData.text
+                        color: linkArea.containsMouse ? palette.button : palette.windowText
+                        MouseArea {
+                            id: linkArea
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: if (link.target !== "") Qt.openUrlExternally(link.target)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,82 @@
+#include "VideoFrameItem.h"
+
+#include <videodeckmodel/VideoModel.h>
+
+#include <QQuickWindow>
+#include <QSGSimpleTextureNode>
+#include <QSGTexture>
+
+namespace korv {
+
+VideoFrameItem::VideoFrameItem(QQuickItem* parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+}
+
+void VideoFrameItem::setModel(VideoModel* model)
+{
+    if (m_model == model)
+        return;
+    disconnect(m_frameConnection);
+    m_model = model;
+    if (m_model)
+        m_frameConnection = connect(m_model, &VideoModel::frameChanged, this, &VideoFrameItem::takeFrame);
+    takeFrame();
+    emit modelChanged();
+}
+
+void VideoFrameItem::takeFrame()
+{
+    const QSize oldSize = m_image.size();
+    m_image = m_model ? m_model->frame() : QImage();
+    m_imageChanged = true;
+    if (m_image.size() != oldSize) {
+        setImplicitSize(m_image.width(), m_image.height());
+        placePicture();
+        emit frameSizeChanged();
+    }
+    update();
+}
+
+void VideoFrameItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    placePicture();
+}
+
+void VideoFrameItem::placePicture()
+{
+    QRectF rect;
+    if (!m_image.isNull() && width() > 0 && height() > 0) {
+        const QSizeF fitted = QSizeF(m_image.size()).scaled(size(), Qt::KeepAspectRatio);
+        rect = QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    }
+    if (rect == m_paintedRect)
+        return;
+    m_paintedRect = rect;
+    update();
+    emit paintedRectChanged();
+}
+
+QSGNode* VideoFrameItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData* /*data*/)
+{
+    auto* node = static_cast<QSGSimpleTextureNode*>(old);
+    if (m_image.isNull() || m_paintedRect.isEmpty()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = new QSGSimpleTextureNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        m_imageChanged = true;
+    }
+    if (m_imageChanged) {
+        node->setTexture(window()->createTextureFromImage(m_image));
+        m_imageChanged = false;
+    }
+    node->setRect(m_paintedRect);
+    return node;
+}
+
+} // namespace korv
