@@ -44,9 +44,10 @@ Rectangle {
         : flightDesc.phase === FlightDescriptorModel.HandHeld ? qsTr("Hand held") : qsTr("Idle")
     readonly property bool hovered: rowHover.hovered && !buttons.hovered
 
+    // Ticked while the flight is selected and not importing (every flight of
+    // a fully ticked group is selected, so the group needs no reading here).
     function checkedValue() {
-        return (root.group !== null && root.group.checkState === Qt.Checked)
-               || (root.flightDesc !== null && root.flightDesc.selected && !root.importing)
+        return root.flightDesc !== null && root.flightDesc.selected && !root.importing
     }
 
     height: 60
@@ -55,8 +56,9 @@ Rectangle {
                         : "transparent"
 
     HoverHandler { id: rowHover }
+    property alias logTooltip: logTooltip
     C.ToolTip {
-        objectName: "logTooltip"
+        id: logTooltip
         target: root
         text: root.flightDesc ? root.flightDesc.log : ""
     }

@@ -13,6 +13,7 @@ Item {
     property ExplorerLauncher launcher: ExplorerLauncher {}
     property real radius: 10
     readonly property bool hovered: hover.hovered
+    property alias deleteTooltip: deleteTooltip
     // Bumped whenever the set of open flights changes, so that `isOpen` is asked again.
     property int openFlightsRevision: 0
     readonly property bool flightOpen: {
@@ -202,7 +203,7 @@ Item {
                 onClicked: if (root.flightDesc) root.flightDesc.remove()
             }
             C.ToolTip {
-                objectName: "deleteTooltip"
+                id: deleteTooltip
                 target: deleteArea
                 text: root.flightOpen ? qsTr("The flight is currently opened and cannot be removed. Please close it first")
                                       : qsTr("Remove the flight")

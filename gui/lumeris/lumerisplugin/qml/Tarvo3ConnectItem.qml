@@ -8,10 +8,10 @@ Column {
     id: root
     property Tarvo3FlightImporterModel model
     property VeldraModel veldramodel
-    // Bumped on every change of the importer's state, so the status is read again.
-    property int revision: 0
-    readonly property string statusText: { root.revision; return root.status().text }
-    readonly property color statusColor: { root.revision; return root.status().color }
+    // Read again on every change of the importer's state (`connecting` has
+    // no change signal of its own).
+    property string statusText
+    property color statusColor
     signal importRequested()
     spacing: 20
 
@@ -38,11 +38,19 @@ Column {
         return {text: qsTr("Not connected"), color: palette.windowText}
     }
 
+    function refresh() {
+        var current = status()
+        statusText = current.text
+        statusColor = current.color
+    }
+
+    Component.onCompleted: refresh()
+    onModelChanged: refresh()
     Connections {
         target: root.model
-        function onConnectedChanged() { root.revision++ }
-        function onDetectedChanged() { root.revision++ }
-        function onConnectionStateChanged() { root.revision++ }
+        function onConnectedChanged() { root.refresh() }
+        function onDetectedChanged() { root.refresh() }
+        function onConnectionStateChanged() { root.refresh() }
     }
 
     Row {

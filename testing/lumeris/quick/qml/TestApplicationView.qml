@@ -11,6 +11,9 @@ import QtQuick.Layouts
 //   remembered page (false when there is none);
 // - `pushPageOnTop(component)` / `clearTopPages()`: a stack of full pages
 //   above everything;
+// - `openFlightPreview(uid)` and `openFlight(uid)` show the opened-flight
+//   views (stack index 0) and record the uid in `previewedFlights` or
+//   `openedFlights`;
 // - `window`, with `veldramodel`, `isFullScreen` and `createPopup(url)` (the
 //   popup of that file, made on the window; it opens itself).
 // Tests place the item under test with `load(url, properties)`: it is made in
@@ -61,6 +64,20 @@ Item {
             }
         }
         return false
+    }
+
+    // The uids the pages asked to show, in order.
+    property var previewedFlights: []
+    property var openedFlights: []
+
+    function openFlightPreview(uid) {
+        previewedFlights = previewedFlights.concat([uid])
+        stacklayout.currentIndex = 0
+    }
+
+    function openFlight(uid) {
+        openedFlights = openedFlights.concat([uid])
+        stacklayout.currentIndex = 0
     }
 
     function pushPageOnTop(component) {

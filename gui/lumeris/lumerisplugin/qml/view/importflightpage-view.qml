@@ -21,8 +21,14 @@ Item {
         stack.push("qrc:/qml/view/tarvo2import-page.qml", {importer: root.importerTarvo2, veldramodel: root.veldramodel},
                    QQC.StackView.Immediate)
     }
+    // The newer model's list page is on top.
+    readonly property bool tarvo3ListShown: stack.currentItem !== null && stack.currentItem.importer !== undefined
+                                            && stack.currentItem.importer === root.importerTarvo3
+
+    // The importer also reports a change when another drone comes while one
+    // is ready: the list page already shown is kept, not stacked again.
     function tryOpenTarvo3Import() {
-        if (root.importerTarvo3 && root.importerTarvo3.connected)
+        if (root.importerTarvo3 && root.importerTarvo3.connected && !root.tarvo3ListShown)
             openTarvo3List()
     }
 
