@@ -1,0 +1,101 @@
+import QtQuick
+import Control 1.0 as C
+import Effects 1.0 as E
+import Viewer 1.0
+import Lumeris 1.0
+
+// An opened flight's 3D scene with its floating panels: the map tree, the
+// drone's position and, for flights with radiation, the trajectory colouring.
+Rectangle {
+    id: root
+    property FlightModel flight: null
+    property bool interactive: true
+    property real currentProgress: 0
+    property real totalProgress: 0
+    readonly property bool loading: currentProgress !== totalProgress
+    readonly property bool hasRadiation: flight !== null && flight.descriptor.hasRadiation
+
+    color: palette.mid
+
+    Connections {
+        target: root.flight
+        function onLoadingChanged(current, total) {
+            root.currentProgress = current
+            root.totalProgress = total
+        }
+    }
+
+    FrameBufferObjectItem {
+        id: scene
+        objectName: "scene"
+        anchors.fill: parent
+        model: root.flight ? root.flight.viewer3d : null
+        selectionModel: root.flight ? root.flight.selectionModel : null
+        interactive: root.interactive
+    }
+
+    Item {
+        objectName: "crosshair"
+        anchors.centerIn: parent
+        visible: root.interactive && !root.loading
+        Rectangle { anchors.centerIn: parent; width: 20; height: 2; color: "white"; opacity: 0.7 }
+        Rectangle { anchors.centerIn: parent; width: 2; height: 20; color: "white"; opacity: 0.7 }
+    }
+
+    // A floating panel on a rounded, blurred copy of the scene beneath it.
+    component Floating: Item {
+        id: floating
+        default property alias content: holder.data
+        width: holder.childrenRect.width
+        height: holder.childrenRect.height
+        visible: root.interactive
+        E.Acrylic {
+            id: backdrop
+            anchors.fill: parent
+            visible: false
+            source: scene
+            rect: Qt.rect(floating.x, floating.y, floating.width, floating.height)
+        }
+        Rectangle { id: shape; anchors.fill: parent; radius: 10; visible: false }
+        E.Mask { anchors.fill: parent; source: backdrop; maskSource: shape }
+        Rectangle { anchors.fill: parent; radius: 10; color: palette.window; opacity: 0.4 }
+        Item { id: holder; anchors.fill: parent }
+    }
+
+    Floating {
+        objectName: "treePanel"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 10
+        Objects3dListView { flight: root.flight; maximumHeight: root.height - 50 }
+    }
+    Floating {
+        objectName: "positionPanel"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 10
+        RobotPositionOverlay {
+            objectName: "positionOverlay"
+            robot: root.flight ? root.flight.robot : null
+        }
+    }
+    Floating {
+        objectName: "associatedDataPanel"
+        visible: root.interactive && root.hasRadiation
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.topMargin: 50
+        anchors.rightMargin: 10
+        AssociatedDataItem {
+            model: root.flight ? root.flight.associatedData : null
+            maximumHeight: root.height - 50
+        }
+    }
+
+    C.BusyOverlay {
+        objectName: "loadingOverlay"
+        visible: root.loading
+        title: qsTr("First-time loading")
+        progress: root.totalProgress > 0 ? root.currentProgress / root.totalProgress * 100 : 0
+    }
+}

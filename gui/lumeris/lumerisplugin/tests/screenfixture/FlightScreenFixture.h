@@ -1,0 +1,62 @@
+#pragma once
+
+// Opened flights for the flight screens' QML tests, without the central
+// object: each a `Flight` in a temporary folder with its own point and map
+// managers and a drone of a chosen model, under a `FlightModel` as the
+// factory would make it. QML reaches it as the context property
+// `flightScreens` (installFlightScreenFixture).
+
+#include <QObject>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <memory>
+#include <vector>
+
+class QQmlEngine;
+
+namespace korv {
+
+class FlightModel;
+
+namespace screentest {
+
+struct OpenedFlight;
+
+class FlightScreenFixture : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FlightScreenFixture(QObject* parent = nullptr);
+    ~FlightScreenFixture() override;
+
+    /// A new flight and its model (owned by the fixture until `clear`).
+    /// Options, all optional:
+    /// - "inspection", "name" (default "Flight"), "number": the mission fields;
+    /// - "droneType": a `DroneSpecType` value (default Tarvo 3);
+    /// - "radiation": the flight carries radiation data (default false);
+    /// - "videoSeconds": the flight's video, made by ffmpeg, that long (10
+    ///   frames per second, 160 x 90; none by default);
+    /// - "pois": ids of points of interest, each with one snapshot
+    ///   ("<id>-shot", no picture);
+    /// - "maps": a list of maps, each {"name", "trajectories": [names],
+    ///   "clouds": [names], "removable" (true), "lvio" (false)}; element
+    ///   files are not read.
+    Q_INVOKABLE korv::FlightModel* makeFlight(const QVariantMap& options = {});
+    /// Adds a map (as in "maps" above) to the flight of a model made here.
+    Q_INVOKABLE void addMap(korv::FlightModel* model, const QVariantMap& map);
+    /// Destroys every flight made so far, models first.
+    Q_INVOKABLE void clear();
+
+private:
+    QTemporaryDir m_temp;
+    std::vector<std::unique_ptr<OpenedFlight>> m_flights;
+    int m_made = 0;
+};
+
+/// Publishes a fixture owned by the engine as `flightScreens`.
+void installFlightScreenFixture(QQmlEngine* engine);
+
+} // namespace screentest
+} // namespace korv
