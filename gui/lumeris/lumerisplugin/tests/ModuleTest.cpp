@@ -121,17 +121,15 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
 {
     // Screens whose documents are still being written.
     const QSet<QString> pending{
-        QStringLiteral("RssNews"), QStringLiteral("DroneUpdateProgressBar"), QStringLiteral("LumerisPopup"),
-        QStringLiteral("IncompatibleRobotPopup"), QStringLiteral("RobotNotUpToDatePopup"), QStringLiteral("WhatsNew"),
-        QStringLiteral("DroneStatus"), QStringLiteral("FlightPreviewDelegate"), QStringLiteral("RecentFlights"),
-        QStringLiteral("FlightView"), QStringLiteral("MissionPage"), QStringLiteral("FlightPage"),
-        QStringLiteral("ThermalControl"), QStringLiteral("NewsDelegate"), QStringLiteral("DroneView"),
-        QStringLiteral("VideoOverlayControl"), QStringLiteral("PoiPreviewItem"), QStringLiteral("PoiOverlayControl"),
-        QStringLiteral("RgbSetter"), QStringLiteral("ZoomSetter"), QStringLiteral("LumerisLogo"),
-        QStringLiteral("LeftBar"), QStringLiteral("Chapter"), QStringLiteral("VideoOverlay"),
-        QStringLiteral("MappingControl"), QStringLiteral("FrameExportPanel"),
-        QStringLiteral("PointOfInterestListPanel"), QStringLiteral("RadiationPanel"), QStringLiteral("StorageItem"),
-        QStringLiteral("Box"),
+        QStringLiteral("RssNews"), QStringLiteral("DroneUpdateProgressBar"), QStringLiteral("IncompatibleRobotPopup"),
+        QStringLiteral("RobotNotUpToDatePopup"), QStringLiteral("DroneStatus"),
+        QStringLiteral("FlightPreviewDelegate"), QStringLiteral("RecentFlights"), QStringLiteral("FlightView"),
+        QStringLiteral("MissionPage"), QStringLiteral("FlightPage"), QStringLiteral("ThermalControl"),
+        QStringLiteral("NewsDelegate"), QStringLiteral("DroneView"), QStringLiteral("VideoOverlayControl"),
+        QStringLiteral("PoiPreviewItem"), QStringLiteral("PoiOverlayControl"), QStringLiteral("RgbSetter"),
+        QStringLiteral("ZoomSetter"), QStringLiteral("VideoOverlay"), QStringLiteral("MappingControl"),
+        QStringLiteral("FrameExportPanel"), QStringLiteral("PointOfInterestListPanel"),
+        QStringLiteral("RadiationPanel"), QStringLiteral("StorageItem"),
     };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));

@@ -47,16 +47,19 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <QUuid>
+#include <QVersionNumber>
 
 namespace korv::quicktest {
 
 namespace {
 
 constexpr int TaskWaitMs = 60000;
+constexpr const char* urlSchemes[] = {"http", "https", "file", "mailto"};
 
 /// The application's update manager, whose `upToDate` is what the last
 /// finished check reported (the plain fake always answers true).
@@ -241,7 +244,6 @@ struct World
     QStringList uuids;
     QHash<QString, QString> flightFiles;
     QObject described;
-    QStringList openedUrls;
 };
 
 LumerisTestWorld::LumerisTestWorld(QObject* parent) : QObject(parent), m_world(std::make_unique<World>())
@@ -265,12 +267,14 @@ LumerisTestWorld::LumerisTestWorld(QObject* parent) : QObject(parent), m_world(s
     updaters->setRobotList(w.robots.robots());
     useLocalLogin(false);
     VeldraProvider::set(&w.veldra);
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "recordOpenedUrl");
+    for (const char* scheme : urlSchemes)
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
 }
 
 LumerisTestWorld::~LumerisTestWorld()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    for (const char* scheme : urlSchemes)
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     VeldraProvider::set(nullptr);
     FirmwareUpdaterModelFactory* updaters = FirmwareUpdaterModelFactory::get();
     updaters->setRobotList(nullptr);
@@ -449,6 +453,59 @@ QStringList LumerisTestWorld::shutdownArguments() const
     return m_world->shutdown.calls();
 }
 
+void LumerisTestWorld::setSetting(const QString& key, const QVariant& value)
+{
+    QSettings settings;
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+QVariant LumerisTestWorld::setting(const QString& key) const
+{
+    return QSettings().value(key);
+}
+
+QStringList LumerisTestWorld::openedUrls() const
+{
+    return m_openedUrls;
+}
+
+void LumerisTestWorld::clearOpenedUrls()
+{
+    m_openedUrls.clear();
+}
+
+void LumerisTestWorld::openUrl(const QUrl& url)
+{
+    m_openedUrls << url.toString();
+}
+
+void LumerisTestWorld::setApplicationVersion(const QString& version)
+{
+    m_applicationVersion = version;
+    for (const QPointer<QQmlEngine>& engine : std::as_const(m_engines)) {
+        if (engine)
+            publishTo(engine);
+    }
+}
+
+QString LumerisTestWorld::applicationVersion() const
+{
+    return m_applicationVersion;
+}
+
+void LumerisTestWorld::publishTo(QQmlEngine* engine)
+{
+    if (!m_engines.contains(engine))
+        m_engines << engine;
+    const QVersionNumber version = QVersionNumber::fromString(m_applicationVersion);
+    QQmlContext* context = engine->rootContext();
+    context->setContextProperty(QStringLiteral("qtversion"), QT_VERSION);
+    context->setContextProperty(QStringLiteral("applicationversion"), m_applicationVersion);
+    context->setContextProperty(QStringLiteral("applicationversionshort"),
+                                QStringLiteral("%1.%2").arg(version.majorVersion()).arg(version.minorVersion()));
+}
+
 bool LumerisTestWorld::runTasks()
 {
     World& w = *m_world;
@@ -465,6 +522,10 @@ bool LumerisTestWorld::runTasks()
 
 LumerisQuickTestSetup::LumerisQuickTestSetup() : m_world(std::make_unique<korv::quicktest::LumerisTestWorld>())
 {
+    // The screens read texts of their own resources ("qrc:/licenses/...")
+    // with XMLHttpRequest, which Qt 6 refuses for local files and resources
+    // unless this is set; the program sets it as well.
+    qputenv("QML_XHR_ALLOW_FILE_READ", "1");
     if (!m_world->isValid())
         qFatal("LumerisQuickTestSetup: cannot make the temporary folders");
 }
@@ -475,6 +536,7 @@ void LumerisQuickTestSetup::qmlEngineAvailable(QQmlEngine* engine)
 {
     veldra::installQuickTestSupport(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("lumerisTest"), m_world.get());
+    m_world->publishTo(engine);
 }
 
 void LumerisQuickTestSetup::cleanupTestCase()
@@ -560,16 +622,6 @@ void LumerisTestWorld::setDroneState(int id, const QVariantMap& state)
     QMetaObject::invokeMethod(robot, "checkConnectionState");
     if (auto* model = dynamic_cast<Robot*>(robot->editRobot()))
         model->editFlightLogbook()->setComplete(state.value(QStringLiteral("logbook")).toBool());
-}
-
-QStringList LumerisTestWorld::openedUrls() const
-{
-    return m_world->openedUrls;
-}
-
-void LumerisTestWorld::recordOpenedUrl(const QUrl& url)
-{
-    m_world->openedUrls << url.toString();
 }
 
 } // namespace korv::quicktest

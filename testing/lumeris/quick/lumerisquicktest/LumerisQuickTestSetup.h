@@ -12,11 +12,17 @@
 // `TestUserLoginClient` (or `LocalLoginClient`), the test mapper factory.
 // It publishes the object through `VeldraProvider` (so a `VeldraModel` made
 // in QML sees it), points QSettings (Qt Labs Settings included) at a
-// temporary folder and puts the fake "shutdown" first on PATH.
+// temporary folder, puts the fake "shutdown" first on PATH and takes the
+// http, https, file and mailto addresses that the screens open in the system
+// browser (`openedUrls`), so no test starts a program of the desktop. It
+// sets QML_XHR_ALLOW_FILE_READ, as the program does, so the screens can read
+// their resources' texts with XMLHttpRequest.
 //
 // Each test's engine gets `eventRecorder` and `screenshots`
-// (installQuickTestSupport) and the context property `lumerisTest`, a
-// LumerisTestWorld. The host document of the pages (the application view's
+// (installQuickTestSupport), the context property `lumerisTest`, a
+// LumerisTestWorld, and the root-context properties the program publishes:
+// "qtversion", "applicationversion" (at first "1.0.0"; see
+// setApplicationVersion) and "applicationversionshort". The host document of the pages (the application view's
 // contract: `stacklayout`, `pageslayout`, `addPage`, `removePage`,
 // `pushPageOnTop`, `clearTopPages`, `window` with `veldramodel`,
 // `isFullScreen` and `createPopup`) is "qrc:/lumeristest/TestApplicationView.qml".
@@ -27,13 +33,14 @@
 #include <core/UserManager.h>
 
 #include <QObject>
+#include <QQmlEngine>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
+#include <QVariant>
 #include <QVariantList>
 
 #include <memory>
-
-class QQmlEngine;
 
 namespace korv {
 
@@ -111,6 +118,22 @@ public:
     /// The argument lists the fake "shutdown" received, each joined by spaces.
     Q_INVOKABLE QStringList shutdownArguments() const;
 
+    /// Writes or reads a value of the application's settings store (the one
+    /// Qt Labs Settings uses), "category/key".
+    Q_INVOKABLE void setSetting(const QString& key, const QVariant& value);
+    Q_INVOKABLE QVariant setting(const QString& key) const;
+    /// The addresses given to Qt.openUrlExternally, in order; `clearOpenedUrls`
+    /// forgets them.
+    Q_INVOKABLE QStringList openedUrls() const;
+    Q_INVOKABLE void clearOpenedUrls();
+
+    /// Publishes another "applicationversion" (and its short form) to every
+    /// test engine.
+    Q_INVOKABLE void setApplicationVersion(const QString& version);
+    QString applicationVersion() const;
+    /// Gives the engine the root-context properties of the program.
+    void publishTo(QQmlEngine* engine);
+
     /// Waits (turning the event loop) until every task queued so far has
     /// ended and its result handlers have run. False after a minute.
     Q_INVOKABLE bool runTasks();
@@ -144,18 +167,17 @@ public:
     /// avionics, camera, obc (storages seen) and obcLoginFailed; a missing
     /// key is false.
     Q_INVOKABLE void setDroneState(int id, const QVariantMap& state);
-    /// The "file" URLs handed to the desktop to open (QDesktopServices), in
-    /// order; the world takes them all and opens none.
-    Q_INVOKABLE QStringList openedUrls() const;
-
 signals:
     void userManagerChanged();
 
 private slots:
-    void recordOpenedUrl(const QUrl& url);
+    void openUrl(const QUrl& url);
 
 private:
     std::unique_ptr<World> m_world;
+    QString m_applicationVersion = QStringLiteral("1.0.0");
+    QList<QPointer<QQmlEngine>> m_engines;
+    QStringList m_openedUrls;
 };
 
 } // namespace quicktest
