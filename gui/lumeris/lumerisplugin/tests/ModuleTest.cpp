@@ -123,7 +123,7 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
     const QSet<QString> pending{
         QStringLiteral("RssNews"), QStringLiteral("DroneUpdateProgressBar"), QStringLiteral("IncompatibleRobotPopup"),
         QStringLiteral("RobotNotUpToDatePopup"), QStringLiteral("DroneStatus"),
-        QStringLiteral("FlightPreviewDelegate"), QStringLiteral("RecentFlights"), QStringLiteral("FlightView"),
+        QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightView"),
         QStringLiteral("MissionPage"), QStringLiteral("FlightPage"), QStringLiteral("ThermalControl"),
         QStringLiteral("NewsDelegate"), QStringLiteral("DroneView"), QStringLiteral("VideoOverlayControl"),
         QStringLiteral("PoiPreviewItem"), QStringLiteral("PoiOverlayControl"), QStringLiteral("RgbSetter"),
