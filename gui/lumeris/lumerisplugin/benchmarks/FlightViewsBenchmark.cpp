@@ -1,9 +1,12 @@
 // The flight library views over 10 000 flights beside the same views over
 // 100: the time to the first frame (creating the view in a window and
 // rendering it once) and the time of one frame while scrolling (the view
-// moved by 300 pixels, then rendered). Rendering is Qt Quick's software
-// renderer on the offscreen platform, one frame at a time (grabWindow), so
-// the figures compare the views, not a graphics card.
+// moved by 300 pixels, then rendered). Then one keystroke in the recent
+// flights' search over 10 000 flights (the search the box runs, then the
+// grid's next frame; and the search alone) beside QSortFilterProxyModel's
+// fixed-string filter on one column of the same flights' texts. Rendering
+// is Qt Quick's software renderer on the offscreen platform, one frame at a
+// time (grabWindow), so the figures compare the views, not a graphics card.
 #include <lumerismodel/FlightDescriptorListModel.h>
 
 #include <mission/FlightDescriptor.h>
@@ -18,6 +21,8 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSettings>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -61,7 +66,8 @@ public:
         m_engine.rootContext()->setContextProperty(QStringLiteral("flightList"), &m_model);
         m_component = std::make_unique<QQmlComponent>(&m_engine);
         m_component->setData(QByteArray("import QtQuick\nimport Lumeris 1.0\n") + view +
-                                 " { anchors.fill: parent; identifier: 'bench_view'; model: flightList }\n",
+                                 " { anchors.fill: parent; model: flightList" +
+                                 (QByteArray(view) == "RecentFlights" ? "" : "; identifier: 'bench_view'") + " }\n",
                              QUrl());
         if (!m_component->isReady())
             qFatal("%s", qPrintable(m_component->errorString()));
@@ -81,6 +87,8 @@ public:
     }
 
     void destroy() { m_view.reset(); }
+
+    QQuickItem* view() const { return m_view.get(); }
 
     // Moves the view's list by `step` pixels (back to the top at the end)
     // and renders.
@@ -135,6 +143,53 @@ void BM_FlightListView_FirstFrame(benchmark::State& state) { firstFrame(state, "
 void BM_FlightGridView_FirstFrame(benchmark::State& state) { firstFrame(state, "FlightGridView"); }
 void BM_FlightListView_ScrollFrame(benchmark::State& state) { scrollFrame(state, "FlightListView"); }
 void BM_FlightGridView_ScrollFrame(benchmark::State& state) { scrollFrame(state, "FlightGridView"); }
+
+// One keystroke: the search box's text and the search it runs (what its
+// short typing delay ends in), alternating between two texts.
+const QString kSearches[] = {QStringLiteral("Inspection 42"), QStringLiteral("INSPECTION 13")};
+
+void searchKeystroke(benchmark::State& state, bool render)
+{
+    ViewFixture fixture("RecentFlights", int(state.range(0)));
+    fixture.create();
+    auto* search = fixture.view()->findChild<QQuickItem*>(QStringLiteral("search"));
+    if (!search)
+        qFatal("no search box");
+    QObject* field = search->childItems().value(0);
+    QObject* proxy = search->property("proxy").value<QObject*>();
+    int i = 0;
+    for (auto _ : state) {
+        const QString& text = kSearches[i++ % 2];
+        field->setProperty("text", text);
+        proxy->setProperty("search", text);
+        if (render)
+            fixture.frame();
+    }
+}
+
+void BM_RecentFlights_SearchKeystroke(benchmark::State& state) { searchKeystroke(state, true); }
+void BM_RecentFlights_SearchOnly(benchmark::State& state) { searchKeystroke(state, false); }
+
+void BM_QSortFilterProxyModel_FixedString(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QStandardItemModel source(count, 1);
+    for (int i = 0; i < count; ++i)
+        source.setItem(i, 0, new QStandardItem(flight(i).flightDisplay()));
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.setFilterKeyColumn(0);
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    int i = 0;
+    for (auto _ : state) {
+        proxy.setFilterFixedString(kSearches[i++ % 2]);
+        benchmark::DoNotOptimize(proxy.rowCount());
+    }
+}
+
+BENCHMARK(BM_RecentFlights_SearchKeystroke)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecentFlights_SearchOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QSortFilterProxyModel_FixedString)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_FlightListView_FirstFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlightGridView_FirstFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);

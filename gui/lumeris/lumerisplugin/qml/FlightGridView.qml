@@ -48,14 +48,16 @@ Item {
         model: root.proxy
         cellWidth: root.tileWidth - 10
         cellHeight: 200
-        onHeaderItemChanged: grid.positionViewAtBeginning()
+        // Positioned once the header is complete: positioning fills the grid,
+        // which must not happen while the header is being made.
+        onHeaderItemChanged: Qt.callLater(grid.positionViewAtBeginning)
 
         header: Column {
             id: header
             width: grid.width
             spacing: 10
             bottomPadding: 10
-            onHeightChanged: grid.positionViewAtBeginning()
+            onHeightChanged: Qt.callLater(grid.positionViewAtBeginning)
             Column {
                 id: extraColumn
                 width: parent.width
