@@ -27,6 +27,9 @@ Item {
             id: copySpy
             signalName: "copyFlights"
         }
+        SignalSpy {
+            id: actionSpy
+        }
 
         property var veldramodel: null
         property var host: null
@@ -406,6 +409,72 @@ Item {
                             "flight_descriptor_delegate_delete"])
                 verify(names.indexOf(id) >= 0, id)
             compare(uuids.length, 2)
+        }
+
+        // Closes the folder dialog a browse button opened.
+        function closeDialog(browseButton) {
+            for (var i = 0; i < browseButton.children.length; ++i) {
+                var child = browseButton.children[i]
+                if (child.item !== undefined && child.item !== null && child.item.close !== undefined)
+                    child.item.close()
+            }
+        }
+
+        // Every control of the older model's list page reports its use by its identifier.
+        function test_controlsReportTheirUse() {
+            if (importer2.candidateLogsPaths.length > 0 || importer2.candidateVideosPaths.length > 0)
+                skip("this machine has drives holding drone folders")
+            var listPage = host.load("qrc:/qml/view/tarvo2import-page.qml",
+                                     {importer: importer2, veldramodel: veldramodel, width: 1500, height: 900})
+            waitForRendering(listPage)
+            var head = findNamed(listPage, "importHead")
+            var logs = findNamed(head, "logsBrowser")
+            var videos = findNamed(head, "videosBrowser")
+            for (var browser of [logs, videos, listPage.destination]) {
+                mouseClick(browser.browseButton)
+                closeDialog(browser.browseButton)
+            }
+            // A browsed folder fills both kinds and selects it in both combo boxes.
+            logs.accepted("file://" + lumerisTest.rootFolder + "/drive")
+            compare(logs.combo.currentIndex, 0)
+            compare(videos.combo.currentIndex, 0)
+            // The destination chosen in its list.
+            var combo = listPage.destination.combo
+            combo.currentIndex = -1
+            mouseClick(combo)
+            tryCompare(combo.popup, "opened", true)
+            waitForRendering(listPage)
+            mouseClick(combo.popup.contentItem.itemAtIndex(0))
+            compare(combo.currentIndex, 0)
+
+            // The browsed folders were searched (and held nothing): flights found now.
+            verify(lumerisTest.runTasks())
+            lumerisTest.addFlights([{name: "a", robotType: "Tarvo 2", phase: 1, video: true, duration: 30},
+                                    {name: "b", robotType: "Tarvo 2", phase: 1, video: true, duration: 30}], true)
+            tryCompare(listPage.flightList.listView, "count", 2)
+            var list = importer2.flightToImport
+            // Moving leaves the flights listed (their files are missing); removing takes them.
+            for (var action of [{button: "moveButton", signal: "moveFlights"},
+                                {button: "deleteButton", signal: "removeFlights"}]) {
+                list.selectAll(true)
+                waitForItemPolished(listPage.controlItem)
+                var button = findNamed(listPage.controlItem, action.button)
+                button.cancelTime = 50
+                actionSpy.target = list
+                actionSpy.signalName = action.signal
+                actionSpy.clear()
+                mouseClick(button)
+                actionSpy.wait(5000)
+                compare(actionSpy.signalArguments[0][0].length, 2, action.signal)
+                verify(lumerisTest.runTasks())
+                list.selectAll(false)
+            }
+
+            var names = eventNames()
+            for (var id of ["import_browse_logs", "import_browse_video", "import_browse_destination",
+                            "import_log_combo", "import_video_combo", "import_destination_combo",
+                            "flight_descriptor_list_delete", "flight_descriptor_list_move"])
+                verify(names.indexOf(id) >= 0, id)
         }
 
         function test_headControls() {
