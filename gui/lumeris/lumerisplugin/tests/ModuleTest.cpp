@@ -123,13 +123,10 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
     const QSet<QString> pending{
         QStringLiteral("RssNews"), QStringLiteral("DroneUpdateProgressBar"), QStringLiteral("IncompatibleRobotPopup"),
         QStringLiteral("RobotNotUpToDatePopup"), QStringLiteral("DroneStatus"),
-        QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightView"),
-        QStringLiteral("MissionPage"), QStringLiteral("FlightPage"), QStringLiteral("ThermalControl"),
-        QStringLiteral("NewsDelegate"), QStringLiteral("DroneView"), QStringLiteral("VideoOverlayControl"),
-        QStringLiteral("PoiPreviewItem"), QStringLiteral("PoiOverlayControl"), QStringLiteral("RgbSetter"),
-        QStringLiteral("ZoomSetter"), QStringLiteral("VideoOverlay"), QStringLiteral("MappingControl"),
-        QStringLiteral("FrameExportPanel"), QStringLiteral("PointOfInterestListPanel"),
-        QStringLiteral("RadiationPanel"), QStringLiteral("StorageItem"),
+        QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightView"), QStringLiteral("MissionPage"),
+        QStringLiteral("FlightPage"), QStringLiteral("NewsDelegate"), QStringLiteral("PoiPreviewItem"),
+        QStringLiteral("MappingControl"), QStringLiteral("FrameExportPanel"),
+        QStringLiteral("PointOfInterestListPanel"), QStringLiteral("RadiationPanel"), QStringLiteral("StorageItem"),
     };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));

@@ -11,9 +11,9 @@ import QtQuick.Layouts
 //   remembered page (false when there is none);
 // - `pushPageOnTop(component)` / `clearTopPages()`: a stack of full pages
 //   above everything;
-// - `openFlightPreview(uid)` and `openFlight(uid)` show the opened-flight
-//   views (stack index 0) and record the uid in `previewedFlights` or
-//   `openedFlights`;
+// - `openFlightPreview(uid)` and `openFlight(uid)`: show an opened flight's
+//   view; here they only record the uid in `previews` (also
+//   `previewedFlights`) or `openedFlights`;
 // - `window`, with `veldramodel`, `isFullScreen` and `createPopup(url)` (the
 //   popup of that file, made on the window; it opens itself).
 // Tests place the item under test with `load(url, properties)`: it is made in
@@ -67,17 +67,16 @@ Item {
     }
 
     // The uids the pages asked to show, in order.
-    property var previewedFlights: []
+    property var previews: []
+    readonly property var previewedFlights: previews
     property var openedFlights: []
 
     function openFlightPreview(uid) {
-        previewedFlights = previewedFlights.concat([uid])
-        stacklayout.currentIndex = 0
+        previews = previews.concat([uid])
     }
 
     function openFlight(uid) {
         openedFlights = openedFlights.concat([uid])
-        stacklayout.currentIndex = 0
     }
 
     function pushPageOnTop(component) {
