@@ -3,8 +3,10 @@ import QtQuick.Controls
 import Qt.labs.settings
 import Control 1.0 as C
 import Lumeris 1.0
-// Loads the notification documents and their icons (the bell).
+// Load the notification documents with their icons (the bell), and the
+// settings page host.
 import Notifications 1.0 as N
+import Settings 1.0 as S
 
 // The navigation bar of the logged-in application. It switches the main
 // pages through its host (the application view): `stacklayout` (0 the opened

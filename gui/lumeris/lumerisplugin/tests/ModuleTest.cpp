@@ -121,12 +121,10 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
 {
     // Screens whose documents are still being written.
     const QSet<QString> pending{
-        QStringLiteral("RssNews"), QStringLiteral("DroneUpdateProgressBar"), QStringLiteral("IncompatibleRobotPopup"),
-        QStringLiteral("RobotNotUpToDatePopup"), QStringLiteral("DroneStatus"),
-        QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightView"), QStringLiteral("MissionPage"),
-        QStringLiteral("FlightPage"), QStringLiteral("NewsDelegate"), QStringLiteral("PoiPreviewItem"),
-        QStringLiteral("MappingControl"), QStringLiteral("FrameExportPanel"),
-        QStringLiteral("PointOfInterestListPanel"), QStringLiteral("RadiationPanel"), QStringLiteral("StorageItem"),
+        QStringLiteral("RssNews"), QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightView"),
+        QStringLiteral("MissionPage"), QStringLiteral("FlightPage"), QStringLiteral("NewsDelegate"),
+        QStringLiteral("PoiPreviewItem"), QStringLiteral("MappingControl"), QStringLiteral("FrameExportPanel"),
+        QStringLiteral("PointOfInterestListPanel"), QStringLiteral("RadiationPanel"),
     };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));

@@ -195,9 +195,11 @@ TestCase {
         mouseClick(child("settingsButton"))
         compare(eventRecorder.last().name, "show_settings")
         compare(host.topPages.depth, 1)
+        tryCompare(host.topPages.currentItem, "status", Loader.Ready, 5000, "the settings page host loads")
         mouseClick(child("settingsButton"))
         compare(host.topPages.depth, 1, "cleared before pushing again")
-        mouseClick(child("homeTab"))
+        // The settings cover the bar; a tab clicked by the program still clears them.
+        child("homeTab").clicked()
         compare(host.topPages.depth, 0)
     }
 
