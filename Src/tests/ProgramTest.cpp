@@ -7,10 +7,13 @@
 #include <core/IVeldra.h>
 #include <core/VeldraProvider.h>
 #include <lumerismodel/GraphicsSettings.h>
+#include <mission/FlightDatabase.h>
 #include <missionfixtures/FlightGenerator.h>
 #include <settings/SettingsRegister.h>
 
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QProcess>
 #include <QSettings>
 #include <QVariant>
 
@@ -184,6 +187,68 @@ TEST_F(LumerisdeskRun, AMissingFlightFileIsOnlyLogged)
     ASSERT_GE(notFound, 0);
     EXPECT_TRUE(lines.at(notFound).contains(missing));
     EXPECT_EQ(findLine(lines, QStringLiteral("- Found")), -1);
+}
+
+/// The paths the flight database holds, read by the sqlite3 tool.
+QStringList storedPaths(const QString& database)
+{
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {database, QStringLiteral("SELECT path FROM flight ORDER BY path")});
+    if (!sqlite.waitForFinished(10000) || sqlite.exitCode() != 0)
+        return {QStringLiteral("<sqlite3 failed>")};
+    return QString::fromUtf8(sqlite.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QFileDialog* openFileDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+TEST_F(LumerisdeskRun, RelocatesAMissingFlightFileThroughTheFileDialog)
+{
+    const QString database = dataPath(QStringLiteral("db/flights.sqlite"));
+    const QString flights = homePath(QStringLiteral("flights"));
+    const QString missing = flights + QStringLiteral("/gone/my flight.ekvo");
+    QString chosen;
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(database).absolutePath()));
+        korv::FlightDatabase store(database);
+        ASSERT_TRUE(QDir().mkpath(flights));
+        ASSERT_EQ(korv::missionfixtures::generateFlights(QDir(flights), 1, &store), 1);
+        const QStringList paths = store.listFlights().isEmpty() ? QStringList()
+                                                                 : QStringList{store.listFlights().first().ekvoFilePath()};
+        ASSERT_EQ(paths.size(), 1);
+        chosen = QFileInfo(paths.first()).absolutePath() + QStringLiteral("/my flight.ekvo");
+        ASSERT_TRUE(QFile::rename(paths.first(), chosen));
+        ASSERT_TRUE(store.relocateFlight(paths.first(), missing));
+    }
+    ASSERT_EQ(storedPaths(database), QStringList{missing});
+
+    QStringList filters;
+    QString folder;
+    const int code = run({}, [&](QApplication&) {
+        EXPECT_TRUE(spinUntil(mainWindowShown));
+        emit korv::VeldraProvider::get()->askRelocateFlight(missing);
+        QFileDialog* dialog = nullptr;
+        EXPECT_TRUE(spinUntil([&] { return (dialog = openFileDialog()) != nullptr; }));
+        if (!dialog)
+            return 2;
+        filters = dialog->nameFilters();
+        folder = dialog->directory().absolutePath();
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+        EXPECT_TRUE(spinUntil([&] { return storedPaths(database) == QStringList{chosen}; }));
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Flight (my*flight.ekvo)")});
+    EXPECT_EQ(folder, flights);
+    EXPECT_EQ(storedPaths(database), QStringList{chosen});
+    EXPECT_GE(findLine(logLines(), QStringLiteral("Relocate flight: ") + missing + QStringLiteral(" -> ") + chosen), 0);
 }
 
 } // namespace
