@@ -164,6 +164,14 @@ protected:
     void typeIn(const QString& window, const QStringList& keys, const QString& text)
     {
         tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        // The main view logs every page it shows and every change of the
+        // focused item: type once a text field of the last page shown has
+        // the keyboard.
+        EXPECT_TRUE(pollUntil([&] {
+            const QString log = logText();
+            const qsizetype page = log.lastIndexOf(QStringLiteral("Update page"));
+            return page >= 0 && log.indexOf(QStringLiteral("activeFocusItem TextField"), page) >= 0;
+        }, 20000)) << qPrintable(logText());
         if (!text.isEmpty())
             tool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
         for (const QString& key : keys)
