@@ -123,7 +123,7 @@ TestCase {
             mouseClick(control.mapButton)
         else
             control.mapButton.click()
-        compare(eventRecorder.last().name, "mapping_control_calibrate")
+        compare(eventRecorder.last(), { name: "mapping_control_calibrate", value: "" })
         compare(panelsTest.mappings(), [[flight.descriptor.uuid, 12, 150, 1, false, true]])
         verify(!control.inconsistentText.visible)
         screenshots.save(control, "mapping_control")
@@ -230,7 +230,7 @@ TestCase {
         mouseClick(control.setupButton)
         compare(lumerisTest.shutdownArguments().length, before + 1)
         compare(lumerisTest.shutdownArguments()[before], "/r /f /t 0")
-        compare(eventRecorder.last().name, "mapping_control_setup_computer")
+        compare(eventRecorder.last(), { name: "mapping_control_setup_computer", value: "" })
         compare(panelsTest.environmentSetups(), setups)
     }
 
