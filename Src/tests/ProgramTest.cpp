@@ -106,6 +106,27 @@ TEST_F(LumerisdeskRun, AnEscapedExceptionShutsDownInOrderWithCodeOne)
     expectInOrder(lines, desktest::shutdownLines(), exception);
 }
 
+TEST_F(LumerisdeskRun, AMainViewThatDoesNotLoadEndsWithCodeOne)
+{
+    // Without the screens' modules the main view cannot be made.
+    const QByteArray importPath = qgetenv("QML_IMPORT_PATH");
+    qputenv("QML_IMPORT_PATH", homePath(QStringLiteral("no-modules")).toUtf8());
+    bool looped = false;
+    const int code = run({}, [&](QApplication&) {
+        looped = true;
+        return 0;
+    });
+    qputenv("QML_IMPORT_PATH", importPath);
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(looped);
+    const QStringList lines = logLines();
+    const int failed = findLine(lines, QStringLiteral("The main view did not load"));
+    ASSERT_GE(failed, 0) << qPrintable(lines.join(QLatin1Char('\n')));
+    EXPECT_TRUE(lines.at(failed).contains(QLatin1String("critical")));
+    EXPECT_EQ(findLine(lines, QStringLiteral("Running...")), -1);
+    expectInOrder(lines, desktest::shutdownLines(), failed);
+}
+
 struct SettingsEdit
 {
     const char* name;
