@@ -1,0 +1,408 @@
+#include "LumerisQuickTestSetup.h"
+
+#include <veldraquicktest/QuickTestSupport.h>
+
+#include <cloudaccount/LocalLoginClient.h>
+#include <cloudfakes/TestUserLoginClient.h>
+#include <connection/KelnetConnection.h>
+#include <core/CoreNotifier.h>
+#include <core/CoreSettings.h>
+#include <core/FlightManager.h>
+#include <core/UserManager.h>
+#include <core/Veldra.h>
+#include <core/VeldraProvider.h>
+#include <importfakes/TestRobotStoragesManager.h>
+#include <ingest/FlightFileEnvelope.h>
+#include <lumerisfakes/TestFirmwareUpdater.h>
+#include <lumerismodel/FirmwareUpdaterModelFactory.h>
+#include <mappingfixtures/FlightFixture.h>
+#include <missionfixtures/FlightGenerator.h>
+#include <mission/FlightDatabase.h>
+#include <mission/FlightDescriptor.h>
+#include <notifications/NotificationCenter.h>
+#include <peers/TemporarySettings.h>
+#include <robot/Robot.h>
+#include <robotlink/ConnectedRobot.h>
+#include <robotlink/RobotList.h>
+#include <robotlink/RobotManager.h>
+#include <robotlinkfakes/TestRobotCreator.h>
+#include <robotlinkfakes/TestRobotDetector.h>
+#include <shutdownfake/FakeShutdown.h>
+#include <tasks/Task.h>
+#include <tasks/TaskInfo.h>
+#include <tasks/TaskScheduler.h>
+#include <telemetryfeed/KelnetLiveFeed.h>
+#include <updaterfakes/FakeUpdateManager.h>
+#include <viomappingfakes/TestFlightMapperFactory.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace korv::quicktest {
+
+namespace {
+
+constexpr int TaskWaitMs = 60000;
+
+/// The application's update manager, whose `upToDate` is what the last
+/// finished check reported (the plain fake always answers true).
+class ApplicationUpdates : public FakeUpdateManager
+{
+public:
+    ApplicationUpdates()
+        : FakeUpdateManager(QStringLiteral("application"), QVersionNumber(1, 0), nullptr)
+    {
+    }
+
+    bool upToDate() const override { return m_current; }
+
+    void report(bool current)
+    {
+        m_current = current;
+        setUpToDate(current);
+        checkUpdate();
+        finishCheckUpdate();
+    }
+
+private:
+    bool m_current = true;
+};
+
+/// What the next detection of an id becomes.
+struct DroneSpec
+{
+    QString serial;
+    QString firmware;
+    bool incompatible = false;
+};
+
+/// The test creator, whose drones also carry a TestFirmwareUpdater, an
+/// identification and storages of their own; an id marked incompatible fails
+/// its connection with the incompatible-drone code.
+class DroneCreator : public TestRobotCreator
+{
+public:
+    explicit DroneCreator(const QString& storageRoot) : m_storageRoot(storageRoot) {}
+
+    QHash<int, DroneSpec> next;
+
+    QString storageFolder(int id, const QString& storage) const
+    {
+        return QDir(m_storageRoot).filePath(QStringLiteral("drone-%1/%2").arg(id).arg(storage));
+    }
+
+    ConnectedRobot* createRobot(int id, const QHostAddress&, ushort, uchar remoteEndpoint1, uchar remoteEndpoint2,
+                                const QHostAddress&, ushort, uchar localEndpoint) override
+    {
+        const DroneSpec spec = next.take(id);
+        auto* connection = new KelnetConnection(localEndpoint, {remoteEndpoint1, remoteEndpoint2}, this);
+        auto* robot = new Robot(this);
+        robot->editIdentification()->editRobot()->setSerialNumber(spec.serial);
+        robot->editIdentification()->editRobot()->setFirmwareVersion(spec.firmware);
+        auto* feed = new KelnetLiveFeed(robot, connection, nullptr, this);
+        auto* storages = new TestRobotStoragesManager(this);
+        for (const QString& name : {QStringLiteral("obc"), QStringLiteral("camera")})
+            QDir().mkpath(storageFolder(id, name));
+        storages->setObcRoot(storageFolder(id, QStringLiteral("obc")));
+        storages->setAvionicsRoot(storageFolder(id, QStringLiteral("obc")));
+        storages->setCameraRoot(storageFolder(id, QStringLiteral("camera")));
+        auto* updater = new TestFirmwareUpdater(this);
+        auto* connected = new ConnectedRobot(id, robot, connection, feed, storages, updater, nullptr, nullptr, this);
+        for (QObject* part : {static_cast<QObject*>(robot), static_cast<QObject*>(connection),
+                              static_cast<QObject*>(feed), static_cast<QObject*>(storages),
+                              static_cast<QObject*>(updater)})
+            part->setParent(connected);
+        return connected;
+    }
+
+    void onRobotDetected(int id, const QHostAddress& targetIp, ushort targetPort, const QHostAddress& localIp,
+                         ushort localPort) override
+    {
+        if (next.value(id).incompatible) {
+            next.remove(id);
+            emit robotConnectionFailed(QStringLiteral("Incompatible drone"), IHandshaker::Error(1),
+                                       targetIp.toString());
+            return;
+        }
+        TestRobotCreator::onRobotDetected(id, targetIp, targetPort, localIp, localPort);
+    }
+
+private:
+    QString m_storageRoot;
+};
+
+} // namespace
+
+struct World
+{
+    QTemporaryDir dir;
+    QDir root{dir.path()};
+    korv::testing::TemporarySettings settingsStore{QStringLiteral("LumerisQuickTest")};
+    korv::testing::FakeShutdown shutdown;
+    QNetworkAccessManager network;
+    FlightDatabase database{root.filePath(QStringLiteral("db/flights.sqlite"))};
+    CoreSettings settings{root.filePath(QStringLiteral("import"))};
+    FlightDescriptorList toImport;
+    FlightDescriptorList flights;
+    NotificationCenter center;
+    CoreNotifier notifier{&center};
+    TaskScheduler scheduler{8.0};
+    QList<TaskPtr> tasks;
+    QSet<const Task*> ended;
+    FlightManager manager{&toImport, &flights, &database, &scheduler, &settings};
+    Veldra veldra{&manager, &scheduler, &settings, &center, &network};
+    TestRobotDetector detector;
+    DroneCreator creator{root.filePath(QStringLiteral("drones"))};
+    RobotManager robots{&detector, &creator};
+    ApplicationUpdates application;
+    FakeUpdateManager firmware{QStringLiteral("firmware"), QVersionNumber(1, 0), nullptr};
+    TestFlightMapperFactory mappers;
+    std::unique_ptr<IUserLoginClient> loginClient;
+    std::unique_ptr<UserManager> users;
+    QStringList uuids;
+    QHash<QString, QString> flightFiles;
+};
+
+LumerisTestWorld::LumerisTestWorld(QObject* parent) : QObject(parent), m_world(std::make_unique<World>())
+{
+    World& w = *m_world;
+    QObject::connect(&w.scheduler, &TaskScheduler::aboutToAddTask, &w.scheduler, [&w](const TaskPtr& task) {
+        w.tasks << task;
+        QObject::connect(task.data(), &Task::finished, &w.scheduler, [&w, raw = task.data()] { w.ended.insert(raw); });
+    });
+    w.scheduler.start();
+    w.manager.setNotifier(&w.notifier);
+    w.veldra.setNotifier(&w.notifier);
+    w.robots.setNotificationCenter(&w.center);
+    w.veldra.setRobotManager(&w.robots);
+    w.veldra.setUpdateManager(&w.application);
+    w.veldra.setRobotUpdateManager(&w.firmware);
+    w.veldra.setFlightMapperFactory(&w.mappers);
+    FirmwareUpdaterModelFactory* updaters = FirmwareUpdaterModelFactory::get();
+    updaters->setFirmwareUpdater(&w.firmware);
+    updaters->setNetworkAccessManager(&w.network);
+    updaters->setRobotList(w.robots.robots());
+    useLocalLogin(false);
+    VeldraProvider::set(&w.veldra);
+}
+
+LumerisTestWorld::~LumerisTestWorld()
+{
+    VeldraProvider::set(nullptr);
+    FirmwareUpdaterModelFactory* updaters = FirmwareUpdaterModelFactory::get();
+    updaters->setRobotList(nullptr);
+    updaters->setFirmwareUpdater(nullptr);
+    updaters->setNetworkAccessManager(nullptr);
+    disconnectAllDrones();
+    closeAllFlights();
+    runTasks();
+    // The central object outlives the services declared after it.
+    m_world->veldra.setUserManager(nullptr);
+    m_world->veldra.setRobotManager(nullptr);
+    m_world->veldra.setUpdateManager(nullptr);
+    m_world->veldra.setRobotUpdateManager(nullptr);
+    m_world->veldra.setFlightMapperFactory(nullptr);
+}
+
+bool LumerisTestWorld::isValid() const
+{
+    return m_world->dir.isValid() && m_world->settingsStore.isValid() && m_world->shutdown.isValid();
+}
+
+QString LumerisTestWorld::rootFolder() const
+{
+    return m_world->dir.path();
+}
+
+CoreSettings* LumerisTestWorld::coreSettings() const
+{
+    return &m_world->settings;
+}
+
+UserManager* LumerisTestWorld::userManager() const
+{
+    return m_world->users.get();
+}
+
+QString LumerisTestWorld::testPassword() const
+{
+    return TestUserLoginClient::testPassword();
+}
+
+QString LumerisTestWorld::testUserName() const
+{
+    return QString::fromLatin1(TestUserLoginClient::userName);
+}
+
+QStringList LumerisTestWorld::writeFlights(int count)
+{
+    World& w = *m_world;
+    QStringList written;
+    QList<FlightDescriptor*> descriptors;
+    const QDir library(w.root.filePath(QStringLiteral("library")));
+    for (int n = w.uuids.size(); n < w.uuids.size() + count; ++n) {
+        const FlightDescriptorData data = missionfixtures::generatedFlight(library, n);
+        QString error;
+        QFile video(data.videoFilesPaths().value(0));
+        if (!QDir().mkpath(QFileInfo(data.ekvoFilePath()).absolutePath())
+            || !FlightFileEnvelope::writeFixture(data.ekvoFilePath(), data)
+            || !korv::testing::FlightFixture::writePacketLog(data.flightLogFilePath(), 5, &error) || !video.open(QIODevice::WriteOnly)
+            || video.write("not really a video") < 0 || !w.database.addFlight(data)) {
+            qWarning() << "writeFlights: cannot write flight" << n << error;
+            qDeleteAll(descriptors);
+            return {};
+        }
+        auto* descriptor = new FlightDescriptor(data, &w.flights);
+        descriptor->setImportState(FlightDescriptor::Imported);
+        descriptors << descriptor;
+        written << data.uuid();
+        w.flightFiles.insert(data.uuid(), data.ekvoFilePath());
+    }
+    w.uuids << written;
+    w.manager.addFlightsDescriptor(descriptors);
+    return written;
+}
+
+QStringList LumerisTestWorld::flightUuids() const
+{
+    return m_world->uuids;
+}
+
+QString LumerisTestWorld::flightFile(const QString& uuid) const
+{
+    return m_world->flightFiles.value(uuid);
+}
+
+void LumerisTestWorld::closeAllFlights()
+{
+    m_world->manager.closeAll();
+}
+
+bool LumerisTestWorld::connectDrone(int id, const QString& serial, const QString& firmwareVersion)
+{
+    World& w = *m_world;
+    if (w.robots.robots()->robots().contains(id))
+        return false;
+    w.creator.next.insert(id, {serial.isEmpty() ? QStringLiteral("T3-%1").arg(id) : serial, firmwareVersion, false});
+    w.detector.fakeDetectRobot(id);
+    return w.robots.robots()->robots().contains(id);
+}
+
+void LumerisTestWorld::connectIncompatibleDrone(int id)
+{
+    m_world->creator.next.insert(id, {QString(), QString(), true});
+    m_world->detector.fakeDetectRobot(id);
+}
+
+void LumerisTestWorld::disconnectDrone(int id)
+{
+    m_world->detector.fakeUndetectRobot(id);
+}
+
+void LumerisTestWorld::disconnectAllDrones()
+{
+    for (int id : droneIds())
+        disconnectDrone(id);
+}
+
+QList<int> LumerisTestWorld::droneIds() const
+{
+    QList<int> ids = m_world->robots.robots()->robots().keys();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+QString LumerisTestWorld::droneStorageFolder(int id, const QString& storage) const
+{
+    return m_world->creator.storageFolder(id, storage);
+}
+
+void LumerisTestWorld::reportUpdate(const QString& version, const QStringList& notes)
+{
+    m_world->application.setLatestVersion(version);
+    m_world->application.setReleaseNotes(notes);
+    m_world->application.report(false);
+}
+
+void LumerisTestWorld::reportUpToDate()
+{
+    m_world->application.report(true);
+}
+
+void LumerisTestWorld::reportFirmware(const QString& version)
+{
+    FakeUpdateManager& firmware = m_world->firmware;
+    firmware.setLatestVersion(version);
+    firmware.checkUpdate();
+    firmware.finishCheckUpdate();
+    firmware.download();
+    firmware.finishDownload();
+}
+
+void LumerisTestWorld::notify()
+{
+    m_world->notifier.notifyNoFlightFound();
+}
+
+void LumerisTestWorld::useLocalLogin(bool local)
+{
+    World& w = *m_world;
+    std::unique_ptr<UserManager> old = std::move(w.users);
+    std::unique_ptr<IUserLoginClient> oldClient = std::move(w.loginClient);
+    if (local)
+        w.loginClient = std::make_unique<LocalLoginClient>();
+    else
+        w.loginClient = std::make_unique<TestUserLoginClient>();
+    w.users = std::make_unique<UserManager>(w.loginClient.get());
+    w.users->setUserFilePath(w.root.filePath(QStringLiteral("user/user.dat")));
+    w.veldra.setUserManager(w.users.get());
+    emit userManagerChanged();
+}
+
+QStringList LumerisTestWorld::shutdownArguments() const
+{
+    return m_world->shutdown.calls();
+}
+
+bool LumerisTestWorld::runTasks()
+{
+    World& w = *m_world;
+    const QList<TaskPtr> tasks = w.tasks;
+    for (const TaskPtr& task : tasks) {
+        if (!QTest::qWaitFor([&] { return w.ended.contains(task.data()); }, TaskWaitMs))
+            return false;
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+} // namespace korv::quicktest
+
+LumerisQuickTestSetup::LumerisQuickTestSetup() : m_world(std::make_unique<korv::quicktest::LumerisTestWorld>())
+{
+    if (!m_world->isValid())
+        qFatal("LumerisQuickTestSetup: cannot make the temporary folders");
+}
+
+LumerisQuickTestSetup::~LumerisQuickTestSetup() = default;
+
+void LumerisQuickTestSetup::qmlEngineAvailable(QQmlEngine* engine)
+{
+    veldra::installQuickTestSupport(engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("lumerisTest"), m_world.get());
+}
+
+void LumerisQuickTestSetup::cleanupTestCase()
+{
+    m_world->disconnectAllDrones();
+    m_world->closeAllFlights();
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+// The shared world of the Lumeris screen tests.
+//
+// VELDRA_QUICK_TEST_MAIN(name, LumerisQuickTestSetup) builds, before the
+// first test, a real `Veldra` from the real core and `mission` on a
+// temporary folder: a flight database (SQLite), the flight manager, the core
+// settings, a notification centre with the core notifier, a running task
+// scheduler, drones through the test detector and a creator whose drones
+// carry a `TestFirmwareUpdater`, scripted update managers for the
+// application and the drones' firmware, a user manager over
+// `TestUserLoginClient` (or `LocalLoginClient`), the test mapper factory.
+// It publishes the object through `VeldraProvider` (so a `VeldraModel` made
+// in QML sees it), points QSettings (Qt Labs Settings included) at a
+// temporary folder and puts the fake "shutdown" first on PATH.
+//
+// Each test's engine gets `eventRecorder` and `screenshots`
+// (installQuickTestSupport) and the context property `lumerisTest`, a
+// LumerisTestWorld. The host document of the pages (the application view's
+// contract: `stacklayout`, `pageslayout`, `addPage`, `removePage`,
+// `pushPageOnTop`, `clearTopPages`, `window` with `veldramodel`,
+// `isFullScreen` and `createPopup`) is "qrc:/lumeristest/TestApplicationView.qml".
+
+#include <veldraquicktest/QuickTestSupport.h>
+
+#include <core/CoreSettings.h>
+#include <core/UserManager.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+
+class QQmlEngine;
+
+namespace korv {
+
+namespace quicktest {
+
+struct World;
+
+/// What a screen test can do to the world (`lumerisTest` in QML).
+class LumerisTestWorld : public QObject
+{
+    Q_OBJECT
+    /// The temporary folder holding everything the world writes.
+    Q_PROPERTY(QString rootFolder READ rootFolder CONSTANT)
+    /// The real core settings of the central object.
+    Q_PROPERTY(korv::CoreSettings* coreSettings READ coreSettings CONSTANT)
+    /// The user manager the central object holds now (see useLocalLogin).
+    Q_PROPERTY(korv::UserManager* userManager READ userManager NOTIFY userManagerChanged)
+    /// The password TestUserLoginClient accepts (its name is "jane.doe").
+    Q_PROPERTY(QString testPassword READ testPassword CONSTANT)
+    Q_PROPERTY(QString testUserName READ testUserName CONSTANT)
+
+public:
+    explicit LumerisTestWorld(QObject* parent = nullptr);
+    ~LumerisTestWorld() override;
+
+    bool isValid() const;
+    QString rootFolder() const;
+    CoreSettings* coreSettings() const;
+    UserManager* userManager() const;
+    QString testPassword() const;
+    QString testUserName() const;
+
+    /// Writes `count` more openable flights (flight file, log, video) under
+    /// the root folder, stores them in the database and lists them in the
+    /// flight manager at once. Answers their uuids (empty on failure).
+    Q_INVOKABLE QStringList writeFlights(int count);
+    /// The uuids of every flight written so far, in order.
+    Q_INVOKABLE QStringList flightUuids() const;
+    /// The path of a written flight's ".ekvo" file.
+    Q_INVOKABLE QString flightFile(const QString& uuid) const;
+    /// Closes every opened flight.
+    Q_INVOKABLE void closeAllFlights();
+
+    /// Connects drone `id` (a Tarvo 3 with the given serial and firmware
+    /// version, each storage in a folder of its own), as the detector and
+    /// creator would. Answers false when the id is already connected.
+    Q_INVOKABLE bool connectDrone(int id, const QString& serial = QString(),
+                                  const QString& firmwareVersion = QStringLiteral("2024.1"));
+    /// A drone whose handshake finds it incompatible (the connection fails
+    /// with code 1): the root model emits `incompatibleRobotDetected`.
+    Q_INVOKABLE void connectIncompatibleDrone(int id);
+    Q_INVOKABLE void disconnectDrone(int id);
+    Q_INVOKABLE void disconnectAllDrones();
+    /// The ids of the connected drones, ascending.
+    Q_INVOKABLE QList<int> droneIds() const;
+    /// The storage folders of a connected drone ("obc", "camera").
+    Q_INVOKABLE QString droneStorageFolder(int id, const QString& storage) const;
+
+    /// The application's update manager reports `version` with its notes
+    /// as a finished check that found an update (`hasPendingUpdates`).
+    Q_INVOKABLE void reportUpdate(const QString& version, const QStringList& notes);
+    /// The application is up to date again (a finished check, no update).
+    Q_INVOKABLE void reportUpToDate();
+    /// The drones' update manager holds firmware `version`, downloaded:
+    /// drones running older firmware are then reported not up to date.
+    Q_INVOKABLE void reportFirmware(const QString& version);
+
+    /// Adds a notification through the core notifier ("No flight found").
+    Q_INVOKABLE void notify();
+
+    /// Replaces the user manager: `LocalLoginClient` when `local`, else
+    /// `TestUserLoginClient`. The user file lives in the root folder.
+    Q_INVOKABLE void useLocalLogin(bool local);
+
+    /// The argument lists the fake "shutdown" received, each joined by spaces.
+    Q_INVOKABLE QStringList shutdownArguments() const;
+
+    /// Waits (turning the event loop) until every task queued so far has
+    /// ended and its result handlers have run. False after a minute.
+    Q_INVOKABLE bool runTasks();
+
+signals:
+    void userManagerChanged();
+
+private:
+    std::unique_ptr<World> m_world;
+};
+
+} // namespace quicktest
+} // namespace korv
+
+/// The setup object of a Lumeris screen-test program.
+class LumerisQuickTestSetup : public QObject
+{
+    Q_OBJECT
+
+public:
+    LumerisQuickTestSetup();
+    ~LumerisQuickTestSetup() override;
+
+    korv::quicktest::LumerisTestWorld* world() const { return m_world.get(); }
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine);
+    void cleanupTestCase();
+
+private:
+    std::unique_ptr<korv::quicktest::LumerisTestWorld> m_world;
+};
