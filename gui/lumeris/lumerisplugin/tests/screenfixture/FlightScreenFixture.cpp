@@ -13,8 +13,13 @@
 #include <scenedata/PointCloudData.h>
 #include <scenedata/TrajectoryData.h>
 #include <videofixtures/VideoFixture.h>
+#include <viewer/SceneRenderer_p.h>
 
 #include <QDir>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QDebug>
 #include <QQmlContext>
 #include <QQmlEngine>
 
@@ -117,6 +122,47 @@ void FlightScreenFixture::clear()
     for (auto& each : m_flights)
         each->model.reset();
     m_flights.clear();
+}
+
+bool FlightScreenFixture::sceneDrawnAt(QQuickItem* item, qreal x, qreal y) const
+{
+    if (!item || !item->window())
+        return false;
+    const QImage image = item->window()->grabWindow();
+    const QColor background = SceneRenderer::Background;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint at(int(x) + dx, int(y) + dy);
+            if (!image.rect().contains(at))
+                continue;
+            const QColor c = image.pixelColor(at);
+            if (qAbs(c.red() - background.red()) > 8 || qAbs(c.green() - background.green()) > 8
+                || qAbs(c.blue() - background.blue()) > 8)
+                return true;
+        }
+    }
+    return false;
+}
+
+double FlightScreenFixture::videoPsnr(QQuickItem* item, const QRectF& rect, const QString& video, double seconds)
+{
+    if (!item || !item->window())
+        return -1;
+    const QRect part = rect.toRect();
+    const QImage shown = item->window()->grabWindow().copy(part);
+    const QString shownPng = m_temp.filePath(QStringLiteral("shown.png"));
+    const QString framePng = m_temp.filePath(QStringLiteral("frame.png"));
+    const QString scaledPng = m_temp.filePath(QStringLiteral("scaled.png"));
+    QString error;
+    if (shown.isNull() || !shown.save(shownPng) || !testing::VideoFixture::frameAt(video, seconds, framePng, &error)) {
+        qWarning() << "videoPsnr:" << error;
+        return -1;
+    }
+    testing::VideoFixture::run(QStringLiteral("convert"),
+                               {framePng, QStringLiteral("-resize"),
+                                QStringLiteral("%1x%2!").arg(part.width()).arg(part.height()), scaledPng},
+                               &error);
+    return testing::VideoFixture::psnr(shownPng, scaledPng);
 }
 
 void installFlightScreenFixture(QQmlEngine* engine)

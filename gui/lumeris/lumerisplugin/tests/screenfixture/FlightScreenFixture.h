@@ -14,6 +14,7 @@
 #include <vector>
 
 class QQmlEngine;
+class QQuickItem;
 
 namespace korv {
 
@@ -48,6 +49,14 @@ public:
     Q_INVOKABLE void addMap(korv::FlightModel* model, const QVariantMap& map);
     /// Destroys every flight made so far, models first.
     Q_INVOKABLE void clear();
+
+    /// Whether any pixel of the 3 x 3 square at this position of the item's
+    /// window (window coordinates) differs from the 3D view's background.
+    Q_INVOKABLE bool sceneDrawnAt(QQuickItem* item, qreal x, qreal y) const;
+    /// The PSNR (dB, ImageMagick's) between the part `rect` of the item's
+    /// window (window coordinates) and ffmpeg's own frame of the video at
+    /// `seconds`, scaled to that part's size; -1 when a tool fails.
+    Q_INVOKABLE double videoPsnr(QQuickItem* item, const QRectF& rect, const QString& video, double seconds);
 
 private:
     QTemporaryDir m_temp;
