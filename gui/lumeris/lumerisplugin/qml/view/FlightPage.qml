@@ -298,6 +298,7 @@ Item {
 
     C.Menu {
         id: timelineMenu
+        objectName: "timelineMenu"
         QQC.Action {
             text: qsTr("Create POI here")
             onTriggered: root.flight.addNewPointOfInterest()

@@ -30,6 +30,8 @@ Item {
             page = createTemporaryObject(pageComponent, root, { flight: flight })
             verify(page)
             waitForRendering(page)
+            // The drawer has settled in its closed place.
+            tryVerify(function() { return Math.abs(page.drawer.height - page.drawer.y - page.tabBarHeight) < 1 })
             return flight
         }
         function item(name) {
@@ -160,6 +162,23 @@ Item {
             compare(bar.height, 12)
             compare(bar.color, Qt.color("#2F456D"))
             screenshots.save(page.timeline, "flight_page_timeline")
+        }
+
+        function test_timeline_menu_seeks_then_creates_a_point_here() {
+            var flight = open({ videoSeconds: 2 })
+            var timeline = page.timeline
+            tryCompare(timeline, "duration", 2)
+            var before = flight.pois.count
+            mouseClick(timeline, timeline.width / 2, timeline.height - 20, Qt.RightButton)
+            fuzzyCompare(flight.video.timePosition, 1, 0.1)
+            var menu = findObject(page, "timelineMenu")
+            tryCompare(menu, "visible", true)
+            compare(menu.itemAt(0).text, "Create POI here")
+            waitForRendering(page)
+            screenshots.save(page, "flight_page_timeline_menu")
+            menu.actionAt(0).trigger()
+            compare(flight.pois.count, before + 1)
+            menu.close()
         }
 
         function test_the_range_bar_needs_a_visual_inertial_map() {

@@ -82,6 +82,8 @@ FlightModel* FlightScreenFixture::makeFlight(const QVariantMap& options)
                     options.value(QStringLiteral("number"), 1).toInt(),
                     QDateTime(QDate(2024, 5, 17), QTime(10, 30), Qt::UTC));
     data.setHasRadiation(options.value(QStringLiteral("radiation")).toBool());
+    if (options.contains(QStringLiteral("durationSeconds")))
+        data.setDuration(Time(options.value(QStringLiteral("durationSeconds")).toDouble(), sec, true));
     const double videoSeconds = options.value(QStringLiteral("videoSeconds")).toDouble();
     if (videoSeconds > 0) {
         const QString video = folder.filePath(QStringLiteral("video.mp4"));

@@ -36,6 +36,7 @@ public:
     /// Options, all optional:
     /// - "inspection", "name" (default "Flight"), "number": the mission fields;
     /// - "droneType": a `DroneSpecType` value (default Tarvo 3);
+    /// - "durationSeconds": the flight's duration (none by default);
     /// - "radiation": the flight carries radiation data (default false);
     /// - "videoSeconds": the flight's video, made by ffmpeg, that long (10
     ///   frames per second, 160 x 90; none by default);
