@@ -95,6 +95,19 @@ Item {
             compare(bottomLine.children.length, 1)
             verify(bottomLine.children[0].visible)
             compare(view.flight.video.state, 0)
+            // One tab takes the whole tab area, up to 250.
+            compare(tab.width, 250)
+            var line = bottomLine.children[0]
+            view.onTop = false
+            verify(!line.visible)
+            compare(tab.checkedColor, Qt.lighter(tab.palette.window, 0.8))
+            view.onTop = true
+            compare(tab.checkedColor, tab.palette.window)
+            view.current = false
+            verify(!line.visible)
+            verify(!tab.checked)
+            view.current = true
+            verify(line.visible)
             waitForRendering(host)
             screenshots.save(host, "flight_view_summary")
             screenshots.save(tab, "flight_view_tab")
@@ -112,6 +125,20 @@ Item {
             verify(findChild(view, "mapView").interactive)
             waitForRendering(host)
             screenshots.save(host, "flight_view_flight_page")
+            // The report waits for the flight to be loaded.
+            var page = findChild(view, "flightPage")
+            var report = findChild(page, "reportButton")
+            tryVerify(function() { return view.flight.loaded })
+            verify(report.enabled)
+            report.click()
+            compare(eventRecorder.last().name, "generate_report")
+            var dialog = null
+            for (var i = 0; i < page.data.length; ++i) {
+                if (page.data[i].objectName === "reportDialog")
+                    dialog = page.data[i]
+            }
+            verify(dialog && dialog.visible)
+            dialog.close()
 
             var menu = findChild(tabRow.children[0], "flightViewMenu")
             compare(menu.source, "qrc:/icons/menu.png")
