@@ -120,17 +120,32 @@ Item {
             verify(tab(0).checked)
         }
 
-        function test_a_snapshot_replaces_the_video_by_the_point_of_interest_page() {
+        // The snapshot tiles on the timeline, by point id.
+        function tiles() {
+            var found = {}
+            var band = page.timeline.elementBand
+            for (var i = 0; i < band.children.length; ++i) {
+                var tile = band.children[i]
+                if (tile.snapshot !== undefined && tile.snapshot !== null)
+                    found[tile.snapshot.poiId] = tile
+            }
+            return found
+        }
+
+        function test_a_snapshot_tile_replaces_the_video_by_the_point_of_interest_page() {
             var flight = open({ pois: ["p1", "p2"], videoSeconds: 2 })
             var stack = item("pageStack")
             compare(stack.depth, 1)
             var video = stack.currentItem
-            flight.selectSnapshot("p1", "p1-shot")
+            verify(video)
+            var shown = tiles()
+            verify(shown["p1"] && shown["p2"])
+            mouseClick(shown["p1"])
             compare(stack.depth, 2)
             verify(stack.currentItem !== video)
             compare(stack.currentItem.poiUuid, "p1")
             compare(stack.currentItem.flight, flight)
-            // Another snapshot takes the place of the first page.
+            // Another snapshot takes the place of the first point's page.
             flight.selectSnapshot("p2", "p2-shot")
             compare(stack.depth, 2)
             compare(stack.currentItem.poiUuid, "p2")
