@@ -116,6 +116,11 @@ void LumerisPluginQmlPlugin::registerTypes(const char* uri)
 void LumerisPluginQmlPlugin::initializeEngine(QQmlEngine* engine, const char* uri)
 {
     using namespace korv;
+    // The screens read texts of the module's resources (the end-user
+    // agreement, the what's-new list) with XMLHttpRequest, which Qt 6 allows
+    // only when this variable is 1. Every document this engine runs is ours.
+    if (!qEnvironmentVariableIsSet("QML_XHR_ALLOW_FILE_READ"))
+        qputenv("QML_XHR_ALLOW_FILE_READ", "1");
     SettingsFactory* pages = SettingsFactory::get();
     pages->registerSetting(SettingsFactory::typeKey<CoreSettings>(), QStringLiteral("qrc:/qml/CoreSettings.qml"),
                            &CoreSettingsView::create);

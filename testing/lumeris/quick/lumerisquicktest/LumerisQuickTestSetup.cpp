@@ -3,6 +3,7 @@
 #include <veldraquicktest/QuickTestSupport.h>
 
 #include <cloudaccount/LocalLoginClient.h>
+#include <cloudaccount/OktaLoginClient.h>
 #include <cloudfakes/TestUserLoginClient.h>
 #include <connection/KelnetConnection.h>
 #include <core/CoreNotifier.h>
@@ -15,13 +16,16 @@
 #include <ingest/FlightFileEnvelope.h>
 #include <lumerisfakes/TestFirmwareUpdater.h>
 #include <lumerismodel/FirmwareUpdaterModelFactory.h>
+#include <lumerismodel/GraphicsSettings.h>
 #include <mappingfixtures/FlightFixture.h>
 #include <missionfixtures/FlightGenerator.h>
 #include <mission/FlightDatabase.h>
 #include <mission/FlightDescriptor.h>
 #include <notifications/NotificationCenter.h>
+#include <peers/PythonPeer.h>
 #include <peers/TemporarySettings.h>
 #include <robot/Robot.h>
+#include <settings/SettingsRegister.h>
 #include <robotlink/ConnectedRobot.h>
 #include <robotlink/RobotList.h>
 #include <robotlink/RobotManager.h>
@@ -40,12 +44,13 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QJsonObject>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -172,6 +177,9 @@ struct World
     std::unique_ptr<UserManager> users;
     QStringList uuids;
     QHash<QString, QString> flightFiles;
+    GraphicsSettings graphics;
+    QHash<QString, std::shared_ptr<korv::testing::PythonPeer>> peers;
+    QHash<quint64, TaskPtr> testTasks;
 };
 
 LumerisTestWorld::LumerisTestWorld(QObject* parent) : QObject(parent), m_world(std::make_unique<World>())
@@ -461,6 +469,138 @@ bool LumerisTestWorld::runTasks()
     }
     QCoreApplication::processEvents();
     return true;
+}
+
+QString LumerisTestWorld::startPeer(const QString& script)
+{
+    auto peer = std::make_unique<korv::testing::PythonPeer>(
+        QDir(korv::testing::PythonPeer::peersDirectory()).filePath(script));
+    if (!peer->start()) {
+        qWarning() << "LumerisTestWorld: peer" << script << "did not start:" << peer->errorString();
+        return QString();
+    }
+    const QString base = peer->url(QString()).toString();
+    m_world->peers.insert(base, std::shared_ptr<korv::testing::PythonPeer>(std::move(peer)));
+    return base;
+}
+
+QVariantList LumerisTestWorld::peerRecords(const QString& baseUrl)
+{
+    QVariantList records;
+    const auto peer = m_world->peers.value(baseUrl);
+    if (!peer)
+        return records;
+    for (const QJsonObject& record : peer->records())
+        records << record.toVariantMap();
+    return records;
+}
+
+void LumerisTestWorld::setSetting(const QString& key, const QVariant& value)
+{
+    QSettings settings;
+    if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+        settings.remove(key);
+    else
+        settings.setValue(key, value);
+    settings.sync();
+}
+
+void LumerisTestWorld::useLoginService(const QString& baseUrl)
+{
+    World& w = *m_world;
+    std::unique_ptr<UserManager> old = std::move(w.users);
+    std::unique_ptr<IUserLoginClient> oldClient = std::move(w.loginClient);
+    auto client = std::make_unique<OktaLoginClient>(&w.network);
+    client->setBaseUrl(baseUrl);
+    w.loginClient = std::move(client);
+    w.users = std::make_unique<UserManager>(w.loginClient.get());
+    w.users->setUserFilePath(w.root.filePath(QStringLiteral("user/user.dat")));
+    w.veldra.setUserManager(w.users.get());
+    emit userManagerChanged();
+}
+
+double LumerisTestWorld::addTask(const QString& title, bool silent, const QString& queue)
+{
+    const TaskPtr task = Task::create();
+    task->info()->setInfo(title, QString(), QStringLiteral("test_task"), silent);
+    if (!m_world->scheduler.addTask(task, 2, queue))
+        return 0;
+    m_world->testTasks.insert(task->info()->uid(), task);
+    return double(task->info()->uid());
+}
+
+void LumerisTestWorld::addSubTask(double uid, const QString& title, bool silent)
+{
+    if (const TaskPtr task = m_world->testTasks.value(quint64(uid))) {
+        const TaskInfoPtr sub = task->info()->addSubTask(title, QString(), QStringLiteral("test_subtask"));
+        sub->setInfo(title, QString(), QStringLiteral("test_subtask"), silent);
+    }
+}
+
+void LumerisTestWorld::setTaskProgress(double uid, double current, double total)
+{
+    if (const TaskPtr task = m_world->testTasks.value(quint64(uid)))
+        task->info()->setProgress(quint64(current), quint64(total));
+}
+
+void LumerisTestWorld::finishTask(double uid)
+{
+    const TaskPtr task = m_world->testTasks.value(quint64(uid));
+    if (!task)
+        return;
+    if (task->info()->state() == Tasks::Waiting)
+        task->abort();
+    else
+        task->onFinished();
+}
+
+int LumerisTestWorld::taskState(double uid) const
+{
+    const TaskPtr task = m_world->testTasks.value(quint64(uid));
+    return task ? int(task->info()->state()) : -1;
+}
+
+void LumerisTestWorld::registerSettingsGroups()
+{
+    SettingsRegister* settingsRegister = SettingsRegister::get();
+    settingsRegister->setFilePath(m_world->root.filePath(QStringLiteral("settings.ini")));
+    settingsRegister->registerSetting(&m_world->settings);
+    settingsRegister->registerSetting(&m_world->graphics);
+}
+
+void LumerisTestWorld::setCoreSetting(const QString& key, const QVariant& value)
+{
+    CoreSettings& settings = m_world->settings;
+    if (key == QLatin1String("importfolder"))
+        settings.setImportFolder(value.toString());
+    else if (key == QLatin1String("measurementsystem"))
+        settings.setMeasurementSystem(MeasurementSystem::Type(value.toInt()));
+    else if (key == QLatin1String("radiationUnit"))
+        settings.setRadiationUnit(CoreSettings::RadiationUnit(value.toInt()));
+    else
+        qWarning() << "LumerisTestWorld: no core setting" << key;
+}
+
+QVariant LumerisTestWorld::coreSetting(const QString& key) const
+{
+    const CoreSettings& settings = m_world->settings;
+    if (key == QLatin1String("importfolder"))
+        return settings.importFolder();
+    if (key == QLatin1String("measurementsystem"))
+        return int(settings.measurementSystem());
+    if (key == QLatin1String("radiationUnit"))
+        return int(settings.radiationUnit());
+    return QVariant();
+}
+
+void LumerisTestWorld::setGraphicsDark(bool dark)
+{
+    m_world->graphics.setUseDarkPalette(dark);
+}
+
+bool LumerisTestWorld::graphicsDark() const
+{
+    return m_world->graphics.useDarkPalette();
 }
 
 } // namespace korv::quicktest

@@ -29,6 +29,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 
 #include <memory>
@@ -122,6 +123,50 @@ public:
     /// Waits (turning the event loop) until every task queued so far has
     /// ended and its result handlers have run. False after a minute.
     Q_INVOKABLE bool runTasks();
+
+    // Peers, settings and login service (home and login screens).
+
+    /// Starts the Python peer `script` of testing/peers (such as
+    /// "rss_feed.py" or "login_stub.py") on loopback for the rest of the
+    /// world's life; answers its base URL "http://127.0.0.1:<port>", or ""
+    /// (with a warning) when it did not start.
+    Q_INVOKABLE QString startPeer(const QString& script);
+    /// What the peer started at `baseUrl` recorded so far (its JSON lines,
+    /// one per request for the peers above).
+    Q_INVOKABLE QVariantList peerRecords(const QString& baseUrl);
+    /// Writes `value` under `key` in the application's settings (QSettings,
+    /// which Qt Labs Settings reads too); an empty text removes the key.
+    Q_INVOKABLE void setSetting(const QString& key, const QVariant& value);
+    /// Replaces the user manager by one over the identity provider's login
+    /// client (`OktaLoginClient`) at `baseUrl`; `useLocalLogin` goes back.
+    Q_INVOKABLE void useLoginService(const QString& baseUrl);
+
+    // Tasks on the world's running scheduler (task list screens): plain
+    // tasks without work, ended by the test. End them all before runTasks.
+
+    /// Queues a task titled `title` on `queue` ("" is the default queue) at
+    /// priority 2; answers its uid.
+    Q_INVOKABLE double addTask(const QString& title, bool silent, const QString& queue);
+    /// Adds a sub-task titled `title` to the task `uid`.
+    Q_INVOKABLE void addSubTask(double uid, const QString& title, bool silent);
+    Q_INVOKABLE void setTaskProgress(double uid, double current, double total);
+    /// Ends the task `uid` (Success when it ran, Aborted when it waited).
+    Q_INVOKABLE void finishTask(double uid);
+    /// The state (`Tasks::State`) of the task `uid`; -1 when unknown.
+    Q_INVOKABLE int taskState(double uid) const;
+
+    // Settings groups (settings screens).
+
+    /// Registers the world's core settings and a graphics settings group of
+    /// the world with the settings register (once), as the program does.
+    Q_INVOKABLE void registerSettingsGroups();
+    /// Writes or reads one key of the core settings: "importfolder",
+    /// "measurementsystem", "radiationUnit".
+    Q_INVOKABLE void setCoreSetting(const QString& key, const QVariant& value);
+    Q_INVOKABLE QVariant coreSetting(const QString& key) const;
+    /// The "dark" setting of the world's graphics group.
+    Q_INVOKABLE void setGraphicsDark(bool dark);
+    Q_INVOKABLE bool graphicsDark() const;
 
 signals:
     void userManagerChanged();

@@ -11,6 +11,8 @@ import QtQuick.Layouts
 //   remembered page (false when there is none);
 // - `pushPageOnTop(component)` / `clearTopPages()`: a stack of full pages
 //   above everything;
+// - `openFlightPreview(uid)`: shows the opened flight's view; here it only
+//   appends the uid to `previews`;
 // - `window`, with `veldramodel`, `isFullScreen` and `createPopup(url)` (the
 //   popup of that file, made on the window; it opens itself).
 // Tests place the item under test with `load(url, properties)`: it is made in
@@ -61,6 +63,11 @@ Item {
             }
         }
         return false
+    }
+
+    property var previews: []
+    function openFlightPreview(uid) {
+        previews = previews.concat([uid])
     }
 
     function pushPageOnTop(component) {

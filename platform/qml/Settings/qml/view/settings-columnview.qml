@@ -21,7 +21,7 @@ QQC.ScrollView {
             delegate: Loader {
                 id: page
                 required property var modelData
-                width: parent.width
+                width: parent ? parent.width : 0
                 active: source !== ""
                 source: SettingsPages.pageFor(modelData)
                 onLoaded: {
