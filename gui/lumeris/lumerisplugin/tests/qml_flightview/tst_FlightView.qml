@@ -155,6 +155,10 @@ Item {
             view.flight.video.state = 0
             var player = findWithProperty(findChild(view, "flightPage"), "pictureRect")
             verify(player, "the video player")
+            // The telemetry drawn over the picture is not the video's.
+            var overlay = findWithProperty(findChild(view, "flightPage"), "showOverlay")
+            verify(overlay, "the telemetry overlay")
+            overlay.showOverlay = false
             var file = view.flight.videoFiles[0]
             var at = 1 + 0.5 / 30
             view.flight.video.seek(at)
@@ -163,11 +167,14 @@ Item {
             verify(picture.width > 0 && picture.height > 0)
             var corner = player.mapToItem(null, picture.x, picture.y)
             var rect = Qt.rect(corner.x, corner.y, picture.width, picture.height)
+            screenshots.save(player, "flight_view_video")
             var same = flightScreens.videoPsnr(host, rect, file, at)
             var other = flightScreens.videoPsnr(host, rect, file, at + 0.5)
-            verify(same > 25, "PSNR " + same)
-            verify(other < same - 5, "PSNR " + other + " beside " + same)
-            screenshots.save(player, "flight_view_video")
+            // The pictures agree closely (the overlay's switch stays in a
+            // corner); a frame half a second away does not.
+            verify(same > 20, "PSNR " + same)
+            verify(other < same - 6, "PSNR " + other + " beside " + same)
+            overlay.showOverlay = true
             view.showPreview()
         }
 

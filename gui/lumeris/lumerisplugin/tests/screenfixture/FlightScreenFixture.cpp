@@ -38,6 +38,9 @@ struct OpenedFlight
 
 namespace {
 
+constexpr int SmallWidth = 64;
+constexpr int SmallHeight = 36;
+
 void fillMap(MapManager& maps, const QVariantMap& options, const QString& folder)
 {
     const QString name = options.value(QStringLiteral("name")).toString();
@@ -160,11 +163,14 @@ double FlightScreenFixture::videoPsnr(QQuickItem* item, const QRectF& rect, cons
         qWarning() << "videoPsnr:" << error;
         return -1;
     }
-    testing::VideoFixture::run(QStringLiteral("convert"),
-                               {framePng, QStringLiteral("-resize"),
-                                QStringLiteral("%1x%2!").arg(part.width()).arg(part.height()), scaledPng},
+    // Both at a small common size, so the two scalers' differences and the
+    // pattern's fine noise weigh little beside what the frames show.
+    const QString size = QStringLiteral("%1x%2!").arg(SmallWidth).arg(SmallHeight);
+    const QString smallShown = m_temp.filePath(QStringLiteral("shown-small.png"));
+    testing::VideoFixture::run(QStringLiteral("convert"), {framePng, QStringLiteral("-resize"), size, scaledPng}, &error);
+    testing::VideoFixture::run(QStringLiteral("convert"), {shownPng, QStringLiteral("-resize"), size, smallShown},
                                &error);
-    return testing::VideoFixture::psnr(shownPng, scaledPng);
+    return testing::VideoFixture::psnr(smallShown, scaledPng);
 }
 
 void installFlightScreenFixture(QQmlEngine* engine)

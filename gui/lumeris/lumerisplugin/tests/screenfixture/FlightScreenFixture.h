@@ -56,7 +56,7 @@ public:
     Q_INVOKABLE bool sceneDrawnAt(QQuickItem* item, qreal x, qreal y) const;
     /// The PSNR (dB, ImageMagick's) between the part `rect` of the item's
     /// window (window coordinates) and ffmpeg's own frame of the video at
-    /// `seconds`, scaled to that part's size; -1 when a tool fails.
+    /// `seconds`, both scaled down to 64 x 36; -1 when a tool fails.
     Q_INVOKABLE double videoPsnr(QQuickItem* item, const QRectF& rect, const QString& video, double seconds);
 
 private:
