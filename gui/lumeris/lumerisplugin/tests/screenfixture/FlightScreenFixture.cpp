@@ -100,9 +100,13 @@ FlightModel* FlightScreenFixture::makeFlight(const QVariantMap& options)
     opened->robot.editIdentification()->setRobotType(
         DroneSpecType::Type(options.value(QStringLiteral("droneType"), int(DroneSpecType::Tarvo3)).toInt()));
     opened->flight->setRobot(&opened->robot);
+    double logTime = 0.5;
     for (const QString& id : options.value(QStringLiteral("pois")).toStringList()) {
         auto* poi = new PointOfInterest(id);
-        poi->addSnapshot(new Snapshot(id + QStringLiteral("-shot"), nullptr));
+        auto* snapshot = new Snapshot(id + QStringLiteral("-shot"), nullptr);
+        snapshot->setLogTime(Time(logTime, sec, true));
+        logTime += 1;
+        poi->addSnapshot(snapshot);
         opened->pois.addPoi(poi);
     }
     for (const QVariant& map : options.value(QStringLiteral("maps")).toList())

@@ -41,7 +41,7 @@ public:
     /// - "videoSeconds": the flight's video, made by ffmpeg, that long (10
     ///   frames per second, 160 x 90; none by default);
     /// - "pois": ids of points of interest, each with one snapshot
-    ///   ("<id>-shot", no picture);
+    ///   ("<id>-shot", no picture), taken at 0.5 s, 1.5 s, ... in order;
     /// - "maps": a list of maps, each {"name", "trajectories": [names],
     ///   "clouds": [names], "removable" (true), "lvio" (false)}; element
     ///   files are not read.
