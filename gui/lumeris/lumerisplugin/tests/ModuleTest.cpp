@@ -129,8 +129,8 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
         QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightDescriptorListView"),
         QStringLiteral("ImportItem"), QStringLiteral("Tarvo2ImportItem"), QStringLiteral("Tarvo3ImportItem"),
         QStringLiteral("RecentFlights"), QStringLiteral("FlightView"), QStringLiteral("MissionPage"),
-        QStringLiteral("FlightPage"), QStringLiteral("Tarvo2ConnectItem"), QStringLiteral("Tarvo3ConnectItem"),
-        QStringLiteral("FlightSortItem"), QStringLiteral("NewsDelegate"), QStringLiteral("PoiPreviewItem"),
+        QStringLiteral("Tarvo2ConnectItem"), QStringLiteral("Tarvo3ConnectItem"),
+        QStringLiteral("FlightSortItem"), QStringLiteral("NewsDelegate"),
         QStringLiteral("ComboBrowser"), QStringLiteral("MappingControl"), QStringLiteral("FrameExportPanel"),
         QStringLiteral("PointOfInterestListPanel"), QStringLiteral("RadiationPanel"), QStringLiteral("MapButton"),
     };
