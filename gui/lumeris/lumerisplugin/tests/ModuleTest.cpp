@@ -121,18 +121,8 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
 {
     // Screens whose documents are still being written.
     const QSet<QString> pending{
-        QStringLiteral("RssNews"), QStringLiteral("FlightFeatureTag"),
-        QStringLiteral("ImportControlItem"),
-        QStringLiteral("FlightListView"),
-        QStringLiteral("FlightListDelegate"), QStringLiteral("FlightGridView"),
-        QStringLiteral("FlightDescriptorDelegate"), QStringLiteral("FlightDelegate"),
-        QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightDescriptorListView"),
-        QStringLiteral("ImportItem"), QStringLiteral("Tarvo2ImportItem"), QStringLiteral("Tarvo3ImportItem"),
-        QStringLiteral("RecentFlights"), QStringLiteral("FlightView"), QStringLiteral("MissionPage"),
-        QStringLiteral("Tarvo2ConnectItem"), QStringLiteral("Tarvo3ConnectItem"),
-        QStringLiteral("FlightSortItem"), QStringLiteral("NewsDelegate"),
-        QStringLiteral("ComboBrowser"), QStringLiteral("MappingControl"), QStringLiteral("FrameExportPanel"),
-        QStringLiteral("PointOfInterestListPanel"), QStringLiteral("RadiationPanel"), QStringLiteral("MapButton"),
+        QStringLiteral("RssNews"), QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightView"),
+        QStringLiteral("MissionPage"), QStringLiteral("NewsDelegate"), QStringLiteral("MappingControl"),
     };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));
