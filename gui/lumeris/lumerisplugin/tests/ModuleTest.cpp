@@ -121,8 +121,8 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
 {
     // Screens whose documents are still being written.
     const QSet<QString> pending{
-        QStringLiteral("RssNews"), QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightView"),
-        QStringLiteral("MissionPage"), QStringLiteral("NewsDelegate"), QStringLiteral("MappingControl"),
+        QStringLiteral("RssNews"),
+        QStringLiteral("NewsDelegate"), QStringLiteral("MappingControl"),
     };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));
