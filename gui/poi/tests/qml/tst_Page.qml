@@ -95,6 +95,7 @@ Item {
 
         function cleanup() {
             stack.pop(null, StackView.Immediate)
+            scene.resetView(scene.poiId)
         }
 
         function exported(grabber, name) {
@@ -131,6 +132,27 @@ Item {
             verify(drawn.r > 0.8 && drawn.g > 0.8 && drawn.b > 0.8, "the line is drawn white: " + drawn)
             verify(Qt.colorEqual(scene.filePixel(annotated, 240, 100), "red"))
             verify(Qt.colorEqual(scene.filePixel(annotated, 560, 100), "lime"))
+        }
+
+        function test_dragPansThePictureWithThePointer() {
+            const page = openPage()
+            const image = named(page, "picture")
+            const area = named(page, "zoomArea")
+            tryCompare(image, "status", Image.Ready)
+            // The picture (200 × 150) is painted at twice its size, 124 below
+            // the image's top; a drag by (30, 10) moves its quarters as much.
+            mousePress(area, 100, 100)
+            mouseMove(area, 115, 105, -1, Qt.LeftButton)
+            mouseMove(area, 130, 110, -1, Qt.LeftButton)
+            mouseRelease(area, 130, 110)
+            tryCompare(image, "status", Image.Ready)
+            let kept = null
+            image.grabToImage(result => { kept = scene.keep(result) })
+            tryVerify(() => kept !== null)
+            const expected = [{ x: 226, y: 280, color: "red" }, { x: 234, y: 280, color: "lime" },
+                              { x: 226, y: 288, color: "yellow" }, { x: 234, y: 288, color: "blue" }]
+            for (const p of expected)
+                verify(Qt.colorEqual(scene.keptPixel(p.x, p.y), p.color), p.x + ", " + p.y + ": " + scene.keptPixel(p.x, p.y))
         }
 
         function test_pictureButtonsReachTheGrabber() {
