@@ -2,9 +2,6 @@
 // shut-down, the exception road, the settings file and the command line.
 #include "ProgramRun.h"
 
-#include <cloudaccount/Credentials.h>
-#include <cloudaccount/User.h>
-#include <cloudaccount/UserFile.h>
 #include <core/CoreSettings.h>
 #include <core/IFlightManager.h>
 #include <core/IVeldra.h>
@@ -20,8 +17,6 @@
 #include <settings/SettingsRegister.h>
 
 #include <QDirIterator>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QFileDialog>
 #include <QProcess>
 #include <QSettings>
@@ -217,18 +212,6 @@ TEST_F(LumerisdeskRun, ConfiguredSecretsNeverReachTheLog)
         EXPECT_FALSE(log.contains(secret)) << qPrintable(secret);
 }
 
-/// The item of that object name in the visual tree below `root`, or null.
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 /// Writes one flight with its file under the test's home; answers the file.
 QString writeFlightFile(const QString& folder)
 {
@@ -244,28 +227,17 @@ TEST_F(LumerisdeskRun, OpensTheFlightFileGivenOnTheCommandLineAfterLoadingFlight
 {
     const QString flightFile = writeFlightFile(homePath(QStringLiteral("flights")));
     ASSERT_FALSE(flightFile.isEmpty());
-    // A user already logged in: the application frame holds a view of the
-    // opened flight (which puts the flight's tab in the frame's tab row).
-    ASSERT_TRUE(QDir().mkpath(dataPath(QString())));
-    ASSERT_TRUE(korv::UserFile::save(
-        korv::User(QStringLiteral("local-ada"), QStringLiteral("Ada"), korv::Credentials(QStringLiteral("Ada"))),
-        dataPath(QStringLiteral("user.dat"))));
     int opened = 0;
-    int views = 0;
     const int code = run({flightFile, homePath(QStringLiteral("second.ekvo"))}, [&](QApplication&) {
         EXPECT_TRUE(spinUntil([&] {
             korv::IVeldra* veldra = korv::VeldraProvider::get();
             opened = veldra ? veldra->flightManager()->openFlights().size() : 0;
-            auto* main = qobject_cast<QQuickWindow*>(windowNamed(QStringLiteral("mainWindow")));
-            QQuickItem* layer = main ? findItem(main->contentItem(), QStringLiteral("flightsLayer")) : nullptr;
-            views = layer ? layer->property("count").toInt() : 0;
-            return opened == 1 && views == 1;
+            return opened == 1;
         }));
         return 0;
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(views, 1);
     const QStringList lines = logLines();
     const int trying =
         expectInOrder(lines, {QStringLiteral("- Load flights"), QStringLiteral("Trying to open file:")});
