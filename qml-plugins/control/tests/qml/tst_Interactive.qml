@@ -232,11 +232,11 @@ Item {
             helper.setDark(data.dark)
             var tab = createTemporaryObject(tabButton, root, { checked: true })
             var label = tab.contentItem.children[0]
-            verify(Qt.colorEqual(label.color, tab.palette[data.role]), label.color + " is not " + data.role)
+            verify(Qt.colorEqual(label.color, tab.colors[data.role]), label.color + " is not " + data.role)
             verify(tab.contrast(label.color, tab.checkedColor) >= 4.5,
                    label.color + " on " + tab.checkedColor + ": " + tab.contrast(label.color, tab.checkedColor))
             tab.checked = false
-            verify(Qt.colorEqual(label.color, tab.palette.windowText), "unchecked " + label.color)
+            verify(Qt.colorEqual(label.color, tab.colors.windowText), "unchecked " + label.color)
             helper.setDark(true)
         }
 
