@@ -317,6 +317,9 @@ Item {
             // style's default, black on the dark page).
             var all = findNamed(listPage, "checkAll")
             verify(Qt.colorEqual(all.color, listPage.palette.windowText), all.color + " vs " + listPage.palette.windowText)
+            // So is the back arrow, with nothing behind it.
+            var back = findNamed(listPage, "backButton")
+            verify(Qt.colorEqual(back.textColor, listPage.palette.windowText), "back arrow " + back.textColor)
 
             // A destination, browsed or chosen from the list, becomes the import
             // folder; the logs and videos selection stays.
