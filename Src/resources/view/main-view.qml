@@ -56,6 +56,7 @@ W.FramelessWindow {
         id: pages
         objectName: "pages"
         anchors.fill: parent
+        focus: true
     }
 
     Item {
