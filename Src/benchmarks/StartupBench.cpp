@@ -30,17 +30,24 @@
 
 namespace {
 
-/// A HOME of its own (and its XDG folders) for as long as it lives.
+/// The benchmark's HOME, made once: the settings' folder it holds is kept
+/// by Qt for the life of the process.
+QTemporaryDir* homeRoot()
+{
+    static QTemporaryDir root;
+    return &root;
+}
+
+/// Data folders of their own (where the flight database lives) for as long
+/// as it lives, inside the benchmark's HOME.
 class Home
 {
 public:
-    Home()
+    Home() : m_dir(QDir(homeRoot()->path()).filePath(QStringLiteral("data-XXXXXX")))
     {
-        const QDir home(m_dir.path());
-        qputenv("HOME", m_dir.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
-        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toUtf8());
-        qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral(".cache")).toUtf8());
+        const QDir data(m_dir.path());
+        qputenv("XDG_DATA_HOME", data.filePath(QStringLiteral("share")).toUtf8());
+        qputenv("XDG_CACHE_HOME", data.filePath(QStringLiteral("cache")).toUtf8());
     }
     QString path(const QString& relative) const { return QDir(m_dir.path()).filePath(relative); }
 
@@ -164,6 +171,9 @@ BENCHMARK(BM_ProgramStartup10kFlights)->UseManualTime()->Unit(benchmark::kMillis
 int main(int argc, char** argv)
 {
     veldrabench::quietLogging();
+    const QDir home(homeRoot()->path());
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
     // The screens' modules, where the build puts them.
     if (!qEnvironmentVariableIsSet("QML_IMPORT_PATH"))
         qputenv("QML_IMPORT_PATH", VELDRA_PLUGINS_DIR);
