@@ -121,9 +121,7 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
 {
     // Screens whose documents are still being written.
     const QSet<QString> pending{
-        QStringLiteral("RssNews"), QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightView"),
-        QStringLiteral("MissionPage"), QStringLiteral("FlightPage"), QStringLiteral("NewsDelegate"),
-        QStringLiteral("PoiPreviewItem"),
+        QStringLiteral("RssNews"), QStringLiteral("NewsDelegate"),
     };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));
