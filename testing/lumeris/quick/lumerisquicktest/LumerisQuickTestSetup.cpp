@@ -16,6 +16,7 @@
 #include <ingest/FlightFileEnvelope.h>
 #include <lumerisfakes/TestFirmwareUpdater.h>
 #include <lumerismodel/FirmwareUpdaterModelFactory.h>
+#include <lumerismodel/FlightDescriptorModel.h>
 #include <lumerismodel/GraphicsSettings.h>
 #include <mappingfixtures/FlightFixture.h>
 #include <missionfixtures/FlightGenerator.h>
@@ -24,7 +25,11 @@
 #include <notifications/NotificationCenter.h>
 #include <peers/PythonPeer.h>
 #include <peers/TemporarySettings.h>
+#include <robot/IRobot.h>
 #include <robot/Robot.h>
+#include <robot/Storage.h>
+#include <units/DataSize.h>
+#include <units/Time.h>
 #include <settings/SettingsRegister.h>
 #include <robotlink/ConnectedRobot.h>
 #include <robotlink/RobotList.h>
@@ -37,13 +42,17 @@
 #include <tasks/TaskScheduler.h>
 #include <telemetryfeed/KelnetLiveFeed.h>
 #include <updaterfakes/FakeUpdateManager.h>
+#include <units/Time.h>
 #include <viomappingfakes/TestFlightMapperFactory.h>
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QLoggingCategory>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QQmlContext>
@@ -52,12 +61,16 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QUuid>
+#include <QVersionNumber>
 
 namespace korv::quicktest {
 
 namespace {
 
 constexpr int TaskWaitMs = 60000;
+constexpr const char* urlSchemes[] = {"http", "https", "file", "mailto"};
 
 /// The application's update manager, whose `upToDate` is what the last
 /// finished check reported (the plain fake always answers true).
@@ -83,6 +96,20 @@ private:
     bool m_current = true;
 };
 
+/// A drone's firmware upload over the drones' update manager; `finishWalk`
+/// runs what is left of a walk at once.
+class DroneUpdater : public TestFirmwareUpdater
+{
+public:
+    DroneUpdater(IUpdateManager* manager, QObject* parent) : TestFirmwareUpdater(parent) { setUpdateManager(manager); }
+
+    void finishWalk()
+    {
+        while (isRunning())
+            timeout();
+    }
+};
+
 /// What the next detection of an id becomes.
 struct DroneSpec
 {
@@ -97,7 +124,9 @@ struct DroneSpec
 class DroneCreator : public TestRobotCreator
 {
 public:
-    explicit DroneCreator(const QString& storageRoot) : m_storageRoot(storageRoot) {}
+    DroneCreator(const QString& storageRoot, IUpdateManager* firmware) : m_storageRoot(storageRoot), m_firmware(firmware)
+    {
+    }
 
     QHash<int, DroneSpec> next;
 
@@ -114,6 +143,12 @@ public:
         auto* robot = new Robot(this);
         robot->editIdentification()->editRobot()->setSerialNumber(spec.serial);
         robot->editIdentification()->editRobot()->setFirmwareVersion(spec.firmware);
+        robot->editIdentification()->editObc()->setFirmwareVersion(QStringLiteral("5.2.1"));
+        robot->editIdentification()->editAvionics()->setFirmwareVersion(QStringLiteral("3.0.7"));
+        robot->editStatistics()->setTotalFlightDuration(Time(3723.9, sec, true));
+        robot->editStatistics()->setTotalFlightCount(42);
+        setStorage(robot->editStorages()->editObc(), id, QStringLiteral("obc"), 512, 384.5);
+        setStorage(robot->editStorages()->editCamera(), id, QStringLiteral("camera"), 128, 100);
         auto* feed = new KelnetLiveFeed(robot, connection, nullptr, this);
         auto* storages = new TestRobotStoragesManager(this);
         for (const QString& name : {QStringLiteral("obc"), QStringLiteral("camera")})
@@ -121,7 +156,7 @@ public:
         storages->setObcRoot(storageFolder(id, QStringLiteral("obc")));
         storages->setAvionicsRoot(storageFolder(id, QStringLiteral("obc")));
         storages->setCameraRoot(storageFolder(id, QStringLiteral("camera")));
-        auto* updater = new TestFirmwareUpdater(this);
+        auto* updater = new DroneUpdater(m_firmware, this);
         auto* connected = new ConnectedRobot(id, robot, connection, feed, storages, updater, nullptr, nullptr, this);
         for (QObject* part : {static_cast<QObject*>(robot), static_cast<QObject*>(connection),
                               static_cast<QObject*>(feed), static_cast<QObject*>(storages),
@@ -142,9 +177,89 @@ public:
         TestRobotCreator::onRobotDetected(id, targetIp, targetPort, localIp, localPort);
     }
 
+    /// The clear requests of each drone's storages ("obc:all",
+    /// "camera:debug", ...), in order.
+    QHash<int, QStringList> clears;
+
 private:
+    void setStorage(Storage* storage, int id, const QString& name, double capacityGb, double freeGb)
+    {
+        storage->setCapacity(DataSize(capacityGb, GB, true));
+        storage->setFreeSpace(DataSize(freeGb, GB, true));
+        storage->setAccessible(true);
+        QObject::connect(storage, &Storage::clear, this, [this, id, name](bool debugOnly) {
+            clears[id] << name + (debugOnly ? QStringLiteral(":debug") : QStringLiteral(":all"));
+        });
+    }
+
     QString m_storageRoot;
+    IUpdateManager* m_firmware;
 };
+
+/// The test mapping environment, whose state the test sets.
+class SwitchableMapperFactory : public TestFlightMapperFactory
+{
+public:
+    EnvForMapping::EnvForMappingState environmentMappingState() override { return m_state; }
+
+    void setState(EnvForMapping::EnvForMappingState state)
+    {
+        m_state = state;
+        emit notifyMappingEnvStateChanged(state);
+    }
+
+private:
+    EnvForMapping::EnvForMappingState m_state = EnvForMapping::Ready;
+};
+
+DroneSpecType::Type droneType(const QString& text)
+{
+    if (text == QLatin1String("Tarvo 2"))
+        return DroneSpecType::Tarvo2;
+    if (text == QLatin1String("Tarvo 3"))
+        return DroneSpecType::Tarvo3;
+    return DroneSpecType::Unknown;
+}
+
+/// A flight without files as addFlights describes it.
+FlightDescriptorData describedFlight(const QDir& root, const QVariantMap& fields)
+{
+    const QString uuid = fields.value(QStringLiteral("uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces)).toString();
+    FlightDescriptorData data(uuid);
+    const QDir folder(root.filePath(QStringLiteral("described/") + uuid));
+    data.setEkvoFilePath(folder.filePath(QStringLiteral("flight.ekvo")));
+    data.editRobot()->setRobotType(droneType(fields.value(QStringLiteral("robotType"), QStringLiteral("Tarvo 3")).toString()));
+    data.editRobot()->editRobot()->setFirmwareVersion(fields.value(QStringLiteral("firmware")).toString());
+    const QDateTime date = fields.contains(QStringLiteral("date"))
+        ? QDateTime::fromString(fields.value(QStringLiteral("date")).toString(), Qt::ISODate)
+        : QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC);
+    data.setDateTime(date);
+    data.setMission(fields.value(QStringLiteral("inspection"), QStringLiteral("Inspection")).toString(),
+                    fields.value(QStringLiteral("name"), uuid).toString(),
+                    fields.value(QStringLiteral("number"), 1).toInt(), date);
+    data.setFlightCount(fields.value(QStringLiteral("count"), 1).toInt());
+    data.setDuration(Time(fields.value(QStringLiteral("duration"), 60).toDouble(), sec, true));
+    data.setPhase(fields.value(QStringLiteral("phase"), 1).toInt());
+    if (fields.value(QStringLiteral("video"), true).toBool())
+        data.setVideoFilesPaths({folder.filePath(QStringLiteral("video.mp4"))});
+    data.setHasThermal(fields.value(QStringLiteral("thermal")).toBool());
+    data.setHasRadiation(fields.value(QStringLiteral("radiation")).toBool());
+    data.setHasLidar(fields.value(QStringLiteral("lidar")).toBool());
+    data.setHasMap(fields.value(QStringLiteral("map")).toBool());
+    data.setIsMapping(fields.value(QStringLiteral("mapping")).toBool());
+    if (fields.value(QStringLiteral("debugMissing")).toBool())
+        data.setDebugFilesPaths({folder.filePath(QStringLiteral("missing.debug"))});
+    data.setFlightLogFilePath(fields.value(QStringLiteral("log")).toString());
+    return data;
+}
+
+FlightDescriptor* makeDescriptor(const QDir& root, const QVariantMap& fields, QObject* parent)
+{
+    auto* descriptor = new FlightDescriptor(describedFlight(root, fields), parent);
+    const int state = fields.value(QStringLiteral("importState"), int(FlightDescriptor::NotImported)).toInt();
+    descriptor->setImportState(FlightDescriptor::ImportState(state));
+    return descriptor;
+}
 
 } // namespace
 
@@ -166,16 +281,17 @@ struct World
     QSet<const Task*> ended;
     FlightManager manager{&toImport, &flights, &database, &scheduler, &settings};
     Veldra veldra{&manager, &scheduler, &settings, &center, &network};
+    FakeUpdateManager firmware{QStringLiteral("firmware"), QVersionNumber(1, 0), nullptr};
     TestRobotDetector detector;
-    DroneCreator creator{root.filePath(QStringLiteral("drones"))};
+    DroneCreator creator{root.filePath(QStringLiteral("drones")), &firmware};
     RobotManager robots{&detector, &creator};
     ApplicationUpdates application;
-    FakeUpdateManager firmware{QStringLiteral("firmware"), QVersionNumber(1, 0), nullptr};
-    TestFlightMapperFactory mappers;
+    SwitchableMapperFactory mappers;
     std::unique_ptr<IUserLoginClient> loginClient;
     std::unique_ptr<UserManager> users;
     QStringList uuids;
     QHash<QString, QString> flightFiles;
+    QObject described;
     GraphicsSettings graphics;
     QHash<QString, std::shared_ptr<korv::testing::PythonPeer>> peers;
     QHash<quint64, TaskPtr> testTasks;
@@ -202,10 +318,14 @@ LumerisTestWorld::LumerisTestWorld(QObject* parent) : QObject(parent), m_world(s
     updaters->setRobotList(w.robots.robots());
     useLocalLogin(false);
     VeldraProvider::set(&w.veldra);
+    for (const char* scheme : urlSchemes)
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
 }
 
 LumerisTestWorld::~LumerisTestWorld()
 {
+    for (const char* scheme : urlSchemes)
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     VeldraProvider::set(nullptr);
     FirmwareUpdaterModelFactory* updaters = FirmwareUpdaterModelFactory::get();
     updaters->setRobotList(nullptr);
@@ -281,6 +401,82 @@ QStringList LumerisTestWorld::writeFlights(int count)
     return written;
 }
 
+namespace {
+
+/// Writes the points ([x, y, z] lists) as an ASCII PLY beside `pcd` and has
+/// PCL's pcl_ply2pcd turn it into that PCD.
+bool writeCloudWithPcl(const QString& pcd, const QVariantList& points, QString* error)
+{
+    const QString ply = pcd + QStringLiteral(".ply");
+    QByteArray text = "ply\nformat ascii 1.0\nelement vertex " + QByteArray::number(points.size())
+        + "\nproperty float x\nproperty float y\nproperty float z\nproperty uchar red\n"
+          "property uchar green\nproperty uchar blue\nend_header\n";
+    for (const QVariant& point : points) {
+        const QVariantList xyz = point.toList();
+        text += QByteArray::number(xyz.value(0).toDouble()) + ' ' + QByteArray::number(xyz.value(1).toDouble()) + ' '
+            + QByteArray::number(xyz.value(2).toDouble()) + " 250 250 250\n";
+    }
+    QFile file(ply);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        *error = QStringLiteral("cannot write ") + ply;
+        return false;
+    }
+    file.close();
+    korv::testing::FlightFixture::run(QStringLiteral(PCL_PLY2PCD), {ply, pcd, QStringLiteral("-format"), QStringLiteral("0")},
+                                      error);
+    QFile::remove(ply);
+    return QFile::exists(pcd);
+}
+
+} // namespace
+
+QString LumerisTestWorld::writeMappedFlight(double videoSeconds, const QVariantList& points)
+{
+    using korv::testing::FlightFixture;
+    World& w = *m_world;
+    const QDir library(w.root.filePath(QStringLiteral("library")));
+    FlightDescriptorData data = missionfixtures::generatedFlight(library, int(w.uuids.size()));
+    data.setDuration(Time(videoSeconds, sec, true));
+    data.setHasMap(true);
+    const QDir folder = QFileInfo(data.ekvoFilePath()).absoluteDir();
+    const QString mapFolder = QStringLiteral("maps/run1");
+    const QString cloud = mapFolder + QStringLiteral("/cloud.pcd");
+    const QJsonObject flight{
+        {QStringLiteral("maps"),
+         QJsonArray{QJsonObject{
+             {QStringLiteral("id"), QStringLiteral("run1")},
+             {QStringLiteral("name"), QStringLiteral("run1")},
+             {QStringLiteral("path"), mapFolder},
+             {QStringLiteral("active"), true},
+             {QStringLiteral("source"), 0},
+             {QStringLiteral("removable"), true},
+             {QStringLiteral("point_clouds"),
+              QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("cloud")},
+                                     {QStringLiteral("name"), QStringLiteral("cloud")},
+                                     {QStringLiteral("file"), cloud},
+                                     {QStringLiteral("active"), true}}}},
+             {QStringLiteral("trajectories"), QJsonArray{}},
+         }}},
+    };
+    QString error;
+    if (!folder.mkpath(mapFolder)
+        || !FlightFixture::makeVideo(data.videoFilesPaths().value(0), FlightFixture::VideoKind::AllIntra, videoSeconds,
+                                     320, 180, &error)
+        || !FlightFixture::writePacketLog(data.flightLogFilePath(), int(videoSeconds * FlightFixture::Fps), &error)
+        || !writeCloudWithPcl(folder.filePath(cloud), points, &error)
+        || !FlightFileEnvelope::writeFixture(data.ekvoFilePath(), data, FlightFileEnvelope::CurrentVersion, flight)
+        || !w.database.addFlight(data)) {
+        qWarning() << "writeMappedFlight: cannot write the flight" << error;
+        return QString();
+    }
+    auto* descriptor = new FlightDescriptor(data, &w.flights);
+    descriptor->setImportState(FlightDescriptor::Imported);
+    w.uuids << data.uuid();
+    w.flightFiles.insert(data.uuid(), data.ekvoFilePath());
+    w.manager.addFlightsDescriptor({descriptor});
+    return data.uuid();
+}
+
 QStringList LumerisTestWorld::flightUuids() const
 {
     return m_world->uuids;
@@ -321,6 +517,8 @@ void LumerisTestWorld::disconnectAllDrones()
 {
     for (int id : droneIds())
         disconnectDrone(id);
+    for (int id : m_world->creator.pendingConnections().keys())
+        disconnectDrone(id);
 }
 
 QList<int> LumerisTestWorld::droneIds() const
@@ -328,6 +526,33 @@ QList<int> LumerisTestWorld::droneIds() const
     QList<int> ids = m_world->robots.robots()->robots().keys();
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+QStringList LumerisTestWorld::storageClears(int id) const
+{
+    return m_world->creator.clears.value(id);
+}
+
+void LumerisTestWorld::setStorageAccessible(int id, const QString& storage, bool accessible)
+{
+    ConnectedRobot* drone = m_world->robots.robots()->robots().value(id);
+    const Storages* storages = drone && drone->robot() ? drone->robot()->storages() : nullptr;
+    if (!storages)
+        return;
+    (storage == QStringLiteral("camera") ? storages->editCamera() : storages->editObc())->setAccessible(accessible);
+}
+
+QObject* LumerisTestWorld::firmwareUpdater(int id) const
+{
+    ConnectedRobot* drone = m_world->robots.robots()->robots().value(id);
+    return drone ? drone->updater() : nullptr;
+}
+
+void LumerisTestWorld::finishFlash(int id)
+{
+    ConnectedRobot* drone = m_world->robots.robots()->robots().value(id);
+    if (auto* updater = drone ? dynamic_cast<DroneUpdater*>(drone->updater()) : nullptr)
+        updater->finishWalk();
 }
 
 QString LumerisTestWorld::droneStorageFolder(int id, const QString& storage) const
@@ -351,6 +576,7 @@ void LumerisTestWorld::reportFirmware(const QString& version)
 {
     FakeUpdateManager& firmware = m_world->firmware;
     firmware.setLatestVersion(version);
+    firmware.setFilePathLocal(m_world->root.filePath(QStringLiteral("firmware/firmware-%1.swu").arg(version)));
     firmware.checkUpdate();
     firmware.finishCheckUpdate();
     firmware.download();
@@ -380,6 +606,52 @@ void LumerisTestWorld::useLocalLogin(bool local)
 QStringList LumerisTestWorld::shutdownArguments() const
 {
     return m_world->shutdown.calls();
+}
+
+QVariant LumerisTestWorld::setting(const QString& key) const
+{
+    return QSettings().value(key);
+}
+
+QStringList LumerisTestWorld::openedUrls() const
+{
+    return m_openedUrls;
+}
+
+void LumerisTestWorld::clearOpenedUrls()
+{
+    m_openedUrls.clear();
+}
+
+void LumerisTestWorld::openUrl(const QUrl& url)
+{
+    m_openedUrls << url.toString();
+}
+
+void LumerisTestWorld::setApplicationVersion(const QString& version)
+{
+    m_applicationVersion = version;
+    for (const QPointer<QQmlEngine>& engine : std::as_const(m_engines)) {
+        if (engine)
+            publishTo(engine);
+    }
+}
+
+QString LumerisTestWorld::applicationVersion() const
+{
+    return m_applicationVersion;
+}
+
+void LumerisTestWorld::publishTo(QQmlEngine* engine)
+{
+    if (!m_engines.contains(engine))
+        m_engines << engine;
+    const QVersionNumber version = QVersionNumber::fromString(m_applicationVersion);
+    QQmlContext* context = engine->rootContext();
+    context->setContextProperty(QStringLiteral("qtversion"), QT_VERSION);
+    context->setContextProperty(QStringLiteral("applicationversion"), m_applicationVersion);
+    context->setContextProperty(QStringLiteral("applicationversionshort"),
+                                QStringLiteral("%1.%2").arg(version.majorVersion()).arg(version.minorVersion()));
 }
 
 bool LumerisTestWorld::runTasks()
@@ -530,6 +802,12 @@ bool LumerisTestWorld::graphicsDark() const
 
 LumerisQuickTestSetup::LumerisQuickTestSetup() : m_world(std::make_unique<korv::quicktest::LumerisTestWorld>())
 {
+    // The screens read texts of their own resources ("qrc:/licenses/...")
+    // with XMLHttpRequest, which Qt 6 refuses for local files and resources
+    // unless this is set; the program sets it as well.
+    qputenv("QML_XHR_ALLOW_FILE_READ", "1");
+    // The fake firmware upload reports each of its 660 ticks.
+    QLoggingCategory::setFilterRules(QStringLiteral("lumerisfakes.*.debug=false"));
     if (!m_world->isValid())
         qFatal("LumerisQuickTestSetup: cannot make the temporary folders");
 }
@@ -540,6 +818,7 @@ void LumerisQuickTestSetup::qmlEngineAvailable(QQmlEngine* engine)
 {
     veldra::installQuickTestSupport(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("lumerisTest"), m_world.get());
+    m_world->publishTo(engine);
 }
 
 void LumerisQuickTestSetup::cleanupTestCase()
@@ -547,3 +826,84 @@ void LumerisQuickTestSetup::cleanupTestCase()
     m_world->disconnectAllDrones();
     m_world->closeAllFlights();
 }
+
+namespace korv::quicktest {
+
+void LumerisTestWorld::clearFlightLists()
+{
+    for (FlightDescriptorList* list : {&m_world->flights, &m_world->toImport}) {
+        const QStringList uuids = list->flights().keys();
+        for (const QString& uuid : uuids)
+            list->remove(uuid);
+    }
+}
+
+QStringList LumerisTestWorld::addFlights(const QVariantList& flights, bool toImport)
+{
+    World& w = *m_world;
+    FlightDescriptorList* list = toImport ? &w.toImport : &w.flights;
+    QList<FlightDescriptor*> descriptors;
+    QStringList uuids;
+    for (const QVariant& fields : flights) {
+        descriptors << makeDescriptor(w.root, fields.toMap(), list);
+        uuids << descriptors.last()->flight().uuid();
+    }
+    if (toImport)
+        list->add(descriptors);
+    else
+        w.manager.addFlightsDescriptor(descriptors);
+    return uuids;
+}
+
+QObject* LumerisTestWorld::describeFlight(const QVariantMap& fields)
+{
+    World& w = *m_world;
+    auto* model = new FlightDescriptorModel(makeDescriptor(w.root, fields, &w.described), &w.described);
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    return model;
+}
+
+void LumerisTestWorld::setMappingInProgress(const QString& uuid, bool inProgress)
+{
+    World& w = *m_world;
+    for (FlightDescriptor* descriptor : w.described.findChildren<FlightDescriptor*>(QString(), Qt::FindDirectChildrenOnly))
+        if (descriptor->flight().uuid() == uuid)
+            descriptor->setMappingInProgress(inProgress);
+    for (FlightDescriptorList* list : {&w.flights, &w.toImport})
+        if (FlightDescriptor* descriptor = list->flight(uuid))
+            descriptor->setMappingInProgress(inProgress);
+}
+
+void LumerisTestWorld::setMappingEnvironment(int state)
+{
+    m_world->mappers.setState(EnvForMapping::EnvForMappingState(state));
+}
+
+void LumerisTestWorld::detectDrone(int id)
+{
+    World& w = *m_world;
+    w.creator.setKeepConnectionPending(true);
+    w.detector.fakeDetectRobot(id);
+    w.creator.setKeepConnectionPending(false);
+}
+
+void LumerisTestWorld::setDroneState(int id, const QVariantMap& state)
+{
+    ConnectedRobot* robot = m_world->robots.robots()->robots().value(id);
+    if (!robot) {
+        qWarning() << "setDroneState: no connected drone" << id;
+        return;
+    }
+    if (auto* storages = qobject_cast<TestRobotStoragesManager*>(robot->storages())) {
+        IRobotStoragesManager::StoragesState& edited = storages->editStoragesState();
+        edited.avionicsReady = state.value(QStringLiteral("avionics")).toBool();
+        edited.cameraReady = state.value(QStringLiteral("camera")).toBool();
+        edited.obcReady = state.value(QStringLiteral("obc")).toBool();
+        edited.obcLoginFailed = state.value(QStringLiteral("obcLoginFailed")).toBool();
+    }
+    QMetaObject::invokeMethod(robot, "checkConnectionState");
+    if (auto* model = dynamic_cast<Robot*>(robot->editRobot()))
+        model->editFlightLogbook()->setComplete(state.value(QStringLiteral("logbook")).toBool());
+}
+
+} // namespace korv::quicktest
