@@ -180,7 +180,10 @@ protected:
                 sinceAsked.restart();
             }
             return false;
-        }, 60000)) << qPrintable(logText());
+        }, 60000)) << "keyboard at window "
+                     << qPrintable(tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")}))
+                     << ", asked for " << qPrintable(window) << "\n"
+                     << qPrintable(logText());
         if (!text.isEmpty())
             tool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
         for (const QString& key : keys)
