@@ -130,10 +130,23 @@ void PictureProperties::setThermalOffset(const QPointF& offset)
 
 void PictureProperties::setZoom(double zoom, const QPointF& anchor)
 {
-    if (!std::isfinite(zoom) || zoom <= 0.0 || !std::isfinite(anchor.x()) || !std::isfinite(anchor.y()))
+    if (!std::isfinite(zoom) || zoom <= 0.0)
         return;
     const QPointF shown = (anchor - m_offset) * m_zoom;
-    const QPointF offset = anchor - shown / zoom;
+    setView(zoom, anchor - shown / zoom);
+}
+
+void PictureProperties::setZoomCentre(double zoom, const QPointF& centre)
+{
+    if (!std::isfinite(zoom) || zoom <= 0.0)
+        return;
+    setView(zoom, centre - QPointF(0.5, 0.5) / zoom);
+}
+
+void PictureProperties::setView(double zoom, const QPointF& offset)
+{
+    if (!std::isfinite(offset.x()) || !std::isfinite(offset.y()))
+        return;
     if (zoom == m_zoom && offset.x() == m_offset.x() && offset.y() == m_offset.y())
         return;
     m_zoom = zoom;

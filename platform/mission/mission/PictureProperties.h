@@ -96,6 +96,11 @@ public:
     /// stays. A zoom that is not a finite number above 0 is ignored. Emits
     /// `zoomChanged` once when zoom or offset changed.
     void setZoom(double zoom, const QPointF& anchor);
+    /// Sets the zoom and shows the relative picture point `centre` in the
+    /// middle of the view (the offset becomes centre - (0.5, 0.5) / zoom), so
+    /// that at an unchanged zoom it moves the view. Checked and announced as
+    /// `setZoom`.
+    void setZoomCentre(double zoom, const QPointF& centre);
 
     /// The distance from the camera to the scene; invalid when unknown.
     Length distance() const { return m_distance; }
@@ -135,6 +140,9 @@ signals:
     void imageSizeChanged();
 
 private:
+    // Stores a finite zoom above 0 and a finite offset; `zoomChanged` when
+    // either changed.
+    void setView(double zoom, const QPointF& offset);
     QPointF toRelative(const QPointF& point) const;
     QPointF fromRelative(const QPointF& point) const;
 

@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QtNumeric>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,13 @@ TEST(PicturePropertiesTest, ConversionsMeanPixelsRelativeAndView)
     // Zooming about the offset keeps the offset.
     properties.setZoom(4, properties.offset());
     expectNear(properties.offset(), QPointF(0.25, 0.25));
+    // A centre is shown in the middle of the view, at a new zoom or the same.
+    properties.setZoomCentre(2, QPointF(0.5, 0.5));
+    expectNear(properties.offset(), QPointF(0.25, 0.25));
+    properties.setZoomCentre(2, QPointF(0.3, 0.7));
+    expectNear(properties.offset(), QPointF(0.05, 0.45));
+    expectNear(properties.convert(QPointF(0.3, 0.7), PictureProperties::Zoom, PictureProperties::Forward),
+               QPointF(0.5, 0.5));
     // Other actions leave points alone; an empty size counts as 1 × 1.
     EXPECT_EQ(properties.convert(QPointF(3, 4), 0, 0), QPointF(3, 4));
     PictureProperties empty;
@@ -64,6 +72,9 @@ TEST(PicturePropertiesTest, SettersSignalOnlyChanges)
     properties.setZoom(1, QPointF());
     properties.setZoom(0, QPointF());
     properties.setZoom(2, QPointF());
+    properties.setZoomCentre(2, QPointF(0.25, 0.25));
+    properties.setZoomCentre(-1, QPointF(0.5, 0.5));
+    properties.setZoomCentre(2, QPointF(qInf(), 0.5));
     properties.setThermalOffset(QPointF(1, 2));
     properties.setThermalOffset(QPointF(1, 2));
     EXPECT_EQ(zoom.count(), 1);

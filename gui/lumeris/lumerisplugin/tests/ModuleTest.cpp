@@ -130,14 +130,11 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
         QStringLiteral("ImportItem"), QStringLiteral("Tarvo2ImportItem"), QStringLiteral("Tarvo3ImportItem"),
         QStringLiteral("RecentFlights"), QStringLiteral("FlightView"), QStringLiteral("MissionPage"),
         QStringLiteral("FlightPage"), QStringLiteral("Tarvo2ConnectItem"), QStringLiteral("Tarvo3ConnectItem"),
-        QStringLiteral("FlightSortItem"), QStringLiteral("ThermalControl"), QStringLiteral("NewsDelegate"),
-        QStringLiteral("DroneView"), QStringLiteral("VideoOverlayControl"), QStringLiteral("PoiPreviewItem"),
-        QStringLiteral("PoiOverlayControl"), QStringLiteral("RgbSetter"), QStringLiteral("ZoomSetter"),
+        QStringLiteral("FlightSortItem"), QStringLiteral("NewsDelegate"), QStringLiteral("PoiPreviewItem"),
         QStringLiteral("LumerisLogo"), QStringLiteral("LeftBar"), QStringLiteral("Chapter"),
-        QStringLiteral("ComboBrowser"), QStringLiteral("VideoOverlay"), QStringLiteral("MappingControl"),
-        QStringLiteral("FrameExportPanel"), QStringLiteral("PointOfInterestListPanel"),
-        QStringLiteral("RadiationPanel"), QStringLiteral("StorageItem"), QStringLiteral("Box"),
-        QStringLiteral("MapButton"),
+        QStringLiteral("ComboBrowser"), QStringLiteral("MappingControl"), QStringLiteral("FrameExportPanel"),
+        QStringLiteral("PointOfInterestListPanel"), QStringLiteral("RadiationPanel"), QStringLiteral("StorageItem"),
+        QStringLiteral("Box"), QStringLiteral("MapButton"),
     };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));

@@ -126,7 +126,8 @@ void PictureModel::setZoomOnly(double zoom) const
 void PictureModel::setZoom(double zoom, QPointF target) const
 {
     if (PictureProperties* properties = write())
-        properties->setZoom(zoom, read()->convert(target, PictureProperties::Zoom, PictureProperties::Backward));
+        properties->setZoomCentre(zoom,
+                                  read()->convert(target, PictureProperties::Zoom, PictureProperties::Backward));
 }
 
 bool PictureModel::isDistanceValid() const

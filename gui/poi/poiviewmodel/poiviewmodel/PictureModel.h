@@ -65,7 +65,8 @@ public:
     double zoom() const;
     /// Sets the zoom keeping the current offset.
     void setZoomOnly(double zoom) const;
-    /// Sets the zoom about `target`, a point of the displayed image (0…1).
+    /// Sets the zoom and shows `target`, a point of the displayed image
+    /// (0…1), in the middle of the view: at an unchanged zoom this pans.
     Q_INVOKABLE void setZoom(double zoom, QPointF target) const;
     bool isDistanceValid() const;
     AnnotationsModel* annotations() const { return m_annotations; }

@@ -8,10 +8,11 @@ namespace korv {
 
 /// Serves snapshot pictures to QML as "image://snapshot/<id>", the id being
 /// a snapshot model's `imageId` or `tileId` ("<revision>/<snapshot id>/image"
-/// or ".../tile"; only the last two parts are read). A tile is scaled to a
-/// width of 100 pixels, or into the requested size; a requested size is then
-/// applied exactly. Unknown ids, and snapshots without a picture, give a
-/// null image.
+/// or ".../tile"; only the last two parts are read). An image is the part
+/// of the picture that its zoom shows (its view), at the picture's size; a
+/// tile is the whole picture scaled to a width of 100 pixels, or into the
+/// requested size; a requested size is then applied exactly. Unknown ids,
+/// and snapshots without a picture, give a null image.
 ///
 /// The provider reads the snapshot registry, which belongs to the GUI
 /// thread: it must be installed without asynchronous loading (image type

@@ -10,6 +10,10 @@ SnapshotModel::SnapshotModel(ISnapshot* snapshot, IPointOfInterest* poi, QObject
         if (IPicture* picture = snapshot->picture()) {
             m_picture = new PictureModel(picture, this);
             connect(picture, &IPicture::imageChanged, this, &SnapshotModel::onImageChanged);
+            connect(m_picture, &PictureModel::zoomChanged, this, [this] {
+                ++m_viewChanges;
+                emit imageChanged();
+            });
         }
         connect(snapshot, &ISnapshot::logTimeChanged, this, &SnapshotModel::timeChanged);
         connect(snapshot, &ISnapshot::commentChanged, this, &SnapshotModel::commentChanged);
@@ -27,7 +31,9 @@ QString SnapshotModel::imageIdOf(const QString& kind) const
 {
     if (!m_snapshot)
         return QString();
-    const int revision = m_picture ? m_picture->revId() : 0;
+    int revision = m_picture ? m_picture->revId() : 0;
+    if (kind == QLatin1String("image"))
+        revision += m_viewChanges;
     return QStringLiteral("%1/%2/%3").arg(QString::number(revision), m_snapshot->id(), kind);
 }
 

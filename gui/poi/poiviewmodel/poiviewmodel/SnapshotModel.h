@@ -17,8 +17,10 @@ namespace korv {
 /// (0 for the time, false for `enabled`) and writes are ignored.
 ///
 /// `imageId` and `tileId` are ids for the "snapshot" image provider:
-/// "<picture revision>/<snapshot id>/image" and ".../tile". They change with
-/// every new revision of the picture, so QML reloads the image.
+/// "<revision>/<snapshot id>/image" and ".../tile". The tile's revision is
+/// the picture's; the image's is the picture's plus the number of zoom
+/// changes seen (the image shows the zoomed view). Each grows with every
+/// change of what it shows, so QML reloads the image.
 class POIVIEWMODEL_EXPORT SnapshotModel : public QObject
 {
     Q_OBJECT
@@ -78,6 +80,7 @@ private:
     QPointer<IPointOfInterest> m_poi;
     QPointer<PictureModel> m_picture;
     bool m_current = false;
+    int m_viewChanges = 0;
 };
 
 } // namespace korv

@@ -2,6 +2,9 @@
 
 #include <poiviewmodel/SnapshotImageProvider.h>
 
+#include <mission/ISnapshot.h>
+#include <mission/PictureProperties.h>
+
 #include <gtest/gtest.h>
 
 using namespace korv;
@@ -63,6 +66,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ProviderCase{"7/nothere/tile", none, null, null},
                       ProviderCase{"7/bare/tile", none, null, null},
                       ProviderCase{"7/bare/image", QSize(10, 10), null, null}));
+
+TEST(SnapshotImageProviderViewTest, ImagesShowTheZoomedViewAndTilesTheWholePicture)
+{
+    // Left half red, right half blue; zoom 2 about the picture's centre
+    // shows the middle half, which puts the border in the middle again.
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 200; x < 400; ++x)
+            image.setPixelColor(x, y, Qt::blue);
+    Snapshot snapshot(QStringLiteral("zoomed"), new Picture(image));
+    snapshot.picture()->editProperties()->setZoomCentre(2, QPointF(0.375, 0.5));
+    SnapshotImageProvider provider;
+    QSize size;
+    const QImage shown = provider.requestImage(QStringLiteral("1/zoomed/image"), &size, QSize(-1, -1));
+    ASSERT_EQ(shown.size(), QSize(400, 300));
+    EXPECT_EQ(size, QSize(400, 300));
+    // The view spans picture columns 50 to 250: the border lands at 300.
+    EXPECT_EQ(shown.pixelColor(290, 150), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(310, 150), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::red));
+    const QImage tile = provider.requestImage(QStringLiteral("1/zoomed/tile"), nullptr, QSize(-1, -1));
+    ASSERT_EQ(tile.size(), QSize(100, 75));
+    EXPECT_EQ(tile.pixelColor(45, 30), QColor(Qt::red));
+    EXPECT_EQ(tile.pixelColor(55, 30), QColor(Qt::blue));
+}
 
 TEST(SnapshotImageProviderTypeTest, LoadsSynchronouslyAsImages)
 {

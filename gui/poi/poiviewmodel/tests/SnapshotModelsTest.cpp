@@ -144,6 +144,30 @@ TEST_F(SnapshotModelsTest, SnapshotModelReadsThroughAndRelays)
     EXPECT_FALSE(model.enabled());
 }
 
+TEST_F(SnapshotModelsTest, ZoomAndPanRenewTheImageButNotTheTile)
+{
+    PointOfInterest* poi = addPoi(QStringLiteral("p"), QStringLiteral("Crack"), 1);
+    auto* snapshot = static_cast<Snapshot*>(poi->snapshots().first());
+    SnapshotModel model(snapshot, poi);
+    QSignalSpy image(&model, &SnapshotModel::imageChanged);
+    const PictureProperties* properties = snapshot->picture()->properties();
+
+    // Zoom 2 showing the view's point (0.75, 0.25) in the middle, then a pan
+    // at the same zoom that shows the view's top-left corner there.
+    model.picture()->setZoom(2, QPointF(0.75, 0.25));
+    EXPECT_EQ(properties->zoom(), 2.0);
+    EXPECT_EQ(properties->offset(), QPointF(0.5, 0.0));
+    model.picture()->setZoom(2, QPointF(0, 0));
+    EXPECT_EQ(properties->offset(), QPointF(0.25, -0.25));
+    model.picture()->setZoom(2, QPointF(0.5, 0.5));
+    EXPECT_EQ(image.count(), 2);
+    EXPECT_EQ(model.imageId(), QStringLiteral("2/p-s0/image"));
+    EXPECT_EQ(model.tileId(), QStringLiteral("0/p-s0/tile"));
+    static_cast<Picture*>(snapshot->picture())->setImage(QImage(8, 8, QImage::Format_RGB32));
+    EXPECT_EQ(model.imageId(), QStringLiteral("3/p-s0/image"));
+    EXPECT_EQ(model.tileId(), QStringLiteral("1/p-s0/tile"));
+}
+
 TEST_F(SnapshotModelsTest, SnapshotWithoutPictureHasNoPictureModel)
 {
     auto* poi = addPoi(QStringLiteral("p"), QStringLiteral("P"));

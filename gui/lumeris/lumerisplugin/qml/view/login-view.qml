@@ -4,8 +4,9 @@ import Effects 1.0 as E
 import Lumeris 1.0
 
 // The login view, shown while no user is logged in: the wallpaper, and on
-// its right a blurred panel with the e-mail and password fields.
-Item {
+// its right a blurred panel with the e-mail and password fields. A focus
+// scope: shown, it gives the keyboard to the e-mail field.
+FocusScope {
     id: root
     property UserLoginModel model
     readonly property bool loggingIn: root.model !== null && root.model.state === UserLoginModel.LoggingIn
@@ -58,7 +59,10 @@ Item {
                 radius: 5
                 backgroundOpacity: 0.5
                 placeholderText: qsTr("Email")
+                focus: true
                 KeyNavigation.tab: password
+                Keys.onReturnPressed: root.login()
+                Keys.onEnterPressed: root.login()
             }
             C.TextField {
                 id: password

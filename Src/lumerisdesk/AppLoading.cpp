@@ -1,0 +1,8 @@
+#include "AppLoading.h"
+
+AppLoading::AppLoading(QObject* parent)
+    : QObject(parent)
+{
+}
+
+AppLoading::~AppLoading() = default;

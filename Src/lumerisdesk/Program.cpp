@@ -1,0 +1,356 @@
+#include "Program.h"
+
+#include "AppLoading.h"
+#include "CrashReporting.h"
+
+#include <analytics/AnalyticsApi.h>
+#include <analytics/AnalyticsDatabase.h>
+#include <analytics/MixPanelApi.h>
+#include <cloudaccount/CrashDumpUploader.h>
+#include <cloudaccount/FlightLogbookUploader.h>
+#include <cloudaccount/LocalLoginClient.h>
+#include <cloudaccount/OktaLoginClient.h>
+#include <connection/IHandshaker.h>
+#include <control/EventsManager.h>
+#include <core/CoreNotifier.h>
+#include <core/CoreSettings.h>
+#include <core/FlightLogbookFilter.h>
+#include <core/FlightLogbookUploadManager.h>
+#include <core/FlightManager.h>
+#include <core/UserManager.h>
+#include <core/Veldra.h>
+#include <core/VeldraProvider.h>
+#include <coretools/AppInfo.h>
+#include <coretools/ApplicationLogging.h>
+#include <coretools/Language.h>
+#include <crashvault/CrashVaultDatabase.h>
+#include <firmwareupdater/RobotUpdateManager.h>
+#include <ingest/FileManager.h>
+#include <ingest/IRobotStoragesManager.h>
+#include <logbook/FlightLogbookDatabase.h>
+#include <lumerismodel/FirmwareUpdaterModelFactory.h>
+#include <lumerismodel/GraphicsSettings.h>
+#include <mission/FlightDatabase.h>
+#include <mission/FlightDescriptor.h>
+#include <notifications/NotificationCenter.h>
+#include <robotlink/ConnectedRobot.h>
+#include <robotlink/RobotCreator.h>
+#include <robotlink/RobotList.h>
+#include <robotlink/RobotManager.h>
+#include <robotlink/RobotUsbDetector.h>
+#include <selfupdate/SoftwareUpdateManager.h>
+#include <settings/SettingsRegister.h>
+#include <tasks/TaskScheduler.h>
+#include <updater/JFrogStorage.h>
+#include <wsl2/Wsl2FlightMapperFactory.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <exception>
+#include <memory>
+
+namespace lumerisdesk {
+
+Q_LOGGING_CATEGORY(lcDesk, "lumerisdesk.default")
+
+namespace {
+
+const QUrl splashView(QStringLiteral("qrc:/view/splash.qml"));
+const QUrl mainView(QStringLiteral("qrc:/view/main-view.qml"));
+
+// Configuration values that name services or hold credentials: settings of
+// the application (QSettings), empty by default, never logged.
+QString configuration(const char* key)
+{
+    return QSettings().value(QLatin1String(key)).toString();
+}
+
+void registerHandshakerErrorName()
+{
+    const QMetaType type = QMetaType::fromType<korv::IHandshaker::Error>();
+    const QByteArray name("korv::IHandshaker::Error");
+    if (name != type.name())
+        QMetaType::registerNormalizedTypedef(name, type);
+}
+
+void loadFonts()
+{
+    int regular = -1;
+    for (const char* face : {":/fonts/Montserrat-Regular.ttf", ":/fonts/Montserrat-Bold.ttf",
+                             ":/fonts/Montserrat-Black.ttf"}) {
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(face));
+        if (regular == -1)
+            regular = id;
+    }
+    const QStringList families = regular >= 0 ? QFontDatabase::applicationFontFamilies(regular) : QStringList();
+    if (families.isEmpty()) {
+        qCWarning(lcDesk) << "The application font did not load";
+        return;
+    }
+    QFont font(families.first(), 9);
+    QApplication::setFont(font);
+}
+
+QJsonObject eventValues(const QStringList& values)
+{
+    return QJsonObject{{QStringLiteral("values"), QJsonArray::fromStringList(values)}};
+}
+
+} // namespace
+
+int run(int& argc, char** argv, const RunOptions& options)
+{
+    // Process set-up.
+    qputenv("QML_XHR_ALLOW_FILE_READ", "true");
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
+    QCoreApplication::setOrganizationDomain(qEnvironmentVariable("KorvaneOrganizationDomain"));
+    QCoreApplication::setApplicationName(QStringLiteral("Lumeris"));
+    QCoreApplication::setApplicationVersion(korv::AppInfo::versionString());
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+    CloudSdkGuard cloudSdk;
+    qputenv("AWS_EC2_METADATA_DISABLED", "true");
+
+    QApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    QThreadPool::globalInstance()->setMaxThreadCount(256);
+    loadFonts();
+    const QFont defaultFont = QApplication::font();
+
+    AppLoading appLoading;
+    engine.addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"));
+    QQmlContext* context = engine.rootContext();
+    context->setContextProperty(QStringLiteral("qtversion"), QT_VERSION);
+    context->setContextProperty(QStringLiteral("applicationversion"), QCoreApplication::applicationVersion());
+    context->setContextProperty(QStringLiteral("applicationversionshort"),
+                                QStringLiteral("%1.%2").arg(korv::AppInfo::major()).arg(korv::AppInfo::minor()));
+    context->setContextProperty(QStringLiteral("applicationLoaded"), &appLoading);
+    context->setContextProperty(QStringLiteral("applicationDirPath"), QCoreApplication::applicationDirPath());
+    engine.load(splashView);
+
+    registerHandshakerErrorName();
+    startCrashReporting();
+    korv::Language::get()->loadLanguage();
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QCoreApplication::translate("main", "ekvo file to open"),
+                                 QStringLiteral("[ekvo]"));
+    parser.process(app);
+    const QStringList positional = parser.positionalArguments();
+    const QString flightFile = positional.isEmpty() ? QString() : positional.first();
+
+    korv::ApplicationLogging::loadLoggingFilter();
+    korv::ApplicationLogging::create(QString());
+    korv::ApplicationLogging::startLogging();
+    qCInfo(lcDesk).nospace() << "Lumeris started, version: " << QCoreApplication::applicationVersion()
+                             << ", pid: " << QCoreApplication::applicationPid();
+
+    // Back end.
+    qCInfo(lcDesk) << "- Loading settings";
+    korv::CoreSettings coreSettings(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Lumeris")));
+    korv::GraphicsSettings graphicsSettings;
+    korv::SettingsRegister* settingsRegister = korv::SettingsRegister::get();
+    settingsRegister->registerSetting(&coreSettings);
+    settingsRegister->registerSetting(&graphicsSettings);
+    settingsRegister->read();
+    QObject::connect(settingsRegister, &korv::SettingsRegister::edited, settingsRegister,
+                     &korv::SettingsRegister::write);
+
+    qCInfo(lcDesk) << "- Create data structures";
+    auto* flightsToImport = new korv::FlightDescriptorList();
+    auto* flights = new korv::FlightDescriptorList();
+    // The database cleans its stored paths as it opens.
+    auto* flightDatabase = new korv::FlightDatabase(korv::FlightDatabase::defaultDatabaseFilePath());
+    auto* scheduler = new korv::TaskScheduler(8.0);
+    auto* notificationCenter = new korv::NotificationCenter();
+    auto* notifier = new korv::CoreNotifier(notificationCenter);
+    scheduler->start();
+
+    qCInfo(lcDesk) << "- Create core back-end";
+    auto* flightManager =
+        new korv::FlightManager(flightsToImport, flights, flightDatabase, scheduler, &coreSettings, &app);
+    QNetworkAccessManager network;
+    auto* veldra = new korv::Veldra(flightManager, scheduler, &coreSettings, notificationCenter, &network, &app);
+    for (QObject* child : std::initializer_list<QObject*>{flightManager, flightsToImport, flights, flightDatabase,
+                                                          scheduler, notificationCenter, notifier})
+        child->setParent(veldra);
+    veldra->setNotifier(notifier);
+    flightManager->setNotifier(notifier);
+    korv::VeldraProvider::set(veldra);
+    korv::FirmwareUpdaterModelFactory::get()->setNetworkAccessManager(&network);
+
+    qCInfo(lcDesk) << "- Create analytics";
+    // Made once and never deleted; it records locally and sends nothing.
+    auto* analytics = new korv::MixPanelApi(&network, configuration("analytics/mixpanel/token"),
+                                            configuration("analytics/mixpanel/secret"), 1,
+                                            QCoreApplication::applicationVersion());
+    auto* analyticsDatabase =
+        new korv::AnalyticsDatabase(korv::AnalyticsDatabase::defaultDatabaseFilePath(), analytics);
+    analytics->setDatabase(analyticsDatabase);
+    flightManager->setAnalytics(analytics);
+    veldra->setFlightMapperFactory(new korv::Wsl2FlightMapperFactory(veldra));
+    QObject::connect(korv::EventsManager::get(), &korv::EventsManager::eventToLog, analytics,
+                     [analytics](const QString& name, const QStringList& values) {
+                         analytics->log(name, eventValues(values));
+                     });
+    veldra->setAnalytics(analytics);
+    korv::AnalyticsApi::set(analytics);
+    analytics->start();
+    if (korv::IFlightMapperFactory* mapperFactory = veldra->flightMapperFactory()) {
+        veldra->logAnalytics(QStringLiteral("mapping_backend"),
+                             {{QStringLiteral("mapping_backend_id"), mapperFactory->mappingBackendId()},
+                              {QStringLiteral("mapping_backend_enabled"), mapperFactory->mappingBackendReady()}});
+    }
+
+    qCInfo(lcDesk) << "- Create login manager";
+    // With no identity provider configured the user signs in with a local account.
+    const QString identityProvider = korv::OktaLoginClient::configuredBaseUrl();
+    std::unique_ptr<korv::IUserLoginClient> loginClient;
+    if (identityProvider.isEmpty()) {
+        loginClient = std::make_unique<korv::LocalLoginClient>();
+    } else {
+        auto okta = std::make_unique<korv::OktaLoginClient>(&network);
+        okta->setBaseUrl(identityProvider);
+        loginClient = std::move(okta);
+    }
+    auto* userManager = new korv::UserManager(loginClient.get(), veldra);
+    veldra->setUserManager(userManager);
+    flightManager->setUserManager(userManager);
+    QObject::connect(userManager, &korv::UserManager::userChanged, analytics,
+                     [analytics, userManager] { analytics->setEmail(userManager->currentUser().email()); });
+    userManager->loadUser();
+
+    qCInfo(lcDesk) << "- Setup reporting";
+    veldra->setReportTemplateFile(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("report_template.dfw")));
+    QObject::connect(
+        veldra, &korv::IVeldra::askOpenFile, veldra,
+        [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }, Qt::DirectConnection);
+
+    korv::JFrogStorage firmwareStorage(&network);
+    korv::RobotUpdateManager firmwareUpdateManager(&firmwareStorage);
+    firmwareUpdateManager.checkUpdate();
+    firmwareUpdateManager.setTaskScheduler(veldra->tasks());
+    korv::FirmwareUpdaterModelFactory::get()->setFirmwareUpdater(&firmwareUpdateManager);
+    veldra->setRobotUpdateManager(&firmwareUpdateManager);
+
+    korv::FlightLogbookDatabase logbookDatabase(korv::FlightLogbookDatabase::defaultDatabaseFilePath());
+    korv::CrashVaultDatabase crashDumpDatabase(korv::CrashVaultDatabase::defaultDatabaseFilePath());
+    korv::RobotUsbDetector detector;
+    korv::RobotCreator creator(&firmwareUpdateManager, &network);
+    creator.setLogbookDatabase(&logbookDatabase);
+    creator.setCrashDumpDatabase(&crashDumpDatabase);
+    creator.setNotificationCenter(veldra->notifications());
+    creator.setScheduler(veldra->tasks());
+    korv::RobotManager robotManager(&detector, &creator);
+    robotManager.setNotificationCenter(veldra->notifications());
+    korv::FirmwareUpdaterModelFactory::get()->setRobotList(robotManager.robots());
+    veldra->setRobotManager(&robotManager);
+    flightManager->setSetupFileManagerCallback([&robotManager](korv::FileManager* fileManager) {
+        for (korv::ConnectedRobot* robot : robotManager.robots()->robots()) {
+            if (robot && robot->storages())
+                robot->storages()->setupFileManager(fileManager);
+        }
+    });
+
+    korv::JFrogStorage applicationStorage(&network);
+    korv::SoftwareUpdateManager applicationUpdateManager(&applicationStorage);
+    applicationUpdateManager.setTaskScheduler(veldra->tasks());
+    applicationUpdateManager.setNotificationCenter(veldra->notifications());
+    veldra->setUpdateManager(&applicationUpdateManager);
+
+    qCInfo(lcDesk) << "- Load main view";
+    bool mainViewFailed = false;
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app,
+                     [&mainViewFailed](QObject* object, const QUrl& url) {
+                         if (!object && url == mainView)
+                             mainViewFailed = true;
+                     });
+    engine.load(mainView);
+    QObject::connect(korv::Language::get(), &korv::Language::languageLoaded, &app, [&engine] {
+        QCoreApplication::installTranslator(korv::Language::get()->translator());
+        engine.retranslate();
+    });
+
+    qCInfo(lcDesk) << "- Load flights";
+    flightManager->loadFlights();
+
+    korv::CrashDumpUploader crashDumpUploader;
+    QObject::connect(&crashDumpUploader, &korv::CrashDumpUploader::uploaded, &crashDumpDatabase,
+                     [&crashDumpDatabase](const QString& uid, bool success) {
+                         if (success)
+                             crashDumpDatabase.setUploaded(uid);
+                     });
+    for (const korv::ICrashVaultDatabase::CrashDump& dump : crashDumpDatabase.listDumpsToUpload())
+        crashDumpUploader.upload(dump.name, dump.data);
+
+    if (!flightFile.isEmpty()) {
+        qCDebug(lcDesk) << "Trying to open file:" << flightFile;
+        if (QFileInfo::exists(flightFile)) {
+            qCDebug(lcDesk) << "- Found";
+            flightManager->openFlightByFile(flightFile);
+        } else {
+            qCDebug(lcDesk) << "ERR: File not found" << flightFile;
+        }
+    }
+
+    applicationUpdateManager.checkUpdate();
+
+    korv::FlightLogbookUploader logbookUploader(QCoreApplication::applicationVersion());
+    korv::FlightLogbookUploadManager logbookUploadManager(&logbookDatabase, &logbookUploader);
+    logbookUploadManager.setFilter(korv::FlightLogbookFilter::filterFlight);
+    logbookUploadManager.uploadFlights();
+
+    int exitCode = 1;
+    if (mainViewFailed) {
+        qCCritical(lcDesk) << "The main view did not load";
+    } else {
+        qCInfo(lcDesk) << "Running...";
+        try {
+            exitCode = options.eventLoop ? options.eventLoop(app) : QApplication::exec();
+        } catch (const std::exception& exception) {
+            qCCritical(lcDesk) << "EXCEPTION:" << exception.what();
+            exitCode = 1;
+        }
+    }
+
+    // Shut-down.
+    qCInfo(lcDesk) << "Exiting...";
+    qCInfo(lcDesk) << "- Close all flights";
+    flightManager->closeAll();
+    qCInfo(lcDesk) << "- Save settings";
+    settingsRegister->write();
+    veldra->tasks()->stop();
+    qCInfo(lcDesk) << "- Stop scheduler";
+    veldra->tasks()->waitForFinished();
+    cloudSdk.shutdown();
+    qCInfo(lcDesk) << "- Free memory";
+    korv::VeldraProvider::set(nullptr);
+    delete veldra;
+    qCInfo(lcDesk) << "Good bye";
+    korv::ApplicationLogging::destroy();
+    return exitCode;
+}
+
+} // namespace lumerisdesk

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Window
+import Effects 1.0 as E
+import Control 1.0 as C
+
+// The splash screen: shown from the start until half a second after the
+// main view says it has loaded.
+Window {
+    id: splash
+    objectName: "splash"
+    color: "transparent"
+    title: "Splash Window"
+    width: 500
+    height: 500
+    visible: true
+    modality: Qt.ApplicationModal
+    flags: Qt.SplashScreen
+    x: (Screen.width - width) / 2
+    y: (Screen.height - height) / 2
+
+    property bool loaded: typeof applicationLoaded !== "undefined" && applicationLoaded ? applicationLoaded.loaded : false
+
+    onLoadedChanged: hideTimer.restart()
+
+    Timer {
+        id: hideTimer
+        objectName: "hideTimer"
+        interval: 500
+        repeat: false
+        onTriggered: splash.visible = !splash.loaded
+    }
+
+    Rectangle {
+        id: maskShape
+        anchors.fill: parent
+        radius: 24
+        visible: false
+    }
+    Image {
+        id: picture
+        anchors.fill: parent
+        source: "qrc:/images/splash.png"
+        asynchronous: true
+        visible: false
+    }
+    E.Mask {
+        anchors.fill: parent
+        source: picture
+        maskSource: maskShape
+    }
+
+    Column {
+        x: 40
+        y: splash.height * 2 / 3
+        width: splash.width - 80
+        spacing: 20
+        C.ColorizedIcon {
+            width: parent.width
+            height: 28
+            source: "qrc:/images/korvtitle.png"
+            color: "white"
+            fillMode: Image.PreserveAspectFit
+        }
+        Loader {
+            width: parent.width
+            // The product logo of the screens' module.
+            source: "qrc:/qml/LumerisLogo.qml"
+            onLoaded: {
+                item.color = "white"
+                item.extraText = typeof applicationversionshort !== "undefined" ? applicationversionshort : ""
+                item.textSize = 20
+            }
+        }
+    }
+}

@@ -1,0 +1,262 @@
+// The program started as users start it, on the test's own display: its
+// windows found and read with xdotool and xprop, typed into, screenshots of
+// the whole screen, and closed with its own button.
+#include <peers/PythonPeer.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+/// Runs a tool and answers its standard output (empty when it fails to start).
+QString tool(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+/// Polls until `done` answers true, at most `timeoutMs`: the X server and
+/// the program's log file give no signal of their own.
+bool pollUntil(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+/// The first window whose name matches the pattern, or empty.
+QString findWindow(const QString& pattern, bool onlyVisible)
+{
+    QStringList arguments{QStringLiteral("search")};
+    if (onlyVisible)
+        arguments << QStringLiteral("--onlyvisible");
+    arguments << QStringLiteral("--name") << pattern;
+    return tool(QStringLiteral("xdotool"), arguments).split(QLatin1Char('\n')).value(0);
+}
+
+class LumerisdeskWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (toolsMissing())
+            GTEST_SKIP() << "xdotool, xprop or import is not installed";
+        ASSERT_TRUE(m_home.isValid());
+        const QDir home(m_home.path());
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(QStringLiteral("HOME"), m_home.path());
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        m_environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        // The program renders as it does for users (the QML tests' runner
+        // picks the basic render loop and animation driver for its own tests).
+        m_environment.remove(QStringLiteral("QSG_RENDER_LOOP"));
+        m_environment.remove(QStringLiteral("QSG_USE_SIMPLE_ANIMATION_DRIVER"));
+    }
+
+    void TearDown() override
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished();
+        }
+    }
+
+    static bool toolsMissing()
+    {
+        for (const char* program : {"xdotool", "xprop", "import"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+                return true;
+        }
+        return false;
+    }
+
+    void setService(const QString& key, const QString& value)
+    {
+        QSettings settings(QDir(m_home.path()).filePath(QStringLiteral(".config/Korvane/Lumeris.conf")),
+                           QSettings::IniFormat);
+        settings.setValue(key, value);
+    }
+
+    void start()
+    {
+        m_program.setProcessEnvironment(m_environment);
+        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program.start(QStringLiteral(LUMERISDESK_PROGRAM), {});
+        ASSERT_TRUE(m_program.waitForStarted());
+    }
+
+    QString logText() const
+    {
+        QFile file(QDir(m_home.path()).filePath(QStringLiteral(".local/share/Korvane/Lumeris/logs/lumeris.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    bool waitForLog(const QString& text, int timeoutMs = 60000)
+    {
+        return pollUntil([&] { return logText().contains(text); }, timeoutMs);
+    }
+
+    void screenshot(const QString& name)
+    {
+        QDir().mkpath(QStringLiteral(VELDRA_SCREENSHOTS_DIR));
+        int code = -1;
+        tool(QStringLiteral("import"),
+             {QStringLiteral("-window"), QStringLiteral("root"),
+              QStringLiteral(VELDRA_SCREENSHOTS_DIR "/%1.png").arg(name)},
+             &code);
+        EXPECT_EQ(code, 0) << "screenshot " << qPrintable(name);
+    }
+
+    /// Waits for the splash, then for the main window; checks the main
+    /// window's hints and state and that the splash goes. Answers the main
+    /// window's id.
+    QString waitForWindows()
+    {
+        EXPECT_TRUE(pollUntil([] { return !findWindow(QStringLiteral("^Splash Window$"), false).isEmpty(); }))
+            << "no splash window";
+        QString main;
+        EXPECT_TRUE(pollUntil([&] {
+            main = findWindow(QStringLiteral("^Lumeris$"), true);
+            return !main.isEmpty();
+        })) << "no main window";
+        if (main.isEmpty())
+            return main;
+        const QString hints = tool(QStringLiteral("xprop"), {QStringLiteral("-id"), main, QStringLiteral("WM_NORMAL_HINTS")});
+        EXPECT_TRUE(hints.contains(QStringLiteral("minimum size: 1000 by 600"))) << qPrintable(hints);
+        const QString state = tool(QStringLiteral("xprop"), {QStringLiteral("-id"), main, QStringLiteral("_NET_WM_STATE")});
+        EXPECT_TRUE(state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+                    state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")))
+            << qPrintable(state);
+        EXPECT_TRUE(pollUntil([] { return findWindow(QStringLiteral("^Splash Window$"), true).isEmpty(); }, 10000))
+            << "the splash stayed";
+        return main;
+    }
+
+    /// Gives the window the keyboard (no window manager runs here), then types
+    /// the text and presses the keys, as a user at the keyboard does.
+    void typeIn(const QString& window, const QStringList& keys, const QString& text)
+    {
+        tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        if (!text.isEmpty())
+            tool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+        for (const QString& key : keys)
+            tool(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+    }
+
+    /// Clicks the window's own close button (top right) and waits for the
+    /// program to end; answers its exit code.
+    int closeWithItsButton(const QString& window)
+    {
+        const QString geometry =
+            tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        int width = 0;
+        for (const QString& line : geometry.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("WIDTH=")))
+                width = line.mid(6).toInt();
+        }
+        EXPECT_GT(width, 0) << qPrintable(geometry);
+        tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                                         QString::number(width - 20), QStringLiteral("15"), QStringLiteral("click"),
+                                         QStringLiteral("1")});
+        if (!m_program.waitForFinished(60000))
+            return -1;
+        return m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -1;
+    }
+
+    void expectOrderedLog(const QStringList& texts)
+    {
+        const QString log = logText();
+        qsizetype at = 0;
+        for (const QString& text : texts) {
+            const qsizetype found = log.indexOf(text, at);
+            EXPECT_GE(found, 0) << "missing in order: " << qPrintable(text) << "\n" << qPrintable(log);
+            if (found < 0)
+                return;
+            at = found + text.size();
+        }
+    }
+
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
+    QProcess m_program;
+};
+
+const QStringList startLines{QStringLiteral("Lumeris started, version: "), QStringLiteral("- Loading settings"),
+                             QStringLiteral("- Create data structures"),   QStringLiteral("- Create core back-end"),
+                             QStringLiteral("- Create analytics"),         QStringLiteral("- Create login manager"),
+                             QStringLiteral("- Setup reporting"),          QStringLiteral("- Load main view"),
+                             QStringLiteral("- Load flights"),             QStringLiteral("Running...")};
+const QStringList shutdownLines{QStringLiteral("Exiting..."),      QStringLiteral("- Close all flights"),
+                                QStringLiteral("- Save settings"), QStringLiteral("- Stop scheduler"),
+                                QStringLiteral("- Free memory"),   QStringLiteral("Good bye")};
+
+TEST_F(LumerisdeskWindow, StartsWithTheLoginServiceLogsInAndClosesInOrder)
+{
+    korv::testing::PythonPeer login(korv::testing::PythonPeer::peersDirectory() + QStringLiteral("/login_stub.py"));
+    ASSERT_TRUE(login.start()) << qPrintable(login.errorString());
+    QString base = login.url(QString()).toString();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    setService(QStringLiteral("cloud/login/baseUrl"), base);
+    start();
+    const QString main = waitForWindows();
+    ASSERT_FALSE(main.isEmpty());
+    ASSERT_TRUE(waitForLog(QStringLiteral("Update page 3")));
+    screenshot(QStringLiteral("lumerisdesk-login"));
+
+    typeIn(main, {QStringLiteral("Tab")}, QStringLiteral("ann"));
+    typeIn(main, {QStringLiteral("Return")}, QStringLiteral("secret word"));
+    EXPECT_TRUE(waitForLog(QStringLiteral("Update page 1"))) << qPrintable(logText());
+    const QList<QJsonObject> requests = login.records();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_TRUE(requests.first().value(QStringLiteral("body")).toString().contains(QStringLiteral("\"ann\"")));
+    screenshot(QStringLiteral("lumerisdesk-application"));
+
+    EXPECT_EQ(closeWithItsButton(main), 0);
+    expectOrderedLog(startLines + shutdownLines);
+    EXPECT_FALSE(logText().contains(QStringLiteral("secret word")));
+}
+
+TEST_F(LumerisdeskWindow, WithoutIdentityProviderANameOpensALocalAccount)
+{
+    start();
+    const QString main = waitForWindows();
+    ASSERT_FALSE(main.isEmpty());
+    ASSERT_TRUE(waitForLog(QStringLiteral("Update page 3")));
+    typeIn(main, {QStringLiteral("Return")}, QStringLiteral("Ada Lovelace"));
+    EXPECT_TRUE(waitForLog(QStringLiteral("Update page 1"))) << qPrintable(logText());
+    EXPECT_EQ(closeWithItsButton(main), 0);
+
+    QFile user(QDir(m_home.path()).filePath(QStringLiteral(".local/share/Korvane/Lumeris/user.dat")));
+    ASSERT_TRUE(user.open(QIODevice::ReadOnly));
+    const QByteArray stored = user.readAll();
+    EXPECT_TRUE(stored.contains("Ada Lovelace")) << stored.constData();
+    EXPECT_FALSE(stored.toLower().contains("password")) << stored.constData();
+}
+
+} // namespace

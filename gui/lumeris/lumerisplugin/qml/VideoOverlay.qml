@@ -1,0 +1,321 @@
+import QtQuick
+import Control 1.0 as C
+import Effects 1.0 as E
+import Videodeck 1.0 as V
+import Lumeris 1.0
+
+// The telemetry over a flight's video: altitude and heading (bottom left),
+// radiation readings above them when the drone has radiation data, camera
+// tilt and distance (bottom right), the "Show telemetry" switch and the
+// menus of the picture (right); in full screen the playback controls and a
+// time slider at the bottom. Each group sits on a blurred copy of
+// `background`. The mouse wheel zooms the video: the notches of half a
+// second are gathered into one zoom change (`zoomFactor` holds them), at
+// most 10 and never below 1.
+Item {
+    id: root
+    property bool fullScreen: false
+    property bool showOverlay: true
+    property real indicatorScale: 1
+    property Item background: null
+    property var flight: null
+    property real zoomFactor: 1
+    readonly property var robot: flight ? flight.robot : null
+    readonly property var video: flight ? flight.video : null
+    signal copyToClipBoard()
+    signal exportToFile()
+
+    // A measured value as text with `prec` decimals and its unit, or "- "
+    // and the unit when it is not valid.
+    function printMeasure(value, prec) {
+        if (!value)
+            return "- "
+        if (!value.valid)
+            return "- " + value.unit
+        return Number(value.value).toFixed(prec) + " " + value.unit
+    }
+    // One notch of the wheel, up or down.
+    function wheelNotch(up) {
+        if (!video)
+            return
+        zoomFactor *= up ? 1.5 : 0.66
+        if (video.zoom > 0 && video.zoom * zoomFactor < 1)
+            zoomFactor = 1 / video.zoom
+        zoomTimer.restart()
+    }
+
+    clip: true
+
+    Timer {
+        id: zoomTimer
+        interval: 500
+        onTriggered: {
+            if (root.video)
+                root.video.zoom = Math.min(10, root.video.zoom * root.zoomFactor)
+            root.zoomFactor = 1
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        onWheel: (wheel) => {
+            if (wheel.angleDelta.y !== 0)
+                root.wheelNotch(wheel.angleDelta.y > 0)
+        }
+    }
+
+    // A group's backdrop: a rounded, blurred copy of the background, twice as
+    // wide as the group, reaching out from the side the group sits on.
+    component Backdrop: Item {
+        id: backdrop
+        required property Item group
+        property bool fromRight: false
+        x: fromRight ? group.x : group.x - group.width
+        y: group.y
+        width: group.width * 2
+        height: group.height
+        E.Acrylic {
+            id: acrylic
+            anchors.fill: parent
+            visible: false
+            source: root.background
+            rect: root.background ? backdrop.mapToItem(root.background, 0, 0, backdrop.width, backdrop.height)
+                                  : Qt.rect(0, 0, 0, 0)
+        }
+        Rectangle {
+            id: shape
+            anchors.fill: parent
+            radius: height / 2
+            visible: false
+        }
+        E.Mask {
+            anchors.fill: parent
+            source: acrylic
+            maskSource: shape
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: height / 2
+            color: palette.window
+            opacity: 0.5
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: height / 2
+            color: "transparent"
+            border.color: palette.window
+        }
+    }
+
+    Row {
+        id: telemetrySwitch
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 10
+        spacing: 8
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Show telemetry")
+            color: palette.windowText
+        }
+        C.Switch {
+            objectName: "showTelemetry"
+            anchors.verticalCenter: parent.verticalCenter
+            checked: root.showOverlay
+            onToggled: root.showOverlay = checked
+        }
+    }
+
+    Item {
+        id: telemetry
+        anchors.fill: parent
+        visible: root.showOverlay
+
+        Backdrop {
+            group: altitudeGroup
+            visible: altitudeGroup.visible
+        }
+        Row {
+            id: altitudeGroup
+            objectName: "altitudeGroup"
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: 10
+            height: 120 * root.indicatorScale
+            spacing: 8 * root.indicatorScale
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                Text {
+                    text: qsTr("Alt.")
+                    color: palette.windowText
+                    font.pixelSize: Math.max(1, altitudeGroup.height / 9)
+                }
+                Text {
+                    objectName: "altitude"
+                    text: root.printMeasure(root.robot ? root.robot.cameraPositionZ : null, 1)
+                    color: palette.windowText
+                    font.pixelSize: Math.max(1, altitudeGroup.height / 9)
+                }
+            }
+            CompassDisplay {
+                objectName: "compass"
+                width: altitudeGroup.height
+                height: altitudeGroup.height
+                headingDeg: root.robot ? root.robot.cameraHeadingDeg.value : 0
+                color: palette.button
+            }
+        }
+
+        Backdrop {
+            group: radiationGroup
+            visible: radiationGroup.visible
+        }
+        Row {
+            id: radiationGroup
+            objectName: "radiationGroup"
+            visible: root.robot !== null && root.robot.radiationAvailable
+            anchors.left: parent.left
+            anchors.bottom: altitudeGroup.top
+            anchors.margins: 10
+            height: 34
+            spacing: 10
+            Image {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 24
+                height: 24
+                source: "qrc:/icons/rad.png"
+            }
+            C.Text {
+                id: sensorType
+                objectName: "sensorType"
+                anchors.verticalCenter: parent.verticalCenter
+                readonly property bool hovered: sensorHover.hovered
+                text: root.robot ? root.robot.radiationSensorType : ""
+                font.pointSize: 10
+                HoverHandler { id: sensorHover }
+                C.ToolTip {
+                    text: root.robot ? qsTr("Type of radiation sensor: %1\nRange: %2 %3 - %4 %5")
+                                       .arg(root.robot.radiationSensorType)
+                                       .arg(root.robot.radiationSensorMin.text).arg(root.robot.radiationSensorMin.unit)
+                                       .arg(root.robot.radiationSensorMax.text).arg(root.robot.radiationSensorMax.unit)
+                                     : ""
+                }
+            }
+            C.Text {
+                objectName: "doseRate"
+                anchors.verticalCenter: parent.verticalCenter
+                readonly property bool hovered: doseRateHover.hovered
+                text: root.printMeasure(root.robot ? root.robot.radiationDoseRate : null, 1)
+                HoverHandler { id: doseRateHover }
+                C.ToolTip { text: qsTr("Current radiation dose rate") }
+            }
+            C.Text {
+                objectName: "dose"
+                anchors.verticalCenter: parent.verticalCenter
+                readonly property bool hovered: doseHover.hovered
+                text: root.printMeasure(root.robot ? root.robot.radiationDose : null, 1)
+                HoverHandler { id: doseHover }
+                C.ToolTip { text: qsTr("Total accumulated dose") }
+            }
+        }
+
+        Backdrop {
+            group: cameraGroup
+            fromRight: true
+        }
+        Row {
+            id: cameraGroup
+            objectName: "cameraGroup"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 10
+            height: 120 * root.indicatorScale
+            spacing: 8 * root.indicatorScale
+            CameraPitchDisplay {
+                objectName: "pitch"
+                width: cameraGroup.height
+                height: cameraGroup.height
+                pitchDeg: root.robot ? root.robot.cameraPitchDeg.value : 0
+                color: palette.button
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                Text {
+                    objectName: "distance"
+                    text: root.printMeasure(root.robot ? root.robot.cameraDistance : null, 0)
+                    color: palette.windowText
+                    font.pixelSize: Math.max(1, cameraGroup.height / 9)
+                }
+                Text {
+                    objectName: "pitchText"
+                    text: (root.robot ? Math.round(root.robot.cameraPitchDeg.value) : 0) + "°"
+                    color: palette.windowText
+                    font.pixelSize: Math.max(1, cameraGroup.height / 9)
+                }
+            }
+        }
+
+        VideoOverlayControl {
+            objectName: "overlayControl"
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            y: telemetrySwitch.y + telemetrySwitch.height + 10
+            height: Math.max(0, cameraGroup.y - 10 - y)
+            flight: root.flight
+            background: root.background
+
+            C.OverlayedButton {
+                identifier: "video_overlay_screenshot_clipboard"
+                source: "qrc:/icons/screenshot.png"
+                tooltip: qsTr("Copy current image to clipboard")
+                background: root.background
+                onClicked: root.copyToClipBoard()
+            }
+            C.OverlayedButton {
+                identifier: "video_overlay_screenshot_file"
+                source: "qrc:/icons/exporttofile.png"
+                tooltip: qsTr("Save current image to file")
+                background: root.background
+                onClicked: root.exportToFile()
+            }
+        }
+    }
+
+    Column {
+        objectName: "fullScreenControls"
+        visible: root.fullScreen
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 10
+        spacing: 4
+        V.PlaybackControls {
+            anchors.horizontalCenter: parent.horizontalCenter
+            height: 30
+            video: root.video
+        }
+        Row {
+            spacing: 10
+            C.Slider {
+                id: timeSlider
+                objectName: "timeSlider"
+                width: Math.max(200, root.width / 2)
+                from: 0
+                to: root.video ? root.video.duration : 0
+                value: root.video ? root.video.timePosition : 0
+                onMoved: {
+                    console.log("Set position: " + value)
+                    if (!root.video)
+                        return
+                    root.video.state = V.VideoModel.Pause
+                    root.video.seek(value)
+                }
+            }
+            Text {
+                objectName: "timeText"
+                anchors.verticalCenter: timeSlider.verticalCenter
+                text: root.flight ? root.flight.currentVideoTime + " / " + root.video.durationString : ""
+                color: palette.windowText
+            }
+        }
+    }
+}

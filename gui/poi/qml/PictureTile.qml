@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls as QQC
+import Control 1.0 as C
+import Videodeck 1.0 as V
+
+// A snapshot's tile on the timeline, at the snapshot's time on the video:
+// its picture, a busy indicator until the picture is there, and the point's
+// name at the bottom. A left click selects it; the Delete key or the context
+// menu removes the snapshot.
+V.TimelineElement {
+    id: root
+    property QtObject snapshot
+    property bool showDescription: true
+    property bool hovered: tileHover.hovered
+    property alias text: description.text
+    property alias source: picture.source
+    property real videoOffset: 0
+    signal clicked()
+
+    time: snapshot ? snapshot.logTime - videoOffset : 0
+    implicitWidth: 100
+    width: implicitWidth
+    height: parent ? parent.height : 0
+    z: hovered ? 100 : 0
+
+    onActiveFocusChanged: if (!activeFocus) selected = false
+    Keys.onDeletePressed: if (selected && snapshot) snapshot.remove()
+
+    HoverHandler { id: tileHover }
+    Rectangle {
+        anchors.fill: parent
+        color: palette.mid
+    }
+    Image {
+        id: picture
+        anchors.fill: parent
+        cache: false
+        fillMode: Image.PreserveAspectCrop
+        clip: true
+        sourceSize: Qt.size(Math.max(1, root.width), Math.max(1, root.height))
+        source: root.snapshot ? "image://snapshot/" + root.snapshot.tileId : ""
+    }
+    Rectangle {
+        anchors.fill: parent
+        visible: picture.status !== Image.Ready
+        color: palette.mid
+        border.color: palette.window
+        C.BusyIndicator {
+            anchors.centerIn: parent
+            width: root.height / 2
+            height: root.height / 2
+            running: parent.visible
+        }
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: description.height
+        visible: description.visible
+        color: palette.window
+        opacity: 0.8
+    }
+    Text {
+        id: description
+        anchors.bottom: parent.bottom
+        width: parent.width
+        visible: root.showDescription && text !== ""
+        padding: 3
+        wrapMode: Text.WordWrap
+        color: palette.windowText
+        text: root.snapshot ? root.snapshot.text : ""
+    }
+    Rectangle {
+        anchors.fill: parent
+        visible: root.hovered
+        color: "transparent"
+        border.width: 1
+        border.color: palette.windowText
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: (mouse) => {
+            if (mouse.button === Qt.RightButton) {
+                menu.popup()
+                return
+            }
+            root.forceActiveFocus()
+            root.clicked()
+            root.selected = true
+        }
+    }
+    C.Menu {
+        id: menu
+        QQC.Action {
+            text: qsTr("Delete")
+            onTriggered: if (root.snapshot) root.snapshot.remove()
+        }
+    }
+}

@@ -1,0 +1,142 @@
+import QtQuick
+import QtQml
+import QtTest
+import Poi 1.0 as Poi
+
+// Snapshot tiles, alone and in the point's snapshot strip: what they show,
+// selection, and deletion by key and by menu.
+Item {
+    id: root
+    width: 600
+    height: 300
+
+    property QtObject poi: scene.flight.createPointOfInterest(scene.poiId, root)
+
+    Item {
+        id: band
+        width: 600
+        height: 60
+    }
+    Component {
+        id: tileComponent
+        Poi.PictureTile { videoOffset: 0.25 }
+    }
+    Component {
+        id: editorComponent
+        Poi.PoiEditor { width: 400; poi: root.poi }
+    }
+    Instantiator {
+        id: listed
+        model: root.poi.snapshots.proxy
+        delegate: QtObject { required property QtObject modelData }
+    }
+    SignalSpy { id: clicks; signalName: "clicked" }
+
+    function find(item, test) {
+        if (!item)
+            return null
+        if (test(item))
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = find(item.children[i], test)
+            if (found)
+                return found
+        }
+        return null
+    }
+    function descriptionOf(tile) {
+        return find(tile, i => i.hasOwnProperty("wrapMode") && i.text === root.poi.name)
+    }
+
+    TestCase {
+        name: "PoiTiles"
+        when: windowShown
+
+        // The model of the point's snapshot `id`, added at `logTime` unless
+        // the point has it.
+        function snapshot(id, logTime) {
+            for (let i = 0; i < listed.count; ++i)
+                if (listed.objectAt(i).modelData.snapshotId === id)
+                    return listed.objectAt(i).modelData
+            scene.addSnapshot(scene.poiId, id, logTime)
+            return snapshot(id, logTime)
+        }
+
+        function test_tileShowsTheSnapshotAtItsVideoTime() {
+            const tile = createTemporaryObject(tileComponent, band, { snapshot: snapshot("shot-1", 1) })
+            compare(tile.time, 0.75)
+            compare(tile.width, 100)
+            compare(tile.height, 60)
+            const picture = find(tile, i => i.hasOwnProperty("status") && i.hasOwnProperty("sourceSize")
+                                            && String(i.source).startsWith("image://snapshot/"))
+            compare(String(picture.source), "image://snapshot/" + tile.snapshot.tileId)
+            tryCompare(picture, "status", Image.Ready)
+            compare(tile.text, "Crack")
+            verify(descriptionOf(tile).visible)
+            tile.showDescription = false
+            verify(!descriptionOf(tile).visible)
+            verify(!tile.hovered)
+            mouseMove(tile, 50, 30)
+            tryVerify(() => tile.hovered)
+            compare(tile.z, 100)
+            screenshots.save(tile, "poi-tile")
+        }
+
+        function test_clickSelectsAndLosingFocusClears() {
+            const tile = createTemporaryObject(tileComponent, band, { snapshot: snapshot("shot-1", 1) })
+            clicks.clear()
+            clicks.target = tile
+            mouseClick(tile, 50, 30)
+            compare(clicks.count, 1)
+            verify(tile.selected)
+            verify(tile.activeFocus)
+            band.forceActiveFocus()
+            verify(!tile.selected)
+            // Delete does nothing while the tile is not selected.
+            const before = root.poi.snapshots.count
+            tile.forceActiveFocus()
+            keyClick(Qt.Key_Delete)
+            compare(root.poi.snapshots.count, before)
+        }
+
+        function test_stripMakesTheHighlightedSnapshotCurrent() {
+            snapshot("shot-1", 1)
+            snapshot("shot-2", 2)
+            const editor = createTemporaryObject(editorComponent, root)
+            const strip = find(editor, i => i.objectName === "snapshotStrip")
+            verify(strip.count >= 2)
+            waitForRendering(editor)
+            const first = strip.itemAtIndex(0)
+            const second = strip.itemAtIndex(1)
+            verify(first.snapshot.current)
+            compare(root.poi.currentSnapshot, first.snapshot)
+            verify(!descriptionOf(first).visible)
+            mouseClick(second, 20, 20)
+            compare(strip.currentIndex, 1)
+            verify(second.snapshot.current)
+            verify(!first.snapshot.current)
+            compare(root.poi.currentSnapshot, second.snapshot)
+            screenshots.save(editor, "poi-snapshot-strip")
+        }
+
+        function test_deleteKeyAndMenuRemoveTheSnapshot() {
+            const byKey = createTemporaryObject(tileComponent, band, { snapshot: snapshot("shot-key", 2.5) })
+            const before = root.poi.snapshots.count
+            mouseClick(byKey, 50, 30)
+            keyClick(Qt.Key_Delete)
+            tryCompare(root.poi.snapshots, "count", before - 1)
+            const byMenu = createTemporaryObject(tileComponent, band, { snapshot: snapshot("shot-menu", 2.6) })
+            mouseClick(byMenu, 50, 30, Qt.RightButton)
+            let menu = null
+            for (let i = 0; i < byMenu.data.length; ++i)
+                if (String(byMenu.data[i]).startsWith("Menu"))
+                    menu = byMenu.data[i]
+            verify(menu !== null)
+            tryVerify(() => menu.opened)
+            compare(menu.itemAt(0).text, "Delete")
+            mouseClick(menu.itemAt(0))
+            tryCompare(root.poi.snapshots, "count", before - 1)
+            compare(scene.snapshotCount(scene.poiId), before - 1)
+        }
+    }
+}

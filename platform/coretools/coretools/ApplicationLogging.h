@@ -1,0 +1,42 @@
+#pragma once
+
+#include <coretools/coretools_export.h>
+
+#include <QString>
+
+namespace korv {
+
+/// The application's log: filter rules, a log file and the message handler.
+///
+/// - `loadLoggingFilter` sets the filter rules: info, warning and critical
+///   messages of every category; debug messages only of the program
+///   ("lumerisdesk.default") and of its views ("qml", "js"). The rules of the
+///   file "logging.rules" in the application's configuration folder
+///   (`QStandardPaths::AppConfigLocation`), one rule a line in the form of
+///   QT_LOGGING_RULES, come after these and so win over them; the
+///   environment variable QT_LOGGING_RULES wins over both (Qt's own order).
+/// - `create` opens the log file "<name>.log" (name "lumeris" when empty) in
+///   the folder "logs" of the application's local data folder
+///   (`QStandardPaths::AppLocalDataLocation`), made when missing. The file
+///   of the previous run is kept beside it as "<name>.previous.log". It
+///   answers whether the file could be opened.
+/// - `startLogging` installs the message handler: every message that passes
+///   the filter is written as one line "<ISO date and time with
+///   milliseconds> <level> <category>: <text>" (followed by " (<file>:<line>)"
+///   when the message carries its place) to the file, flushed at once, and
+///   to the standard error output. Any thread may log.
+/// - `destroy` puts the previous handler back and closes the file.
+/// - `logFilePath` is the file opened by `create` (empty before).
+class CORETOOLS_EXPORT ApplicationLogging
+{
+public:
+    static void loadLoggingFilter();
+    static bool create(const QString& name);
+    static void startLogging();
+    static void destroy();
+    static QString logFilePath();
+    /// The rules `loadLoggingFilter` starts from.
+    static QString defaultFilterRules();
+};
+
+} // namespace korv

@@ -1,0 +1,26 @@
+import QtQuick
+import QtCharts as QC
+
+// A line series whose points are the rows of a table model: x from column
+// `xColumn`, y from column `yColumn` (display role). It follows the model's
+// insertions, removals, resets and changes, and is drawn with OpenGL.
+QC.LineSeries {
+    id: series
+    property var model: null
+    property int xColumn: 0
+    property int yColumn: 1
+
+    useOpenGL: true
+    width: 1.5
+
+    QC.VXYModelMapper {
+        // The model comes once the columns are set, so the mapper reads it
+        // once, with them.
+        property bool ready: false
+        Component.onCompleted: ready = true
+        series: series
+        model: ready ? series.model : null
+        xColumn: series.xColumn
+        yColumn: series.yColumn
+    }
+}
