@@ -121,20 +121,18 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
 {
     // Screens whose documents are still being written.
     const QSet<QString> pending{
-        QStringLiteral("RssNews"), QStringLiteral("FlightFeatureTag"), QStringLiteral("DroneUpdateProgressBar"),
-        QStringLiteral("ImportControlItem"), QStringLiteral("LumerisPopup"), QStringLiteral("IncompatibleRobotPopup"),
-        QStringLiteral("RobotNotUpToDatePopup"), QStringLiteral("WhatsNew"), QStringLiteral("DroneStatus"),
-        QStringLiteral("FlightListView"), QStringLiteral("FlightListDelegate"), QStringLiteral("FlightGridView"),
+        QStringLiteral("RssNews"), QStringLiteral("FlightFeatureTag"),
+        QStringLiteral("ImportControlItem"),
+        QStringLiteral("FlightListView"),
+        QStringLiteral("FlightListDelegate"), QStringLiteral("FlightGridView"),
         QStringLiteral("FlightDescriptorDelegate"), QStringLiteral("FlightDelegate"),
         QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightDescriptorListView"),
         QStringLiteral("ImportItem"), QStringLiteral("Tarvo2ImportItem"), QStringLiteral("Tarvo3ImportItem"),
         QStringLiteral("RecentFlights"), QStringLiteral("FlightView"), QStringLiteral("MissionPage"),
         QStringLiteral("FlightPage"), QStringLiteral("Tarvo2ConnectItem"), QStringLiteral("Tarvo3ConnectItem"),
         QStringLiteral("FlightSortItem"), QStringLiteral("NewsDelegate"), QStringLiteral("PoiPreviewItem"),
-        QStringLiteral("LumerisLogo"), QStringLiteral("LeftBar"), QStringLiteral("Chapter"),
         QStringLiteral("ComboBrowser"), QStringLiteral("MappingControl"), QStringLiteral("FrameExportPanel"),
-        QStringLiteral("PointOfInterestListPanel"), QStringLiteral("RadiationPanel"), QStringLiteral("StorageItem"),
-        QStringLiteral("Box"), QStringLiteral("MapButton"),
+        QStringLiteral("PointOfInterestListPanel"), QStringLiteral("RadiationPanel"), QStringLiteral("MapButton"),
     };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));

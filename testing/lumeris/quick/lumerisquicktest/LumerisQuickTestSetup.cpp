@@ -24,7 +24,11 @@
 #include <notifications/NotificationCenter.h>
 #include <peers/PythonPeer.h>
 #include <peers/TemporarySettings.h>
+#include <robot/IRobot.h>
 #include <robot/Robot.h>
+#include <robot/Storage.h>
+#include <units/DataSize.h>
+#include <units/Time.h>
 #include <settings/SettingsRegister.h>
 #include <robotlink/ConnectedRobot.h>
 #include <robotlink/RobotList.h>
@@ -41,9 +45,11 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QQmlContext>
@@ -52,12 +58,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVersionNumber>
 
 namespace korv::quicktest {
 
 namespace {
 
 constexpr int TaskWaitMs = 60000;
+constexpr const char* urlSchemes[] = {"http", "https", "file", "mailto"};
 
 /// The application's update manager, whose `upToDate` is what the last
 /// finished check reported (the plain fake always answers true).
@@ -83,6 +91,20 @@ private:
     bool m_current = true;
 };
 
+/// A drone's firmware upload over the drones' update manager; `finishWalk`
+/// runs what is left of a walk at once.
+class DroneUpdater : public TestFirmwareUpdater
+{
+public:
+    DroneUpdater(IUpdateManager* manager, QObject* parent) : TestFirmwareUpdater(parent) { setUpdateManager(manager); }
+
+    void finishWalk()
+    {
+        while (isRunning())
+            timeout();
+    }
+};
+
 /// What the next detection of an id becomes.
 struct DroneSpec
 {
@@ -97,7 +119,9 @@ struct DroneSpec
 class DroneCreator : public TestRobotCreator
 {
 public:
-    explicit DroneCreator(const QString& storageRoot) : m_storageRoot(storageRoot) {}
+    DroneCreator(const QString& storageRoot, IUpdateManager* firmware) : m_storageRoot(storageRoot), m_firmware(firmware)
+    {
+    }
 
     QHash<int, DroneSpec> next;
 
@@ -114,6 +138,12 @@ public:
         auto* robot = new Robot(this);
         robot->editIdentification()->editRobot()->setSerialNumber(spec.serial);
         robot->editIdentification()->editRobot()->setFirmwareVersion(spec.firmware);
+        robot->editIdentification()->editObc()->setFirmwareVersion(QStringLiteral("5.2.1"));
+        robot->editIdentification()->editAvionics()->setFirmwareVersion(QStringLiteral("3.0.7"));
+        robot->editStatistics()->setTotalFlightDuration(Time(3723.9, sec, true));
+        robot->editStatistics()->setTotalFlightCount(42);
+        setStorage(robot->editStorages()->editObc(), id, QStringLiteral("obc"), 512, 384.5);
+        setStorage(robot->editStorages()->editCamera(), id, QStringLiteral("camera"), 128, 100);
         auto* feed = new KelnetLiveFeed(robot, connection, nullptr, this);
         auto* storages = new TestRobotStoragesManager(this);
         for (const QString& name : {QStringLiteral("obc"), QStringLiteral("camera")})
@@ -121,7 +151,7 @@ public:
         storages->setObcRoot(storageFolder(id, QStringLiteral("obc")));
         storages->setAvionicsRoot(storageFolder(id, QStringLiteral("obc")));
         storages->setCameraRoot(storageFolder(id, QStringLiteral("camera")));
-        auto* updater = new TestFirmwareUpdater(this);
+        auto* updater = new DroneUpdater(m_firmware, this);
         auto* connected = new ConnectedRobot(id, robot, connection, feed, storages, updater, nullptr, nullptr, this);
         for (QObject* part : {static_cast<QObject*>(robot), static_cast<QObject*>(connection),
                               static_cast<QObject*>(feed), static_cast<QObject*>(storages),
@@ -142,8 +172,23 @@ public:
         TestRobotCreator::onRobotDetected(id, targetIp, targetPort, localIp, localPort);
     }
 
+    /// The clear requests of each drone's storages ("obc:all",
+    /// "camera:debug", ...), in order.
+    QHash<int, QStringList> clears;
+
 private:
+    void setStorage(Storage* storage, int id, const QString& name, double capacityGb, double freeGb)
+    {
+        storage->setCapacity(DataSize(capacityGb, GB, true));
+        storage->setFreeSpace(DataSize(freeGb, GB, true));
+        storage->setAccessible(true);
+        QObject::connect(storage, &Storage::clear, this, [this, id, name](bool debugOnly) {
+            clears[id] << name + (debugOnly ? QStringLiteral(":debug") : QStringLiteral(":all"));
+        });
+    }
+
     QString m_storageRoot;
+    IUpdateManager* m_firmware;
 };
 
 } // namespace
@@ -166,11 +211,11 @@ struct World
     QSet<const Task*> ended;
     FlightManager manager{&toImport, &flights, &database, &scheduler, &settings};
     Veldra veldra{&manager, &scheduler, &settings, &center, &network};
+    FakeUpdateManager firmware{QStringLiteral("firmware"), QVersionNumber(1, 0), nullptr};
     TestRobotDetector detector;
-    DroneCreator creator{root.filePath(QStringLiteral("drones"))};
+    DroneCreator creator{root.filePath(QStringLiteral("drones")), &firmware};
     RobotManager robots{&detector, &creator};
     ApplicationUpdates application;
-    FakeUpdateManager firmware{QStringLiteral("firmware"), QVersionNumber(1, 0), nullptr};
     TestFlightMapperFactory mappers;
     std::unique_ptr<IUserLoginClient> loginClient;
     std::unique_ptr<UserManager> users;
@@ -202,10 +247,14 @@ LumerisTestWorld::LumerisTestWorld(QObject* parent) : QObject(parent), m_world(s
     updaters->setRobotList(w.robots.robots());
     useLocalLogin(false);
     VeldraProvider::set(&w.veldra);
+    for (const char* scheme : urlSchemes)
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
 }
 
 LumerisTestWorld::~LumerisTestWorld()
 {
+    for (const char* scheme : urlSchemes)
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     VeldraProvider::set(nullptr);
     FirmwareUpdaterModelFactory* updaters = FirmwareUpdaterModelFactory::get();
     updaters->setRobotList(nullptr);
@@ -330,6 +379,33 @@ QList<int> LumerisTestWorld::droneIds() const
     return ids;
 }
 
+QStringList LumerisTestWorld::storageClears(int id) const
+{
+    return m_world->creator.clears.value(id);
+}
+
+void LumerisTestWorld::setStorageAccessible(int id, const QString& storage, bool accessible)
+{
+    ConnectedRobot* drone = m_world->robots.robots()->robots().value(id);
+    const Storages* storages = drone && drone->robot() ? drone->robot()->storages() : nullptr;
+    if (!storages)
+        return;
+    (storage == QStringLiteral("camera") ? storages->editCamera() : storages->editObc())->setAccessible(accessible);
+}
+
+QObject* LumerisTestWorld::firmwareUpdater(int id) const
+{
+    ConnectedRobot* drone = m_world->robots.robots()->robots().value(id);
+    return drone ? drone->updater() : nullptr;
+}
+
+void LumerisTestWorld::finishFlash(int id)
+{
+    ConnectedRobot* drone = m_world->robots.robots()->robots().value(id);
+    if (auto* updater = drone ? dynamic_cast<DroneUpdater*>(drone->updater()) : nullptr)
+        updater->finishWalk();
+}
+
 QString LumerisTestWorld::droneStorageFolder(int id, const QString& storage) const
 {
     return m_world->creator.storageFolder(id, storage);
@@ -351,6 +427,7 @@ void LumerisTestWorld::reportFirmware(const QString& version)
 {
     FakeUpdateManager& firmware = m_world->firmware;
     firmware.setLatestVersion(version);
+    firmware.setFilePathLocal(m_world->root.filePath(QStringLiteral("firmware/firmware-%1.swu").arg(version)));
     firmware.checkUpdate();
     firmware.finishCheckUpdate();
     firmware.download();
@@ -380,6 +457,52 @@ void LumerisTestWorld::useLocalLogin(bool local)
 QStringList LumerisTestWorld::shutdownArguments() const
 {
     return m_world->shutdown.calls();
+}
+
+QVariant LumerisTestWorld::setting(const QString& key) const
+{
+    return QSettings().value(key);
+}
+
+QStringList LumerisTestWorld::openedUrls() const
+{
+    return m_openedUrls;
+}
+
+void LumerisTestWorld::clearOpenedUrls()
+{
+    m_openedUrls.clear();
+}
+
+void LumerisTestWorld::openUrl(const QUrl& url)
+{
+    m_openedUrls << url.toString();
+}
+
+void LumerisTestWorld::setApplicationVersion(const QString& version)
+{
+    m_applicationVersion = version;
+    for (const QPointer<QQmlEngine>& engine : std::as_const(m_engines)) {
+        if (engine)
+            publishTo(engine);
+    }
+}
+
+QString LumerisTestWorld::applicationVersion() const
+{
+    return m_applicationVersion;
+}
+
+void LumerisTestWorld::publishTo(QQmlEngine* engine)
+{
+    if (!m_engines.contains(engine))
+        m_engines << engine;
+    const QVersionNumber version = QVersionNumber::fromString(m_applicationVersion);
+    QQmlContext* context = engine->rootContext();
+    context->setContextProperty(QStringLiteral("qtversion"), QT_VERSION);
+    context->setContextProperty(QStringLiteral("applicationversion"), m_applicationVersion);
+    context->setContextProperty(QStringLiteral("applicationversionshort"),
+                                QStringLiteral("%1.%2").arg(version.majorVersion()).arg(version.minorVersion()));
 }
 
 bool LumerisTestWorld::runTasks()
@@ -530,6 +653,12 @@ bool LumerisTestWorld::graphicsDark() const
 
 LumerisQuickTestSetup::LumerisQuickTestSetup() : m_world(std::make_unique<korv::quicktest::LumerisTestWorld>())
 {
+    // The screens read texts of their own resources ("qrc:/licenses/...")
+    // with XMLHttpRequest, which Qt 6 refuses for local files and resources
+    // unless this is set; the program sets it as well.
+    qputenv("QML_XHR_ALLOW_FILE_READ", "1");
+    // The fake firmware upload reports each of its 660 ticks.
+    QLoggingCategory::setFilterRules(QStringLiteral("lumerisfakes.*.debug=false"));
     if (!m_world->isValid())
         qFatal("LumerisQuickTestSetup: cannot make the temporary folders");
 }
@@ -540,6 +669,7 @@ void LumerisQuickTestSetup::qmlEngineAvailable(QQmlEngine* engine)
 {
     veldra::installQuickTestSupport(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("lumerisTest"), m_world.get());
+    m_world->publishTo(engine);
 }
 
 void LumerisQuickTestSetup::cleanupTestCase()

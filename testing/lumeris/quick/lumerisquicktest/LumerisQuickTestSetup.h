@@ -12,11 +12,17 @@
 // `TestUserLoginClient` (or `LocalLoginClient`), the test mapper factory.
 // It publishes the object through `VeldraProvider` (so a `VeldraModel` made
 // in QML sees it), points QSettings (Qt Labs Settings included) at a
-// temporary folder and puts the fake "shutdown" first on PATH.
+// temporary folder, puts the fake "shutdown" first on PATH and takes the
+// http, https, file and mailto addresses that the screens open in the system
+// browser (`openedUrls`), so no test starts a program of the desktop. It
+// sets QML_XHR_ALLOW_FILE_READ, as the program does, so the screens can read
+// their resources' texts with XMLHttpRequest.
 //
 // Each test's engine gets `eventRecorder` and `screenshots`
-// (installQuickTestSupport) and the context property `lumerisTest`, a
-// LumerisTestWorld. The host document of the pages (the application view's
+// (installQuickTestSupport), the context property `lumerisTest`, a
+// LumerisTestWorld, and the root-context properties the program publishes:
+// "qtversion", "applicationversion" (at first "1.0.0"; see
+// setApplicationVersion) and "applicationversionshort". The host document of the pages (the application view's
 // contract: `stacklayout`, `pageslayout`, `addPage`, `removePage`,
 // `pushPageOnTop`, `clearTopPages`, `window` with `veldramodel`,
 // `isFullScreen` and `createPopup`) is "qrc:/lumeristest/TestApplicationView.qml".
@@ -27,14 +33,14 @@
 #include <core/UserManager.h>
 
 #include <QObject>
+#include <QQmlEngine>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantList>
 
 #include <memory>
-
-class QQmlEngine;
 
 namespace korv {
 
@@ -79,8 +85,10 @@ public:
     Q_INVOKABLE void closeAllFlights();
 
     /// Connects drone `id` (a Tarvo 3 with the given serial and firmware
-    /// version, each storage in a folder of its own), as the detector and
-    /// creator would. Answers false when the id is already connected.
+    /// version, OBC version "5.2.1", avionics "3.0.7", 3723.9 s of flight in
+    /// 42 flights, an accessible OBC storage of 512 GB with 384.5 GB free and
+    /// a camera storage of 128 GB with 100 GB free, each in a folder of its
+    /// own, and a TestFirmwareUpdater), as the detector and creator would. Answers false when the id is already connected.
     Q_INVOKABLE bool connectDrone(int id, const QString& serial = QString(),
                                   const QString& firmwareVersion = QStringLiteral("2024.1"));
     /// A drone whose handshake finds it incompatible (the connection fails
@@ -90,6 +98,16 @@ public:
     Q_INVOKABLE void disconnectAllDrones();
     /// The ids of the connected drones, ascending.
     Q_INVOKABLE QList<int> droneIds() const;
+    /// The clear requests that drone `id`'s storages received ("obc:all",
+    /// "obc:debug", "camera:all", ...), in order.
+    Q_INVOKABLE QStringList storageClears(int id) const;
+    /// Makes a connected drone's "obc" or "camera" storage (in)accessible.
+    Q_INVOKABLE void setStorageAccessible(int id, const QString& storage, bool accessible);
+    /// The TestFirmwareUpdater of a connected drone (over the drones' update
+    /// manager), or null; `finishFlash` runs the rest of its flash at once
+    /// (to its `finished(true)`).
+    Q_INVOKABLE QObject* firmwareUpdater(int id) const;
+    Q_INVOKABLE void finishFlash(int id);
     /// The storage folders of a connected drone ("obc", "camera").
     Q_INVOKABLE QString droneStorageFolder(int id, const QString& storage) const;
 
@@ -98,8 +116,9 @@ public:
     Q_INVOKABLE void reportUpdate(const QString& version, const QStringList& notes);
     /// The application is up to date again (a finished check, no update).
     Q_INVOKABLE void reportUpToDate();
-    /// The drones' update manager holds firmware `version`, downloaded:
-    /// drones running older firmware are then reported not up to date.
+    /// The drones' update manager holds firmware `version`, downloaded (a
+    /// file path under the root folder that nothing reads): drones running
+    /// older firmware are then reported not up to date.
     Q_INVOKABLE void reportFirmware(const QString& version);
 
     /// Adds a notification through the core notifier ("No flight found").
@@ -111,6 +130,21 @@ public:
 
     /// The argument lists the fake "shutdown" received, each joined by spaces.
     Q_INVOKABLE QStringList shutdownArguments() const;
+
+    /// Reads a value of the application's settings store (the one Qt Labs
+    /// Settings uses), "category/key"; setSetting (below) writes one.
+    Q_INVOKABLE QVariant setting(const QString& key) const;
+    /// The addresses given to Qt.openUrlExternally, in order; `clearOpenedUrls`
+    /// forgets them.
+    Q_INVOKABLE QStringList openedUrls() const;
+    Q_INVOKABLE void clearOpenedUrls();
+
+    /// Publishes another "applicationversion" (and its short form) to every
+    /// test engine.
+    Q_INVOKABLE void setApplicationVersion(const QString& version);
+    QString applicationVersion() const;
+    /// Gives the engine the root-context properties of the program.
+    void publishTo(QQmlEngine* engine);
 
     /// Waits (turning the event loop) until every task queued so far has
     /// ended and its result handlers have run. False after a minute.
@@ -163,8 +197,14 @@ public:
 signals:
     void userManagerChanged();
 
+private slots:
+    void openUrl(const QUrl& url);
+
 private:
     std::unique_ptr<World> m_world;
+    QString m_applicationVersion = QStringLiteral("1.0.0");
+    QList<QPointer<QQmlEngine>> m_engines;
+    QStringList m_openedUrls;
 };
 
 } // namespace quicktest

@@ -8,6 +8,7 @@ TestCase {
     id: testCase
     name: "LumerisQuickTestSetup"
     when: windowShown
+    visible: true
     width: 1280
     height: 800
 

@@ -1,0 +1,87 @@
+import QtQuick
+import QtTest
+import Lumeris 1.0
+
+// The small shared pieces: what shows and what hides.
+TestCase {
+    id: testCase
+    name: "SharedPieces"
+    when: windowShown
+    visible: true
+    width: 900
+    height: 700
+
+    Component {
+        id: pieces
+        Column {
+            spacing: 10
+            property alias chapter: chapter
+            property alias untitled: untitled
+            property alias logo: logo
+            property alias plainLogo: plainLogo
+            Chapter {
+                id: chapter
+                width: 600
+                title: "Recent flights"
+                Text { text: "content below" }
+            }
+            Chapter {
+                id: untitled
+                width: 600
+                Text { text: "no title" }
+            }
+            LumerisLogo { id: logo; extraText: "desk"; tag: "beta" }
+            LumerisLogo { id: plainLogo }
+            Box {
+                Text { text: "in a box" }
+            }
+        }
+    }
+    Component {
+        id: popup
+        LumerisPopup {
+            Text { text: "A message" }
+        }
+    }
+    Component {
+        id: replacement
+        Text { text: "replacing title" }
+    }
+
+    function test_pieces() {
+        var item = createTemporaryObject(pieces, testCase)
+        // Not registered: a sibling document of the module's resources.
+        var tips = Qt.createComponent("qrc:/qml/TipsItem.qml")
+        compare(tips.status, Component.Ready, tips.errorString())
+        verify(tips.createObject(item, { "source": "qrc:/images/tarvo3.png", "title": "Connect the drone with the USB3 cable",
+                                         "subtitle": "USB3", "subtitleSource": "qrc:/icons/ssd.png" }))
+        waitForRendering(item)
+        var title = findChild(item.chapter, "chapterTitle")
+        verify(title.visible)
+        compare(title.font.capitalization, Font.AllUppercase)
+        verify(!findChild(item.untitled, "chapterTitle").visible, "an empty title hides")
+        verify(!item.untitled.header.visible)
+
+        compare(item.logo.text.text, "LUMERIS desk")
+        verify(findChild(item.logo, "tag").visible)
+        compare(item.plainLogo.text.text, "LUMERIS")
+        verify(!findChild(item.plainLogo, "tag").visible)
+        compare(item.plainLogo.implicitHeight, 50)
+        screenshots.save(item, "shared_pieces")
+
+        item.chapter.titleItem = createTemporaryObject(replacement, testCase)
+        verify(!title.visible, "the title item replaces the title")
+        compare(item.chapter.titleItem.parent.visible, true)
+    }
+
+    function test_popupClosesOnlyByItsContent() {
+        var p = createTemporaryObject(popup, testCase)
+        p.open()
+        tryCompare(p, "opened", true)
+        verify(p.modal)
+        mouseClick(testCase, 5, 5)
+        verify(p.visible, "no automatic closing")
+        screenshots.save(p.contentItem, "lumeris_popup")
+        p.close()
+    }
+}
