@@ -1,8 +1,8 @@
 import QtQuick
 
 // The mouse over the plot area of `chart`, in values of the series' axes:
-// a left click gives `valueClicked`, a move without button `hovered` (and
-// `hoverEnded` when the mouse leaves), a drag with the right button
+// a left click gives `valueClicked`, entering or moving without button
+// `hovered` (and `hoverEnded` when the mouse leaves), a drag with the right button
 // `rangeStarted`, then `rangeChanged` with the two ends in order, and
 // `rangeFinished` on release.
 MouseArea {
@@ -55,6 +55,12 @@ MouseArea {
         if (mouse.button === Qt.LeftButton) {
             const value = valueAt(mouse.x, mouse.y)
             valueClicked(value.x, value.y)
+        }
+    }
+    onEntered: {
+        if (!pressed) {
+            const value = valueAt(mouseX, mouseY)
+            hovered(value.x, value.y)
         }
     }
     onExited: hoverEnded()

@@ -121,18 +121,9 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
 {
     // Screens whose documents are still being written.
     const QSet<QString> pending{
-        QStringLiteral("RssNews"), QStringLiteral("FlightFeatureTag"),
-        QStringLiteral("ImportControlItem"),
-        QStringLiteral("FlightListView"),
-        QStringLiteral("FlightListDelegate"), QStringLiteral("FlightGridView"),
-        QStringLiteral("FlightDescriptorDelegate"), QStringLiteral("FlightDelegate"),
-        QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightDescriptorListView"),
-        QStringLiteral("ImportItem"), QStringLiteral("Tarvo2ImportItem"), QStringLiteral("Tarvo3ImportItem"),
-        QStringLiteral("RecentFlights"), QStringLiteral("FlightView"), QStringLiteral("MissionPage"),
-        QStringLiteral("FlightPage"), QStringLiteral("Tarvo2ConnectItem"), QStringLiteral("Tarvo3ConnectItem"),
-        QStringLiteral("FlightSortItem"), QStringLiteral("NewsDelegate"), QStringLiteral("PoiPreviewItem"),
-        QStringLiteral("ComboBrowser"), QStringLiteral("MappingControl"), QStringLiteral("FrameExportPanel"),
-        QStringLiteral("PointOfInterestListPanel"), QStringLiteral("RadiationPanel"), QStringLiteral("MapButton"),
+        QStringLiteral("RssNews"), QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightView"),
+        QStringLiteral("MissionPage"), QStringLiteral("FlightPage"), QStringLiteral("NewsDelegate"),
+        QStringLiteral("PoiPreviewItem"), QStringLiteral("MappingControl"),
     };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));

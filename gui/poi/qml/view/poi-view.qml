@@ -17,6 +17,8 @@ QQC.Page {
     property QtObject picture: poi && poi.currentSnapshot ? poi.currentSnapshot.picture : null
     property bool videoPaused: false
     property bool seeked: false
+    // The page stack that shows the page.
+    readonly property Item stack: QQC.StackView.view
 
     clip: true
     background: Rectangle { color: palette.mid }
@@ -47,8 +49,8 @@ QQC.Page {
             if (page.flight.video.state === V.VideoModel.Pause)
                 page.videoPaused = true
             if (page.videoPaused && page.seeked && Math.abs(page.flight.video.timePosition - snapshotTime) > 0.01) {
-                if (page.StackView.view)
-                    page.StackView.view.pop()
+                if (page.stack)
+                    page.stack.pop()
             } else if (page.videoPaused) {
                 page.seeked = true
             }
@@ -57,8 +59,8 @@ QQC.Page {
     Connections {
         target: page.poi
         function onRemoved() {
-            if (page.StackView.view)
-                page.StackView.view.pop(null)
+            if (page.stack)
+                page.stack.pop(null)
         }
     }
 

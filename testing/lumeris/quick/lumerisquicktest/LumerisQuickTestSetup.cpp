@@ -16,6 +16,7 @@
 #include <ingest/FlightFileEnvelope.h>
 #include <lumerisfakes/TestFirmwareUpdater.h>
 #include <lumerismodel/FirmwareUpdaterModelFactory.h>
+#include <lumerismodel/FlightDescriptorModel.h>
 #include <lumerismodel/GraphicsSettings.h>
 #include <mappingfixtures/FlightFixture.h>
 #include <missionfixtures/FlightGenerator.h>
@@ -41,6 +42,7 @@
 #include <tasks/TaskScheduler.h>
 #include <telemetryfeed/KelnetLiveFeed.h>
 #include <updaterfakes/FakeUpdateManager.h>
+#include <units/Time.h>
 #include <viomappingfakes/TestFlightMapperFactory.h>
 
 #include <QCoreApplication>
@@ -58,6 +60,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QUuid>
 #include <QVersionNumber>
 
 namespace korv::quicktest {
@@ -191,6 +195,71 @@ private:
     IUpdateManager* m_firmware;
 };
 
+/// The test mapping environment, whose state the test sets.
+class SwitchableMapperFactory : public TestFlightMapperFactory
+{
+public:
+    EnvForMapping::EnvForMappingState environmentMappingState() override { return m_state; }
+
+    void setState(EnvForMapping::EnvForMappingState state)
+    {
+        m_state = state;
+        emit notifyMappingEnvStateChanged(state);
+    }
+
+private:
+    EnvForMapping::EnvForMappingState m_state = EnvForMapping::Ready;
+};
+
+DroneSpecType::Type droneType(const QString& text)
+{
+    if (text == QLatin1String("Tarvo 2"))
+        return DroneSpecType::Tarvo2;
+    if (text == QLatin1String("Tarvo 3"))
+        return DroneSpecType::Tarvo3;
+    return DroneSpecType::Unknown;
+}
+
+/// A flight without files as addFlights describes it.
+FlightDescriptorData describedFlight(const QDir& root, const QVariantMap& fields)
+{
+    const QString uuid = fields.value(QStringLiteral("uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces)).toString();
+    FlightDescriptorData data(uuid);
+    const QDir folder(root.filePath(QStringLiteral("described/") + uuid));
+    data.setEkvoFilePath(folder.filePath(QStringLiteral("flight.ekvo")));
+    data.editRobot()->setRobotType(droneType(fields.value(QStringLiteral("robotType"), QStringLiteral("Tarvo 3")).toString()));
+    data.editRobot()->editRobot()->setFirmwareVersion(fields.value(QStringLiteral("firmware")).toString());
+    const QDateTime date = fields.contains(QStringLiteral("date"))
+        ? QDateTime::fromString(fields.value(QStringLiteral("date")).toString(), Qt::ISODate)
+        : QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC);
+    data.setDateTime(date);
+    data.setMission(fields.value(QStringLiteral("inspection"), QStringLiteral("Inspection")).toString(),
+                    fields.value(QStringLiteral("name"), uuid).toString(),
+                    fields.value(QStringLiteral("number"), 1).toInt(), date);
+    data.setFlightCount(fields.value(QStringLiteral("count"), 1).toInt());
+    data.setDuration(Time(fields.value(QStringLiteral("duration"), 60).toDouble(), sec, true));
+    data.setPhase(fields.value(QStringLiteral("phase"), 1).toInt());
+    if (fields.value(QStringLiteral("video"), true).toBool())
+        data.setVideoFilesPaths({folder.filePath(QStringLiteral("video.mp4"))});
+    data.setHasThermal(fields.value(QStringLiteral("thermal")).toBool());
+    data.setHasRadiation(fields.value(QStringLiteral("radiation")).toBool());
+    data.setHasLidar(fields.value(QStringLiteral("lidar")).toBool());
+    data.setHasMap(fields.value(QStringLiteral("map")).toBool());
+    data.setIsMapping(fields.value(QStringLiteral("mapping")).toBool());
+    if (fields.value(QStringLiteral("debugMissing")).toBool())
+        data.setDebugFilesPaths({folder.filePath(QStringLiteral("missing.debug"))});
+    data.setFlightLogFilePath(fields.value(QStringLiteral("log")).toString());
+    return data;
+}
+
+FlightDescriptor* makeDescriptor(const QDir& root, const QVariantMap& fields, QObject* parent)
+{
+    auto* descriptor = new FlightDescriptor(describedFlight(root, fields), parent);
+    const int state = fields.value(QStringLiteral("importState"), int(FlightDescriptor::NotImported)).toInt();
+    descriptor->setImportState(FlightDescriptor::ImportState(state));
+    return descriptor;
+}
+
 } // namespace
 
 struct World
@@ -216,11 +285,12 @@ struct World
     DroneCreator creator{root.filePath(QStringLiteral("drones")), &firmware};
     RobotManager robots{&detector, &creator};
     ApplicationUpdates application;
-    TestFlightMapperFactory mappers;
+    SwitchableMapperFactory mappers;
     std::unique_ptr<IUserLoginClient> loginClient;
     std::unique_ptr<UserManager> users;
     QStringList uuids;
     QHash<QString, QString> flightFiles;
+    QObject described;
     GraphicsSettings graphics;
     QHash<QString, std::shared_ptr<korv::testing::PythonPeer>> peers;
     QHash<quint64, TaskPtr> testTasks;
@@ -369,6 +439,8 @@ void LumerisTestWorld::disconnectDrone(int id)
 void LumerisTestWorld::disconnectAllDrones()
 {
     for (int id : droneIds())
+        disconnectDrone(id);
+    for (int id : m_world->creator.pendingConnections().keys())
         disconnectDrone(id);
 }
 
@@ -677,3 +749,84 @@ void LumerisQuickTestSetup::cleanupTestCase()
     m_world->disconnectAllDrones();
     m_world->closeAllFlights();
 }
+
+namespace korv::quicktest {
+
+void LumerisTestWorld::clearFlightLists()
+{
+    for (FlightDescriptorList* list : {&m_world->flights, &m_world->toImport}) {
+        const QStringList uuids = list->flights().keys();
+        for (const QString& uuid : uuids)
+            list->remove(uuid);
+    }
+}
+
+QStringList LumerisTestWorld::addFlights(const QVariantList& flights, bool toImport)
+{
+    World& w = *m_world;
+    FlightDescriptorList* list = toImport ? &w.toImport : &w.flights;
+    QList<FlightDescriptor*> descriptors;
+    QStringList uuids;
+    for (const QVariant& fields : flights) {
+        descriptors << makeDescriptor(w.root, fields.toMap(), list);
+        uuids << descriptors.last()->flight().uuid();
+    }
+    if (toImport)
+        list->add(descriptors);
+    else
+        w.manager.addFlightsDescriptor(descriptors);
+    return uuids;
+}
+
+QObject* LumerisTestWorld::describeFlight(const QVariantMap& fields)
+{
+    World& w = *m_world;
+    auto* model = new FlightDescriptorModel(makeDescriptor(w.root, fields, &w.described), &w.described);
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    return model;
+}
+
+void LumerisTestWorld::setMappingInProgress(const QString& uuid, bool inProgress)
+{
+    World& w = *m_world;
+    for (FlightDescriptor* descriptor : w.described.findChildren<FlightDescriptor*>(QString(), Qt::FindDirectChildrenOnly))
+        if (descriptor->flight().uuid() == uuid)
+            descriptor->setMappingInProgress(inProgress);
+    for (FlightDescriptorList* list : {&w.flights, &w.toImport})
+        if (FlightDescriptor* descriptor = list->flight(uuid))
+            descriptor->setMappingInProgress(inProgress);
+}
+
+void LumerisTestWorld::setMappingEnvironment(int state)
+{
+    m_world->mappers.setState(EnvForMapping::EnvForMappingState(state));
+}
+
+void LumerisTestWorld::detectDrone(int id)
+{
+    World& w = *m_world;
+    w.creator.setKeepConnectionPending(true);
+    w.detector.fakeDetectRobot(id);
+    w.creator.setKeepConnectionPending(false);
+}
+
+void LumerisTestWorld::setDroneState(int id, const QVariantMap& state)
+{
+    ConnectedRobot* robot = m_world->robots.robots()->robots().value(id);
+    if (!robot) {
+        qWarning() << "setDroneState: no connected drone" << id;
+        return;
+    }
+    if (auto* storages = qobject_cast<TestRobotStoragesManager*>(robot->storages())) {
+        IRobotStoragesManager::StoragesState& edited = storages->editStoragesState();
+        edited.avionicsReady = state.value(QStringLiteral("avionics")).toBool();
+        edited.cameraReady = state.value(QStringLiteral("camera")).toBool();
+        edited.obcReady = state.value(QStringLiteral("obc")).toBool();
+        edited.obcLoginFailed = state.value(QStringLiteral("obcLoginFailed")).toBool();
+    }
+    QMetaObject::invokeMethod(robot, "checkConnectionState");
+    if (auto* model = dynamic_cast<Robot*>(robot->editRobot()))
+        model->editFlightLogbook()->setComplete(state.value(QStringLiteral("logbook")).toBool());
+}
+
+} // namespace korv::quicktest

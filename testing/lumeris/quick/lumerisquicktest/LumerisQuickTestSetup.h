@@ -150,6 +150,35 @@ public:
     /// ended and its result handlers have run. False after a minute.
     Q_INVOKABLE bool runTasks();
 
+    /// Empties the flight library's list and the list of flights found for
+    /// import (the descriptors only: files and database rows stay).
+    Q_INVOKABLE void clearFlightLists();
+    /// Adds flights without files, each described by a map, to the flight
+    /// library's list or (`toImport`) to the flights found for import.
+    /// Keys, all optional: uuid (a new one when missing), name, inspection,
+    /// number, count, date (ISO text), duration (seconds), phase (0 idle,
+    /// 1 flight, 2 hand-held), robotType ("Tarvo 2", "Tarvo 3"), firmware,
+    /// video, thermal, radiation, lidar, map, mapping (the drone mapped
+    /// while flying), debugMissing (a debug file that does not exist): bool;
+    /// log (the log's path), importState (FlightDescriptor::ImportState).
+    /// Answers the uuids in order.
+    Q_INVOKABLE QStringList addFlights(const QVariantList& flights, bool toImport);
+    /// A `FlightDescriptorModel` over a descriptor of the world's own (keys
+    /// as for addFlights), for a component that shows one flight; both live
+    /// as long as the world.
+    Q_INVOKABLE QObject* describeFlight(const QVariantMap& fields);
+    /// Sets the mapping-in-progress flag of a described or listed flight.
+    Q_INVOKABLE void setMappingInProgress(const QString& uuid, bool inProgress);
+    /// The state the mapping environment reports from now on
+    /// (EnvForMapping; Ready at the start), announced as a change.
+    Q_INVOKABLE void setMappingEnvironment(int state);
+    /// Drone `id` is detected and its connection stays pending, as while its
+    /// handshake runs (`disconnectDrone` forgets it).
+    Q_INVOKABLE void detectDrone(int id);
+    /// The readiness of connected drone `id`: keys logbook (downloaded),
+    /// avionics, camera, obc (storages seen) and obcLoginFailed; a missing
+    /// key is false.
+    Q_INVOKABLE void setDroneState(int id, const QVariantMap& state);
     // Peers, settings and login service (home and login screens).
 
     /// Starts the Python peer `script` of testing/peers (such as

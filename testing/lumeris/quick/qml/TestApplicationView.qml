@@ -11,8 +11,9 @@ import QtQuick.Layouts
 //   remembered page (false when there is none);
 // - `pushPageOnTop(component)` / `clearTopPages()`: a stack of full pages
 //   above everything;
-// - `openFlightPreview(uid)`: shows the opened flight's view; here it only
-//   appends the uid to `previews`;
+// - `openFlightPreview(uid)` and `openFlight(uid)`: show an opened flight's
+//   view; here they only record the uid in `previews` (also
+//   `previewedFlights`) or `openedFlights`;
 // - `window`, with `veldramodel`, `isFullScreen` and `createPopup(url)` (the
 //   popup of that file, made on the window; it opens itself).
 // Tests place the item under test with `load(url, properties)`: it is made in
@@ -65,9 +66,17 @@ Item {
         return false
     }
 
+    // The uids the pages asked to show, in order.
     property var previews: []
+    readonly property var previewedFlights: previews
+    property var openedFlights: []
+
     function openFlightPreview(uid) {
         previews = previews.concat([uid])
+    }
+
+    function openFlight(uid) {
+        openedFlights = openedFlights.concat([uid])
     }
 
     function pushPageOnTop(component) {

@@ -182,12 +182,19 @@ TestCase {
         lumerisTest.notify()
         compare(badge.text, "2")
         compare(bar.historyModel.newNotifications, 2)
-        screenshots.save(bar, "leftbar_history_badge")
+        waitForRendering(host)
+        screenshots.save(host, "leftbar_live_notifications")
         mouseClick(child("historyButton"))
         compare(eventRecorder.last().name, "show_history")
         tryCompare(child("historyPopup"), "opened", true)
         compare(badge.text, "")
         compare(bar.historyModel.newNotifications, 0)
+
+        // While it is open, a press on the button only closes it.
+        var logged = eventRecorder.count
+        mouseClick(child("historyButton"))
+        tryCompare(child("historyPopup"), "visible", false)
+        compare(eventRecorder.count, logged)
     }
 
     // Settings go on top of everything; any tab click takes them away.

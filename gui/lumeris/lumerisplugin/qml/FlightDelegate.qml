@@ -1,0 +1,153 @@
+import QtQuick
+import Control 1.0 as C
+import Lumeris 1.0
+import "FlightFormat.js" as Format
+
+// One flight as a tile: picture with its duration, names, date and size, the
+// inspection, a link to the flight's folder, the content tags and the map
+// button. A click opens the flight.
+Rectangle {
+    id: root
+    property FlightDescriptorModel flightDesc
+    property VeldraModel veldramodel
+    property ExplorerLauncher launcher: ExplorerLauncher {}
+    readonly property bool hovered: hover.hovered
+
+    function openExplorerHere() {
+        if (root.flightDesc)
+            root.launcher.openExplorer(root.flightDesc.rootPath)
+    }
+
+    width: 600
+    height: 200
+    radius: 5
+    color: palette.base
+    border.width: root.hovered ? 2 : 1
+    border.color: palette.windowText
+    clip: true
+
+    HoverHandler { id: hover }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: if (root.flightDesc) root.flightDesc.open()
+    }
+    C.ToolTip {
+        target: root
+        delay: 1000
+        text: root.flightDesc ? root.flightDesc.rootPath : ""
+    }
+
+    Image {
+        id: thumbnail
+        x: root.border.width
+        y: root.border.width
+        width: 250
+        height: root.height - 2 * root.border.width
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+        source: root.flightDesc && root.flightDesc.thumbnail !== "" ? "file:///" + root.flightDesc.thumbnail : ""
+        Rectangle {
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 5
+            width: durationText.implicitWidth + 10
+            height: durationText.implicitHeight + 4
+            radius: 3
+            color: palette.window
+            opacity: 0.8
+        }
+        Text {
+            id: durationText
+            objectName: "duration"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: 10
+            anchors.bottomMargin: 7
+            text: root.flightDesc ? Format.duration(root.flightDesc.duration) : ""
+            color: palette.windowText
+        }
+    }
+
+    Column {
+        anchors.left: thumbnail.right
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 10
+        spacing: 6
+        Row {
+            width: parent.width
+            spacing: 8
+            Text {
+                id: nameText
+                objectName: "flightTitle"
+                width: Math.min(implicitWidth, parent.width - numberText.width - 8)
+                text: root.flightDesc ? root.flightDesc.flightCount + "-" + root.flightDesc.flightName : ""
+                font.pointSize: 14
+                font.bold: true
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: palette.windowText
+            }
+            Text {
+                id: numberText
+                anchors.baseline: nameText.baseline
+                text: root.flightDesc ? "[" + root.flightDesc.flightNumber + "]" : ""
+                color: palette.windowText
+            }
+        }
+        Row {
+            spacing: 6
+            Text {
+                objectName: "date"
+                text: root.flightDesc ? Format.date(root.flightDesc.date, Qt.locale()) : ""
+                color: palette.windowText
+            }
+            Text { text: "|"; color: palette.windowText }
+            Text {
+                text: root.flightDesc ? root.flightDesc.filesSize : ""
+                color: palette.windowText
+            }
+        }
+        Text {
+            objectName: "inspection"
+            width: parent.width
+            elide: Text.ElideRight
+            text: qsTr("Inspection: ") + (root.flightDesc && root.flightDesc.inspectionName !== ""
+                                          ? root.flightDesc.inspectionName : " - ")
+            color: palette.windowText
+        }
+        Item {
+            id: link
+            objectName: "explorerLink"
+            width: linkLabel.width
+            height: 20
+            HoverHandler { id: linkHover; cursorShape: Qt.PointingHandCursor }
+            C.IconLabel {
+                id: linkLabel
+                height: 20
+                source: "qrc:/icons/open-folder.png"
+                text: qsTr("Open in file explorer")
+                font.underline: linkHover.hovered
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: root.openExplorerHere()
+            }
+        }
+        Row {
+            spacing: 10
+            FlightTags {
+                flightDesc: root.flightDesc
+                handHeldTooltip: qsTr("Hand held flight")
+            }
+            MapButton {
+                objectName: "mapButton"
+                identifier: "flight_delegate_map"
+                anchors.verticalCenter: parent.verticalCenter
+                descriptor: root.flightDesc
+                veldramodel: root.veldramodel
+            }
+        }
+    }
+}

@@ -1,0 +1,218 @@
+import QtQuick
+import Control 1.0 as C
+import Charts 1.0 as Charts
+import Viewer 1.0 as V
+
+// The radiation chart of a flight: the dose rate over video time on a
+// logarithmic axis, the sensor's range, the current time, the snapshots, a
+// hover label, a click that seeks the video, and a right-button drag that
+// measures the dose over a time range.
+Item {
+    id: root
+    property var flight: null
+    property real accumulatedDoseRate: 0
+    property real minDoseRate: 0
+    property real maxDoseRate: 0
+    readonly property var robot: flight ? flight.robot : null
+    readonly property var radiationModel: robot ? robot.radiationModel : null
+    readonly property string timeUnit: radiationModel ? radiationModel.timeUnit : ""
+    readonly property string doseRateUnit: radiationModel ? radiationModel.doseRateUnit : ""
+    readonly property string doseUnit: radiationModel ? radiationModel.doseUnit : ""
+    // The lowest dose rate the axis starts at: below the lowest value the
+    // chart shows, as a logarithmic axis holds positive values only.
+    readonly property real lowestAxisDoseRate: 0.0005
+    readonly property alias chart: chart
+    readonly property alias axisX: axisX
+    readonly property alias axisY: axisY
+    readonly property alias series: series
+    readonly property alias pointLabel: pointLabel
+    readonly property alias rangeSelector: selector
+    readonly property alias mouseHandler: mouse
+    readonly property alias rangeMin: rangeMin
+    readonly property alias rangeMax: rangeMax
+    readonly property alias currentTime: currentTime
+    readonly property alias snapshotHandles: snapshotHandles
+    readonly property alias helpButton: help
+    readonly property alias interactions: interactions
+
+    signal updated()
+
+    // The dose over the selected range, and its lowest and highest dose rate.
+    function updateAccumulatedDoseRate() {
+        if (!radiationModel)
+            return
+        const lower = Math.min(selector.lower, selector.upper)
+        const upper = Math.max(selector.lower, selector.upper)
+        accumulatedDoseRate = radiationModel.cumulatedRadiationDose(lower, upper)
+        minDoseRate = radiationModel.minRadiationDose(lower, upper)
+        maxDoseRate = radiationModel.maxRadiationDose(lower, upper)
+        updated()
+    }
+
+    // The whole flight with a margin, at least a minute and ten units wide.
+    function resetView() {
+        if (!radiationModel)
+            return
+        const model = radiationModel
+        const timeSpan = Math.max(model.maxTime - model.minTime, 60)
+        const doseRateSpan = Math.max(model.maxDoseRate - model.minDoseRate, 10)
+        axisX.min = model.minTime - 0.01 * timeSpan
+        axisX.max = model.maxTime + 0.01 * timeSpan
+        axisY.max = model.maxDoseRate + 0.15 * doseRateSpan
+        axisY.min = Math.max(model.minDoseRate - 0.15 * doseRateSpan, lowestAxisDoseRate)
+    }
+
+    function clampedTime(time) {
+        return radiationModel ? Math.min(Math.max(time, radiationModel.minTime), radiationModel.maxTime) : time
+    }
+
+    Component.onCompleted: resetView()
+
+    Connections {
+        target: root.radiationModel
+        function onDoseRateChanged() { root.resetView() }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: palette.window
+    }
+
+    Charts.ChartView {
+        id: chart
+        anchors.fill: parent
+        color: palette.window
+        textColor: palette.windowText
+
+        Charts.ValueAxis {
+            id: axisX
+            textColor: palette.windowText
+            tickInterval: root.radiationModel ? root.radiationModel.timeAxisInterval : 10
+            titleText: qsTr("Time [%1]").arg(root.timeUnit)
+            labelFormat: "%d"
+        }
+        Charts.LogValueAxis {
+            id: axisY
+            textColor: palette.windowText
+            titleText: qsTr("Dose rate [%1]").arg(root.doseRateUnit)
+            labelFormat: "%.0E"
+        }
+        Charts.ModelLineSeries {
+            id: series
+            name: qsTr("Dose rate [%1]").arg(root.doseRateUnit)
+            color: "red"
+            axisX: axisX
+            axisY: axisY
+            model: root.radiationModel
+            xColumn: 0
+            yColumn: 1
+        }
+
+        Charts.HorizontalMarker {
+            id: rangeMin
+            chart: chart
+            series: series
+            color: "#FFB204"
+            text: qsTr("Range min")
+            value: root.robot ? root.robot.radiationSensorMin.value : 0
+        }
+        Charts.HorizontalMarker {
+            id: rangeMax
+            chart: chart
+            series: series
+            color: "#FF4631"
+            text: qsTr("Range max")
+            value: root.robot ? root.robot.radiationSensorMax.value : 0
+        }
+        Repeater {
+            id: snapshotHandles
+            model: root.flight ? root.flight.snapshots.proxy : null
+            delegate: Charts.VerticalMarker {
+                required property var modelData
+                readonly property real videoTime: modelData && root.radiationModel
+                                                  ? root.radiationModel.logTimeToVideoTime(modelData.logTime) : 0
+                chart: root.chart
+                series: root.series
+                color: "green"
+                value: videoTime
+                text: (modelData ? modelData.text : "") + "\n" + (root.radiationModel ? root.radiationModel.doseRateAtTime(videoTime) : 0).toFixed(1)
+                      + " " + root.doseRateUnit
+            }
+        }
+        Charts.VerticalMarker {
+            id: currentTime
+            chart: chart
+            series: series
+            color: palette.windowText
+            text: qsTr("Current time [%1]").arg(root.timeUnit)
+            value: root.flight ? root.flight.currentVideoTimeDouble : 0
+        }
+        Charts.RangeSelector {
+            id: selector
+            chart: chart
+            series: series
+            color: "blue"
+            lower: 20
+            upper: 60
+            visible: mouse.selecting
+            text: qsTr("Cml:") + " " + root.accumulatedDoseRate.toFixed(1) + " " + root.doseUnit + "\n"
+                  + qsTr("Min:") + " " + root.minDoseRate.toFixed(3) + " " + root.doseRateUnit + "\n"
+                  + qsTr("Max:") + " " + root.maxDoseRate.toFixed(3) + " " + root.doseRateUnit
+            lowerText: (root.radiationModel ? root.radiationModel.doseRateAtTime(Math.min(lower, upper)) : 0).toFixed(1)
+                       + " " + root.doseUnit
+            upperText: (root.radiationModel ? root.radiationModel.doseRateAtTime(Math.max(lower, upper)) : 0).toFixed(1)
+                       + " " + root.doseUnit
+            onLowerChanged: root.updateAccumulatedDoseRate()
+            onUpperChanged: root.updateAccumulatedDoseRate()
+        }
+        Charts.PointLabel {
+            id: pointLabel
+            property bool hovering: false
+            chart: chart
+            series: series
+            visible: hovering && !mouse.selecting
+            color: palette.windowText
+            background: Qt.rgba(palette.window.r, palette.window.g, palette.window.b, 0.85)
+            yValue: root.radiationModel ? root.radiationModel.doseRateAtTime(xValue) : 0
+            text: xValue.toFixed(0) + " " + root.timeUnit + "\n" + yValue.toFixed(3) + " " + root.doseRateUnit
+        }
+        Charts.MouseHandler {
+            id: mouse
+            chart: chart
+            series: series
+            onValueClicked: function(x) {
+                if (root.flight)
+                    root.flight.video.seek(x)
+            }
+            onHovered: function(x) {
+                pointLabel.xValue = root.clampedTime(x)
+                pointLabel.hovering = true
+            }
+            onHoverEnded: pointLabel.hovering = false
+            onRangeStarted: function(x) {
+                selector.lower = x
+                selector.upper = x
+            }
+            onRangeChanged: function(lower, upper) {
+                selector.lower = lower
+                selector.upper = upper
+            }
+        }
+    }
+
+    C.ToolButton {
+        id: help
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 6
+        text: "?"
+        onClicked: interactions.open()
+        C.ToolTip { text: qsTr("Open a radiation chart interactions description") }
+    }
+
+    V.InteractionsDescriptionPopup {
+        id: interactions
+        title: qsTr("Radiation Chart Commands")
+        model: V.RadInteractionsModel {}
+    }
+}

@@ -1,0 +1,4 @@
+// The import screens in Qt Quick Test over the shared Lumeris world.
+#include <lumerisquicktest/LumerisQuickTestSetup.h>
+
+VELDRA_QUICK_TEST_MAIN(lumeris_import, LumerisQuickTestSetup)

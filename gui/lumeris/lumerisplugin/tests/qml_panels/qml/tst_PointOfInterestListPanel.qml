@@ -1,0 +1,154 @@
+import QtQuick
+import QtTest
+import Lumeris 1.0
+
+// The list of points of interest of a flight opened by the real core (a
+// 10 s video), with two points made at two video times.
+TestCase {
+    id: testCase
+    name: "PointOfInterestListPanel"
+    when: windowShown
+    visible: true
+    width: 1000
+    height: 700
+
+    Component { id: rootModel; VeldraModel {} }
+    Component { id: openedFlight; OpenedFlight {} }
+    Component {
+        id: panel
+        PointOfInterestListPanel { anchors.fill: parent }
+    }
+
+    property var fixture: null
+    property var flight: null
+
+    function initTestCase() {
+        fixture = openedFlight.createObject(testCase, { veldramodel: rootModel.createObject(testCase) })
+        flight = fixture.open(10, 5)
+        verify(flight)
+        tryVerify(function() { return flight.video.duration > 9 }, 10000)
+        flight.video.seek(2)
+        flight.addNewPointOfInterest()
+        flight.video.seek(6)
+        flight.addNewPointOfInterest()
+        tryCompare(flight.pois, "count", 2)
+    }
+
+    function makePanel() {
+        const list = createTemporaryObject(panel, testCase, { flight: flight })
+        verify(list)
+        tryCompare(list.list, "count", 2)
+        return list
+    }
+
+    function row(list, index) {
+        list.list.positionViewAtIndex(index, ListView.Beginning)
+        tryVerify(function() { return list.list.itemAtIndex(index) !== null }, 5000, "row " + index)
+        return list.list.itemAtIndex(index)
+    }
+
+    function child(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = child(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function test_rowIsEditedWhileItHasTheFocus() {
+        const list = makePanel()
+        const first = row(list, 0)
+        verify(!first.editMode)
+        verify(child(first, "poiCriticality").visible)
+        verify(!child(first, "poiEditor").item)
+        mousePress(first, first.width - 5, 5)
+        mouseRelease(first, first.width - 5, 5)
+        tryVerify(function() { return first.editMode })
+        verify(child(first, "poiEditor").item)
+        verify(!child(first, "poiCriticality").visible)
+        verify(!child(first, "poiTags").visible)
+        verify(!child(first, "poiComment").visible)
+        screenshots.save(list, "poi_list_editing")
+        const second = row(list, 1)
+        mousePress(second, second.width - 5, 5)
+        mouseRelease(second, second.width - 5, 5)
+        tryVerify(function() { return second.editMode })
+        verify(!first.editMode)
+        verify(child(first, "poiCriticality").visible)
+    }
+
+    function test_criticalityNames_data() {
+        return [
+            { tag: "none", level: 0, name: "None" },
+            { tag: "low", level: 1, name: "Low" },
+            { tag: "medium", level: 2, name: "Medium" },
+            { tag: "high", level: 3, name: "High" },
+            { tag: "critical", level: 4, name: "Critical" },
+        ]
+    }
+    function test_criticalityNames(data) {
+        const list = makePanel()
+        const first = row(list, 0)
+        first.poi.criticality = data.level
+        compare(child(first, "poiCriticality").text, "Criticality: <b>" + data.name + "</b>")
+        compare(list.criticalityName(data.level), data.name)
+        compare(list.criticalityName(9), "Undef")
+    }
+
+    function test_checkBoxShowsAndHidesThePoint() {
+        const list = makePanel()
+        const first = row(list, 0)
+        const check = child(first, "poiEnabled")
+        verify(check)
+        compare(check.checked, first.poi.enabled)
+        const was = first.poi.enabled
+        mouseClick(check)
+        compare(first.poi.enabled, !was)
+        mouseClick(check)
+        compare(first.poi.enabled, was)
+    }
+
+    function test_contextPictureRemoved() {
+        const list = makePanel()
+        const first = row(list, 0)
+        const path = panelsTest.addContextPicture(fixture.uuid, first.uid)
+        verify(path !== "")
+        tryVerify(function() { return child(first, "removePicture") !== null })
+        const remove = child(first, "removePicture")
+        verify(!remove.visible)
+        const picture = remove.parent
+        tryCompare(picture.children[0], "status", Image.Ready)
+        mouseMove(picture, picture.width / 2, picture.height / 2)
+        tryVerify(function() { return remove.visible })
+        screenshots.save(list, "poi_list_context_picture")
+        mouseClick(remove)
+        compare(eventRecorder.last().name, "poi_list_panel_remove")
+        tryVerify(function() { return child(first, "removePicture") === null })
+    }
+
+    function test_exportAllPoints() {
+        const list = makePanel()
+        const header = list.list.headerItem
+        verify(header.visible)
+        compare(header.title, "Export all Points of Interest")
+        compare(header.text, "Export")
+        compare(list.exportFolder, flight.dir)
+        const folder = lumerisTest.rootFolder + "/poi export"
+        list.exportDialog.folder = "file://" + folder
+        list.exportDialog.accepted()
+        compare(list.exportFolder, folder)
+        verify(lumerisTest.runTasks())
+        verify(panelsTest.identifyFolder(folder).length > 0)
+    }
+
+    function test_stripHasOneTilePerSnapshot() {
+        const list = makePanel()
+        const first = row(list, 0)
+        const strip = child(first, "poiStrip")
+        compare(strip.count, first.poi.snapshots.proxy.rowCount())
+        compare(child(first, "add3dView").visible, flight.map.hasMap)
+    }
+}
