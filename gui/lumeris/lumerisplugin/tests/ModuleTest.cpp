@@ -121,8 +121,8 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
 {
     // Screens whose documents are still being written.
     const QSet<QString> pending{
-        QStringLiteral("RssNews"), QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightView"),
-        QStringLiteral("MissionPage"), QStringLiteral("FlightPage"), QStringLiteral("NewsDelegate"),
+        QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightView"),
+        QStringLiteral("MissionPage"), QStringLiteral("FlightPage"),
         QStringLiteral("PoiPreviewItem"), QStringLiteral("MappingControl"),
     };
     auto qml = engine();
