@@ -7,20 +7,47 @@
 #include <core/IVeldra.h>
 #include <core/VeldraProvider.h>
 #include <lumerismodel/GraphicsSettings.h>
+#include <ingest/FlightFileEnvelope.h>
+#include <mission/FlightDatabase.h>
+#include <mappingfixtures/FlightFixture.h>
 #include <missionfixtures/FlightGenerator.h>
+#include <tasks/Task.h>
+#include <tasks/TaskInfo.h>
+#include <tasks/TaskScheduler.h>
 #include <settings/SettingsRegister.h>
 
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QProcess>
 #include <QSettings>
 #include <QVariant>
 
 #include <stdexcept>
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using desktest::LumerisdeskRun;
 using desktest::spinUntil;
 using desktest::windowNamed;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcFeeder, "lumerisdesk.default")
+
+/// Polls from a thread of the test's own, at most a minute.
+bool pollFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 bool mainWindowShown()
 {
@@ -184,6 +211,134 @@ TEST_F(LumerisdeskRun, AMissingFlightFileIsOnlyLogged)
     ASSERT_GE(notFound, 0);
     EXPECT_TRUE(lines.at(notFound).contains(missing));
     EXPECT_EQ(findLine(lines, QStringLiteral("- Found")), -1);
+}
+
+TEST_F(LumerisdeskRun, QuittingWhileAFlightOpensWaitsForItAndStartsNothingMore)
+{
+    // A newer drone's flight with its packet log and thermal frame list. The
+    // "open_flight" task reads both; the frame list is a named pipe that the
+    // test feeds only once the program waits for its scheduler, so the task
+    // is still running when the user quits.
+    const QString flights = homePath(QStringLiteral("flights"));
+    korv::FlightDescriptorData flight = korv::missionfixtures::generatedFlight(QDir(flights), 1);
+    const QDir folder = QFileInfo(flight.ekvoFilePath()).absoluteDir();
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    const QString pipe = folder.filePath(QStringLiteral("thermal.meta"));
+    flight.setHasThermal(true);
+    flight.setThermalVideoMetaDataFilePath(pipe);
+    ASSERT_TRUE(korv::FlightFileEnvelope::writeFixture(flight.ekvoFilePath(), flight));
+    QString error;
+    ASSERT_TRUE(korv::testing::FlightFixture::writePacketLog(flight.flightLogFilePath(), 30, &error))
+        << qPrintable(error);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    std::atomic<bool> fed{false};
+    std::thread feeder([&] {
+        if (!pollFor([&] { return findLine(logLines(), QStringLiteral("- Stop scheduler")) >= 0; }))
+            return;
+        qCInfo(lcFeeder) << "Feeding the thermal frame list";
+        QFile sink(pipe);
+        sink.open(QIODevice::WriteOnly); // an empty list: the reader sees its end
+        fed = true;
+    });
+
+    korv::TaskPtr held = korv::Task::create();
+    held->info()->setInfo(QStringLiteral("Held"), QString(), QStringLiteral("held_task"), false);
+    held->info()->setResources(100.0);
+    bool openRunning = false;
+    const int code = run({flight.ekvoFilePath()}, [&](QApplication&) {
+        korv::TaskScheduler* scheduler = korv::VeldraProvider::get()->tasks();
+        openRunning = spinUntil([&] {
+            for (const korv::TaskPtr& task : scheduler->tasks()) {
+                if (task->info()->id() == QLatin1String("open_flight") &&
+                    task->info()->state() == korv::Tasks::Running)
+                    return true;
+            }
+            return false;
+        });
+        // Needs the whole capacity: waits while the flight opens.
+        scheduler->addTask(held, 0);
+        return 0;
+    });
+    if (!fed) {
+        // The program never read the list: open its other end so the feeder ends.
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        pollFor([&] { return fed.load(); });
+        if (fd >= 0)
+            ::close(fd);
+    }
+    feeder.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(openRunning);
+    EXPECT_TRUE(fed);
+    EXPECT_EQ(held->info()->state(), korv::Tasks::Waiting) << "a task started after the scheduler stopped";
+    expectInOrder(logLines(), {QStringLiteral("Exiting..."), QStringLiteral("- Close all flights"),
+                               QStringLiteral("- Save settings"), QStringLiteral("- Stop scheduler"),
+                               QStringLiteral("Feeding the thermal frame list"), QStringLiteral("- Free memory"),
+                               QStringLiteral("Good bye")});
+    EXPECT_TRUE(QFile::exists(settingsFile()));
+}
+
+/// The paths the flight database holds, read by the sqlite3 tool.
+QStringList storedPaths(const QString& database)
+{
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {database, QStringLiteral("SELECT path FROM flight ORDER BY path")});
+    if (!sqlite.waitForFinished(10000) || sqlite.exitCode() != 0)
+        return {QStringLiteral("<sqlite3 failed>")};
+    return QString::fromUtf8(sqlite.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QFileDialog* openFileDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+TEST_F(LumerisdeskRun, RelocatesAMissingFlightFileThroughTheFileDialog)
+{
+    const QString database = dataPath(QStringLiteral("db/flights.sqlite"));
+    const QString flights = homePath(QStringLiteral("flights"));
+    const QString missing = flights + QStringLiteral("/gone/my flight.ekvo");
+    QString chosen;
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(database).absolutePath()));
+        korv::FlightDatabase store(database);
+        ASSERT_TRUE(QDir().mkpath(flights));
+        ASSERT_EQ(korv::missionfixtures::generateFlights(QDir(flights), 1, &store), 1);
+        const QStringList paths = store.listFlights().isEmpty() ? QStringList()
+                                                                 : QStringList{store.listFlights().first().ekvoFilePath()};
+        ASSERT_EQ(paths.size(), 1);
+        chosen = QFileInfo(paths.first()).absolutePath() + QStringLiteral("/my flight.ekvo");
+        ASSERT_TRUE(QFile::rename(paths.first(), chosen));
+        ASSERT_TRUE(store.relocateFlight(paths.first(), missing));
+    }
+    ASSERT_EQ(storedPaths(database), QStringList{missing});
+
+    QStringList filters;
+    QString folder;
+    const int code = run({}, [&](QApplication&) {
+        EXPECT_TRUE(spinUntil(mainWindowShown));
+        emit korv::VeldraProvider::get()->askRelocateFlight(missing);
+        QFileDialog* dialog = nullptr;
+        EXPECT_TRUE(spinUntil([&] { return (dialog = openFileDialog()) != nullptr; }));
+        if (!dialog)
+            return 2;
+        filters = dialog->nameFilters();
+        folder = dialog->directory().absolutePath();
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+        EXPECT_TRUE(spinUntil([&] { return storedPaths(database) == QStringList{chosen}; }));
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Flight (my*flight.ekvo)")});
+    EXPECT_EQ(folder, flights);
+    EXPECT_EQ(storedPaths(database), QStringList{chosen});
+    EXPECT_GE(findLine(logLines(), QStringLiteral("Relocate flight: ") + missing + QStringLiteral(" -> ") + chosen), 0);
 }
 
 } // namespace

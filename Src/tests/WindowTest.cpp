@@ -1,11 +1,13 @@
 // The program started as users start it, on the test's own display: its
 // windows found and read with xdotool and xprop, typed into, screenshots of
 // the whole screen, and closed with its own button.
+#include <crashvault/CrashVaultDatabase.h>
 #include <peers/PythonPeer.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
@@ -162,6 +164,14 @@ protected:
     void typeIn(const QString& window, const QStringList& keys, const QString& text)
     {
         tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        // The main view logs every page it shows and every change of the
+        // focused item: type once a text field of the last page shown has
+        // the keyboard.
+        EXPECT_TRUE(pollUntil([&] {
+            const QString log = logText();
+            const qsizetype page = log.lastIndexOf(QStringLiteral("Update page"));
+            return page >= 0 && log.indexOf(QStringLiteral("activeFocusItem TextField"), page) >= 0;
+        }, 20000)) << qPrintable(logText());
         if (!text.isEmpty())
             tool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
         for (const QString& key : keys)
@@ -257,6 +267,83 @@ TEST_F(LumerisdeskWindow, WithoutIdentityProviderANameOpensALocalAccount)
     const QByteArray stored = user.readAll();
     EXPECT_TRUE(stored.contains("Ada Lovelace")) << stored.constData();
     EXPECT_FALSE(stored.toLower().contains("password")) << stored.constData();
+}
+
+constexpr const char* keyId = "AKIDEXAMPLE";
+constexpr const char* keySecret = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY";
+
+class LumerisdeskCrashDumps : public LumerisdeskWindow
+{
+protected:
+    void SetUp() override
+    {
+        LumerisdeskWindow::SetUp();
+        m_environment.remove(QStringLiteral("KorvaneCrashDumpDatabase"));
+        ASSERT_TRUE(m_queue.start()) << qPrintable(m_queue.errorString());
+        setService(QStringLiteral("cloud/sqs/prod/keyId"), QString::fromLatin1(keyId));
+        setService(QStringLiteral("cloud/sqs/prod/secret"), QString::fromLatin1(keySecret));
+        setService(QStringLiteral("cloud/sqs/prod/crashDumpQueueUrl"),
+                   m_queue.url(QStringLiteral("/123456789012/crashdumps")).toString());
+    }
+
+    QString databasePath() const
+    {
+        return QDir(m_home.path()).filePath(QStringLiteral(".local/share/Korvane/Lumeris/db/crashdump.sqlite"));
+    }
+
+    /// The names of the dumps still to send, read by the sqlite3 tool.
+    QStringList leftToSend() const
+    {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"),
+                     {databasePath(), QStringLiteral("SELECT name FROM crashdump WHERE uploaded = 0 ORDER BY name")});
+        if (!sqlite.waitForFinished(10000) || sqlite.exitCode() != 0)
+            return {QStringLiteral("<sqlite3 failed>")};
+        return QString::fromUtf8(sqlite.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    /// Starts the program, waits until the queue saw `count` dumps and the
+    /// database lists `left` still to send, and stops it. Answers the bodies sent.
+    QStringList startAndUpload(int count, qsizetype left)
+    {
+        m_queue.clearRecords();
+        start();
+        QStringList sent;
+        EXPECT_TRUE(pollUntil([&] {
+            sent.clear();
+            for (const QJsonObject& record : m_queue.records(0))
+                sent << record.value(QStringLiteral("body")).toString();
+            return sent.size() >= count;
+        })) << qPrintable(logText());
+        EXPECT_TRUE(pollUntil([&] { return leftToSend().size() == left; })) << qPrintable(leftToSend().join(' '));
+        m_program.terminate();
+        m_program.waitForFinished();
+        return sent;
+    }
+
+    korv::testing::PythonPeer m_queue{korv::testing::PythonPeer::peersDirectory() + QStringLiteral("/sqs_stub.py"),
+                                      {"--key-id", keyId, "--secret", keySecret, "--fail-containing", "refused"}};
+};
+
+TEST_F(LumerisdeskCrashDumps, SentDumpsAreMarkedAndFailedOnesGoAgainAtTheNextStart)
+{
+    {
+        QDir().mkpath(QFileInfo(databasePath()).absolutePath());
+        korv::CrashVaultDatabase database(databasePath());
+        ASSERT_TRUE(database.addCrashDump({QStringLiteral("drone-7-dump-1"), QStringLiteral("stack of dump one")}));
+        ASSERT_TRUE(database.addCrashDump({QStringLiteral("drone-7-dump-2"), QStringLiteral("refused dump two")}));
+    }
+
+    const QStringList first = startAndUpload(2, 1);
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first.filter(QStringLiteral("stack of dump one")).size(), 1);
+    EXPECT_EQ(first.filter(QStringLiteral("refused dump two")).size(), 1);
+    EXPECT_EQ(leftToSend(), QStringList{QStringLiteral("drone-7-dump-2")});
+
+    const QStringList second = startAndUpload(1, 1);
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_TRUE(second.first().contains(QStringLiteral("refused dump two")));
+    EXPECT_FALSE(logText().contains(QString::fromLatin1(keySecret)));
 }
 
 } // namespace
