@@ -106,6 +106,27 @@ TEST_F(LumerisdeskRun, AnEscapedExceptionShutsDownInOrderWithCodeOne)
     expectInOrder(lines, desktest::shutdownLines(), exception);
 }
 
+TEST_F(LumerisdeskRun, AMainViewThatDoesNotLoadEndsWithCodeOne)
+{
+    // Without the screens' modules the main view cannot be made.
+    const QByteArray importPath = qgetenv("QML_IMPORT_PATH");
+    qputenv("QML_IMPORT_PATH", homePath(QStringLiteral("no-modules")).toUtf8());
+    bool looped = false;
+    const int code = run({}, [&](QApplication&) {
+        looped = true;
+        return 0;
+    });
+    qputenv("QML_IMPORT_PATH", importPath);
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(looped);
+    const QStringList lines = logLines();
+    const int failed = findLine(lines, QStringLiteral("The main view did not load"));
+    ASSERT_GE(failed, 0) << qPrintable(lines.join(QLatin1Char('\n')));
+    EXPECT_TRUE(lines.at(failed).contains(QLatin1String("critical")));
+    EXPECT_EQ(findLine(lines, QStringLiteral("Running...")), -1);
+    expectInOrder(lines, desktest::shutdownLines(), failed);
+}
+
 struct SettingsEdit
 {
     const char* name;
@@ -160,6 +181,35 @@ TEST_F(LumerisdeskRun, EveryEditWritesTheSettingsFileAtOnce)
         return 0;
     });
     EXPECT_EQ(code, 0);
+}
+
+TEST_F(LumerisdeskRun, ConfiguredSecretsNeverReachTheLog)
+{
+    const QStringList secrets{QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0"),
+                              QStringLiteral("a9b8c7d6e5f40312a9b8c7d6e5f40312"),
+                              QStringLiteral("7c1d5e9f2a6b0c4d8e3f7a1b5c9d2e6f7c1d5e9f2a6b0c4d8e3f7a1b5c9d2e6f"),
+                              QStringLiteral("collector.example.invalid"), QStringLiteral("idp.example.invalid"),
+                              QStringLiteral("api-token-Qx81"), QStringLiteral("domain.example.invalid")};
+    {
+        QSettings services(homePath(QStringLiteral(".config/Korvane/Lumeris.conf")), QSettings::IniFormat);
+        services.setValue(QStringLiteral("analytics/mixpanel/token"), secrets.at(0));
+        services.setValue(QStringLiteral("analytics/mixpanel/secret"), secrets.at(1));
+        services.setValue(QStringLiteral("crashreport/uploadUrl"),
+                          QStringLiteral("https://%1/post/acct/%2/minidump").arg(secrets.at(3), secrets.at(2)));
+        services.setValue(QStringLiteral("cloud/login/baseUrl"), QStringLiteral("http://%1:1").arg(secrets.at(4)));
+        services.setValue(QStringLiteral("cloud/login/apiToken"), secrets.at(5));
+    }
+    qputenv("KorvaneOrganizationDomain", secrets.at(6).toUtf8());
+    const int code = run({}, [](QApplication&) {
+        EXPECT_TRUE(spinUntil(mainWindowShown));
+        return 0;
+    });
+    qunsetenv("KorvaneOrganizationDomain");
+    EXPECT_EQ(code, 0);
+    const QString log = logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(QStringLiteral("Good bye")));
+    for (const QString& secret : secrets)
+        EXPECT_FALSE(log.contains(secret)) << qPrintable(secret);
 }
 
 /// Writes one flight with its file under the test's home; answers the file.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import Effects 1.0 as E
 import Control 1.0 as C
+import Lumeris 1.0
 
 // The splash screen: shown from the start until half a second after the
 // main view says it has loaded.
@@ -61,15 +62,11 @@ Window {
             color: "white"
             fillMode: Image.PreserveAspectFit
         }
-        Loader {
+        LumerisLogo {
             width: parent.width
-            // The product logo of the screens' module.
-            source: "qrc:/qml/LumerisLogo.qml"
-            onLoaded: {
-                item.color = "white"
-                item.extraText = typeof applicationversionshort !== "undefined" ? applicationversionshort : ""
-                item.textSize = 20
-            }
+            color: "white"
+            extraText: typeof applicationversionshort !== "undefined" ? applicationversionshort : ""
+            text.font.pointSize: 20
         }
     }
 }

@@ -123,7 +123,7 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
     const QSet<QString> pending{
         QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightView"),
         QStringLiteral("MissionPage"), QStringLiteral("FlightPage"),
-        QStringLiteral("PoiPreviewItem"), QStringLiteral("MappingControl"),
+        QStringLiteral("PoiPreviewItem"),
     };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));

@@ -127,7 +127,7 @@ TestCase {
         const exportPanel = makePanel()
         exportPanel.browseItem.manualClick = true
         mouseClick(exportPanel.browseItem)
-        compare(eventRecorder.last().name, "export_frame_browse")
+        compare(eventRecorder.last(), { name: "export_frame_browse", value: "" })
         exportPanel.browseItem.accepted("file:///tmp/some%20where")
         compare(exportPanel.exportFolder, "/tmp/some%20where")
     }
@@ -142,7 +142,7 @@ TestCase {
         exportPanel.projectCheck.checked = false
         exportPanel.exportButton.forceActiveFocus()
         mouseClick(exportPanel.exportButton)
-        compare(eventRecorder.last().name, "export_frame_start")
+        compare(eventRecorder.last(), { name: "export_frame_start", value: "" })
         compare(exportPanel.exporter.outputDirectory, folder)
         compare(exportPanel.exporter.exportPix4dProject, false)
         verify(lumerisTest.runTasks())
@@ -170,6 +170,18 @@ TestCase {
         compare(exportPanel.exporter.exportPix4dTemplates, true)
         compare(exportPanel.exporter.exportPix4dProject, true)
         verify(lumerisTest.runTasks())
+    }
+
+    function test_lidarExportGoesToTheCore() {
+        const exportPanel = makePanel()
+        verify(!exportPanel.lidarExportButton.enabled)
+        exportPanel.lidarFolder.text = lumerisTest.rootFolder + "/varaziv"
+        verify(exportPanel.lidarExportButton.enabled)
+        const tasks = veldramodel.tasks.tasks.model
+        const before = tasks.rowCount()
+        exportPanel.lidarExportButton.click()
+        verify(lumerisTest.runTasks())
+        compare(tasks.rowCount(), before + 1)
     }
 
     function test_helpTogglesItsDetails() {

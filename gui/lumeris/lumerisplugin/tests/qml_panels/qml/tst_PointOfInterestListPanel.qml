@@ -125,7 +125,7 @@ TestCase {
         tryVerify(function() { return remove.visible })
         screenshots.save(list, "poi_list_context_picture")
         mouseClick(remove)
-        compare(eventRecorder.last().name, "poi_list_panel_remove")
+        compare(eventRecorder.last(), { name: "poi_list_panel_remove", value: "" })
         tryVerify(function() { return child(first, "removePicture") === null })
     }
 
