@@ -14,13 +14,11 @@ QC.LineSeries {
     width: 1.5
 
     QC.VXYModelMapper {
-        // The model comes once the columns are set, so the mapper reads it
-        // once, with them.
-        property bool ready: false
-        Component.onCompleted: ready = true
-        series: series
-        model: ready ? series.model : null
+        // The columns before the model, so the mapper reads the model once,
+        // with them, while the series is being made.
         xColumn: series.xColumn
         yColumn: series.yColumn
+        series: series
+        model: series.model
     }
 }

@@ -6,7 +6,10 @@ import Control 1.0 as C
 T.CheckBox {
     id: root
     property string identifier
-    property color color: palette.windowText
+    // The palette the window's items inherit (the label's): with a Quick
+    // Controls style loaded, the box's own palette is the style's default.
+    readonly property var colors: label.palette
+    property color color: colors.windowText
     property string tooltip
     implicitHeight: 30
     implicitWidth: implicitIndicatorWidth + (text !== "" ? spacing + label.implicitWidth : 0) + leftPadding + rightPadding
@@ -24,20 +27,20 @@ T.CheckBox {
         radius: 3
         color: "transparent"
         border.width: root.hovered ? 2 : 1
-        border.color: root.pressed ? palette.highlight : root.color
+        border.color: root.pressed ? root.colors.highlight : root.color
         Rectangle {
             anchors.centerIn: parent
             visible: root.checkState === Qt.Checked
             width: parent.s - 12 * parent.s / 26; height: width
             radius: 2 * parent.s / 26
-            color: root.pressed ? palette.highlight : root.color
+            color: root.pressed ? root.colors.highlight : root.color
         }
         Rectangle {
             anchors.centerIn: parent
             visible: root.checkState === Qt.PartiallyChecked
             width: parent.s - 12 * parent.s / 26
             height: parent.s - 18 * parent.s / 26
-            color: root.pressed ? palette.highlight : root.color
+            color: root.pressed ? root.colors.highlight : root.color
         }
     }
     contentItem: Text {

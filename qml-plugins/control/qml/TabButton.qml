@@ -11,7 +11,27 @@ T.TabButton {
     property string tooltip
     property bool centered: false
     property real textWidth: -1
-    property color checkedColor: palette.button
+    // The colours come from the palette the items of the window inherit
+    // (the label's): the button's own palette is the style's default one
+    // whenever a Quick Controls style is loaded, whatever the application's.
+    readonly property var colors: label.palette
+    property color checkedColor: colors.button
+    // The text colour: the window text, except on the checked background,
+    // where it is whichever of the window and button text colours stands out
+    // more from that background (a dark palette's button colour is light).
+    readonly property color textColor: checked ? legibleOn(checkedColor, colors.windowText, colors.buttonText)
+                                               : colors.windowText
+    function luminance(c) {
+        function linear(v) { return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b)
+    }
+    function contrast(a, b) {
+        var la = luminance(a), lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+    function legibleOn(background, first, second) {
+        return contrast(background, second) > contrast(background, first) ? second : first
+    }
     implicitHeight: 30
     implicitWidth: label.implicitWidth + 10
     focusPolicy: Qt.NoFocus
@@ -29,12 +49,13 @@ T.TabButton {
             font.pointSize: 12
             font.bold: true
             font.capitalization: Font.AllUppercase
-            color: palette.windowText
+            color: root.textColor
         }
     }
     background: Rectangle {
         color: root.checked ? root.checkedColor
-             : root.hovered ? Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.1) : "transparent"
+             : root.hovered ? Qt.rgba(root.colors.windowText.r, root.colors.windowText.g, root.colors.windowText.b, 0.1)
+             : "transparent"
     }
     ToolTip { target: root; text: root.tooltip }
 }

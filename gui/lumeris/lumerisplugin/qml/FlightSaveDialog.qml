@@ -10,6 +10,7 @@ Platform.FileDialog {
     signal chosen(string path)
 
     fileMode: Platform.FileDialog.SaveFile
-    folder: "file:///" + flightDir
+    // An absolute path already starts with the URL's third slash.
+    folder: (flightDir.charAt(0) === "/" ? "file://" : "file:///") + flightDir
     onAccepted: chosen(PathCleaner.clean(file))
 }

@@ -26,7 +26,7 @@ Item {
     function showPreview() { state = "inspection" }
     function showVideo() { state = "flight" }
 
-    function host() {
+    function findHost() {
         for (var item = parent; item; item = item.parent) {
             if (typeof item.addTab === "function" && typeof item.addInBottomLine === "function")
                 return item
@@ -45,7 +45,7 @@ Item {
     }
 
     Component.onCompleted: {
-        var found = host()
+        var found = findHost()
         if (found)
             tab = found.addTab(tabComponent)
         showPreview()

@@ -121,9 +121,6 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
 {
     // Screens whose documents are still being written.
     const QSet<QString> pending{
-        QStringLiteral("FlightPreviewDelegate"), QStringLiteral("FlightView"),
-        QStringLiteral("MissionPage"), QStringLiteral("FlightPage"),
-        QStringLiteral("PoiPreviewItem"),
     };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));

@@ -43,6 +43,7 @@ Item {
             contentItem: Component { Text { objectName: "row " + model.name; text: model.name } }
         }
     }
+    Component { id: tabButton; C.TabButton { text: "Inspections" } }
     Component { id: multiple; C.MultipleClickButton { text: "Reset"; width: 100; height: 30 } }
     Component { id: number; C.EditableNumber { value: 7; width: 120 } }
     Component { id: editable; C.EditableText { text: "bridge"; width: 120 } }
@@ -216,6 +217,27 @@ Item {
             // least 5 px away from that edge, whatever the font.
             var fill = image.pixel(Math.floor(centreX - r + 3), Math.floor(centreY))
             verify(Qt.colorEqual(fill, scene.palette.button), "badge " + fill)
+        }
+
+        // The checked tab's text stands out from the checked background in
+        // both palettes (the dark palette's button colour is a light orange,
+        // which its window text does not stand out from).
+        function test_checked_tab_text_stands_out_data() {
+            return [
+                { tag: "dark", dark: true, role: "buttonText" },
+                { tag: "light", dark: false, role: "windowText" },
+            ]
+        }
+        function test_checked_tab_text_stands_out(data) {
+            helper.setDark(data.dark)
+            var tab = createTemporaryObject(tabButton, root, { checked: true })
+            var label = tab.contentItem.children[0]
+            verify(Qt.colorEqual(label.color, tab.colors[data.role]), label.color + " is not " + data.role)
+            verify(tab.contrast(label.color, tab.checkedColor) >= 4.5,
+                   label.color + " on " + tab.checkedColor + ": " + tab.contrast(label.color, tab.checkedColor))
+            tab.checked = false
+            verify(Qt.colorEqual(label.color, tab.colors.windowText), "unchecked " + label.color)
+            helper.setDark(true)
         }
 
         function test_grabber_flash() {

@@ -51,6 +51,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
 #include <QLoggingCategory>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -398,6 +399,82 @@ QStringList LumerisTestWorld::writeFlights(int count)
     w.uuids << written;
     w.manager.addFlightsDescriptor(descriptors);
     return written;
+}
+
+namespace {
+
+/// Writes the points ([x, y, z] lists) as an ASCII PLY beside `pcd` and has
+/// PCL's pcl_ply2pcd turn it into that PCD.
+bool writeCloudWithPcl(const QString& pcd, const QVariantList& points, QString* error)
+{
+    const QString ply = pcd + QStringLiteral(".ply");
+    QByteArray text = "ply\nformat ascii 1.0\nelement vertex " + QByteArray::number(points.size())
+        + "\nproperty float x\nproperty float y\nproperty float z\nproperty uchar red\n"
+          "property uchar green\nproperty uchar blue\nend_header\n";
+    for (const QVariant& point : points) {
+        const QVariantList xyz = point.toList();
+        text += QByteArray::number(xyz.value(0).toDouble()) + ' ' + QByteArray::number(xyz.value(1).toDouble()) + ' '
+            + QByteArray::number(xyz.value(2).toDouble()) + " 250 250 250\n";
+    }
+    QFile file(ply);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        *error = QStringLiteral("cannot write ") + ply;
+        return false;
+    }
+    file.close();
+    korv::testing::FlightFixture::run(QStringLiteral(PCL_PLY2PCD), {ply, pcd, QStringLiteral("-format"), QStringLiteral("0")},
+                                      error);
+    QFile::remove(ply);
+    return QFile::exists(pcd);
+}
+
+} // namespace
+
+QString LumerisTestWorld::writeMappedFlight(double videoSeconds, const QVariantList& points)
+{
+    using korv::testing::FlightFixture;
+    World& w = *m_world;
+    const QDir library(w.root.filePath(QStringLiteral("library")));
+    FlightDescriptorData data = missionfixtures::generatedFlight(library, int(w.uuids.size()));
+    data.setDuration(Time(videoSeconds, sec, true));
+    data.setHasMap(true);
+    const QDir folder = QFileInfo(data.ekvoFilePath()).absoluteDir();
+    const QString mapFolder = QStringLiteral("maps/run1");
+    const QString cloud = mapFolder + QStringLiteral("/cloud.pcd");
+    const QJsonObject flight{
+        {QStringLiteral("maps"),
+         QJsonArray{QJsonObject{
+             {QStringLiteral("id"), QStringLiteral("run1")},
+             {QStringLiteral("name"), QStringLiteral("run1")},
+             {QStringLiteral("path"), mapFolder},
+             {QStringLiteral("active"), true},
+             {QStringLiteral("source"), 0},
+             {QStringLiteral("removable"), true},
+             {QStringLiteral("point_clouds"),
+              QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("cloud")},
+                                     {QStringLiteral("name"), QStringLiteral("cloud")},
+                                     {QStringLiteral("file"), cloud},
+                                     {QStringLiteral("active"), true}}}},
+             {QStringLiteral("trajectories"), QJsonArray{}},
+         }}},
+    };
+    QString error;
+    if (!folder.mkpath(mapFolder)
+        || !FlightFixture::makeVideo(data.videoFilesPaths().value(0), FlightFixture::VideoKind::AllIntra, videoSeconds,
+                                     320, 180, &error)
+        || !FlightFixture::writePacketLog(data.flightLogFilePath(), int(videoSeconds * FlightFixture::Fps), &error)
+        || !writeCloudWithPcl(folder.filePath(cloud), points, &error)
+        || !FlightFileEnvelope::writeFixture(data.ekvoFilePath(), data, FlightFileEnvelope::CurrentVersion, flight)
+        || !w.database.addFlight(data)) {
+        qWarning() << "writeMappedFlight: cannot write the flight" << error;
+        return QString();
+    }
+    auto* descriptor = new FlightDescriptor(data, &w.flights);
+    descriptor->setImportState(FlightDescriptor::Imported);
+    w.uuids << data.uuid();
+    w.flightFiles.insert(data.uuid(), data.ekvoFilePath());
+    w.manager.addFlightsDescriptor({descriptor});
+    return data.uuid();
 }
 
 QStringList LumerisTestWorld::flightUuids() const

@@ -77,6 +77,14 @@ public:
     /// the root folder, stores them in the database and lists them in the
     /// flight manager at once. Answers their uuids (empty on failure).
     Q_INVOKABLE QStringList writeFlights(int count);
+    /// Writes one more openable flight with real media and lists it like
+    /// `writeFlights`: a video of `videoSeconds` made by ffmpeg (its test
+    /// pattern, 320 x 180, 30 frames per second, so each frame differs), the
+    /// packet log written by the protocol runtime's logger, and a map folder
+    /// "maps/run1" beside the flight file whose cloud "cloud.pcd" PCL wrote
+    /// from `points` ([x, y, z] lists), named in the flight file as the map
+    /// "run1". Answers its uuid (empty on failure).
+    Q_INVOKABLE QString writeMappedFlight(double videoSeconds, const QVariantList& points);
     /// The uuids of every flight written so far, in order.
     Q_INVOKABLE QStringList flightUuids() const;
     /// The path of a written flight's ".ekvo" file.

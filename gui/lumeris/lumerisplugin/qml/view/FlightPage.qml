@@ -8,6 +8,7 @@ import Poi 1.0 as Poi
 import Videodeck 1.0 as V
 import Viewer 1.0 as Viewer
 import Lumeris 1.0
+import ".."
 
 // The flight page of an opened flight: the 3D map on the left (when the
 // flight has a map), the page stack (the video, or a point of interest) on
@@ -30,6 +31,7 @@ Item {
     readonly property bool hasRadiation: flight !== null && flight.descriptor.hasRadiation
     readonly property bool isTarvo3: flight !== null && flight.robot.robotType === DroneSpecType.Tarvo3
     readonly property bool showMappingTab: (!hasMap && !isTarvo3) || isTarvo3
+    readonly property real tabBarHeight: 34
     // The largest number, for an open end of the 3D view's time range.
     readonly property real largestNumber: Number.MAX_VALUE
 
@@ -109,7 +111,7 @@ Item {
 
             ColumnLayout {
                 anchors.fill: parent
-                anchors.bottomMargin: drawer.visible ? tabs.height : 0
+                anchors.bottomMargin: drawer.visible ? root.tabBarHeight : 0
                 spacing: 0
 
                 QQC.StackView {
@@ -223,7 +225,7 @@ Item {
                 objectName: "bottomDrawer"
                 visible: !root.videoFullScreen
                 openedPosition: 0.5
-                closedPosition: height > 0 ? tabs.height / height : 0
+                closedPosition: height > 0 ? root.tabBarHeight / height : 0
 
                 ColumnLayout {
                     anchors.fill: parent
@@ -232,7 +234,7 @@ Item {
                         id: tabs
                         objectName: "drawerTabs"
                         Layout.fillWidth: true
-                        height: 34
+                        Layout.preferredHeight: root.tabBarHeight
                         readonly property real tabWidth:
                             drawer.width / (2 + (root.showMappingTab ? 1 : 0) + (root.hasRadiation ? 1 : 0))
                         Repeater {
@@ -246,7 +248,7 @@ Item {
                                 objectName: "drawerTab" + modelData.panel
                                 visible: modelData.shown
                                 width: tabs.tabWidth
-                                height: tabs.height
+                                height: root.tabBarHeight
                                 text: modelData.text
                                 checkable: false
                                 checked: panels.currentIndex === modelData.panel
@@ -296,6 +298,7 @@ Item {
 
     C.Menu {
         id: timelineMenu
+        objectName: "timelineMenu"
         QQC.Action {
             text: qsTr("Create POI here")
             onTriggered: root.flight.addNewPointOfInterest()

@@ -40,6 +40,7 @@ Item {
 
         C.Button {
             objectName: "backButton"
+            primary: false
             flat: true
             width: 40
             source: "qrc:/icons/left-arrow.png"

@@ -74,6 +74,21 @@ TestCase {
         screenshots.save(host, "leftbar_start")
     }
 
+    // With the Quick Controls style loaded (as in the program), the tabs'
+    // texts still stand out: the checked one from the checked background,
+    // the others from the bar's; and both follow the application's palette.
+    function test_tabTextsStandOut() {
+        var background = bar.palette.base
+        ;["homeTab", "inspectionTab", "importTab"].forEach(function (name) {
+            var tab = child(name)
+            var label = tab.contentItem.children[0]
+            var behind = tab.checked ? tab.checkedColor : background
+            verify(tab.contrast(label.color, behind) >= 4.5, name + ": " + label.color + " on " + behind)
+        })
+        verify(Qt.colorEqual(child("homeTab").checkedColor, bar.palette.button), "the application's button colour")
+        verify(Qt.colorEqual(child("importTab").contentItem.children[0].color, bar.palette.windowText))
+    }
+
     // Each tab checked from the pages layer shows its own page, alone; the
     // previous page is destroyed.
     function test_tabsShowTheirPage_data() {

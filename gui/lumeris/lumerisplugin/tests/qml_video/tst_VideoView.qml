@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Window
 import QtTest
 import Lumeris 1.0
+// The annotation tools of the picture menus show the Poi module's icons,
+// which the flight page has loaded wherever the menus appear.
+import Poi 1.0 as Poi
 import Videodeck 1.0 as V
 
 // The video page of a flight over real flight models: full screen, the

@@ -13,8 +13,13 @@
 #include <scenedata/PointCloudData.h>
 #include <scenedata/TrajectoryData.h>
 #include <videofixtures/VideoFixture.h>
+#include <viewer/SceneRenderer_p.h>
 
 #include <QDir>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QDebug>
 #include <QQmlContext>
 #include <QQmlEngine>
 
@@ -32,6 +37,9 @@ struct OpenedFlight
 };
 
 namespace {
+
+constexpr int SmallWidth = 64;
+constexpr int SmallHeight = 36;
 
 void fillMap(MapManager& maps, const QVariantMap& options, const QString& folder)
 {
@@ -77,6 +85,8 @@ FlightModel* FlightScreenFixture::makeFlight(const QVariantMap& options)
                     options.value(QStringLiteral("number"), 1).toInt(),
                     QDateTime(QDate(2024, 5, 17), QTime(10, 30), Qt::UTC));
     data.setHasRadiation(options.value(QStringLiteral("radiation")).toBool());
+    if (options.contains(QStringLiteral("durationSeconds")))
+        data.setDuration(Time(options.value(QStringLiteral("durationSeconds")).toDouble(), sec, true));
     const double videoSeconds = options.value(QStringLiteral("videoSeconds")).toDouble();
     if (videoSeconds > 0) {
         const QString video = folder.filePath(QStringLiteral("video.mp4"));
@@ -90,9 +100,13 @@ FlightModel* FlightScreenFixture::makeFlight(const QVariantMap& options)
     opened->robot.editIdentification()->setRobotType(
         DroneSpecType::Type(options.value(QStringLiteral("droneType"), int(DroneSpecType::Tarvo3)).toInt()));
     opened->flight->setRobot(&opened->robot);
+    double logTime = 0.5;
     for (const QString& id : options.value(QStringLiteral("pois")).toStringList()) {
         auto* poi = new PointOfInterest(id);
-        poi->addSnapshot(new Snapshot(id + QStringLiteral("-shot"), nullptr));
+        auto* snapshot = new Snapshot(id + QStringLiteral("-shot"), nullptr);
+        snapshot->setLogTime(Time(logTime, sec, true));
+        logTime += 1;
+        poi->addSnapshot(snapshot);
         opened->pois.addPoi(poi);
     }
     for (const QVariant& map : options.value(QStringLiteral("maps")).toList())
@@ -117,6 +131,50 @@ void FlightScreenFixture::clear()
     for (auto& each : m_flights)
         each->model.reset();
     m_flights.clear();
+}
+
+bool FlightScreenFixture::sceneDrawnAt(QQuickItem* item, qreal x, qreal y) const
+{
+    if (!item || !item->window())
+        return false;
+    const QImage image = item->window()->grabWindow();
+    const QColor background = SceneRenderer::Background;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint at(int(x) + dx, int(y) + dy);
+            if (!image.rect().contains(at))
+                continue;
+            const QColor c = image.pixelColor(at);
+            if (qAbs(c.red() - background.red()) > 8 || qAbs(c.green() - background.green()) > 8
+                || qAbs(c.blue() - background.blue()) > 8)
+                return true;
+        }
+    }
+    return false;
+}
+
+double FlightScreenFixture::videoPsnr(QQuickItem* item, const QRectF& rect, const QString& video, double seconds)
+{
+    if (!item || !item->window())
+        return -1;
+    const QRect part = rect.toRect();
+    const QImage shown = item->window()->grabWindow().copy(part);
+    const QString shownPng = m_temp.filePath(QStringLiteral("shown.png"));
+    const QString framePng = m_temp.filePath(QStringLiteral("frame.png"));
+    const QString scaledPng = m_temp.filePath(QStringLiteral("scaled.png"));
+    QString error;
+    if (shown.isNull() || !shown.save(shownPng) || !testing::VideoFixture::frameAt(video, seconds, framePng, &error)) {
+        qWarning() << "videoPsnr:" << error;
+        return -1;
+    }
+    // Both at a small common size, so the two scalers' differences and the
+    // pattern's fine noise weigh little beside what the frames show.
+    const QString size = QStringLiteral("%1x%2!").arg(SmallWidth).arg(SmallHeight);
+    const QString smallShown = m_temp.filePath(QStringLiteral("shown-small.png"));
+    testing::VideoFixture::run(QStringLiteral("convert"), {framePng, QStringLiteral("-resize"), size, scaledPng}, &error);
+    testing::VideoFixture::run(QStringLiteral("convert"), {shownPng, QStringLiteral("-resize"), size, smallShown},
+                               &error);
+    return testing::VideoFixture::psnr(smallShown, scaledPng);
 }
 
 void installFlightScreenFixture(QQmlEngine* engine)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QQmlEngine;
+class QQuickItem;
 
 namespace korv {
 
@@ -35,11 +36,12 @@ public:
     /// Options, all optional:
     /// - "inspection", "name" (default "Flight"), "number": the mission fields;
     /// - "droneType": a `DroneSpecType` value (default Tarvo 3);
+    /// - "durationSeconds": the flight's duration (none by default);
     /// - "radiation": the flight carries radiation data (default false);
     /// - "videoSeconds": the flight's video, made by ffmpeg, that long (10
     ///   frames per second, 160 x 90; none by default);
     /// - "pois": ids of points of interest, each with one snapshot
-    ///   ("<id>-shot", no picture);
+    ///   ("<id>-shot", no picture), taken at 0.5 s, 1.5 s, ... in order;
     /// - "maps": a list of maps, each {"name", "trajectories": [names],
     ///   "clouds": [names], "removable" (true), "lvio" (false)}; element
     ///   files are not read.
@@ -48,6 +50,14 @@ public:
     Q_INVOKABLE void addMap(korv::FlightModel* model, const QVariantMap& map);
     /// Destroys every flight made so far, models first.
     Q_INVOKABLE void clear();
+
+    /// Whether any pixel of the 3 x 3 square at this position of the item's
+    /// window (window coordinates) differs from the 3D view's background.
+    Q_INVOKABLE bool sceneDrawnAt(QQuickItem* item, qreal x, qreal y) const;
+    /// The PSNR (dB, ImageMagick's) between the part `rect` of the item's
+    /// window (window coordinates) and ffmpeg's own frame of the video at
+    /// `seconds`, both scaled down to 64 x 36; -1 when a tool fails.
+    Q_INVOKABLE double videoPsnr(QQuickItem* item, const QRectF& rect, const QString& video, double seconds);
 
 private:
     QTemporaryDir m_temp;

@@ -313,6 +313,13 @@ Item {
             compare(listPage.flightList.listView.itemAtIndex(0).flightDesc.flightName, "old")
             waitForRendering(listPage)
             verify(screenshots.save(page, "import_tarvo2_list") !== "")
+            // The check boxes are drawn in the page's text colour (not the
+            // style's default, black on the dark page).
+            var all = findNamed(listPage, "checkAll")
+            verify(Qt.colorEqual(all.color, listPage.palette.windowText), all.color + " vs " + listPage.palette.windowText)
+            // So is the back arrow, with nothing behind it.
+            var back = findNamed(listPage, "backButton")
+            verify(Qt.colorEqual(back.textColor, listPage.palette.windowText), "back arrow " + back.textColor)
 
             // A destination, browsed or chosen from the list, becomes the import
             // folder; the logs and videos selection stays.

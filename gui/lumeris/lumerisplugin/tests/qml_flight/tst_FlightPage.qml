@@ -1,0 +1,261 @@
+import QtQuick
+import QtTest
+import Lumeris 1.0
+
+// The flight page: the drawer's tabs by drone model, map and radiation, the
+// snapshot tiles opening the point-of-interest page, the range bar setting
+// the 3D view's time cut-offs, the video bar's buttons.
+Item {
+    id: root
+    width: 1200
+    height: 800
+
+    Component {
+        id: pageComponent
+        FlightPage { anchors.fill: parent; current: true }
+    }
+
+    readonly property var oneMap: [{ name: "map", trajectories: ["t"], clouds: ["c"] }]
+    readonly property var lvioMap: [{ name: "vio", trajectories: ["t"], clouds: ["c"], lvio: true }]
+
+    TestCase {
+        id: testCase
+        name: "FlightPage"
+        when: windowShown
+
+        property var page: null
+
+        function open(options) {
+            var flight = flightScreens.makeFlight(options)
+            page = createTemporaryObject(pageComponent, root, { flight: flight })
+            verify(page)
+            waitForRendering(page)
+            // The drawer has settled in its closed place.
+            tryVerify(function() { return Math.abs(page.drawer.height - page.drawer.y - page.tabBarHeight) < 1 })
+            return flight
+        }
+        function item(name) {
+            var found = findChild(page, name)
+            verify(found, name)
+            return found
+        }
+        // Any object below `parent` (items and the objects they hold).
+        function findObject(parent, name) {
+            var list = parent.data !== undefined ? parent.data : parent.children
+            for (var i = 0; list && i < list.length; ++i) {
+                if (list[i].objectName === name)
+                    return list[i]
+                var below = findObject(list[i], name)
+                if (below)
+                    return below
+            }
+            return null
+        }
+        function tab(panel) {
+            return item("drawerTab" + panel)
+        }
+
+        function cleanup() {
+            if (page)
+                page.destroy()
+            page = null
+            wait(0)
+            flightScreens.clear()
+            eventRecorder.clear()
+        }
+
+        function test_drawer_tabs_data() {
+            return [
+                { tag: "model 2 with a map", options: { droneType: DroneSpecType.Tarvo2, maps: oneMap },
+                  mapping: false, radiation: false },
+                { tag: "model 2 without map", options: { droneType: DroneSpecType.Tarvo2 },
+                  mapping: true, radiation: false },
+                { tag: "Tarvo 3 with a map", options: { droneType: DroneSpecType.Tarvo3, maps: oneMap },
+                  mapping: true, radiation: false },
+                { tag: "Tarvo 3 without map", options: { droneType: DroneSpecType.Tarvo3 },
+                  mapping: true, radiation: false },
+                { tag: "radiation", options: { droneType: DroneSpecType.Tarvo3, radiation: true },
+                  mapping: true, radiation: true },
+            ]
+        }
+        function test_drawer_tabs(data) {
+            open(data.options)
+            compare(tab(0).text, "ANNOTATIONS")
+            compare(tab(1).text, "MAPPING")
+            compare(tab(2).text, "INTEGRATION")
+            compare(tab(3).text, "RADIATION")
+            verify(tab(0).visible)
+            verify(tab(2).visible)
+            compare(tab(1).visible, data.mapping)
+            compare(tab(3).visible, data.radiation)
+            var shown = 2 + (data.mapping ? 1 : 0) + (data.radiation ? 1 : 0)
+            fuzzyCompare(tab(0).width, page.drawer.width / shown, 1e-6)
+            compare(item("radValuesButton").visible, data.radiation)
+            compare(item("mapSide").visible, data.options.maps !== undefined)
+        }
+
+        function test_a_tab_selects_its_panel_and_opens_the_drawer() {
+            open({ droneType: DroneSpecType.Tarvo3, radiation: true })
+            var drawer = page.drawer
+            // Closed, only the tab bar shows.
+            tryVerify(function() { return Math.abs(drawer.height - drawer.y - page.tabBarHeight) < 1 })
+            compare(item("drawerTabs").height, page.tabBarHeight)
+            mouseClick(tab(2))
+            compare(item("drawerPanels").currentIndex, 2)
+            verify(tab(2).checked)
+            tryVerify(function() { return Math.abs(drawer.y - drawer.height * 0.5) < 1 })
+            screenshots.save(page, "flight_page_drawer_open")
+            mouseClick(tab(3))
+            compare(item("drawerPanels").currentIndex, 3)
+        }
+
+        function test_hiding_the_selected_mapping_tab_selects_the_annotations() {
+            var flight = open({ droneType: DroneSpecType.Tarvo2 })
+            mouseClick(tab(1))
+            compare(item("drawerPanels").currentIndex, 1)
+            flightScreens.addMap(flight, oneMap[0])
+            verify(flight.map.hasMap)
+            verify(!tab(1).visible)
+            compare(item("drawerPanels").currentIndex, 0)
+            verify(tab(0).checked)
+        }
+
+        // The snapshot tiles on the timeline, by point id.
+        function tiles() {
+            var found = {}
+            var band = page.timeline.elementBand
+            for (var i = 0; i < band.children.length; ++i) {
+                var tile = band.children[i]
+                if (tile.snapshot !== undefined && tile.snapshot !== null)
+                    found[tile.snapshot.poiId] = tile
+            }
+            return found
+        }
+
+        function test_a_snapshot_tile_replaces_the_video_by_the_point_of_interest_page() {
+            var flight = open({ pois: ["p1", "p2"], videoSeconds: 2 })
+            var stack = item("pageStack")
+            compare(stack.depth, 1)
+            var video = stack.currentItem
+            verify(video)
+            var shown = tiles()
+            verify(shown["p1"] && shown["p2"])
+            mouseClick(shown["p1"])
+            compare(stack.depth, 2)
+            verify(stack.currentItem !== video)
+            compare(stack.currentItem.poiUuid, "p1")
+            compare(stack.currentItem.flight, flight)
+            // Another snapshot takes the place of the first point's page.
+            flight.selectSnapshot("p2", "p2-shot")
+            compare(stack.depth, 2)
+            compare(stack.currentItem.poiUuid, "p2")
+            screenshots.save(page, "flight_page_point_of_interest")
+        }
+
+        function test_the_range_bar_sets_the_time_cutoffs() {
+            var flight = open({ maps: lvioMap, videoSeconds: 3 })
+            var bar = page.rangeBar
+            tryCompare(page.timeline, "duration", 3)
+            verify(bar.enabled)
+            compare(bar.from, 0)
+            compare(bar.to, 3)
+            var cases = [
+                { start: 1.5, end: 2, min: 1.5, max: 2 },
+                { start: 0, end: 3, min: 0, max: Number.MAX_VALUE },
+                { start: 0.25, end: 3, min: 0.25, max: Number.MAX_VALUE },
+                { start: 0, end: 1, min: 0, max: 1 },
+            ]
+            for (var i = 0; i < cases.length; ++i) {
+                bar.start = cases[i].start
+                bar.startMoved()
+                bar.end = cases[i].end
+                bar.endMoved()
+                compare(flight.viewer3d.cutoffTimeMinSec, cases[i].min, "start " + cases[i].start)
+                compare(flight.viewer3d.cutoffTimeMaxSec, cases[i].max, "end " + cases[i].end)
+            }
+            compare(bar.y, 26)
+            compare(bar.height, 12)
+            compare(bar.color, Qt.color("#2F456D"))
+            screenshots.save(page.timeline, "flight_page_timeline")
+        }
+
+        function test_timeline_menu_seeks_then_creates_a_point_here() {
+            var flight = open({ videoSeconds: 2 })
+            var timeline = page.timeline
+            tryCompare(timeline, "duration", 2)
+            var before = flight.pois.count
+            mouseClick(timeline, timeline.width / 2, timeline.height - 20, Qt.RightButton)
+            fuzzyCompare(flight.video.timePosition, 1, 0.1)
+            var menu = findObject(page, "timelineMenu")
+            tryCompare(menu, "visible", true)
+            compare(menu.itemAt(0).text, "Create POI here")
+            waitForRendering(page)
+            screenshots.save(page, "flight_page_timeline_menu")
+            menu.actionAt(0).trigger()
+            compare(flight.pois.count, before + 1)
+            menu.close()
+        }
+
+        function test_the_range_bar_needs_a_visual_inertial_map() {
+            open({ maps: oneMap, videoSeconds: 1 })
+            verify(!page.rangeBar.enabled)
+        }
+
+        function test_the_page_pauses_when_it_leaves() {
+            var flight = open({ videoSeconds: 3 })
+            flight.video.state = 1
+            compare(flight.video.state, 1)
+            page.current = false
+            compare(flight.video.state, 0)
+            page.current = true
+            flight.video.state = 1
+            page.onTop = false
+            compare(flight.video.state, 0)
+        }
+
+        function test_video_bar_buttons() {
+            var flight = open({ videoSeconds: 2, radiation: true })
+            var buttons = [
+                { name: "addPoi", identifier: "flight_page_add_poi", icon: "qrc:/icons/button_poi_add.png",
+                  tooltip: "Add a new point of interest at the current location on the video" },
+                { name: "restorePoi", identifier: "flight_page_restore_poi", icon: "qrc:/icons/button_poi_restore.png",
+                  tooltip: "Restore all points of interest from the flight" },
+                { name: "pointCloudButton", identifier: "generate_point_cloud_export",
+                  icon: "qrc:/icons/export-point-cloud.png", tooltip: "Export points from the scene..." },
+                { name: "radValuesButton", identifier: "generate_rad_values_export",
+                  icon: "qrc:/icons/export-rad-values.png", tooltip: "Export radiation values..." },
+            ]
+            var before = flight.pois.count
+            for (var i = 0; i < buttons.length; ++i) {
+                var button = item(buttons[i].name)
+                compare(button.source, buttons[i].icon)
+                compare(button.tooltip, buttons[i].tooltip)
+                compare(button.identifier, buttons[i].identifier)
+                button.click()
+                compare(eventRecorder.last().name, buttons[i].identifier)
+            }
+            compare(flight.pois.count, before + 1)
+            var report = item("reportButton")
+            compare(report.identifier, "generate_report")
+            compare(report.enabled, flight.loaded)
+            var dialogs = [
+                { name: "pointCloudDialog", title: "Please choose where to save the point cloud",
+                  filters: ["LAS (*.las)"], suffix: "las" },
+                { name: "radValuesDialog", title: "Please choose where to save the radiation values",
+                  filters: ["CSV (*.csv)"], suffix: "csv" },
+                { name: "reportDialog", title: "Please choose where to save the report",
+                  filters: ["Microsoft Word (*.docx)", "PDF (*.pdf)"], suffix: "docx" },
+            ]
+            for (i = 0; i < dialogs.length; ++i) {
+                var dialog = findObject(page, dialogs[i].name)
+                verify(dialog, dialogs[i].name)
+                compare(dialog.title, dialogs[i].title)
+                compare(dialog.nameFilters, dialogs[i].filters)
+                compare(dialog.defaultSuffix, dialogs[i].suffix)
+                compare(String(dialog.folder), "file://" + flight.dir)
+                dialog.close()
+            }
+            screenshots.save(page, "flight_page")
+        }
+    }
+}

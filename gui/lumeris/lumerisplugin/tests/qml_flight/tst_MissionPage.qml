@@ -1,0 +1,133 @@
+import QtQuick
+import QtTest
+import Lumeris 1.0
+
+// The summary of an opened flight: the inspection's head, the flight's
+// preview and one preview per point of interest.
+Item {
+    id: root
+    width: 1200
+    height: 800
+
+    Component {
+        id: pageComponent
+        MissionPage { anchors.fill: parent }
+    }
+
+    TestCase {
+        name: "MissionPage"
+        when: windowShown
+
+        property var page: null
+
+        function open(options) {
+            var flight = flightScreens.makeFlight(options)
+            page = createTemporaryObject(pageComponent, root, { flight: flight })
+            verify(page)
+            waitForRendering(page)
+            return flight
+        }
+        function item(name) {
+            var found = findChild(page, name)
+            verify(found, name)
+            return found
+        }
+        // The point previews of the page, in order.
+        function previews() {
+            var found = []
+            function walk(item) {
+                for (var i = 0; i < item.children.length; ++i) {
+                    if (item.children[i].poiId !== undefined)
+                        found.push(item.children[i])
+                    walk(item.children[i])
+                }
+            }
+            walk(page)
+            return found
+        }
+
+        function cleanup() {
+            if (page)
+                page.destroy()
+            page = null
+            wait(0)
+            flightScreens.clear()
+            eventRecorder.clear()
+        }
+
+        function test_head_edits_the_inspection_name() {
+            var flight = open({ inspection: "Boiler 3", name: "North wall" })
+            var name = item("inspectionName")
+            compare(name.text, "Boiler 3")
+            compare(name.font.pixelSize, 32)
+            verify(name.font.bold)
+            name.textEdited("Boiler 4")
+            compare(flight.descriptor.inspectionName, "Boiler 4")
+            compare(item("inspectionDate").text,
+                    flight.descriptor.date.toLocaleDateString(Qt.locale(), Locale.ShortFormat))
+        }
+
+        function test_annotations_title_counts_the_snapshots_data() {
+            return [
+                { tag: "none", pois: [], title: "0 Annotation" },
+                { tag: "one", pois: ["p1"], title: "1 Annotation" },
+                { tag: "two", pois: ["p1", "p2"], title: "2 Annotations" },
+            ]
+        }
+        function test_annotations_title_counts_the_snapshots(data) {
+            open({ pois: data.pois })
+            compare(item("annotations").title, data.title)
+            compare(previews().length, data.pois.length)
+        }
+
+        function test_point_previews_load_pictures_only_while_shown() {
+            var flight = open({ pois: ["p1", "p2"] })
+            var shown = previews()
+            compare(shown.map(function(p) { return p.poiId }).sort(), ["p1", "p2"])
+            for (var i = 0; i < shown.length; ++i) {
+                verify(shown[i].poi)
+                compare(shown[i].poi.id, shown[i].poiId)
+                verify(shown[i].loadImage)
+                var tile = findChild(shown[i], "snapshotTile")
+                verify(tile)
+                compare(String(tile.source), "image://snapshot/" + shown[i].poi.snapshots.proxy.data(
+                            shown[i].poi.snapshots.proxy.index(0, 0), 257).tileId)
+            }
+            screenshots.save(page, "mission_page")
+            page.visible = false
+            for (i = 0; i < shown.length; ++i) {
+                verify(!shown[i].loadImage)
+                compare(String(findChild(shown[i], "snapshotTile").source), "")
+            }
+        }
+
+        function test_flight_preview() {
+            var flight = open({ name: "North wall", number: 4, durationSeconds: 75.4 })
+            var preview = item("flightPreview")
+            var selected = []
+            page.flightSelected.connect(function(uuid) { selected.push(uuid) })
+            mouseClick(findChild(preview, "openFlight"))
+            compare(selected, [flight.descriptor.uuid])
+
+            compare(findChild(preview, "flightName").text, "North wall")
+            findChild(preview, "flightName").textEdited("South wall")
+            compare(flight.descriptor.flightName, "South wall")
+            compare(findChild(preview, "flightNumber").value, 4)
+            findChild(preview, "flightNumber").numberEdited(7)
+            compare(flight.descriptor.flightNumber, 7)
+            compare(findChild(preview, "flightDuration").text, "01:15")
+
+            var report = findChild(preview, "reportButton")
+            compare(report.identifier, "generate_report")
+            compare(report.source, "qrc:/icons/export-report.png")
+            compare(report.tooltip, "Export a flight report...")
+            mouseClick(report)
+            compare(eventRecorder.last().name, "generate_report")
+            var map = findChild(preview, "mapFlight")
+            compare(map.identifier, "flight_preview_map")
+            map.click()
+            compare(eventRecorder.last().name, "flight_preview_map")
+            screenshots.save(preview, "flight_preview")
+        }
+    }
+}

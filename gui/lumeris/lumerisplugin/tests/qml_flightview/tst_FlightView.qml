@@ -1,0 +1,223 @@
+import QtQuick
+import QtTest
+import Lumeris 1.0
+
+// A flight with a real video, packet log and map opened through the real
+// central object: its tab appears, the summary's "Open" shows the flight
+// page and plays, the tab's menu button returns to the summary and pauses,
+// the video shows the file's frames and the 3D view the map's cloud.
+Item {
+    id: host
+    width: 1280
+    height: 800
+
+    property VeldraModel rootModel: VeldraModel {}
+
+    // The host contract of the flight views.
+    function addTab(component) { return component.createObject(tabRow) }
+    function addInBottomLine(component) { return component.createObject(bottomLine) }
+
+    Rectangle { anchors.fill: parent; color: palette.window }
+    Row {
+        id: tabRow
+        width: parent.width
+        height: 40
+    }
+    Item {
+        id: views
+        y: tabRow.height
+        width: parent.width
+        height: parent.height - tabRow.height - bottomLine.height
+        Repeater {
+            id: flightViews
+            model: host.rootModel.flightsOpened.model
+            delegate: FlightView {
+                required property string uuid
+                anchors.fill: parent
+                veldramodel: host.rootModel
+                flightId: uuid
+                current: true
+                tabContentWidth: tabRow.width
+            }
+        }
+    }
+    Row {
+        id: bottomLine
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 30
+    }
+
+    // The cloud of the flight's map: A and B differ in x only, A and C in
+    // y only, D lies high above the middle.
+    readonly property var cloud: [[2, 2, 1], [8, 2, 1], [2, 8, 1], [5, 5, 9]]
+
+    TestCase {
+        id: testCase
+        name: "FlightView"
+        when: windowShown
+
+        property var view: null
+
+        // The first object below `item` that has the property `name`.
+        function findWithProperty(item, name) {
+            var list = item.children
+            for (var i = 0; list && i < list.length; ++i) {
+                if (list[i][name] !== undefined)
+                    return list[i]
+                var below = findWithProperty(list[i], name)
+                if (below)
+                    return below
+            }
+            return null
+        }
+
+        function initTestCase() {
+            var uuid = lumerisTest.writeMappedFlight(3, cloud)
+            verify(uuid !== "")
+            host.rootModel.openFlight(lumerisTest.flightFile(uuid))
+            verify(lumerisTest.runTasks())
+            tryCompare(flightViews, "count", 1)
+            view = flightViews.itemAt(0)
+            verify(view.flight)
+            compare(view.flightId, uuid)
+        }
+
+        function test_1_the_tab_and_the_summary() {
+            compare(tabRow.children.length, 1)
+            var tab = tabRow.children[0]
+            compare(tab.text, view.flight.descriptor.flightDisplay)
+            verify(tab.checked)
+            compare(tab.font.pointSize, 10)
+            compare(view.state, "inspection")
+            verify(findChild(view, "missionPage").visible)
+            verify(!findChild(view, "flightPage").visible)
+            compare(bottomLine.children.length, 1)
+            verify(bottomLine.children[0].visible)
+            compare(view.flight.video.state, 0)
+            // One tab takes the whole tab area, up to 250.
+            compare(tab.width, 250)
+            var line = bottomLine.children[0]
+            view.onTop = false
+            verify(!line.visible)
+            compare(tab.checkedColor, Qt.lighter(tab.palette.window, 0.8))
+            view.onTop = true
+            compare(tab.checkedColor, tab.palette.window)
+            view.current = false
+            verify(!line.visible)
+            verify(!tab.checked)
+            view.current = true
+            verify(line.visible)
+            waitForRendering(host)
+            screenshots.save(host, "flight_view_summary")
+            screenshots.save(tab, "flight_view_tab")
+        }
+
+        function test_2_open_plays_and_the_menu_button_returns_and_pauses() {
+            eventRecorder.clear()
+            var open = findChild(view, "openFlight")
+            compare(open.text, "Open")
+            compare(open.tooltip, "Open the flight")
+            mouseClick(open)
+            compare(view.state, "flight")
+            verify(findChild(view, "flightPage").visible)
+            compare(view.flight.video.state, 1)
+            verify(findChild(view, "mapView").interactive)
+            waitForRendering(host)
+            screenshots.save(host, "flight_view_flight_page")
+            // The report waits for the flight to be loaded.
+            var page = findChild(view, "flightPage")
+            var report = findChild(page, "reportButton")
+            tryVerify(function() { return view.flight.loaded })
+            verify(report.enabled)
+            report.click()
+            compare(eventRecorder.last().name, "generate_report")
+            var dialog = null
+            for (var i = 0; i < page.data.length; ++i) {
+                if (page.data[i].objectName === "reportDialog")
+                    dialog = page.data[i]
+            }
+            verify(dialog && dialog.visible)
+            dialog.close()
+
+            var menu = findChild(tabRow.children[0], "flightViewMenu")
+            compare(menu.source, "qrc:/icons/menu.png")
+            compare(menu.tooltip, "Show flight summary")
+            mouseClick(menu)
+            compare(view.state, "inspection")
+            compare(view.flight.video.state, 0)
+            verify(!findChild(view, "mapView").interactive)
+            compare(eventRecorder.last().name, "flight_view_menu")
+        }
+
+        function test_3_the_video_shows_the_file_s_frames() {
+            view.showVideo()
+            view.flight.video.state = 0
+            var player = findWithProperty(findChild(view, "flightPage"), "pictureRect")
+            verify(player, "the video player")
+            // The telemetry drawn over the picture is not the video's.
+            var overlay = findWithProperty(findChild(view, "flightPage"), "showOverlay")
+            verify(overlay, "the telemetry overlay")
+            overlay.showOverlay = false
+            var file = view.flight.videoFiles[0]
+            var at = 1 + 0.5 / 30
+            view.flight.video.seek(at)
+            waitForRendering(host)
+            var picture = player.pictureRect
+            verify(picture.width > 0 && picture.height > 0)
+            var corner = player.mapToItem(null, picture.x, picture.y)
+            var rect = Qt.rect(corner.x, corner.y, picture.width, picture.height)
+            screenshots.save(player, "flight_view_video")
+            var same = flightScreens.videoPsnr(host, rect, file, at)
+            var other = flightScreens.videoPsnr(host, rect, file, at + 0.5)
+            // The pictures agree closely (the overlay's switch stays in a
+            // corner); a frame half a second away does not.
+            verify(same > 20, "PSNR " + same)
+            verify(other < same - 6, "PSNR " + other + " beside " + same)
+            overlay.showOverlay = true
+            view.showPreview()
+        }
+
+        function test_4_the_3d_view_shows_the_cloud() {
+            // On the summary the map view has no floating panels over it.
+            view.showPreview()
+            var map = findChild(view, "mapView")
+            verify(map.visible)
+            verify(!map.interactive)
+            var scene = findChild(map, "scene")
+            tryVerify(function() { return view.flight.viewer3d.visiblePointCount === cloud.length }, 10000)
+            view.flight.tree.showGrid = false
+            view.flight.viewer3d.shadingType = 0
+            view.flight.viewer3d.setCameraOrthographic(true)
+            view.flight.viewer3d.setCameraTop()
+            waitForRendering(host)
+            var size = Qt.size(scene.width, scene.height)
+            function windowPoint(point) {
+                var p = view.flight.viewer3d.projectToPixel(Qt.vector3d(point[0], point[1], point[2]), size)
+                return scene.mapToItem(null, p.x, p.y)
+            }
+            for (var i = 0; i < cloud.length; ++i) {
+                var w = windowPoint(cloud[i])
+                verify(flightScreens.sceneDrawnAt(host, w.x, w.y), "point " + i)
+            }
+            // Between A and B the background shows.
+            var a = windowPoint(cloud[0])
+            var b = windowPoint(cloud[1])
+            verify(b.x > a.x + 50)
+            verify(!flightScreens.sceneDrawnAt(host, (a.x + b.x) / 2, (a.y + b.y) / 2))
+            screenshots.save(map, "flight_view_map")
+        }
+
+        function test_5_closing_removes_the_view_its_tab_and_line() {
+            var close = findChild(tabRow.children[0], "flightViewClose")
+            compare(close.source, "qrc:/icons/close.png")
+            compare(close.tooltip, "Close flight")
+            mouseClick(close)
+            verify(lumerisTest.runTasks())
+            tryCompare(flightViews, "count", 0)
+            tryCompare(tabRow.children, "length", 0)
+            tryCompare(bottomLine.children, "length", 0)
+            compare(eventRecorder.last().name, "flight_view_close")
+        }
+    }
+}
