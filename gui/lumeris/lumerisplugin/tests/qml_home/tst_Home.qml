@@ -66,7 +66,12 @@ Item {
             var home = makeHome()
             tryCompare(home.news, "count", 6, 10000)
             var list = child(home.news, "newsList")
-            var first = list.itemAtIndex(0)
+            // The card of row i once the strip has made it.
+            function card(i) {
+                tryVerify(function() { return list.itemAtIndex(i) !== null })
+                return list.itemAtIndex(i)
+            }
+            var first = card(0)
             compare(first.title, "Tarvo 3 firmware brings faster mapping")
             compare(first.image, feed + "/news1.png")
             compare(first.link, feed + "/articles/1")
@@ -77,15 +82,14 @@ Item {
             lumerisTest.clearOpenedUrls()
             mouseClick(first)
             compare(lumerisTest.openedUrls(), [feed + "/articles/1"])
-            compare(list.itemAtIndex(1).content, "How a plant team maps its silos every month.")
+            compare(card(1).content, "How a plant team maps its silos every month.")
             for (var shown = 0; shown < 3; ++shown)
-                tryCompare(child(list.itemAtIndex(shown), "picture"), "status", Image.Ready, 10000)
+                tryCompare(child(card(shown), "picture"), "status", Image.Ready, 10000)
             verify(screenshots.save(home.host, "home_news") !== "")
 
             // The item without picture, link or date.
             list.positionViewAtEnd()
-            var note = list.itemAtIndex(5)
-            verify(note)
+            var note = card(5)
             compare(note.image, "")
             compare(note.link, "")
             compare(note.date, "")
