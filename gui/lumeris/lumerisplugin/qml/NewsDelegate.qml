@@ -26,6 +26,7 @@ QQC.ItemDelegate {
     background: Item {}
     contentItem: Box {
         contentMargin: 0
+        color: root.color
         Column {
             width: root.width
             Image {

@@ -43,7 +43,7 @@ Column {
 
     ListView {
         id: news
-        objectName: "news"
+        objectName: "newsList"
         width: parent.width
         height: 250
         spacing: 10

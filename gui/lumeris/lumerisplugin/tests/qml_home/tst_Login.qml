@@ -127,6 +127,13 @@ Item {
             tryCompare(view.model, "state", UserLoginModel.NotLogged, 10000)
             verify(errorText.visible)
             compare(lumerisTest.peerRecords(stub).length, 2)
+
+            // The two links open the login service's pages in the browser.
+            lumerisTest.clearOpenedUrls()
+            mouseClick(child(view, "signUp"))
+            mouseClick(child(view, "forgotPassword"))
+            compare(lumerisTest.openedUrls(), [view.model.signUpLink, view.model.forgotPasswordLink])
+            verify(view.model.signUpLink.indexOf(stub) === 0)
             lumerisTest.useLocalLogin(false)
         }
     }

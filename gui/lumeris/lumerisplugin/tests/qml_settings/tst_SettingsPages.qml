@@ -27,6 +27,11 @@ Item {
             return Items.child(item, name)
         }
 
+        Component {
+            id: analyticsSwitch
+            AnalyticsOptOutSwitch { width: 500 }
+        }
+
         function initTestCase() {
             lumerisTest.registerSettingsGroups()
         }
@@ -129,6 +134,17 @@ Item {
             mouseClick(button, button.width - 20, button.height / 2)
             verify(lumerisTest.graphicsDark())
             verify(button.checked)
+        }
+
+        // The consent switch, which no page shows, reports its changes.
+        function test_analyticsSwitch() {
+            var consent = createTemporaryObject(analyticsSwitch, root, { y: 300 })
+            verify(!consent.checked)
+            eventRecorder.clear()
+            mouseClick(consent, consent.width - 25, 17)
+            verify(consent.checked)
+            compare(eventRecorder.last().name, "analytics_optin_switch")
+            verify(screenshots.save(root, "settings_analytics_switch") !== "")
         }
     }
 }

@@ -1,0 +1,161 @@
+import QtQuick
+import QtTest
+import "../qml_shared/Items.js" as Items
+import Lumeris 1.0
+
+// The home page in the test host: the news strip from the loopback feed,
+// the recent flights' search and the opening of a flight file.
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    Rectangle {
+        anchors.fill: parent
+        color: palette.window
+    }
+
+    TestCase {
+        id: testCase
+        name: "HomePage"
+        when: windowShown
+
+        Component {
+            id: rootModel
+            VeldraModel {}
+        }
+
+        function child(item, name) {
+            return Items.child(item, name)
+        }
+
+        // The host with the home page in its pages layer.
+        function makeHome() {
+            var component = Qt.createComponent("qrc:/lumeristest/TestApplicationView.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            var host = createTemporaryObject(component, root)
+            host.veldramodel = createTemporaryObject(rootModel, root)
+            var page = host.load("qrc:/qml/view/welcomepage-view.qml", { veldramodel: host.veldramodel,
+                                                                         width: host.width, height: host.height })
+            verify(page)
+            var home = { host: host, page: page, news: child(page, "news"), recent: child(page, "recentFlights") }
+            // The grid's header is laid out: the chapter sits below the news.
+            var opener = child(page, "openFlight")
+            tryVerify(function() { return opener.mapToItem(page, 0, 0).y >= home.news.mapToItem(page, 0, home.news.height).y })
+            return home
+        }
+
+        function cleanup() {
+            lumerisTest.setSetting("news/feedUrl", "")
+            lumerisTest.closeAllFlights()
+            verify(lumerisTest.runTasks())
+        }
+
+        function test_noFeedAddressFetchesNothing() {
+            var feed = lumerisTest.startPeer("rss_feed.py")
+            var home = makeHome()
+            wait(0)
+            compare(home.news.count, 0)
+            compare(lumerisTest.peerRecords(feed).length, 0)
+        }
+
+        function test_newsFromTheFeed() {
+            var feed = lumerisTest.startPeer("rss_feed.py")
+            verify(feed !== "")
+            lumerisTest.setSetting("news/feedUrl", feed + "/feed.xml")
+            var home = makeHome()
+            tryCompare(home.news, "count", 6, 10000)
+            var list = child(home.news, "newsList")
+            // The card of row i once the strip has made it.
+            function card(i) {
+                tryVerify(function() { return list.itemAtIndex(i) !== null })
+                return list.itemAtIndex(i)
+            }
+            var first = card(0)
+            compare(first.title, "Tarvo 3 firmware brings faster mapping")
+            compare(first.image, feed + "/news1.png")
+            compare(first.link, feed + "/articles/1")
+            compare(first.content, "Mapping a boiler now takes half the time.")
+            compare(first.date, RssContentParser.date("Fri, 06 Nov 2026 10:15:00 GMT"))
+            verify(first.date !== "")
+            // A click opens the article in the browser.
+            lumerisTest.clearOpenedUrls()
+            mouseClick(first)
+            compare(lumerisTest.openedUrls(), [feed + "/articles/1"])
+            compare(card(1).content, "How a plant team maps its silos every month.")
+            for (var shown = 0; shown < 3; ++shown)
+                tryCompare(child(card(shown), "picture"), "status", Image.Ready, 10000)
+            verify(screenshots.save(home.host, "home_news") !== "")
+
+            // The item without picture, link or date.
+            list.positionViewAtEnd()
+            var note = card(5)
+            compare(note.image, "")
+            compare(note.link, "")
+            compare(note.date, "")
+            lumerisTest.clearOpenedUrls()
+            mouseClick(note)
+            compare(lumerisTest.openedUrls(), [])
+            compare(child(note, "picture").status, Image.Null)
+
+            // The wheel scrolls sideways within the strip.
+            list.contentX = 0
+            var end = list.contentWidth - list.width
+            verify(end > 240)
+            mouseWheel(list, 100, 100, 0, -120)
+            compare(list.contentX, 120)
+            mouseWheel(list, 100, 100, 0, 240)
+            compare(list.contentX, 0)
+            mouseWheel(list, 100, 100, 0, -100000)
+            fuzzyCompare(list.contentX, end, 1)
+            verify(screenshots.save(home.host, "home_news_scrolled") !== "")
+            var paths = lumerisTest.peerRecords(feed).map(function(r) { return r.path })
+            verify(paths.indexOf("/feed.xml") >= 0)
+        }
+
+        // Typing in the search box shows the matching flights instead of the
+        // whole list.
+        function test_search() {
+            var uuids = lumerisTest.writeFlights(3)
+            compare(uuids.length, 3)
+            var home = makeHome()
+            var recent = home.recent
+            var flights = home.host.veldramodel.flights.flights
+            verify(recent.proxy === flights.proxy)
+            var search = child(recent, "search")
+            verify(search)
+            var wanted = flights.model.get(1).modelData
+            mouseClick(search)
+            var name = wanted.flightDisplay
+            for (var i = 0; i < name.length; ++i)
+                keyClick(name[i])
+            tryVerify(function() { return recent.proxy === search.proxy })
+            tryVerify(function() { return search.proxy.rowCount() >= 1 })
+            verify(search.proxy.rowCount() < flights.count)
+            verify(screenshots.save(home.host, "home_search") !== "")
+            search.close()
+        }
+
+        // "Open flight..." logs its identifier and opens its dialog; the chosen
+        // file is opened and shown through the host, also when it is open already.
+        function test_openFlightFile() {
+            var uuids = lumerisTest.writeFlights(1)
+            var home = makeHome()
+            eventRecorder.clear()
+            var button = child(home.recent, "openFlight")
+            mouseClick(button)
+            compare(eventRecorder.last().name, "welcome_page_open_existing_from_ekvo")
+            compare(eventRecorder.last().value, "")
+            var dialog = home.recent.fileDialog
+            dialog.close()
+
+            dialog.file = "file://" + lumerisTest.flightFile(uuids[0])
+            dialog.accepted()
+            verify(lumerisTest.runTasks())
+            tryCompare(home.host, "previews", [uuids[0]])
+            dialog.accepted()
+            verify(lumerisTest.runTasks())
+            tryCompare(home.host, "previews", [uuids[0], uuids[0]])
+        }
+    }
+}
