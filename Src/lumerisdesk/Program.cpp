@@ -339,6 +339,8 @@ int run(int& argc, char** argv, const RunOptions& options)
     qCInfo(lcDesk) << "Exiting...";
     qCInfo(lcDesk) << "- Close all flights";
     flightManager->closeAll();
+    // The closed flights' views go now, while their window still stands.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     qCInfo(lcDesk) << "- Save settings";
     settingsRegister->write();
     veldra->tasks()->stop();

@@ -166,12 +166,24 @@ protected:
         tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         // The main view logs every page it shows and every change of the
         // focused item: type once a text field of the last page shown has
-        // the keyboard.
+        // the keyboard. On a busy machine the first request can come before
+        // the window takes the keyboard: ask again every second.
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
         EXPECT_TRUE(pollUntil([&] {
             const QString log = logText();
             const qsizetype page = log.lastIndexOf(QStringLiteral("Update page"));
-            return page >= 0 && log.indexOf(QStringLiteral("activeFocusItem TextField"), page) >= 0;
-        }, 20000)) << qPrintable(logText());
+            if (page >= 0 && log.indexOf(QStringLiteral("activeFocusItem TextField"), page) >= 0)
+                return true;
+            if (sinceAsked.elapsed() > 1000) {
+                tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), window});
+                sinceAsked.restart();
+            }
+            return false;
+        }, 60000)) << "keyboard at window "
+                     << qPrintable(tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")}))
+                     << ", asked for " << qPrintable(window) << "\n"
+                     << qPrintable(logText());
         if (!text.isEmpty())
             tool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
         for (const QString& key : keys)
