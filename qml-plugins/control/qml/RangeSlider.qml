@@ -15,7 +15,10 @@ T.RangeSlider {
     property string customLimitValueSecond
     property string annotationText
     property string annotationTipText
-    property color handleColor: palette.button
+    // The button colour of the palette the window's items inherit (the
+    // slider's own is the style's default whenever a Quick Controls style is
+    // loaded).
+    property color handleColor: track.palette.button
     property real handleTagExpectedWidth: 50
     property real handleSize: 20
     property real barWidth: 4
@@ -54,6 +57,7 @@ T.RangeSlider {
         tag: root.customHandlerValueSecond !== "" ? root.customHandlerValueSecond : Math.round(root.second.value)
     }
     background: Item {
+        id: track
         Rectangle {
             x: root.leftPadding
             y: root.topPadding + (root.availableHeight - height) / 2

@@ -13,7 +13,10 @@ T.SpinBox {
     property int decimals: 0
     property real factor: Math.pow(10, decimals)
     property string suffix
-    property color color: palette.windowText
+    // The text colour of the palette the window's items inherit (the spin
+    // box's own is the style's default whenever a Quick Controls style is
+    // loaded).
+    property color color: entry.palette.windowText
     property string tooltip
     property bool editingValue: false
     property bool ready: false

@@ -89,6 +89,25 @@ TestCase {
         verify(Qt.colorEqual(child("importTab").contentItem.children[0].color, bar.palette.windowText))
     }
 
+    // The Control module's controls whose colours default to a palette role
+    // take it from the application's palette here too.
+    function test_controlColoursFollowTheApplication_data() {
+        return [
+            { tag: "SpinBox", body: "C.SpinBox {}", property: "color", role: "windowText" },
+            { tag: "TextArea", body: "C.TextArea { text: 'x' }", property: "color", role: "windowText" },
+            { tag: "RangeSlider", body: "C.RangeSlider {}", property: "handleColor", role: "button" },
+            { tag: "ScrollBar", body: "C.ScrollBar {}", property: "scrollBarColor", role: "base" },
+            { tag: "CheckBox", body: "C.CheckBox {}", property: "color", role: "windowText" },
+            { tag: "TabButton", body: "C.TabButton {}", property: "checkedColor", role: "button" },
+        ]
+    }
+    function test_controlColoursFollowTheApplication(data) {
+        var control = Qt.createQmlObject("import QtQuick\nimport Control 1.0 as C\n" + data.body, bar, data.tag)
+        verify(Qt.colorEqual(control[data.property], bar.palette[data.role]),
+               control[data.property] + " is not " + bar.palette[data.role])
+        control.destroy()
+    }
+
     // Each tab checked from the pages layer shows its own page, alone; the
     // previous page is destroyed.
     function test_tabsShowTheirPage_data() {
