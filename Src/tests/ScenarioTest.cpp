@@ -6,9 +6,10 @@
 // fake "wsl", and its point cloud exported as LAS, which the npm reader copc
 // reads back. Each step saves a picture of the window under build/screenshots/.
 //
-// The steps go through the objects the screens use: the main window's login
-// form (mouse and keys), then the application view's `veldramodel` and the
-// opened flight's `FlightView` (its `flight`), called as the screens call them.
+// The user's steps go through the screens, by mouse and keys: the login
+// form, the Import tab and the import button of the flight's row. The later
+// steps call the objects the screens use: the flights list's row, and the
+// opened flight's `FlightView` (its `flight`), as the screens call them.
 #include "ProgramRun.h"
 
 #include <core/IFlightManager.h>
@@ -41,6 +42,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -93,6 +95,35 @@ QObject* flightLoader(QQuickWindow* window, const QString& uid)
             return object;
     }
     return nullptr;
+}
+
+/// The first object in the window that `match` accepts, or null.
+QObject* findWhere(QQuickWindow* window, const std::function<bool(QObject*)>& match)
+{
+    QList<QObject*> all;
+    collect(window ? window->contentItem() : nullptr, all);
+    for (QObject* object : all) {
+        if (match(object))
+            return object;
+    }
+    return nullptr;
+}
+
+/// The visible, enabled item named `name` inside the delegate whose
+/// `rowProperty` object has this `uuid`, or null.
+QQuickItem* rowButton(QQuickWindow* window, const QString& name, const char* rowProperty, const QString& uuid)
+{
+    return qobject_cast<QQuickItem*>(findWhere(window, [&](QObject* object) {
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (!item || item->objectName() != name || !item->isVisible() || !item->isEnabled())
+            return false;
+        for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+            auto* row = up->property(rowProperty).value<QObject*>();
+            if (row)
+                return row->property("uuid").toString() == uuid;
+        }
+        return false;
+    }));
 }
 
 void clickItem(QQuickWindow* window, QQuickItem* item)
@@ -270,10 +301,20 @@ TEST_F(ScenarioRun, DetectImportOpenMapExport)
         EXPECT_TRUE(spinUntil([&] { return veldramodel->property("robotsCount").toInt() == 1; }, Wait))
             << "the drone was not connected; datagrams received " << m_drone->datagramsReceived() << ", dropped "
             << m_drone->datagramsDropped() << ", sent " << m_drone->datagramsSent();
-        korv::Tarvo3FlightImporterModel* importer = nullptr;
-        EXPECT_TRUE(QMetaObject::invokeMethod(veldramodel, "createTarvo3ImporterModel",
-                                              Q_RETURN_ARG(korv::Tarvo3FlightImporterModel*, importer),
-                                              Q_ARG(QObject*, applicationView)));
+        // The user clicks the Import tab: the page makes its importer.
+        auto* importTab = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("importTab")));
+        EXPECT_TRUE(importTab);
+        if (!importTab)
+            return 2;
+        clickItem(window, importTab);
+        QObject* importPage = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            return (importPage = findWhere(window, [](QObject* object) {
+                return object->property("importerTarvo3").value<QObject*>() != nullptr;
+            }));
+        }, Wait)) << "the Import tab showed no import page";
+        auto* importer = qobject_cast<korv::Tarvo3FlightImporterModel*>(
+            importPage ? importPage->property("importerTarvo3").value<QObject*>() : nullptr);
         EXPECT_TRUE(importer);
         if (!importer)
             return 2;
@@ -289,7 +330,15 @@ TEST_F(ScenarioRun, DetectImportOpenMapExport)
         screenshot(window, "3-drone-connected");
 
         // Import, then open the imported flight: its view appears in the window.
-        EXPECT_TRUE(QMetaObject::invokeMethod(row, "import"));
+        // The import button of the flight's row on the list page the
+        // connected drone opened.
+        QQuickItem* importButton = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            return (importButton = rowButton(window, QStringLiteral("importButton"), "flightDesc", uid));
+        }, Wait)) << "the flight's row shows no import button";
+        if (!importButton)
+            return 2;
+        clickItem(window, importButton);
         EXPECT_TRUE(spinUntil([&] { return row->property("imported").toBool(); }, Wait)) << "not imported";
         // The flights list (the home screens' model) holds it; its row opens it.
         auto* flights = veldramodel->property("flights").value<QObject*>();
