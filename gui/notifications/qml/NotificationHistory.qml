@@ -29,10 +29,13 @@ Item {
         Repeater {
             model: root.notifications
             delegate: NotificationBase {
-                required property int level
-                required property string title
-                required property string message
-                required property string date
+                // The entry's own texts and level, from the row's roles (a
+                // delegate property of the same name would hide them).
+                required property var model
+                level: model.level
+                title: model.title
+                message: model.message
+                date: model.date
                 width: column.width
             }
         }

@@ -32,10 +32,12 @@ Item {
             model: root.notifications
             delegate: Notification {
                 id: entry
+                // The entry's own texts and level, from the notification (a
+                // delegate property of the same name would hide them).
                 required property var modelData
-                required property int level
-                required property string title
-                required property string message
+                level: modelData.level
+                title: modelData.title
+                message: modelData.message
                 property real value: 100
                 readonly property alias fadeTimer: fade
                 width: column.width

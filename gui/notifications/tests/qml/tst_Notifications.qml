@@ -25,6 +25,15 @@ Item {
         }
         return null
     }
+    // The texts an entry shows on screen.
+    function shownTexts(item) {
+        var texts = []
+        if (item.visible && item.text !== undefined && item.text !== "" && item.contentWidth !== undefined)
+            texts.push(item.text)
+        for (var i = 0; i < item.children.length; ++i)
+            texts = texts.concat(shownTexts(item.children[i]))
+        return texts
+    }
     function entries(container) {
         var result = []
         var column = container.children[container === list ? 0 : 1]
@@ -118,6 +127,8 @@ Item {
             var entry = entries(list)[0]
             verify(!findNamed(list, "emptyEntry").visible)
             compare(entry.title, "Flight imported")
+            verify(shownTexts(entry).indexOf("Flight imported") >= 0, shownTexts(entry))
+            verify(shownTexts(entry).indexOf("a long message about the import") >= 0, shownTexts(entry))
             // A click on the body folds and unfolds the message only.
             waitForRendering(entry)
             compare(entry.maxLineCount, 1)
@@ -151,6 +162,8 @@ Item {
             var past = entries(history)
             verify(past.length >= 1)
             compare(past[0].title, "Flight imported")
+            verify(shownTexts(past[0]).indexOf("Flight imported") >= 0, shownTexts(past[0]))
+            verify(shownTexts(past[0]).indexOf("a long message about the import") >= 0, shownTexts(past[0]))
             verify(/^\d\d:\d\d:\d\d$/.test(past[0].date))
         }
 
