@@ -119,9 +119,6 @@ TEST_F(LumerisModuleTest, MakesAnInertRootModel)
 // compiles against the modules it imports.
 TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
 {
-    // Screens whose documents are still being written.
-    const QSet<QString> pending{
-    };
     auto qml = engine();
     std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));
     ASSERT_TRUE(loaded);
@@ -129,8 +126,6 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
     for (const korv::ModuleDocument& document : korv::moduleDocuments()) {
         EXPECT_FALSE(types.contains(document.type)) << document.type.toStdString();
         types.insert(document.type);
-        if (pending.contains(document.type))
-            continue;
         EXPECT_TRUE(QFile::exists(QLatin1Char(':') + document.url.path())) << document.url.toString().toStdString();
         QQmlComponent component(qml.get(), document.url);
         EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
