@@ -133,6 +133,18 @@ void clickItem(QQuickWindow* window, QQuickItem* item)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
+/// Clicks the item named `name` in the window; false (a failure) when there is none.
+bool clickNamed(QQuickWindow* window, const QString& name)
+{
+    auto* item = qobject_cast<QQuickItem*>(findNamed(window, name));
+    if (!item) {
+        ADD_FAILURE() << "nothing named " << qPrintable(name) << " in the window";
+        return false;
+    }
+    clickItem(window, item);
+    return true;
+}
+
 /// The window's picture as build/screenshots/scenario-<step>.png.
 void screenshot(QQuickWindow* window, const char* step)
 {
@@ -303,11 +315,8 @@ TEST_F(ScenarioRun, DetectImportOpenMapExport)
             << "the drone was not connected; datagrams received " << m_drone->datagramsReceived() << ", dropped "
             << m_drone->datagramsDropped() << ", sent " << m_drone->datagramsSent();
         // The user clicks the Import tab: the page makes its importer.
-        auto* importTab = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("importTab")));
-        EXPECT_TRUE(importTab);
-        if (!importTab)
+        if (!clickNamed(window, QStringLiteral("importTab")))
             return 2;
-        clickItem(window, importTab);
         QObject* importPage = nullptr;
         EXPECT_TRUE(spinUntil([&] {
             return (importPage = findWhere(window, [](QObject* object) {
@@ -352,11 +361,8 @@ TEST_F(ScenarioRun, DetectImportOpenMapExport)
             return 2;
         screenshot(window, "4-imported");
         // The user clicks the Inspections tab, then the flight's row (on its picture).
-        auto* inspectionTab = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("inspectionTab")));
-        EXPECT_TRUE(inspectionTab);
-        if (!inspectionTab)
+        if (!clickNamed(window, QStringLiteral("inspectionTab")))
             return 2;
-        clickItem(window, inspectionTab);
         QQuickItem* flightRow = nullptr;
         EXPECT_TRUE(spinUntil([&] {
             return (flightRow = rowButton(window, QStringLiteral("thumbnail"), "flightDesc", uid));
