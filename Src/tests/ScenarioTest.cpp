@@ -7,9 +7,10 @@
 // reads back. Each step saves a picture of the window under build/screenshots/.
 //
 // The user's steps go through the screens, by mouse and keys: the login
-// form, the Import tab and the import button of the flight's row. The later
-// steps call the objects the screens use: the flights list's row, and the
-// opened flight's `FlightView` (its `flight`), as the screens call them.
+// form, the Import tab and the import button of the flight's row, the
+// Inspections tab and the flight's row, "Open" on the flight's summary, the
+// MAPPING tab and the mapping panel's map button. The export calls the
+// opened flight's `FlightView` (its `flight`) as the screens call it.
 #include "ProgramRun.h"
 
 #include <core/IFlightManager.h>
@@ -130,6 +131,18 @@ void clickItem(QQuickWindow* window, QQuickItem* item)
 {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+/// Clicks the item named `name` in the window; false (a failure) when there is none.
+bool clickNamed(QQuickWindow* window, const QString& name)
+{
+    auto* item = qobject_cast<QQuickItem*>(findNamed(window, name));
+    if (!item) {
+        ADD_FAILURE() << "nothing named " << qPrintable(name) << " in the window";
+        return false;
+    }
+    clickItem(window, item);
+    return true;
 }
 
 /// The window's picture as build/screenshots/scenario-<step>.png.
@@ -302,11 +315,8 @@ TEST_F(ScenarioRun, DetectImportOpenMapExport)
             << "the drone was not connected; datagrams received " << m_drone->datagramsReceived() << ", dropped "
             << m_drone->datagramsDropped() << ", sent " << m_drone->datagramsSent();
         // The user clicks the Import tab: the page makes its importer.
-        auto* importTab = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("importTab")));
-        EXPECT_TRUE(importTab);
-        if (!importTab)
+        if (!clickNamed(window, QStringLiteral("importTab")))
             return 2;
-        clickItem(window, importTab);
         QObject* importPage = nullptr;
         EXPECT_TRUE(spinUntil([&] {
             return (importPage = findWhere(window, [](QObject* object) {
@@ -350,7 +360,16 @@ TEST_F(ScenarioRun, DetectImportOpenMapExport)
         if (!stored)
             return 2;
         screenshot(window, "4-imported");
-        EXPECT_TRUE(QMetaObject::invokeMethod(stored, "open"));
+        // The user clicks the Inspections tab, then the flight's row (on its picture).
+        if (!clickNamed(window, QStringLiteral("inspectionTab")))
+            return 2;
+        QQuickItem* flightRow = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            return (flightRow = rowButton(window, QStringLiteral("thumbnail"), "flightDesc", uid));
+        }, Wait)) << "the inspections list shows no row for the flight";
+        if (!flightRow)
+            return 2;
+        clickItem(window, flightRow);
         QObject* loader = nullptr;
         EXPECT_TRUE(spinUntil([&] {
             loader = flightLoader(window, uid);
@@ -376,8 +395,53 @@ TEST_F(ScenarioRun, DetectImportOpenMapExport)
             return 2;
         screenshot(window, "5-opened");
 
-        // Map: the WSL 2 engine starts the test back end through the fake "wsl".
-        EXPECT_TRUE(QMetaObject::invokeMethod(flight, "createMap"));
+        // "Open" on the flight's summary shows the flight page; its MAPPING
+        // tab opens the mapping panel, whose map button starts the WSL 2
+        // engine, which runs the test back end through the fake "wsl".
+        auto* viewItem = qobject_cast<QQuickItem*>(view);
+        auto within = [&](const QString& name) -> QQuickItem* {
+            QList<QObject*> all;
+            collect(viewItem, all);
+            for (QObject* object : all) {
+                auto* item = qobject_cast<QQuickItem*>(object);
+                if (item && item->objectName() == name && item->isVisible() && item->isEnabled())
+                    return item;
+            }
+            return nullptr;
+        };
+        QQuickItem* openButton = nullptr;
+        EXPECT_TRUE(spinUntil([&] { return (openButton = within(QStringLiteral("openFlight"))); }, Wait))
+            << "the summary shows no Open button";
+        if (!openButton)
+            return 2;
+        clickItem(window, openButton);
+        EXPECT_TRUE(spinUntil([&] { return view->property("state").toString() == QLatin1String("flight"); }, Wait));
+        // The page's drawer of panels, laid out and at rest at the height
+        // (`closedPosition` or `openedPosition`) it is in; the drawer's y is
+        // animated.
+        QQuickItem* drawer = nullptr;
+        auto drawerAt = [&](const char* position) {
+            drawer = within(QStringLiteral("bottomDrawer"));
+            if (!drawer || drawer->parentItem()->height() <= 0 || drawer->height() != drawer->parentItem()->height())
+                return false;
+            const qreal rest = drawer->height() * (1 - drawer->property(position).toReal());
+            return qAbs(drawer->y() - rest) < 0.5;
+        };
+        QQuickItem* mappingTab = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            return drawerAt("closedPosition") && (mappingTab = within(QStringLiteral("drawerTab1")));
+        }, Wait)) << "the flight page shows no MAPPING tab";
+        if (!mappingTab)
+            return 2;
+        clickItem(window, mappingTab);
+        QQuickItem* mapButton = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            return drawerAt("openedPosition") && (mapButton = within(QStringLiteral("mappingMapButton")));
+        }, Wait)) << "the mapping panel shows no map button";
+        if (!mapButton)
+            return 2;
+        screenshot(window, "6-mapping-panel");
+        clickItem(window, mapButton);
         EXPECT_TRUE(spinUntil([&] {
             if (hasNotification(QStringLiteral("Flight mapping success")))
                 mappingEnd = QStringLiteral("success");
@@ -389,14 +453,14 @@ TEST_F(ScenarioRun, DetectImportOpenMapExport)
         }, 180000));
         korv::Flight* opened = korv::VeldraProvider::get()->flightManager()->openedFlight(uid);
         EXPECT_TRUE(opened && !opened->maps()->maps().isEmpty());
-        screenshot(window, "6-mapped");
+        screenshot(window, "7-mapped");
 
         // Export the point cloud as LAS.
         QObject::connect(korv::VeldraProvider::get(), &korv::IVeldra::exportFinishedCalled, window,
                          [&](bool success, const QString& path) { exported = success && path == lasFile; });
         EXPECT_TRUE(QMetaObject::invokeMethod(flight, "exportFilteredPointCloud", Q_ARG(QString, lasFile)));
         EXPECT_TRUE(spinUntil([&] { return exported; }, Wait));
-        screenshot(window, "7-exported");
+        screenshot(window, "8-exported");
         return 0;
     });
     EXPECT_EQ(code, 0);

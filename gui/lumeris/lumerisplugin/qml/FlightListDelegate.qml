@@ -64,6 +64,7 @@ Item {
 
         Image {
             id: thumbnail
+            objectName: "thumbnail"
             height: parent.height
             width: height * 16 / 9
             fillMode: Image.PreserveAspectFit

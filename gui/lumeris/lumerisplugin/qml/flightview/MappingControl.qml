@@ -107,6 +107,7 @@ Item {
         }
         MapButton {
             id: mapButton
+            objectName: "mappingMapButton"
             identifier: "mapping_control_calibrate"
             descriptor: root.flightDesc
             veldramodel: root.veldramodel
