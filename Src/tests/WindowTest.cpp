@@ -59,6 +59,21 @@ QString findWindow(const QString& pattern, bool onlyVisible)
     return tool(QStringLiteral("xdotool"), arguments).split(QLatin1Char('\n')).value(0);
 }
 
+/// The display's root window, as xdotool names windows (a decimal id).
+QString rootWindow()
+{
+    const QString info = tool(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+    const qsizetype at = info.indexOf(QStringLiteral("Window id: "));
+    if (at < 0)
+        return QString();
+    QString hex = info.mid(at + 11).section(QLatin1Char(' '), 0, 0);
+    if (hex.startsWith(QLatin1String("0x")))
+        hex = hex.mid(2);
+    bool ok = false;
+    const qulonglong id = hex.toULongLong(&ok, 16);
+    return ok ? QString::number(id) : QString();
+}
+
 class LumerisdeskWindow : public ::testing::Test
 {
 protected:
@@ -176,6 +191,9 @@ protected:
             if (page >= 0 && log.indexOf(QStringLiteral("activeFocusItem TextField"), page) >= 0)
                 return true;
             if (sinceAsked.elapsed() > 1000) {
+                // Giving the keyboard to the window that already has it sends
+                // nothing: take it to the root window first, then back.
+                tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), rootWindow()});
                 tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), window});
                 sinceAsked.restart();
             }
