@@ -321,16 +321,21 @@ protected:
         return QDir(m_home.path()).filePath(QStringLiteral(".local/share/Korvane/Lumeris/db/crashdump.sqlite"));
     }
 
-    /// The names of the dumps still to send, read by the sqlite3 tool.
+    /// The names of the dumps still to send, read by the sqlite3 tool. A
+    /// read that fails (the program may hold the database for a moment) is
+    /// never taken for a list: it answers a single marker no dump is named.
     QStringList leftToSend() const
     {
         QProcess sqlite;
         sqlite.start(QStringLiteral("sqlite3"),
-                     {databasePath(), QStringLiteral("SELECT name FROM crashdump WHERE uploaded = 0 ORDER BY name")});
+                     {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"), databasePath(),
+                      QStringLiteral("SELECT name FROM crashdump WHERE uploaded = 0 ORDER BY name")});
         if (!sqlite.waitForFinished(10000) || sqlite.exitCode() != 0)
-            return {QStringLiteral("<sqlite3 failed>")};
+            return {QString::fromLatin1(readFailed)};
         return QString::fromUtf8(sqlite.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+
+    static constexpr const char* readFailed = "<sqlite3 failed>";
 
     /// Starts the program, waits until the queue saw `count` dumps and the
     /// database lists `left` still to send, and stops it. Answers the bodies sent.
@@ -345,7 +350,10 @@ protected:
                 sent << record.value(QStringLiteral("body")).toString();
             return sent.size() >= count;
         })) << qPrintable(logText());
-        EXPECT_TRUE(pollUntil([&] { return leftToSend().size() == left; })) << qPrintable(leftToSend().join(' '));
+        EXPECT_TRUE(pollUntil([&] {
+            const QStringList names = leftToSend();
+            return names.size() == left && !names.contains(QString::fromLatin1(readFailed));
+        })) << qPrintable(leftToSend().join(' '));
         m_program.terminate();
         m_program.waitForFinished();
         return sent;
