@@ -9,8 +9,8 @@
 // The user's steps go through the screens, by mouse and keys: the login
 // form, the Import tab and the import button of the flight's row, the
 // Inspections tab and the flight's row, "Open" on the flight's summary, the
-// MAPPING tab and the mapping panel's map button. The export calls the
-// opened flight's `FlightView` (its `flight`) as the screens call it.
+// MAPPING tab and the mapping panel's map button, the page's export button
+// and the save dialog it opens.
 #include "ProgramRun.h"
 
 #include <core/IFlightManager.h>
@@ -32,9 +32,13 @@
 #include <wslfakes/FakeWsl.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QProcess>
 #include <QScopeGuard>
@@ -145,12 +149,23 @@ bool clickNamed(QQuickWindow* window, const QString& name)
     return true;
 }
 
-/// The window's picture as build/screenshots/scenario-<step>.png.
-void screenshot(QQuickWindow* window, const char* step)
+/// The picture of a step as build/screenshots/scenario-<step>.png.
+QString screenshotPath(const char* step)
 {
     QDir().mkpath(QStringLiteral(VELDRA_SCREENSHOTS_DIR));
-    const QString path = QDir(QStringLiteral(VELDRA_SCREENSHOTS_DIR)).filePath(QStringLiteral("scenario-%1.png").arg(QLatin1String(step)));
+    return QDir(QStringLiteral(VELDRA_SCREENSHOTS_DIR)).filePath(QStringLiteral("scenario-%1.png").arg(QLatin1String(step)));
+}
+
+void screenshot(QQuickWindow* window, const char* step)
+{
+    const QString path = screenshotPath(step);
     EXPECT_TRUE(window->grabWindow().save(path)) << qPrintable(path);
+}
+
+void screenshot(QWidget* widget, const char* step)
+{
+    const QString path = screenshotPath(step);
+    EXPECT_TRUE(widget->grab().save(path)) << qPrintable(path);
 }
 
 /// The row object (role `roleName`) of `model` whose `uuid` is this one.
@@ -455,12 +470,46 @@ TEST_F(ScenarioRun, DetectImportOpenMapExport)
         EXPECT_TRUE(opened && !opened->maps()->maps().isEmpty());
         screenshot(window, "7-mapped");
 
-        // Export the point cloud as LAS.
+        // Export the point cloud as LAS: the page's export button opens the
+        // save dialog, where the user types the file's path and presses Return.
         QObject::connect(korv::VeldraProvider::get(), &korv::IVeldra::exportFinishedCalled, window,
                          [&](bool success, const QString& path) { exported = success && path == lasFile; });
-        EXPECT_TRUE(QMetaObject::invokeMethod(flight, "exportFilteredPointCloud", Q_ARG(QString, lasFile)));
+        // The opened drawer covers the page's buttons: its grip closes it.
+        QQuickItem* grip = within(QStringLiteral("grip"));
+        EXPECT_TRUE(grip) << "the drawer has no grip";
+        if (!grip)
+            return 2;
+        clickItem(window, grip);
+        QQuickItem* exportButton = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            return drawerAt("closedPosition") && (exportButton = within(QStringLiteral("pointCloudButton")));
+        }, Wait)) << "the flight page shows no point cloud export button";
+        if (!exportButton)
+            return 2;
+        clickItem(window, exportButton);
+        QFileDialog* dialog = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* shown = qobject_cast<QFileDialog*>(widget); shown && shown->isVisible())
+                    dialog = shown;
+            }
+            return dialog != nullptr;
+        }, Wait)) << "the export button opens no save dialog";
+        if (!dialog)
+            return 2;
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(flight->property("dir").toString()).canonicalPath());
+        auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        EXPECT_TRUE(nameField) << "the save dialog has no file name field";
+        if (!nameField)
+            return 2;
+        nameField->setFocus();
+        nameField->selectAll();
+        QTest::keyClicks(nameField, lasFile);
+        screenshot(dialog, "8-export-dialog");
+        QTest::keyClick(nameField, Qt::Key_Return);
         EXPECT_TRUE(spinUntil([&] { return exported; }, Wait));
-        screenshot(window, "8-exported");
+        screenshot(window, "9-exported");
         return 0;
     });
     EXPECT_EQ(code, 0);

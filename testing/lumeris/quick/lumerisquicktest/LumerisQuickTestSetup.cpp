@@ -138,11 +138,11 @@ public:
     ConnectedRobot* createRobot(int id, const QHostAddress&, ushort, uchar remoteEndpoint1, uchar remoteEndpoint2,
                                 const QHostAddress&, ushort, uchar localEndpoint) override
     {
-        const DroneSpec spec = next.take(id);
+        const DroneSpec drone = next.take(id);
         auto* connection = new KelnetConnection(localEndpoint, {remoteEndpoint1, remoteEndpoint2}, this);
         auto* robot = new Robot(this);
-        robot->editIdentification()->editRobot()->setSerialNumber(spec.serial);
-        robot->editIdentification()->editRobot()->setFirmwareVersion(spec.firmware);
+        robot->editIdentification()->editRobot()->setSerialNumber(drone.serial);
+        robot->editIdentification()->editRobot()->setFirmwareVersion(drone.firmware);
         robot->editIdentification()->editObc()->setFirmwareVersion(QStringLiteral("5.2.1"));
         robot->editIdentification()->editAvionics()->setFirmwareVersion(QStringLiteral("3.0.7"));
         robot->editStatistics()->setTotalFlightDuration(Time(3723.9, sec, true));
