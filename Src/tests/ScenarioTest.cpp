@@ -503,9 +503,15 @@ TEST_F(ScenarioRun, DetectImportOpenMapExport)
         EXPECT_TRUE(nameField) << "the save dialog has no file name field";
         if (!nameField)
             return 2;
+        // The field's completer lists the folders it reads as the path is
+        // typed, on a thread of its own; a Return while its list shows picks
+        // from the list and does not save. Without it, what is typed is
+        // saved whatever the machine's speed.
+        nameField->setCompleter(nullptr);
         nameField->setFocus();
         nameField->selectAll();
         QTest::keyClicks(nameField, lasFile);
+        EXPECT_EQ(nameField->text(), lasFile);
         screenshot(dialog, "8-export-dialog");
         QTest::keyClick(nameField, Qt::Key_Return);
         EXPECT_TRUE(spinUntil([&] { return exported; }, Wait));
