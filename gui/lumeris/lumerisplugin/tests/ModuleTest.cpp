@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QSet>
 #include <QPointer>
 #include <QQmlComponent>
@@ -129,6 +130,19 @@ TEST_F(LumerisModuleTest, EveryRegisteredDocumentResolves)
         EXPECT_TRUE(QFile::exists(QLatin1Char(':') + document.url.path())) << document.url.toString().toStdString();
         QQmlComponent component(qml.get(), document.url);
         EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    }
+}
+
+// The module carries the pictures of the core's notification actions, which
+// the notification models find as "qrc:/icons/<identifier>.png".
+TEST_F(LumerisModuleTest, CarriesThePicturesOfTheNotificationActions)
+{
+    auto qml = engine();
+    std::unique_ptr<QObject> loaded(create(*qml, "QtObject {}\n"));
+    ASSERT_TRUE(loaded);
+    for (const char* identifier : {"relocate", "trash", "open-flight", "open-export"}) {
+        const QString path = QStringLiteral(":/icons/%1.png").arg(QLatin1String(identifier));
+        EXPECT_FALSE(QImage(path).isNull()) << qPrintable(path);
     }
 }
 
