@@ -12,8 +12,9 @@
 # The script starts Xvfb itself (not through xvfb-run, which leaves its Xvfb
 # running when it gives up waiting for a slow start on a busy machine): it
 # takes a free display number, waits until the server says it is ready
-# (-displayfd), tries another number when a second Xvfb took the same one at
-# the same moment, and stops its server on every exit, so no test leaves a
+# (-displayfd), tries the next number when its server did not start (a second
+# Xvfb took the same one at the same moment, or a server still held its
+# socket), and stops its server on every exit, so no test leaves a
 # display server behind. Exits 77 (skipped) when Xvfb is not installed.
 #
 # Every test draws with one font of its own, whatever fonts the machine has
@@ -111,13 +112,25 @@ unset QT_QPA_PLATFORMTHEME QT_FONT_DPI QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI
 # (address and undefined-behaviour checks stay on).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-# Starts Xvfb on a free display with its own authority file; answers 0 once the
-# server is ready (DISPLAY and XAUTHORITY set), 1 when it did not start.
+# Whether a display number is taken: its lock file, its socket file, or its
+# abstract socket (which has no file, and which a server can still hold while
+# its files are already gone) in this network namespace.
+display_taken() {
+  [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ] ||
+    grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+}
+
+# Starts Xvfb on a free display, from `first_display` up, with its own
+# authority file; answers 0 once the server is ready (DISPLAY and XAUTHORITY
+# set), 1 when it did not start, and then the next attempt looks past the
+# number it tried.
+first_display=99
 start_xvfb() {
-  local display=99
-  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+  local display=$first_display
+  while display_taken "$display"; do
     display=$((display + 1))
   done
+  first_display=$((display + 1))
   local auth="$home/Xauthority" ready="$home/xvfb-ready"
   rm -f "$auth" "$ready"
   xauth -q -f "$auth" add ":$display" . "$(mcookie)" || return 1
