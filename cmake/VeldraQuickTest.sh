@@ -11,10 +11,12 @@
 # (TMPDIR) is inside it too, and a run that leaves anything there fails.
 # The script starts Xvfb itself (not through xvfb-run, which leaves its Xvfb
 # running when it gives up waiting for a slow start on a busy machine): it
-# takes a free display number, waits until the server says it is ready
-# (-displayfd), tries the next number when its server did not start (a second
-# Xvfb took the same one at the same moment, or a server still held its
-# socket), and stops its server on every exit, so no test leaves a
+# takes a free display number from a random place in 100-499 (test programs
+# that CTest starts together would otherwise all pick the same one, and all
+# but one server fail), waits until the server says it is ready
+# (-displayfd), tries again from another random place after a short random
+# pause when its server did not start, and stops its server on every exit,
+# so no test leaves a
 # display server behind. Exits 77 (skipped) when Xvfb is not installed.
 #
 # Every test draws with one font of its own, whatever fonts the machine has
@@ -120,17 +122,14 @@ display_taken() {
     grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
 }
 
-# Starts Xvfb on a free display, from `first_display` up, with its own
-# authority file; answers 0 once the server is ready (DISPLAY and XAUTHORITY
-# set), 1 when it did not start, and then the next attempt looks past the
-# number it tried.
-first_display=99
+# Starts Xvfb on a free display, the first one from a random number in
+# 100-499 up, with its own authority file; answers 0 once the server is ready
+# (DISPLAY and XAUTHORITY set), 1 when it did not start.
 start_xvfb() {
-  local display=$first_display
+  local display=$((100 + RANDOM % 400))
   while display_taken "$display"; do
     display=$((display + 1))
   done
-  first_display=$((display + 1))
   local auth="$home/Xauthority" ready="$home/xvfb-ready"
   rm -f "$auth" "$ready"
   xauth -q -f "$auth" add ":$display" . "$(mcookie)" || return 1
@@ -150,11 +149,11 @@ start_xvfb() {
   export DISPLAY=":$display" XAUTHORITY="$auth"
 }
 
-for attempt in 1 2 3 4 5; do
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
   if ! start_xvfb; then
     echo "VeldraQuickTest.sh: Xvfb did not start (attempt $attempt):" >&2
     cat "$home/xvfb.log" >&2
-    sleep 1
+    sleep "0.$((RANDOM % 9 + 1))"
     continue
   fi
   "$@" &
