@@ -177,10 +177,5 @@ int main(int argc, char** argv)
     // The screens' modules, where the build puts them.
     if (!qEnvironmentVariableIsSet("QML_IMPORT_PATH"))
         qputenv("QML_IMPORT_PATH", VELDRA_PLUGINS_DIR);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return veldrabench::runBenchmarks(argc, argv);
 }

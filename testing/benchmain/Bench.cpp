@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 
 namespace veldrabench {
@@ -62,6 +64,17 @@ QString largeFile(const QString& name)
     const QString path = QDir(dir).filePath(name);
     largeFiles().add(path);
     return path;
+}
+
+int runBenchmarks(int argc, char** argv)
+{
+    quietLogging();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace veldrabench

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the Google Benchmark programs (target veldra_benchsupport, linked
-// by every program veldra_add_benchmark makes; the shared main calls
-// quietLogging itself).
+// by every program veldra_add_benchmark makes; the mains end in
+// runBenchmarks).
 
 #include <QString>
 
@@ -17,5 +17,10 @@ void quietLogging();
 /// set. At the end of the run the program lists every such file that exists,
 /// with its size, so nothing large is left behind unsaid.
 QString largeFile(const QString& name);
+
+/// The body of a benchmark program's main(), once its application object
+/// exists: quiet logging, then the benchmarks the arguments select. Answers
+/// the exit code: 1 when an argument is not Google Benchmark's.
+int runBenchmarks(int argc, char** argv);
 
 } // namespace veldrabench

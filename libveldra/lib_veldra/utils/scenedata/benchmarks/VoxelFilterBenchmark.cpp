@@ -166,11 +166,5 @@ int main(int argc, char** argv)
         }
     }
     argc = kept;
-    veldrabench::quietLogging();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return veldrabench::runBenchmarks(argc, argv);
 }
