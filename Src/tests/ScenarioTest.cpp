@@ -442,17 +442,18 @@ TEST_F(ScenarioRun, DetectImportOpenMapExport)
             const qreal rest = drawer->height() * (1 - drawer->property(position).toReal());
             return qAbs(drawer->y() - rest) < 0.5;
         };
-        QQuickItem* mappingTab = nullptr;
-        EXPECT_TRUE(spinUntil([&] {
-            return drawerAt("closedPosition") && (mappingTab = within(QStringLiteral("drawerTab1")));
-        }, Wait)) << "the flight page shows no MAPPING tab";
+        // The item of that name once the drawer rests at `position`, or null.
+        auto onceDrawerAt = [&](const char* position, const QString& name) {
+            QQuickItem* found = nullptr;
+            EXPECT_TRUE(spinUntil([&] { return drawerAt(position) && (found = within(name)); }, Wait))
+                << "no " << qPrintable(name) << " with the drawer at " << position;
+            return found;
+        };
+        QQuickItem* mappingTab = onceDrawerAt("closedPosition", QStringLiteral("drawerTab1"));
         if (!mappingTab)
             return 2;
         clickItem(window, mappingTab);
-        QQuickItem* mapButton = nullptr;
-        EXPECT_TRUE(spinUntil([&] {
-            return drawerAt("openedPosition") && (mapButton = within(QStringLiteral("mappingMapButton")));
-        }, Wait)) << "the mapping panel shows no map button";
+        QQuickItem* mapButton = onceDrawerAt("openedPosition", QStringLiteral("mappingMapButton"));
         if (!mapButton)
             return 2;
         screenshot(window, "6-mapping-panel");
@@ -480,10 +481,7 @@ TEST_F(ScenarioRun, DetectImportOpenMapExport)
         if (!grip)
             return 2;
         clickItem(window, grip);
-        QQuickItem* exportButton = nullptr;
-        EXPECT_TRUE(spinUntil([&] {
-            return drawerAt("closedPosition") && (exportButton = within(QStringLiteral("pointCloudButton")));
-        }, Wait)) << "the flight page shows no point cloud export button";
+        QQuickItem* exportButton = onceDrawerAt("closedPosition", QStringLiteral("pointCloudButton"));
         if (!exportButton)
             return 2;
         clickItem(window, exportButton);
