@@ -177,11 +177,20 @@ TestCase {
         verify(!exportPanel.lidarExportButton.enabled)
         exportPanel.lidarFolder.text = lumerisTest.rootFolder + "/varaziv"
         verify(exportPanel.lidarExportButton.enabled)
+        // Finished tasks leave the list after a delay, so the rows are
+        // watched as they come rather than counted.
         const tasks = veldramodel.tasks.tasks.model
-        const before = tasks.rowCount()
+        const added = []
+        const onInserted = function(parent, first, last) {
+            for (let row = first; row <= last; ++row)
+                added.push(tasks.data(tasks.index(row, 0), Qt.UserRole + 1).title)
+        }
+        tasks.rowsInserted.connect(onInserted)
         exportPanel.lidarExportButton.click()
-        verify(lumerisTest.runTasks())
-        compare(tasks.rowCount(), before + 1)
+        const ran = lumerisTest.runTasks()
+        tasks.rowsInserted.disconnect(onInserted)
+        verify(ran)
+        compare(added, ["Exporting data for Varaziv Connect..."])
     }
 
     function test_helpTogglesItsDetails() {
