@@ -506,10 +506,33 @@ TEST_F(ScenarioRun, DetectImportOpenMapExport)
         // from the list and does not save. Without it, what is typed is
         // saved whatever the machine's speed.
         nameField->setCompleter(nullptr);
-        nameField->setFocus();
+        // The dialog reads a typed path as the user's choice only while its
+        // field has the keyboard; typed into a dialog that is not active yet,
+        // each folder of the path gets selected on the way and the dialog
+        // opens the last one instead of saving. Its activation comes from
+        // the display server, late on a busy machine: asked again every
+        // second, and after two seconds also given by the application itself
+        // (the server sends nothing when it thinks the window has the
+        // keyboard already; the keys below go to the field directly).
+        QElapsedTimer waited;
+        waited.start();
+        qint64 askedAt = -1000;
+        EXPECT_TRUE(spinUntil([&] {
+            if (nameField->hasFocus())
+                return true;
+            if (waited.elapsed() - askedAt >= 1000) {
+                askedAt = waited.elapsed();
+                dialog->activateWindow();
+                if (askedAt >= 2000)
+                    QApplication::setActiveWindow(dialog);
+                nameField->setFocus();
+            }
+            return nameField->hasFocus();
+        }, Wait)) << "the save dialog's name field never gets the keyboard";
         nameField->selectAll();
         QTest::keyClicks(nameField, lasFile);
         EXPECT_EQ(nameField->text(), lasFile);
+        EXPECT_EQ(dialog->selectedFiles(), QStringList({lasFile}));
         screenshot(dialog, "8-export-dialog");
         QTest::keyClick(nameField, Qt::Key_Return);
         EXPECT_TRUE(spinUntil([&] { return exported; }, Wait));
