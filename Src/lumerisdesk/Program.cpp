@@ -39,6 +39,7 @@
 #include <robotlink/RobotManager.h>
 #include <robotlink/RobotUsbDetector.h>
 #include <selfupdate/SoftwareUpdateManager.h>
+#include <settings/IniSettingsFormat.h>
 #include <settings/SettingsRegister.h>
 #include <tasks/TaskScheduler.h>
 #include <updater/JFrogStorage.h>
@@ -124,6 +125,8 @@ int run(int& argc, char** argv, const RunOptions& options)
     QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
     QCoreApplication::setOrganizationDomain(qEnvironmentVariable("KorvaneOrganizationDomain"));
     QCoreApplication::setApplicationName(QStringLiteral("Lumeris"));
+    // QSettings() and the screens' Settings keep "Lumeris.conf" with checked writes.
+    korv::IniSettingsFormat::makeDefault();
     QCoreApplication::setApplicationVersion(korv::AppInfo::versionString());
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     CloudSdkGuard cloudSdk;
