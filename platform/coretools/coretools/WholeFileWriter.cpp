@@ -176,13 +176,10 @@ bool WholeFileWriter::open(OpenMode mode)
         qCWarning(coreToolsLog) << "Already open:" << d->path;
         return false;
     }
-    if (!(mode & QIODevice::WriteOnly) || (mode & ~AcceptedModes)) {
-        setErrorString(tr("Only whole writes can be made"));
-        qCWarning(coreToolsLog) << "Refused to open" << d->path << "in mode" << mode;
-        return false;
-    }
     d->failed = false;
     setErrorString(QString());
+    if (!(mode & QIODevice::WriteOnly) || (mode & ~AcceptedModes))
+        return fail(tr("Only whole writes can be made"));
     if (d->path.isEmpty())
         return fail(qt_error_string(ENOENT));
     const QFileInfo target(d->path);
@@ -243,6 +240,11 @@ bool WholeFileWriter::commit()
 void WholeFileWriter::cancel()
 {
     discard();
+}
+
+bool WholeFileWriter::failed() const
+{
+    return d->failed;
 }
 
 void WholeFileWriter::close()

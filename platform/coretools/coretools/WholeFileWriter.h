@@ -80,6 +80,10 @@ public:
     bool commit();
     /// Discards what was written; the target stays as it was.
     void cancel();
+    /// Whether opening, a write or the commit failed; `errorString` says why.
+    /// (A writer that writes into this device fails on its own too: a caller
+    /// reports this device's reason first when it has one.)
+    bool failed() const;
     /// The same as `cancel`: only `commit` keeps what was written.
     void close() override;
 
