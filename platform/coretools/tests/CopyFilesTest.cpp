@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 using coretoolstest::pattern;
+using coretoolstest::permissionBits;
 using coretoolstest::readFile;
 using coretoolstest::writeFile;
 using korv::FilesUtils;
@@ -158,13 +162,34 @@ TEST_F(CopyFiles, WriteFailureHalfWayLeavesNoPartialFile)
     writeFile(to + "/flight.bag", "older copy");
 
     bool copied = true;
+    QString error;
     {
         korv::testing::FileSizeLimit full(1024 * 1024);
         ASSERT_TRUE(full.isActive());
-        copied = FilesUtils::copyFilesToDir(files, QDir(to), task);
+        copied = FilesUtils::copyFilesToDir(files, QDir(to), task, &error);
     }
 
     EXPECT_FALSE(copied);
+    EXPECT_EQ(error, qt_error_string(EFBIG));
     EXPECT_EQ(entries(to), QStringList({"flight.bag"}));
     EXPECT_EQ(readFile(to + "/flight.bag"), QByteArray("older copy"));
+}
+
+// A copy never lets more people read or write than its source does: a new
+// copy, and one that replaces a more open file, keep only the source's bits.
+TEST_F(CopyFiles, CopiesNeverWidenPermissions)
+{
+    const mode_t umask = ::umask(022);
+    const QString secret = source("shadow", "secret");
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0640), 0);
+    const QString owners = source("owners.yaml", "mine");
+    ASSERT_EQ(::chmod(QFile::encodeName(owners).constData(), 0600), 0);
+    writeFile(to + "/owners.yaml", "older copy");
+    ASSERT_EQ(::chmod(QFile::encodeName(to + "/owners.yaml").constData(), 0666), 0);
+
+    EXPECT_TRUE(FilesUtils::copyFilesToDir({secret, owners}, QDir(to), task));
+    EXPECT_EQ(permissionBits(to + "/shadow"), mode_t(0640));
+    EXPECT_EQ(permissionBits(to + "/owners.yaml"), mode_t(0600));
+    EXPECT_EQ(readFile(to + "/owners.yaml"), QByteArray("mine"));
+    ::umask(umask);
 }

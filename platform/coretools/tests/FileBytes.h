@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace coretoolstest {
 
 /// `size` bytes of a pattern that differs with `seed` and repeats rarely.
@@ -30,6 +32,15 @@ inline QByteArray readFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("<unreadable>");
     return file.readAll();
+}
+
+/// The permission bits of a file (0 when it is not there).
+inline mode_t permissionBits(const QString& path)
+{
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_mode & 07777;
 }
 
 } // namespace coretoolstest

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 using coretoolstest::pattern;
+using coretoolstest::permissionBits;
 using coretoolstest::readFile;
 using coretoolstest::writeFile;
 using korv::WholeFileWriter;
@@ -257,17 +258,12 @@ TEST_F(WholeFileWriterTest, ASymbolicLinkStaysAndItsTargetIsReplaced)
 
 TEST_F(WholeFileWriterTest, PermissionsAreKeptAndNeverWidened)
 {
-    const auto mode = [](const QString& file) {
-        struct stat status{};
-        ::stat(QFile::encodeName(file).constData(), &status);
-        return status.st_mode & 07777;
-    };
     const mode_t umask = ::umask(022);
     // A replaced file keeps its own.
     writeFile(path("secret.conf"), "old");
     ASSERT_EQ(::chmod(QFile::encodeName(path("secret.conf")).constData(), 0600), 0);
     ASSERT_TRUE(WholeFileWriter::writeFile(path("secret.conf"), "new"));
-    EXPECT_EQ(mode(path("secret.conf")), mode_t(0600));
+    EXPECT_EQ(permissionBits(path("secret.conf")), mode_t(0600));
     // A new file, and one that replaces a more open one, at most what it
     // was limited to.
     writeFile(path("open.bag"), "old");
@@ -279,7 +275,7 @@ TEST_F(WholeFileWriterTest, PermissionsAreKeptAndNeverWidened)
                                   | QFileDevice::ReadUser | QFileDevice::WriteUser);
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
         ASSERT_TRUE(copy.commit());
-        EXPECT_EQ(mode(path(name)), mode_t(0640));
+        EXPECT_EQ(permissionBits(path(name)), mode_t(0640));
     }
     ::umask(umask);
 }
