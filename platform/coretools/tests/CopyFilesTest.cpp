@@ -2,6 +2,10 @@
 
 #include <tasks/TaskInfo.h>
 
+#include <fulldisk/FullDisk.h>
+
+#include "FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,36 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
+using coretoolstest::pattern;
+using coretoolstest::readFile;
+using coretoolstest::writeFile;
 using korv::FilesUtils;
 using korv::TaskInfo;
 
 namespace {
-
-QByteArray pattern(int size, char seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(seed + i * 31 + i / 251);
-    return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
 
 QStringList entries(const QString& folder)
 {
@@ -176,15 +157,12 @@ TEST_F(CopyFiles, WriteFailureHalfWayLeavesNoPartialFile)
     const QStringList files = {source("flight.bag", big)};
     writeFile(to + "/flight.bag", "older copy");
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limited = saved;
-    limited.rlim_cur = 1024 * 1024;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool copied = FilesUtils::copyFilesToDir(files, QDir(to), task);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool copied = true;
+    {
+        korv::testing::FileSizeLimit full(1024 * 1024);
+        ASSERT_TRUE(full.isActive());
+        copied = FilesUtils::copyFilesToDir(files, QDir(to), task);
+    }
 
     EXPECT_FALSE(copied);
     EXPECT_EQ(entries(to), QStringList({"flight.bag"}));
