@@ -270,12 +270,7 @@ int run(int& argc, char** argv, const RunOptions& options)
     robotManager.setNotificationCenter(veldra->notifications());
     korv::FirmwareUpdaterModelFactory::get()->setRobotList(robotManager.robots());
     veldra->setRobotManager(&robotManager);
-    flightManager->setSetupFileManagerCallback([&robotManager](korv::FileManager* fileManager) {
-        for (korv::ConnectedRobot* robot : robotManager.robots()->robots()) {
-            if (robot && robot->storages())
-                robot->storages()->setupFileManager(fileManager);
-        }
-    });
+    flightManager->setSetupFileManagerCallback(korv::FlightManager::connectedDronesSetup(&robotManager));
 
     korv::JFrogStorage applicationStorage(&network);
     korv::SoftwareUpdateManager applicationUpdateManager(&applicationStorage);

@@ -57,6 +57,9 @@ public:
     static QString mediaDrive(const QString& root); ///< <root>/media-drive/DCIM
     /// Writes both drives; false with `error` set on failure.
     static bool makeModel2Drives(const QString& root, QString* error = nullptr);
+    /// Writes both drives with `count` flights of their own (two videos of
+    /// `videoBytes` bytes each); false with `error` set on failure.
+    static bool makeModel2Flights(const QString& root, int count, qint64 videoBytes, QString* error = nullptr);
 
     static QList<Model3Flight> model3Logbook();
     /// Writes the share's three storages and every file of the logbook.
