@@ -21,11 +21,13 @@
 #include <robotlink/RobotManager.h>
 #include <robotlinkfakes/TestRobotCreator.h>
 #include <robotlinkfakes/TestRobotDetector.h>
+#include <tasks/Task.h>
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,8 +56,10 @@ protected:
         m_settings = std::make_unique<CoreSettings>(m_root.filePath(QStringLiteral("import")));
         m_manager = std::make_unique<FlightManager>(&m_toImport, &m_flights, m_database.get(), &m_scheduler,
                                                     m_settings.get());
-        QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, &m_scheduler,
-                         [this](const TaskPtr& task) { m_tasks << task; });
+        QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, &m_scheduler, [this](const TaskPtr& task) {
+            m_tasks << task;
+            QObject::connect(task.data(), &Task::finished, &m_scheduler, [this](quint64 uid) { m_ended << uid; });
+        });
         Tarvo2FlightFinder::setDriveRootsForTesting(QStringList());
     }
 
@@ -70,11 +74,16 @@ protected:
         return ids;
     }
 
+    /// Starts the scheduler and waits until every task queued so far has
+    /// ended: emitted `finished`, so that the flight manager has taken its
+    /// result (its information reads finished earlier, on the worker).
     void runTasks()
     {
         m_scheduler.start();
-        for (const TaskPtr& task : m_tasks)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return task->info()->isFinished(); }, Wait));
+        for (const TaskPtr& task : m_tasks) {
+            const quint64 uid = task->info()->uid();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_ended.contains(uid); }, Wait));
+        }
         QCoreApplication::processEvents();
     }
 
@@ -87,6 +96,7 @@ protected:
     std::unique_ptr<CoreSettings> m_settings;
     std::unique_ptr<FlightManager> m_manager;
     QList<TaskPtr> m_tasks;
+    QSet<quint64> m_ended; ///< the uids of the tasks that emitted finished
 };
 
 // ---------------------------------------------------------------------------
