@@ -3,6 +3,7 @@
 // temporary folder (the ingest fixture) and the robot connection's test
 // detector and creator.
 #include "FlightListFixture.h"
+#include "TaskRecorder.h"
 
 #include <lumerismodel/FlightDescriptorModel.h>
 #include <lumerismodel/Tarvo2FlightImporterModel.h>
@@ -21,13 +22,11 @@
 #include <robotlink/RobotManager.h>
 #include <robotlinkfakes/TestRobotCreator.h>
 #include <robotlinkfakes/TestRobotDetector.h>
-#include <tasks/Task.h>
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
 
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,10 +55,7 @@ protected:
         m_settings = std::make_unique<CoreSettings>(m_root.filePath(QStringLiteral("import")));
         m_manager = std::make_unique<FlightManager>(&m_toImport, &m_flights, m_database.get(), &m_scheduler,
                                                     m_settings.get());
-        QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, &m_scheduler, [this](const TaskPtr& task) {
-            m_tasks << task;
-            QObject::connect(task.data(), &Task::finished, &m_scheduler, [this](quint64 uid) { m_ended << uid; });
-        });
+        m_recorder = std::make_unique<TaskRecorder>(m_scheduler);
         Tarvo2FlightFinder::setDriveRootsForTesting(QStringList());
     }
 
@@ -69,23 +65,15 @@ protected:
     QStringList taskIds() const
     {
         QStringList ids;
-        for (const TaskPtr& task : m_tasks)
+        for (const TaskPtr& task : tasks())
             ids << task->info()->id();
         return ids;
     }
 
-    /// Starts the scheduler and waits until every task queued so far has
-    /// ended: emitted `finished`, so that the flight manager has taken its
-    /// result (its information reads finished earlier, on the worker).
-    void runTasks()
-    {
-        m_scheduler.start();
-        for (const TaskPtr& task : m_tasks) {
-            const quint64 uid = task->info()->uid();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return m_ended.contains(uid); }, Wait));
-        }
-        QCoreApplication::processEvents();
-    }
+    void runTasks() { ASSERT_TRUE(m_recorder->runAll(Wait)); }
+
+    /// The tasks queued so far.
+    const QList<TaskPtr>& tasks() const { return m_recorder->tasks(); }
 
     QTemporaryDir m_dir;
     QDir m_root;
@@ -95,8 +83,7 @@ protected:
     std::unique_ptr<FlightDatabase> m_database;
     std::unique_ptr<CoreSettings> m_settings;
     std::unique_ptr<FlightManager> m_manager;
-    QList<TaskPtr> m_tasks;
-    QSet<quint64> m_ended; ///< the uids of the tasks that emitted finished
+    std::unique_ptr<TaskRecorder> m_recorder;
 };
 
 // ---------------------------------------------------------------------------
@@ -114,7 +101,7 @@ TEST_F(ImporterTest, WithoutManagerEverythingIsInert)
     importer.setListIdle(true);
     EXPECT_FALSE(importer.connected());
     EXPECT_FALSE(importer.detected());
-    EXPECT_TRUE(m_tasks.isEmpty());
+    EXPECT_TRUE(tasks().isEmpty());
 }
 
 TEST_F(ImporterTest, ImportFolderAndDebugChoice)
@@ -219,7 +206,7 @@ TEST_F(Tarvo2ImporterTest, NoDriveAndNoFolderSelectNothingAndSearchNothing)
     EXPECT_EQ(model->selectedLogsPathIndex(), -1);
     EXPECT_EQ(model->selectedVideosPathIndex(), -1);
     EXPECT_FALSE(model->connected());
-    EXPECT_TRUE(m_tasks.isEmpty());
+    EXPECT_TRUE(tasks().isEmpty());
 }
 
 TEST_F(Tarvo2ImporterTest, TheFirstScanRunsAtOnceAndChoosingBothFoldersSearchesOnce)
@@ -232,7 +219,7 @@ TEST_F(Tarvo2ImporterTest, TheFirstScanRunsAtOnceAndChoosingBothFoldersSearchesO
 
     model->setSelectedLogsPathIndex(0);
     EXPECT_EQ(model->selectedLogsPath(), m_logs);
-    EXPECT_TRUE(m_tasks.isEmpty());
+    EXPECT_TRUE(tasks().isEmpty());
     model->setSelectedVideosPathIndex(0);
     EXPECT_EQ(taskIds(), QStringList{"find_flights_t2"});
 
@@ -240,7 +227,7 @@ TEST_F(Tarvo2ImporterTest, TheFirstScanRunsAtOnceAndChoosingBothFoldersSearchesO
     QSignalSpy index(model.get(), &Tarvo2FlightImporterModel::selectedLogsPathIndexChanged);
     model->detectDrives();
     EXPECT_EQ(index.count(), 0);
-    EXPECT_EQ(m_tasks.size(), 1);
+    EXPECT_EQ(tasks().size(), 1);
 }
 
 TEST_F(Tarvo2ImporterTest, BrowsingAFolderAlreadyListedChangesNothingAndSelectsIt)
@@ -268,7 +255,7 @@ TEST_F(Tarvo2ImporterTest, AnUnpluggedDriveDropsItsSelection)
     auto model = importer();
     model->setSelectedLogsPathIndex(0);
     model->videosFolderBrowsed(m_media);
-    EXPECT_EQ(m_tasks.size(), 1);
+    EXPECT_EQ(tasks().size(), 1);
     Tarvo2FlightFinder::setDriveRootsForTesting(QStringList());
     model->detectDrives();
     EXPECT_TRUE(model->candidateLogsPaths().isEmpty());
@@ -277,7 +264,7 @@ TEST_F(Tarvo2ImporterTest, AnUnpluggedDriveDropsItsSelection)
     // The browsed video folder stays a candidate even without its drive.
     EXPECT_EQ(model->candidateVideosPaths(), QStringList{m_media});
     EXPECT_EQ(model->selectedVideosPath(), m_media);
-    EXPECT_EQ(m_tasks.size(), 1);
+    EXPECT_EQ(tasks().size(), 1);
 }
 
 TEST_F(Tarvo2ImporterTest, FoundFlightsWithoutVideoAreNotListed)
@@ -401,7 +388,7 @@ TEST_F(Tarvo3ImporterTest, ListIdleStartsOneForcedSearch)
     Tarvo3FlightImporterModel importer(m_manager.get(), m_robots.get(), nullptr);
     QSignalSpy listIdle(&importer, &Tarvo3FlightImporterModel::listIdleChanged);
     importer.setListIdle(true);
-    EXPECT_TRUE(m_tasks.isEmpty()); // no drone: nothing to search
+    EXPECT_TRUE(tasks().isEmpty()); // no drone: nothing to search
     importer.setListIdle(false);
 
     ASSERT_NE(connectDrone(0), nullptr);
@@ -424,8 +411,8 @@ TEST_F(Tarvo3ImporterTest, AClearedStorageSearchesAgainFromAnyThread)
     thread->start();
     ASSERT_TRUE(thread->wait(Wait));
     delete thread;
-    EXPECT_TRUE(m_tasks.isEmpty()); // queued: nothing before the event loop turns
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_tasks.isEmpty(); }, Wait));
+    EXPECT_TRUE(tasks().isEmpty()); // queued: nothing before the event loop turns
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tasks().isEmpty(); }, Wait));
     QCoreApplication::processEvents();
     EXPECT_EQ(taskIds(), QStringList{"find_flights_t3"});
 }
