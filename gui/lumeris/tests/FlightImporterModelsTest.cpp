@@ -3,6 +3,7 @@
 // temporary folder (the ingest fixture) and the robot connection's test
 // detector and creator.
 #include "FlightListFixture.h"
+#include "TaskRecorder.h"
 
 #include <lumerismodel/FlightDescriptorModel.h>
 #include <lumerismodel/Tarvo2FlightImporterModel.h>
@@ -75,8 +76,7 @@ protected:
                     robot->storages()->setupFileManager(fileManager);
             }
         });
-        QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, &m_scheduler,
-                         [this](const TaskPtr& task) { m_tasks << task; });
+        m_recorder = std::make_unique<TaskRecorder>(m_scheduler);
         Tarvo2FlightFinder::setDriveRootsForTesting(QStringList());
     }
 
@@ -95,26 +95,15 @@ protected:
     QStringList taskIds() const
     {
         QStringList ids;
-        for (const TaskPtr& task : m_tasks)
+        for (const TaskPtr& task : tasks())
             ids << task->info()->id();
         return ids;
     }
 
-    /// Runs the tasks queued so far and waits until each has ended and its
-    /// result handler has run.
-    void runTasks()
-    {
-        m_scheduler.start();
-        const QList<TaskPtr> tasks = m_tasks;
-        for (const TaskPtr& task : tasks) {
-            if (task->info()->isFinished() && m_ended.contains(task.data()))
-                continue;
-            QSignalSpy ended(task.data(), &Task::finished);
-            ASSERT_TRUE(task->info()->isFinished() || ended.wait(Wait)) << task->info()->id().toStdString();
-            m_ended.insert(task.data());
-        }
-        QCoreApplication::processEvents();
-    }
+    void runTasks() { ASSERT_TRUE(m_recorder->runAll(Wait)); }
+
+    /// The tasks queued so far.
+    const QList<TaskPtr>& tasks() const { return m_recorder->tasks(); }
 
     QTemporaryDir m_dir;
     QDir m_root;
@@ -129,8 +118,7 @@ protected:
     std::unique_ptr<FlightDatabase> m_database;
     std::unique_ptr<CoreSettings> m_settings;
     std::unique_ptr<FlightManager> m_manager;
-    QList<TaskPtr> m_tasks;
-    QSet<const Task*> m_ended;
+    std::unique_ptr<TaskRecorder> m_recorder;
 };
 
 // ---------------------------------------------------------------------------
@@ -148,7 +136,7 @@ TEST_F(ImporterTest, WithoutManagerEverythingIsInert)
     importer.setListIdle(true);
     EXPECT_FALSE(importer.connected());
     EXPECT_FALSE(importer.detected());
-    EXPECT_TRUE(m_tasks.isEmpty());
+    EXPECT_TRUE(tasks().isEmpty());
 }
 
 TEST_F(ImporterTest, ImportFolderAndDebugChoice)
@@ -231,8 +219,8 @@ TEST_F(ImporterTest, AllActsOnTheRowsThePageShows)
     list->remove();
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(removed.at(0).at(0).toStringList(), QStringList{"older"});
-    ASSERT_FALSE(m_tasks.isEmpty());
-    EXPECT_EQ(m_tasks.last()->info()->title(), "Deleting 1 flights");
+    ASSERT_FALSE(tasks().isEmpty());
+    EXPECT_EQ(tasks().last()->info()->title(), "Deleting 1 flights");
 
     // Shown again, the other rows were never ticked.
     list->setRobotType(DroneSpecType::Unknown);
@@ -282,7 +270,7 @@ TEST_F(Tarvo2ImporterTest, NoDriveAndNoFolderSelectNothingAndSearchNothing)
     EXPECT_EQ(model->selectedLogsPathIndex(), -1);
     EXPECT_EQ(model->selectedVideosPathIndex(), -1);
     EXPECT_FALSE(model->connected());
-    EXPECT_TRUE(m_tasks.isEmpty());
+    EXPECT_TRUE(tasks().isEmpty());
 }
 
 TEST_F(Tarvo2ImporterTest, TheFirstScanRunsAtOnceAndChoosingBothFoldersSearchesOnce)
@@ -295,7 +283,7 @@ TEST_F(Tarvo2ImporterTest, TheFirstScanRunsAtOnceAndChoosingBothFoldersSearchesO
 
     model->setSelectedLogsPathIndex(0);
     EXPECT_EQ(model->selectedLogsPath(), m_logs);
-    EXPECT_TRUE(m_tasks.isEmpty());
+    EXPECT_TRUE(tasks().isEmpty());
     model->setSelectedVideosPathIndex(0);
     EXPECT_EQ(taskIds(), QStringList{"find_flights_t2"});
 
@@ -303,7 +291,7 @@ TEST_F(Tarvo2ImporterTest, TheFirstScanRunsAtOnceAndChoosingBothFoldersSearchesO
     QSignalSpy index(model.get(), &Tarvo2FlightImporterModel::selectedLogsPathIndexChanged);
     model->detectDrives();
     EXPECT_EQ(index.count(), 0);
-    EXPECT_EQ(m_tasks.size(), 1);
+    EXPECT_EQ(tasks().size(), 1);
 }
 
 TEST_F(Tarvo2ImporterTest, BrowsingAFolderAlreadyListedChangesNothingAndSelectsIt)
@@ -331,7 +319,7 @@ TEST_F(Tarvo2ImporterTest, AnUnpluggedDriveDropsItsSelection)
     auto model = importer();
     model->setSelectedLogsPathIndex(0);
     model->videosFolderBrowsed(m_media);
-    EXPECT_EQ(m_tasks.size(), 1);
+    EXPECT_EQ(tasks().size(), 1);
     Tarvo2FlightFinder::setDriveRootsForTesting(QStringList());
     model->detectDrives();
     EXPECT_TRUE(model->candidateLogsPaths().isEmpty());
@@ -340,7 +328,7 @@ TEST_F(Tarvo2ImporterTest, AnUnpluggedDriveDropsItsSelection)
     // The browsed video folder stays a candidate even without its drive.
     EXPECT_EQ(model->candidateVideosPaths(), QStringList{m_media});
     EXPECT_EQ(model->selectedVideosPath(), m_media);
-    EXPECT_EQ(m_tasks.size(), 1);
+    EXPECT_EQ(tasks().size(), 1);
 }
 
 TEST_F(Tarvo2ImporterTest, FoundFlightsWithoutVideoAreNotListed)
@@ -409,10 +397,10 @@ TEST_F(Tarvo2ImporterTest, ImportedRowsAreNotImportedAgain)
     FlightDescriptorModel* row = rowOf(*list, imported.uuid());
     ASSERT_NE(row, nullptr);
     row->setSelected(true);
-    const qsizetype queued = m_tasks.size();
+    const qsizetype queued = tasks().size();
     list->copy();
     list->move();
-    EXPECT_EQ(m_tasks.size(), queued);
+    EXPECT_EQ(tasks().size(), queued);
 
     // The row's own import button: the flight is found in the library.
     row->import();
@@ -573,7 +561,7 @@ TEST_F(Tarvo3ImporterTest, ListIdleStartsOneForcedSearch)
     Tarvo3FlightImporterModel importer(m_manager.get(), m_robots.get(), nullptr);
     QSignalSpy listIdle(&importer, &Tarvo3FlightImporterModel::listIdleChanged);
     importer.setListIdle(true);
-    EXPECT_TRUE(m_tasks.isEmpty()); // no drone: nothing to search
+    EXPECT_TRUE(tasks().isEmpty()); // no drone: nothing to search
     importer.setListIdle(false);
 
     ASSERT_NE(connectDrone(0), nullptr);
@@ -596,8 +584,8 @@ TEST_F(Tarvo3ImporterTest, AClearedStorageSearchesAgainFromAnyThread)
     thread->start();
     ASSERT_TRUE(thread->wait(Wait));
     delete thread;
-    EXPECT_TRUE(m_tasks.isEmpty()); // queued: nothing before the event loop turns
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_tasks.isEmpty(); }, Wait));
+    EXPECT_TRUE(tasks().isEmpty()); // queued: nothing before the event loop turns
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tasks().isEmpty(); }, Wait));
     QCoreApplication::processEvents();
     EXPECT_EQ(taskIds(), QStringList{"find_flights_t3"});
 }

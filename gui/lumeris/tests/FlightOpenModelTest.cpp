@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include "OpenableFlights.h"
+#include "TaskRecorder.h"
 
 #include <memory>
 
@@ -104,8 +105,7 @@ protected:
         ASSERT_EQ(m_flights.flights().size(), FlightCount);
         m_veldra = std::make_unique<RecordingVeldra>(m_manager.get(), &m_scheduler, &m_settings, &m_center,
                                                      &m_network);
-        QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, &m_scheduler,
-                         [this](const TaskPtr& task) { m_tasks << task; });
+        m_recorder = std::make_unique<korv::testing::TaskRecorder>(m_scheduler);
         // As the root model wires the opened-flight list.
         QObject::connect(m_manager.get(), &IFlightManager::flightOpened, &m_opened, &FlightListModel::addFlight);
         QObject::connect(m_manager.get(), &IFlightManager::flightClosed, &m_opened, &FlightListModel::removeFlight);
@@ -118,13 +118,7 @@ protected:
     }
 
     /// Starts the scheduler and waits until every task queued so far ended.
-    void runTasks()
-    {
-        m_scheduler.start();
-        for (const TaskPtr& task : std::as_const(m_tasks))
-            ASSERT_TRUE(QTest::qWaitFor([&] { return task->info()->isFinished(); }, Wait));
-        QCoreApplication::processEvents();
-    }
+    void runTasks() { ASSERT_TRUE(m_recorder->runAll(Wait)); }
 
     /// The library's row model of the uuid, as QML reaches it.
     static FlightDescriptorModel* rowOf(const FlightDescriptorListModel& list, const QString& uuid)
@@ -163,7 +157,7 @@ protected:
     FlightDescriptorList m_flights;
     NotificationCenter m_center;
     TaskScheduler m_scheduler{8.0};
-    QList<TaskPtr> m_tasks;
+    std::unique_ptr<korv::testing::TaskRecorder> m_recorder;
     std::unique_ptr<FlightManager> m_manager;
     std::unique_ptr<RecordingVeldra> m_veldra;
     FlightListModel m_opened;

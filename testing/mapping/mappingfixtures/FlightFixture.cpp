@@ -9,8 +9,7 @@
 #include <videofixtures/VideoFixture.h>
 
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
+#include <QImage>
 
 #include <cmath>
 
@@ -200,30 +199,52 @@ double FlightFixture::probeDuration(const QString& path)
     return VideoFixture::probeDuration(path);
 }
 
-bool FlightFixture::decodeReference(const QString& video, int index, const QString& png)
+QList<QByteArray> FlightFixture::decodeReferences(const QString& video, int first, int last, QString* error)
 {
-    return !run(QStringLiteral(MAPPING_FFMPEG),
-                {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), video,
-                 QStringLiteral("-vf"),
-                 QStringLiteral("select=eq(n\\,%1),scale=960:540:flags=bilinear,format=gray").arg(index),
-                 QStringLiteral("-frames:v"), QStringLiteral("1"), png})
-                .isEmpty();
+    const int count = last - first + 1;
+    const QByteArray raw = run(QStringLiteral(MAPPING_FFMPEG),
+                               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), video,
+                                QStringLiteral("-vf"),
+                                QStringLiteral("select=between(n\\,%1\\,%2),scale=%3:%4:flags=bilinear,format=gray")
+                                    .arg(first)
+                                    .arg(last)
+                                    .arg(ReferenceWidth)
+                                    .arg(ReferenceHeight),
+                                QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), QStringLiteral("-frames:v"),
+                                QString::number(count), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                                QStringLiteral("-pix_fmt"), QStringLiteral("gray"), QStringLiteral("-")},
+                               error);
+    const qsizetype frameBytes = qsizetype(ReferenceWidth) * ReferenceHeight;
+    if (raw.size() != frameBytes * count) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("ffmpeg gave %1 bytes for %2 frames").arg(raw.size()).arg(count);
+        return {};
+    }
+    QList<QByteArray> frames;
+    for (int k = 0; k < count; ++k)
+        frames << raw.mid(k * frameBytes, frameBytes);
+    return frames;
 }
 
-double FlightFixture::psnr(const QString& a, const QString& b)
+double FlightFixture::psnr(const QString& image, const QByteArray& reference)
 {
-    QProcess process;
-    process.start(QStringLiteral(MAPPING_FFMPEG),
-                  {QStringLiteral("-v"), QStringLiteral("info"), QStringLiteral("-nostats"), QStringLiteral("-i"), a,
-                   QStringLiteral("-i"), b, QStringLiteral("-lavfi"), QStringLiteral("psnr"), QStringLiteral("-f"),
-                   QStringLiteral("null"), QStringLiteral("-")});
-    if (!process.waitForFinished(60000))
+    const QImage grey = QImage(image).convertToFormat(QImage::Format_Grayscale8);
+    if (grey.width() != ReferenceWidth || grey.height() != ReferenceHeight
+        || reference.size() != qsizetype(ReferenceWidth) * ReferenceHeight)
         return -1;
-    const QString text = QString::fromUtf8(process.readAllStandardError());
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("average:([0-9.]+|inf)")).match(text);
-    if (!m.hasMatch())
-        return -1;
-    return m.captured(1) == QStringLiteral("inf") ? 1000 : m.captured(1).toDouble();
+    double squares = 0;
+    for (int y = 0; y < ReferenceHeight; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        const auto* ref = reinterpret_cast<const uchar*>(reference.constData()) + qsizetype(y) * ReferenceWidth;
+        for (int x = 0; x < ReferenceWidth; ++x) {
+            const double d = double(row[x]) - double(ref[x]);
+            squares += d * d;
+        }
+    }
+    if (squares == 0)
+        return 1000;
+    const double mse = squares / (double(ReferenceWidth) * ReferenceHeight);
+    return 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 } // namespace korv::testing

@@ -56,12 +56,18 @@ public:
     static QString probeImage(const QString& path);
     /// The duration in seconds that ffprobe reports for a media file.
     static double probeDuration(const QString& path);
-    /// ffmpeg's own decode of frame `index` of a video (autorotated), scaled
-    /// to 960 x 540 grey, written as PNG.
-    static bool decodeReference(const QString& video, int index, const QString& png);
-    /// ffmpeg's psnr filter between two images (average over planes; inf
-    /// when equal gives a large number).
-    static double psnr(const QString& a, const QString& b);
+    /// The size of the mapping's frame images and of `decodeReferences`' frames.
+    static constexpr int ReferenceWidth = 960;
+    static constexpr int ReferenceHeight = 540;
+    /// ffmpeg's own decode of the frames `first` .. `last` of a video
+    /// (autorotated), each scaled to 960 x 540 grey, in one ffmpeg run: one
+    /// array of bytes (a row after the other) a frame; empty when ffmpeg
+    /// failed or gave fewer frames.
+    static QList<QByteArray> decodeReferences(const QString& video, int first, int last, QString* error = nullptr);
+    /// The peak signal-to-noise ratio (dB) of a grey image file against one of
+    /// `decodeReferences`' frames; 1000 when they are equal, -1 when the image
+    /// cannot be read or its size differs.
+    static double psnr(const QString& image, const QByteArray& reference);
 };
 
 } // namespace korv::testing

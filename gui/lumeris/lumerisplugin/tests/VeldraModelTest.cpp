@@ -53,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include "../../tests/OpenableFlights.h"
+#include "../../tests/TaskRecorder.h"
 
 #include <memory>
 
@@ -88,17 +89,13 @@ protected:
         m_manager->waitForFlightsLoaded();
         ASSERT_EQ(m_flights.flights().size(), FlightCount);
         m_veldra = std::make_unique<Veldra>(m_manager.get(), &m_scheduler, &m_settings, &m_center, &m_network);
-        QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, &m_scheduler,
-                         [this](const TaskPtr& task) { m_tasks << task; });
+        m_recorder = std::make_unique<korv::testing::TaskRecorder>(m_scheduler);
     }
 
     void TearDown() override
     {
         m_manager->closeAll();
-        m_scheduler.start();
-        for (const TaskPtr& task : std::as_const(m_tasks))
-            ASSERT_TRUE(QTest::qWaitFor([&] { return task->info()->isFinished(); }, Wait));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(m_recorder->runAll(Wait));
     }
 
     bool open(const QString& uuid) { return m_manager->openFlight(m_flights.flight(uuid)); }
@@ -122,7 +119,7 @@ protected:
     FlightDescriptorList m_flights;
     NotificationCenter m_center;
     TaskScheduler m_scheduler{8.0};
-    QList<TaskPtr> m_tasks;
+    std::unique_ptr<korv::testing::TaskRecorder> m_recorder;
     std::unique_ptr<FlightManager> m_manager;
     std::unique_ptr<Veldra> m_veldra;
 };

@@ -199,9 +199,11 @@ protected:
         return TaskPtr();
     }
 
-    static bool waitFinished(const TaskPtr& task, int ms = Wait)
+    /// Waits until the task has emitted finished, so that its result handler
+    /// has run (its information finishes earlier, on its worker).
+    bool waitFinished(const TaskPtr& task, int ms = Wait) const
     {
-        return task && QTest::qWaitFor([&] { return task->info()->isFinished(); }, ms);
+        return task && QTest::qWaitFor([&] { return m_ended.contains(task.data()); }, ms);
     }
 
     /// The mappers alive: children of the central object.

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -20,7 +21,8 @@ using korv::testing::FlightFixture;
 
 namespace {
 
-// The fixture's videos, made once per test program in the build tree.
+// The fixture's videos, each made in the build tree when a test first asks
+// for it (a test program runs one test: most need one or two of them).
 class Videos
 {
 public:
@@ -30,29 +32,34 @@ public:
         return videos;
     }
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    QString longGop() const { return path("LONGGOP.MOV"); }
-    QString allIntra() const { return path("INTRA.MOV"); }
-    QString rotated() const { return path("ROTATED.MOV"); }
-    QString rotated180() const { return path("ROTATED180.MOV"); }
-    QString rotated270() const { return path("ROTATED270.MOV"); }
-    QString partA() const { return path("PARTA.MOV"); }
-    QString partB() const { return path("PARTB.MOV"); }
-    QString error;
+    QString longGop() { return made("LONGGOP.MOV", FlightFixture::VideoKind::LongGop, 10, 640, 360); }
+    QString allIntra() { return made("INTRA.MOV", FlightFixture::VideoKind::AllIntra, 10, 640, 360); }
+    QString rotated() { return made("ROTATED.MOV", FlightFixture::VideoKind::Rotated, 3, 640, 360); }
+    QString rotated180() { return made("ROTATED180.MOV", FlightFixture::VideoKind::Rotated180, 2, 320, 180); }
+    QString rotated270() { return made("ROTATED270.MOV", FlightFixture::VideoKind::Rotated270, 2, 320, 180); }
+    QString partA() { return made("PARTA.MOV", FlightFixture::VideoKind::LongGop, 5, 640, 360); }
+    QString partB() { return made("PARTB.MOV", FlightFixture::VideoKind::AllIntra, 5, 320, 240); }
 
 private:
-    Videos() : m_dir(QCoreApplication::applicationDirPath() + "/mapping-fixture-XXXXXX")
+    Videos() : m_dir(QCoreApplication::applicationDirPath() + "/mapping-fixture-XXXXXX") {}
+
+    // The video's path, after making it on the first call; a video that
+    // ffmpeg could not make fails the test that asked for it.
+    QString made(const QString& name, FlightFixture::VideoKind kind, double seconds, int width, int height)
     {
-        const bool ok = FlightFixture::makeVideo(longGop(), FlightFixture::VideoKind::LongGop, 10, 640, 360, &error)
-            && FlightFixture::makeVideo(allIntra(), FlightFixture::VideoKind::AllIntra, 10, 640, 360, &error)
-            && FlightFixture::makeVideo(rotated(), FlightFixture::VideoKind::Rotated, 3, 640, 360, &error)
-            && FlightFixture::makeVideo(rotated180(), FlightFixture::VideoKind::Rotated180, 2, 320, 180, &error)
-            && FlightFixture::makeVideo(rotated270(), FlightFixture::VideoKind::Rotated270, 2, 320, 180, &error)
-            && FlightFixture::makeVideo(partA(), FlightFixture::VideoKind::LongGop, 5, 640, 360, &error)
-            && FlightFixture::makeVideo(partB(), FlightFixture::VideoKind::AllIntra, 5, 320, 240, &error);
-        if (!ok && error.isEmpty())
-            error = "ffmpeg failed";
+        const QString video = path(name);
+        if (!m_made.contains(name)) {
+            QString error;
+            if (FlightFixture::makeVideo(video, kind, seconds, width, height, &error))
+                m_made.insert(name);
+            else
+                ADD_FAILURE() << "ffmpeg could not make " << name.toStdString() << ": " << error.toStdString();
+        }
+        return video;
     }
+
     QTemporaryDir m_dir;
+    QSet<QString> m_made;
 };
 
 // The synthetic flight's two logs, written into a temporary folder.
@@ -91,17 +98,17 @@ QStringList csvLines(const QDir& vio)
     return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
-// Among the video frames k-2 .. k+2 of ffmpeg's own decode, frame k must be
-// the best match of the extracted image, and a close one: a frame turned the
-// wrong way or scaled differently matches no neighbour well.
-void expectBestMatch(const QString& video, int k, const QString& png, const QString& scratch)
+// Among the video frames k-2 .. k+2 of ffmpeg's own decode (`references`,
+// frames `first` onwards), frame k must be the best match of the extracted
+// image, and a close one: a frame turned the wrong way or scaled differently
+// matches no neighbour well.
+void expectBestMatch(const QList<QByteArray>& references, int first, int k, const QString& png)
 {
     double best = -1;
     int bestIndex = -1;
     for (int j = std::max(0, k - 2); j <= k + 2; ++j) {
-        const QString ref = scratch + QStringLiteral("/ref%1.png").arg(j);
-        ASSERT_TRUE(FlightFixture::decodeReference(video, j, ref)) << j;
-        const double p = FlightFixture::psnr(png, ref);
+        ASSERT_LT(j - first, references.size()) << j;
+        const double p = FlightFixture::psnr(png, references[j - first]);
         ASSERT_GT(p, 0) << "psnr of " << j;
         if (p > best) {
             best = p;
@@ -117,7 +124,6 @@ void expectBestMatch(const QString& video, int k, const QString& png, const QStr
 TEST(VideoFrames, VideosLengthMatchesFfprobe)
 {
     Videos& v = Videos::get();
-    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
     for (const QStringList& videos : {QStringList{v.longGop()}, QStringList{v.partA(), v.partB()}}) {
         double probed = 0;
         for (const QString& video : videos)
@@ -132,7 +138,6 @@ TEST(VideoFrames, VideosLengthMatchesFfprobe)
 TEST(VideoFrames, FramesMatchFfmpegDecode)
 {
     Videos& v = Videos::get();
-    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
     // The rotated fixtures really carry their display matrix (ffprobe gives
     // its counter-clockwise angle, signed); ffmpeg's decode is turned by it.
     const QList<std::pair<QString, QByteArray>> rotations = {
@@ -176,10 +181,16 @@ TEST(VideoFrames, FramesMatchFfmpegDecode)
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(QDir(vio.filePath("camera")).entryList(QDir::Files).size(), lines.size());
         EXPECT_EQ(lines.first(), MaskedFrame(Time(c.start, sec, true)).frameFilename());
+        // ffmpeg decodes the neighbours of every checked frame in one run.
+        const int first = std::max(0, c.firstFrame + c.checked.first() - 2);
+        QString error;
+        const QList<QByteArray> references =
+            FlightFixture::decodeReferences(c.videos[c.videoOf], first, c.firstFrame + c.checked.last() + 2, &error);
+        ASSERT_FALSE(references.isEmpty()) << error.toStdString();
         for (const int i : c.checked) {
             const QString png = vio.filePath("camera/" + lines[i]);
             EXPECT_EQ(FlightFixture::probeImage(png), "960,540,gray");
-            expectBestMatch(c.videos[c.videoOf], c.firstFrame + i, png, dir.path());
+            expectBestMatch(references, first, c.firstFrame + i, png);
         }
     }
 }
@@ -187,7 +198,6 @@ TEST(VideoFrames, FramesMatchFfmpegDecode)
 TEST(VideoFrames, WindowAndExistingFolder)
 {
     Videos& v = Videos::get();
-    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
     QTemporaryDir dir;
     const QDir vio(dir.filePath("vio"));
     TestEngine engine(false);
@@ -217,7 +227,6 @@ TEST(VideoFrames, WindowAndExistingFolder)
 TEST(VideoFrames, BadInput)
 {
     Videos& v = Videos::get();
-    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
     QTemporaryDir dir;
     const QDir vio(dir.filePath("vio"));
     TestEngine engine(false);
@@ -256,7 +265,6 @@ void expectListMatchesImages(const QDir& vio)
 TEST(VideoFrames, VideosThatEndBeforeTheLog)
 {
     Videos& v = Videos::get();
-    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
     QTemporaryDir dir;
     // A recording cut short whose header still announces all its frames.
     const QString faststart = dir.filePath("FASTSTART.MOV");
@@ -319,7 +327,6 @@ TEST(VideoFrames, VideosThatEndBeforeTheLog)
 TEST(FlightData, Model2LogAndVideos)
 {
     Videos& v = Videos::get();
-    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
     QTemporaryDir dir;
     const QString logPath = dir.filePath("FLIGHT.LOG");
     QString error;
@@ -355,7 +362,6 @@ TEST(FlightData, Model2LogAndVideos)
 TEST(FlightData, PacketLogAndVideos)
 {
     Videos& v = Videos::get();
-    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
     FlightLogs logs;
     ASSERT_TRUE(logs.ok) << logs.error.toStdString();
     const QDir dir(logs.dir.path());
@@ -423,7 +429,6 @@ TEST(FlightData, WindowBoundedByTheVideos)
     // shows where it ended (samples every 2 ms, 32 ms later on the camera's
     // time base).
     Videos& v = Videos::get();
-    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
     FlightLogs logs;
     ASSERT_TRUE(logs.ok) << logs.error.toStdString();
     struct Case
@@ -463,7 +468,6 @@ TEST(FlightData, TruncatedLogs)
     // Logs cut in the middle: the model-2 container no longer parses; the
     // packet log gives what was recorded before the cut.
     Videos& v = Videos::get();
-    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
     FlightLogs logs;
     ASSERT_TRUE(logs.ok) << logs.error.toStdString();
     const QString cutLog = logs.dir.filePath("CUT.LOG");
@@ -495,7 +499,6 @@ TEST(FlightData, TruncatedLogs)
 TEST(FlightData, BadLogsAndVideos)
 {
     Videos& v = Videos::get();
-    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
     QTemporaryDir dir;
     const QString logPath = dir.filePath("FLIGHT.LOG");
     QString error;
