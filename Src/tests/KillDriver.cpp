@@ -512,6 +512,7 @@ int main(int argc, char** argv)
         const int operations = QByteArray(argv[5]).toInt();
         g_point = argc > 6 ? QString::fromLocal8Bit(argv[6]) : QString();
         return withBackend(argc, argv, program, [&](Backend& backend) {
+            std::cerr << "ready" << std::endl;
             Driver driver{work, backend, QRandomGenerator(seed)};
             if (!g_point.isEmpty()) {
                 driver.import(true);
