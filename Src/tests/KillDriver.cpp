@@ -224,9 +224,11 @@ struct Driver
         const QStringList logs{IngestFixture::logDrive(work.drives())};
         const QStringList videos{IngestFixture::mediaDrive(work.drives())};
         backend.run([&] { manager().findFlights(logs, videos, true); });
+        // Flights imported before are imported again too: the import finds
+        // them in the library.
         QList<FlightDescriptor*> candidates;
         for (FlightDescriptor* found : manager().flightsToImport()->flights()) {
-            if (found->importState() == FlightDescriptor::NotImported)
+            if (found->importState() != FlightDescriptor::Importing)
                 candidates << found;
         }
         if (candidates.isEmpty())

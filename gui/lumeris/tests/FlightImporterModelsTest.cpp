@@ -12,9 +12,7 @@
 #include <core/CoreSettings.h>
 #include <core/FlightManager.h>
 #include <importfakes/TestRobotStoragesManager.h>
-#include <ingest/FileManager.h>
 #include <ingest/FlightFileEnvelope.h>
-#include <ingest/IRobotStoragesManager.h>
 #include <ingest/Tarvo2FlightFinder.h>
 #include <ingestfixtures/IngestFixture.h>
 #include <mission/FlightDatabase.h>
@@ -69,12 +67,8 @@ protected:
                                                     m_settings.get());
         m_manager->setNotifier(&m_notifier);
         m_robots = std::make_unique<RobotManager>(&m_detector, &m_creator);
-        m_manager->setSetupFileManagerCallback([robots = m_robots.get()](FileManager* fileManager) {
-            for (ConnectedRobot* robot : robots->robots()->robots()) {
-                if (robot && robot->storages())
-                    robot->storages()->setupFileManager(fileManager);
-            }
-        });
+        // What the program installs.
+        m_manager->setSetupFileManagerCallback(FlightManager::connectedDronesSetup(m_robots.get()));
         QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, &m_scheduler,
                          [this](const TaskPtr& task) { m_tasks << task; });
         Tarvo2FlightFinder::setDriveRootsForTesting(QStringList());

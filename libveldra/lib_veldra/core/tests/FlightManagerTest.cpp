@@ -14,7 +14,6 @@
 #include <importfakes/TestRobotStoragesManager.h>
 #include <ingest/FileManager.h>
 #include <ingest/FlightFileEnvelope.h>
-#include <ingest/IRobotStoragesManager.h>
 #include <ingest/Tarvo2FlightFinder.h>
 #include <ingestfixtures/IngestFixture.h>
 #include <mappingfixtures/FlightFixture.h>
@@ -358,12 +357,7 @@ TEST_F(FlightManagerTest, DeletingFoundFlights)
     TestRobotDetector detector;
     TestRobotCreator creator;
     RobotManager robots(&detector, &creator);
-    m_manager->setSetupFileManagerCallback([&robots](FileManager* fileManager) {
-        for (ConnectedRobot* robot : robots.robots()->robots()) {
-            if (robot && robot->storages())
-                robot->storages()->setupFileManager(fileManager);
-        }
-    });
+    m_manager->setSetupFileManagerCallback(FlightManager::connectedDronesSetup(&robots));
     m_manager->deleteImportFlights({uuids.at(0), "not-listed", uuids.at(1)});
     ASSERT_EQ(m_tasks.size(), 2);
     EXPECT_EQ(m_tasks.last()->info()->title(), "Deleting 2 flights");
