@@ -224,9 +224,11 @@ struct Driver
         const QStringList logs{IngestFixture::logDrive(work.drives())};
         const QStringList videos{IngestFixture::mediaDrive(work.drives())};
         backend.run([&] { manager().findFlights(logs, videos, true); });
+        // Flights imported before are imported again too: the import finds
+        // them in the library.
         QList<FlightDescriptor*> candidates;
         for (FlightDescriptor* found : manager().flightsToImport()->flights()) {
-            if (found->importState() == FlightDescriptor::NotImported)
+            if (found->importState() != FlightDescriptor::Importing)
                 candidates << found;
         }
         if (candidates.isEmpty())
@@ -512,6 +514,7 @@ int main(int argc, char** argv)
         const int operations = QByteArray(argv[5]).toInt();
         g_point = argc > 6 ? QString::fromLocal8Bit(argv[6]) : QString();
         return withBackend(argc, argv, program, [&](Backend& backend) {
+            std::cerr << "ready" << std::endl;
             Driver driver{work, backend, QRandomGenerator(seed)};
             if (!g_point.isEmpty()) {
                 driver.import(true);

@@ -13,9 +13,7 @@
 #include <core/CoreSettings.h>
 #include <core/FlightManager.h>
 #include <importfakes/TestRobotStoragesManager.h>
-#include <ingest/FileManager.h>
 #include <ingest/FlightFileEnvelope.h>
-#include <ingest/IRobotStoragesManager.h>
 #include <ingest/Tarvo2FlightFinder.h>
 #include <ingestfixtures/IngestFixture.h>
 #include <mission/FlightDatabase.h>
@@ -70,12 +68,8 @@ protected:
                                                     m_settings.get());
         m_manager->setNotifier(&m_notifier);
         m_robots = std::make_unique<RobotManager>(&m_detector, &m_creator);
-        m_manager->setSetupFileManagerCallback([robots = m_robots.get()](FileManager* fileManager) {
-            for (ConnectedRobot* robot : robots->robots()->robots()) {
-                if (robot && robot->storages())
-                    robot->storages()->setupFileManager(fileManager);
-            }
-        });
+        // What the program installs.
+        m_manager->setSetupFileManagerCallback(FlightManager::connectedDronesSetup(m_robots.get()));
         m_recorder = std::make_unique<TaskRecorder>(m_scheduler);
         Tarvo2FlightFinder::setDriveRootsForTesting(QStringList());
     }

@@ -274,12 +274,12 @@ TEST_F(FlightOpenModelTest, RemovingKeepsTheOpenFlight)
     for (const QString& path : closedData.flightFiles())
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(closedData.ekvoFilePath()).absolutePath()));
+    runTasks(); // the library forgets the flight off the GUI thread
     EXPECT_EQ(storedUuids(), QStringList({m_uuids.at(0), m_uuids.at(1)}));
 
     EXPECT_TRUE(m_flights.contains(open));
     for (const QString& path : openData.flightFiles())
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-    runTasks();
 }
 
 // A flight whose files cannot all be deleted (its log lies outside its

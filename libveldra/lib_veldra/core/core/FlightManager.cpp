@@ -395,7 +395,11 @@ void FlightManager::importFlight(FlightDescriptor* descriptor, const QString& im
         return storeInLibrary(database, flight, error);
     };
 
+    // The start's tidying of the import folder (partial copies removed,
+    // unlisted flights stored) never runs beside an import.
+    const QFuture<bool> starting = m_loadingWatcher.future();
     auto task = FlightDataTask::create([=](TaskInfoPtr info) {
+        QFuture<bool>(starting).waitForFinished();
         return FlightImporter::importFlight(data, importFolder, move, files, info, importDebug, library);
     });
     task->info()->setInfo(tr("Importing flight %1").arg(data.flightDisplay()), QString(),

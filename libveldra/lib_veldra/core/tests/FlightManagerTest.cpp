@@ -14,7 +14,6 @@
 #include <importfakes/TestRobotStoragesManager.h>
 #include <ingest/FileManager.h>
 #include <ingest/FlightFileEnvelope.h>
-#include <ingest/IRobotStoragesManager.h>
 #include <ingest/Tarvo2FlightFinder.h>
 #include <ingestfixtures/IngestFixture.h>
 #include <mappingfixtures/FlightFixture.h>
@@ -121,6 +120,28 @@ protected:
     QStringList storedPaths() const
     {
         return sqliteRows(m_databasePath, QStringLiteral("SELECT path FROM flight ORDER BY path"));
+    }
+
+    /// Imports the first older-model flight found, with delete, into a
+    /// library that cannot take it: the import fails with the library's
+    /// reason (holding `reason`), leaves nothing in the import folder, and
+    /// the drone keeps its files.
+    void expectImportRefused(const char* reason)
+    {
+        const QStringList uuids = findOlderModelFlights();
+        ASSERT_FALSE(uuids.isEmpty());
+        FlightDescriptor* found = m_toImport.flight(uuids.at(0));
+        const QStringList droneFiles = found->flight().flightFiles();
+        m_manager->importFlight(found, m_settings->importFolder(), true, false);
+        runTasks();
+        EXPECT_EQ(found->importState(), FlightDescriptor::NotImported);
+        ASSERT_EQ(postedTitles(), QStringList{"Flight not imported"});
+        EXPECT_TRUE(posted().first().message.contains(QLatin1String(reason))) << posted().first().message.toStdString();
+        for (const QString& file : droneFiles)
+            EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        EXPECT_TRUE(
+            QDir(m_settings->importFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_TRUE(m_flights.flights().isEmpty());
     }
 };
 
@@ -336,12 +357,7 @@ TEST_F(FlightManagerTest, DeletingFoundFlights)
     TestRobotDetector detector;
     TestRobotCreator creator;
     RobotManager robots(&detector, &creator);
-    m_manager->setSetupFileManagerCallback([&robots](FileManager* fileManager) {
-        for (ConnectedRobot* robot : robots.robots()->robots()) {
-            if (robot && robot->storages())
-                robot->storages()->setupFileManager(fileManager);
-        }
-    });
+    m_manager->setSetupFileManagerCallback(FlightManager::connectedDronesSetup(&robots));
     m_manager->deleteImportFlights({uuids.at(0), "not-listed", uuids.at(1)});
     ASSERT_EQ(m_tasks.size(), 2);
     EXPECT_EQ(m_tasks.last()->info()->title(), "Deleting 2 flights");
@@ -395,13 +411,10 @@ TEST_F(FlightManagerTest, AFlightInTheLibraryIsNeverImportedOver)
     EXPECT_TRUE(posted().last().message.contains("not imported again")) << posted().last().message.toStdString();
 }
 
-// A library locked by another process: the import fails with the library's
-// reason, leaves nothing in the import folder, and the drone keeps its
-// files; once the lock is gone the import goes through.
+// A library locked by another process: the import fails with SQLite's
+// reason; once the lock is gone the import goes through.
 TEST_F(FlightManagerTest, ALockedLibraryFailsTheImportWithItsReason)
 {
-    const QStringList uuids = findOlderModelFlights();
-    ASSERT_FALSE(uuids.isEmpty());
     m_database->containsFlight(QStringLiteral("/none")); // the file exists
     QProcess holder;
     holder.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-batch"), m_databasePath});
@@ -412,26 +425,30 @@ TEST_F(FlightManagerTest, ALockedLibraryFailsTheImportWithItsReason)
         out += holder.readAllStandardOutput();
         return out.contains("held");
     }, Wait));
-
-    FlightDescriptor* found = m_toImport.flight(uuids.at(0));
-    const QStringList droneFiles = found->flight().flightFiles();
-    m_manager->importFlight(found, m_settings->importFolder(), true, false);
-    runTasks();
-    EXPECT_EQ(found->importState(), FlightDescriptor::NotImported);
-    ASSERT_EQ(postedTitles(), QStringList{"Flight not imported"});
-    EXPECT_TRUE(posted().first().message.contains("locked")) << posted().first().message.toStdString();
-    for (const QString& file : droneFiles)
-        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
-    EXPECT_TRUE(QDir(m_settings->importFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
-    EXPECT_TRUE(m_flights.flights().isEmpty());
+    expectImportRefused("locked");
 
     holder.write("COMMIT;\n.quit\n");
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(Wait));
+    FlightDescriptor* found = m_toImport.flights().first();
     m_manager->importFlight(found, m_settings->importFolder(), true, false);
     runTasks();
-    EXPECT_TRUE(m_flights.contains(uuids.at(0)));
+    EXPECT_TRUE(m_flights.contains(found->flight().uuid()));
     EXPECT_EQ(storedPaths().size(), 1);
+}
+
+// A library written by a newer version of the program is left alone: every
+// import fails, saying so.
+TEST_F(FlightManagerTest, ALibraryOfANewerVersionFailsTheImportWithItsReason)
+{
+    QDir().mkpath(QFileInfo(m_databasePath).path());
+    QProcess sqlite;
+    sqlite.start(QStringLiteral(SQLITE3_PROGRAM),
+                 {m_databasePath, QStringLiteral("CREATE TABLE scheme (version INTEGER NOT NULL); "
+                                                 "INSERT INTO scheme VALUES (2);")});
+    ASSERT_TRUE(sqlite.waitForFinished(Wait));
+    ASSERT_EQ(sqlite.exitCode(), 0);
+    expectImportRefused("newer version");
 }
 
 namespace {
