@@ -57,6 +57,9 @@ public:
     static QString mediaDrive(const QString& root); ///< <root>/media-drive/DCIM
     /// Writes both drives; false with `error` set on failure.
     static bool makeModel2Drives(const QString& root, QString* error = nullptr);
+    /// Replaces each video of the flight `index` of `model2Flights` on the
+    /// media drive by a copy of `video` (a real one, for what reads videos).
+    static bool replaceModel2Videos(const QString& root, int index, const QString& video, QString* error = nullptr);
 
     static QList<Model3Flight> model3Logbook();
     /// Writes the share's three storages and every file of the logbook.
