@@ -170,7 +170,7 @@ function(veldra_fakes_here name)
 endfunction()
 
 # veldra_add_test(<name> [UNITY] SOURCES ... [LINKS ...] [ENVIRONMENT NAME=value ...]
-#                 [LABELS label] [RESOURCE_LOCK name])
+#                 [LABELS label] [RESOURCE_LOCK name] [WRAPPER command...])
 #
 # A GoogleTest program with the shared test main (which creates the
 # QCoreApplication), registered with CTest test by test. Tests that share a
@@ -178,12 +178,14 @@ endfunction()
 # compiles the sources eight at a time as one translation unit, in every
 # tree: for test sources that share most of their headers and helpers, which
 # then compile once (a quarter less time for the family tests); the names in
-# their anonymous namespaces must then differ from file to file.
+# their anonymous namespaces must then differ from file to file. WRAPPER is a
+# command that runs the program (and its test listing) for CTest, given the
+# program and its arguments (as testing/disk/mountns.sh is).
 function(veldra_add_test name)
   if(NOT VELDRA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "UNITY" "RESOURCE_LOCK" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "RESOURCE_LOCK" "SOURCES;LINKS;ENVIRONMENT;LABELS;WRAPPER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE veldra_testmain ${ARG_LINKS})
   target_compile_options(${name} PRIVATE ${VELDRA_TEST_CODE_OPTIONS})
@@ -202,9 +204,12 @@ function(veldra_add_test name)
   # gtest_discover_tests cannot pass a list-valued property through to the
   # discovered tests: the test's own ENVIRONMENT entries are set by running it
   # under `cmake -E env`, and at most one label is accepted.
+  set(runner ${ARG_WRAPPER})
   if(ARG_ENVIRONMENT)
-    set_target_properties(${name} PROPERTIES
-      CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${ARG_ENVIRONMENT}")
+    list(APPEND runner ${CMAKE_COMMAND} -E env ${ARG_ENVIRONMENT})
+  endif()
+  if(runner)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${runner}")
   endif()
   set(properties ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)
   list(LENGTH ARG_LABELS label_count)

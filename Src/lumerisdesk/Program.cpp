@@ -39,6 +39,7 @@
 #include <robotlink/RobotManager.h>
 #include <robotlink/RobotUsbDetector.h>
 #include <selfupdate/SoftwareUpdateManager.h>
+#include <settings/IniSettingsFormat.h>
 #include <settings/SettingsRegister.h>
 #include <tasks/TaskScheduler.h>
 #include <updater/JFrogStorage.h>
@@ -124,6 +125,8 @@ int run(int& argc, char** argv, const RunOptions& options)
     QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
     QCoreApplication::setOrganizationDomain(qEnvironmentVariable("KorvaneOrganizationDomain"));
     QCoreApplication::setApplicationName(QStringLiteral("Lumeris"));
+    // QSettings() and the screens' Settings keep "Lumeris.conf" with checked writes.
+    korv::IniSettingsFormat::makeDefault();
     QCoreApplication::setApplicationVersion(korv::AppInfo::versionString());
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     CloudSdkGuard cloudSdk;
@@ -267,12 +270,7 @@ int run(int& argc, char** argv, const RunOptions& options)
     robotManager.setNotificationCenter(veldra->notifications());
     korv::FirmwareUpdaterModelFactory::get()->setRobotList(robotManager.robots());
     veldra->setRobotManager(&robotManager);
-    flightManager->setSetupFileManagerCallback([&robotManager](korv::FileManager* fileManager) {
-        for (korv::ConnectedRobot* robot : robotManager.robots()->robots()) {
-            if (robot && robot->storages())
-                robot->storages()->setupFileManager(fileManager);
-        }
-    });
+    flightManager->setSetupFileManagerCallback(korv::FlightManager::connectedDronesSetup(&robotManager));
 
     korv::JFrogStorage applicationStorage(&network);
     korv::SoftwareUpdateManager applicationUpdateManager(&applicationStorage);

@@ -19,29 +19,56 @@ import unittest
 SCRIPT = None
 
 # Real programs the set-up script itself uses, linked into the sandbox.
-TOOLS = ["bash", "env", "grep", "dirname", "basename", "touch", "rm", "cat", "mkdir", "cp"]
+TOOLS = ["bash", "env", "grep", "dirname", "basename", "touch", "rm", "cat", "mkdir", "cp", "sleep"]
 
 FAKE_DPKG_QUERY = r"""#!/bin/bash
-# dpkg-query -W -f='${Status}' <package>
+# dpkg-query -W -f='${Package} ${Status}\n' <package>...: one line for each
+# package that is known, an error for each that is not (then status 1).
 echo "dpkg-query $*" >> "$SANDBOX/calls"
-package="${@: -1}"
-if grep -qx "$package" "$SANDBOX/installed"; then
-  printf 'install ok installed'
-  exit 0
-fi
-echo "dpkg-query: no packages found matching $package" >&2
-exit 1
+[ "$1" = -W ] && [ "$2" = '-f=${Package} ${Status}\n' ] || { echo "fake dpkg-query: unexpected $1 $2" >&2; exit 2; }
+shift 2
+declare -A installed
+while read -r p; do installed[$p]=1; done < "$SANDBOX/installed"
+status=0
+for p in "$@"; do
+  echo "$p" >> "$SANDBOX/asked"
+  if [ -n "${installed[$p]:-}" ]; then
+    echo "$p install ok installed"
+  else
+    echo "dpkg-query: no packages found matching $p" >&2
+    status=1
+  fi
+done
+exit $status
 """
 
 FAKE_APT_GET = r"""#!/bin/bash
 echo "apt-get $*" >> "$SANDBOX/calls"
-[ "$(cat "$SANDBOX/apt_fails" 2>/dev/null)" = "$1" ] && exit 100
+# While another installation "runs", a call fails as apt's does: lock_held
+# holds how many calls still fail that way, or "always".
+if [ -f "$SANDBOX/lock_held" ]; then
+  read -r left < "$SANDBOX/lock_held"
+  if [ "$left" = always ] || [ "$left" -gt 0 ]; then
+    [ "$left" = always ] || echo $((left - 1)) > "$SANDBOX/lock_held"
+    echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" >&2
+    echo "E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), is another process using it?" >&2
+    exit 100
+  fi
+fi
+if [ -f "$SANDBOX/apt_fails" ]; then
+  read -r fails < "$SANDBOX/apt_fails"
+  [ "$fails" = "$1" ] && exit 100
+fi
 if [ "$1" = install ]; then
+  declare -A broken
+  if [ -f "$SANDBOX/broken" ]; then
+    while read -r p; do broken[$p]=1; done < "$SANDBOX/broken"
+  fi
   for p in "$@"; do
     case "$p" in
       -*|install) continue ;;
     esac
-    grep -qx "$p" "$SANDBOX/broken" 2>/dev/null && continue
+    [ -n "${broken[$p]:-}" ] && continue
     echo "$p" >> "$SANDBOX/installed"
     case "$p" in
       nodejs) cp "$SANDBOX/templates/node" "$SANDBOX/bin/node" ;;
@@ -112,8 +139,9 @@ class Sandbox:
             f.write('{"name": "%s", "private": true}\n' % name)
 
     def packages(self):
-        """The Debian packages the script asks for, read by asking it with nothing installed."""
-        return [line.split()[-1] for line in self.calls() if line.startswith("dpkg-query")]
+        """The Debian packages the script asked dpkg-query about, in order, each once."""
+        with open(self.path("asked")) as f:
+            return list(dict.fromkeys(line.rstrip("\n") for line in f))
 
     def install(self, packages):
         with open(self.path("installed"), "a") as f:
@@ -132,8 +160,8 @@ class Sandbox:
     def clear_calls(self):
         open(self.path("calls"), "w").close()
 
-    def run(self):
-        env = {"PATH": self.bin, "SANDBOX": self.root, "HOME": self.root, "LANG": "C"}
+    def run(self, **extra_env):
+        env = {"PATH": self.bin, "SANDBOX": self.root, "HOME": self.root, "LANG": "C", **extra_env}
         result = subprocess.run(["bash", os.path.join(self.repo, "scripts", "setup")],
                                 env=env, capture_output=True, text=True, timeout=60)
         return result
@@ -269,6 +297,40 @@ class SetupTest(unittest.TestCase):
         result = self.box.run()
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("apt-get could not install", result.stderr)
+        self.assertEqual(self.npm_calls(), [])
+
+    def hold_lock(self, calls):
+        """Another installation holds the package lock for the next `calls` apt-get calls ("always": for good)."""
+        with open(self.box.path("lock_held"), "w") as f:
+            f.write("%s\n" % calls)
+
+    def test_held_package_lock_is_waited_for(self):
+        self.box.install(p for p in self.all_packages if p != "jq")
+        self.box.add_command("node")
+        self.box.add_command("npm")
+        self.hold_lock(3)
+        result = self.box.run()
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(self.apt_calls(), ["apt-get update"] * 4
+                         + ["apt-get install -y --no-install-recommends jq"])
+        # It says why it waited, naming the lock and its holder, once.
+        self.assertEqual(result.stderr.count("waiting"), 1, result.stderr)
+        self.assertIn("another package installation holds the package lock "
+                      "(/var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get))", result.stderr)
+        self.assertIn("the package lock is free", result.stderr)
+
+    def test_package_lock_never_freed_stops_naming_it(self):
+        self.box.install(p for p in self.all_packages if p != "jq")
+        self.box.add_command("node")
+        self.box.add_command("npm")
+        self.hold_lock("always")
+        result = self.box.run(VELDRA_SETUP_LOCK_WAIT="2")
+        self.assertNotEqual(result.returncode, 0)
+        self.assertGreaterEqual(len(self.apt_calls()), 2, "it tried again")
+        self.assertTrue(all(c == "apt-get update" for c in self.apt_calls()), self.apt_calls())
+        self.assertIn("gave up after waiting 2 s: another package installation still holds the package lock "
+                      "(/var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get))", result.stderr)
+        self.assertNotIn("network", result.stderr)
         self.assertEqual(self.npm_calls(), [])
 
     def test_without_root_sudo_is_used_or_its_absence_named(self):

@@ -107,6 +107,12 @@ FlightDescriptorModel* FlightDescriptorItemModel::makeRow(FlightDescriptor* desc
     connect(row, &FlightDescriptorModel::mapFlight, this, &FlightDescriptorItemModel::mapFlight);
     connect(row, &FlightDescriptorModel::selectedChanged, this, &FlightDescriptorItemModel::onSelectionChanged);
     connect(row, &FlightDescriptorModel::clickedFlight, this, &FlightDescriptorItemModel::clickedFlight);
+    // An imported flight is not left ticked: a second import would only
+    // find it in the library.
+    connect(row, &FlightDescriptorModel::importStateChanged, row, [row] {
+        if (row->imported())
+            row->setSelected(false);
+    });
     count(row, 1);
     return row;
 }
@@ -180,13 +186,23 @@ void FlightDescriptorItemModel::clear()
         removeFlight(m_index.firstKey());
 }
 
+void FlightDescriptorItemModel::filterShown(bool noVideo, DroneSpecType::Type robotType)
+{
+    m_selection->filterNoVideo(noVideo);
+    m_selection->filterRobotType(robotType);
+    Q_EMIT selectionChanged();
+}
+
 void FlightDescriptorItemModel::selectAll(bool select)
 {
     // One notification for the whole table rather than one per row: the
     // proxies filter and sort the table again on each.
     m_selectingAll = true;
     m_selectionChangedDuringSelectAll = false;
-    for (FlightDescriptorModel* row : std::as_const(m_rows)) {
+    for (int at = 0; at < m_rows.size(); ++at) {
+        FlightDescriptorModel* row = m_rows.at(at);
+        if (!m_selection->showsRow(at))
+            continue;
         if (select && row->imported())
             continue;
         if (row->droneType() == DroneSpecType::Unknown)
@@ -205,6 +221,16 @@ QStringList FlightDescriptorItemModel::selectedFlights() const
     uuids.reserve(rows);
     for (int row = 0; row < rows; ++row)
         uuids << m_selection->data(m_selection->index(row, ColumnUuid), Qt::DisplayRole).toString();
+    return uuids;
+}
+
+QStringList FlightDescriptorItemModel::selectedFlightsToImport() const
+{
+    QStringList uuids = selectedFlights();
+    uuids.removeIf([this](const QString& uuid) {
+        const FlightDescriptorModel* row = m_index.value(uuid);
+        return !row || row->importing() || row->imported();
+    });
     return uuids;
 }
 

@@ -71,12 +71,18 @@ public:
     /// Emits `selectionChanged` whether or not the uuid was listed.
     void removeFlight(const QString& uid);
     void clear();
-    /// Ticks or unticks every row, skipping flights of unknown drone type and,
-    /// when ticking, flights already imported.
+    /// The rows the list shows (its no-video and drone-type filters): the
+    /// selection acts on those rows only. By default every row is shown.
+    void filterShown(bool noVideo, DroneSpecType::Type robotType);
+    /// Ticks or unticks every shown row, skipping flights of unknown drone
+    /// type and, when ticking, flights already imported.
     void selectAll(bool select);
-    /// The ticked flights' uuids, newest flight date first.
+    /// The uuids of the ticked flights that are shown, newest flight date
+    /// first.
     QStringList selectedFlights() const;
-    /// The number of ticked flights.
+    /// `selectedFlights` without the flights being imported or imported.
+    QStringList selectedFlightsToImport() const;
+    /// The number of ticked flights that are shown.
     int selectedCount() const;
     const QList<FlightDescriptorModel*>& flights() const { return m_rows; }
     bool hasTarvo2Flights() const { return m_tarvo2Count > 0; }

@@ -12,6 +12,7 @@ FlightDescriptorListModel::FlightDescriptorListModel(FlightDescriptorList* list,
       m_proxy(new FlightDescriptorProxyItemModel(this))
 {
     m_proxy->setSourceModel(m_itemModel);
+    m_itemModel->filterShown(m_proxy->isFilteringNoVideo(), m_proxy->robotType());
     setOrdering(OrderFlightDate);
 
     connect(m_itemModel, &FlightDescriptorItemModel::clickedFlight, this, &FlightDescriptorListModel::flightClicked);
@@ -81,6 +82,7 @@ void FlightDescriptorListModel::setRobotType(DroneSpecType::Type robotType)
     if (robotType == m_proxy->robotType())
         return;
     m_proxy->filterRobotType(robotType);
+    m_itemModel->filterShown(m_proxy->isFilteringNoVideo(), robotType);
     Q_EMIT robotTypeChanged();
 }
 
@@ -102,16 +104,17 @@ bool FlightDescriptorListModel::hasTarvo3Flights() const
 void FlightDescriptorListModel::setFilterNotVideo(bool filter)
 {
     m_proxy->filterNoVideo(filter);
+    m_itemModel->filterShown(filter, m_proxy->robotType());
 }
 
 void FlightDescriptorListModel::copy()
 {
-    Q_EMIT copyFlights(m_itemModel->selectedFlights());
+    Q_EMIT copyFlights(m_itemModel->selectedFlightsToImport());
 }
 
 void FlightDescriptorListModel::move()
 {
-    Q_EMIT moveFlights(m_itemModel->selectedFlights());
+    Q_EMIT moveFlights(m_itemModel->selectedFlightsToImport());
 }
 
 void FlightDescriptorListModel::remove()

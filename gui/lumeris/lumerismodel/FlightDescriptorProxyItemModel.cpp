@@ -39,13 +39,24 @@ void FlightDescriptorProxyItemModel::filterSelection(bool enabled, bool selected
 
 bool FlightDescriptorProxyItemModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
+    if (m_filterOnSelection) {
+        const QAbstractItemModel* source = sourceModel();
+        const QModelIndex selected = source->index(sourceRow, FlightDescriptorItemModel::ColumnSelected, sourceParent);
+        if (source->data(selected, Qt::DisplayRole).toBool() != m_selectedValue)
+            return false;
+    }
+    return showsRow(sourceRow, sourceParent);
+}
+
+bool FlightDescriptorProxyItemModel::showsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
     const QAbstractItemModel* source = sourceModel();
+    if (!source)
+        return false;
     const auto value = [&](int column) {
         return source->data(source->index(sourceRow, column, sourceParent), Qt::DisplayRole);
     };
     if (m_filterNoVideo && !value(FlightDescriptorItemModel::ColumnHasVideo).toBool())
-        return false;
-    if (m_filterOnSelection && value(FlightDescriptorItemModel::ColumnSelected).toBool() != m_selectedValue)
         return false;
     if (m_robotType != DroneSpecType::Unknown)
         return value(FlightDescriptorItemModel::ColumnRobotType).toInt() == int(m_robotType);

@@ -31,6 +31,9 @@ public:
     void filterNoVideo(bool enabled);
     void filterRobotType(DroneSpecType::Type robotType);
     void filterSelection(bool enabled, bool selectedValue);
+    /// Whether the no-video and drone-type filters let the source row
+    /// through (the selection filter aside).
+    bool showsRow(int sourceRow, const QModelIndex& sourceParent = QModelIndex()) const;
 
     /// The order of the flight proxies: an earlier date-time first when the
     /// left value holds one, otherwise `QString::localeAwareCompare` below 0.

@@ -80,8 +80,7 @@ void FlightOpenModel::removeFlights(const QStringList& uids)
         const QString path = descriptor->flight().ekvoFilePath();
         if (!FlightDataManager::removeFlight(descriptor->flight()))
             continue;
-        if (const IFlightDatabase* database = manager->flightDatabase())
-            database->removeFlight(path);
+        manager->forgetFlight(path);
         list->remove(uid);
     }
 }

@@ -8,12 +8,18 @@
 #include <lumerismodel/Tarvo2FlightImporterModel.h>
 #include <lumerismodel/Tarvo3FlightImporterModel.h>
 
+#include <core/CoreNotifier.h>
 #include <core/CoreSettings.h>
 #include <core/FlightManager.h>
 #include <importfakes/TestRobotStoragesManager.h>
+#include <ingest/FileManager.h>
+#include <ingest/FlightFileEnvelope.h>
+#include <ingest/IRobotStoragesManager.h>
 #include <ingest/Tarvo2FlightFinder.h>
 #include <ingestfixtures/IngestFixture.h>
 #include <mission/FlightDatabase.h>
+#include <notifications/Notification.h>
+#include <notifications/NotificationCenter.h>
 #include <robot/FlightLogbook.h>
 #include <robot/Robot.h>
 #include <robotlink/ConnectedRobot.h>
@@ -21,11 +27,16 @@
 #include <robotlink/RobotManager.h>
 #include <robotlinkfakes/TestRobotCreator.h>
 #include <robotlinkfakes/TestRobotDetector.h>
+#include <tasks/Task.h>
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,8 +52,10 @@ namespace {
 constexpr int Wait = 60000;
 
 /// A flight manager over its own lists, flight database and settings in a
-/// temporary folder, recording the tasks it queues (the scheduler stays
-/// stopped, so they wait, until `runTasks`).
+/// temporary folder, wired as the program wires it (its notifier, and the
+/// program's file manager set-up over a robot manager with the robot
+/// connection's test doubles), recording the tasks it queues (the scheduler
+/// stays stopped, so they wait, until `runTasks`).
 class ImporterTest : public ::testing::Test
 {
 protected:
@@ -54,9 +67,26 @@ protected:
         m_settings = std::make_unique<CoreSettings>(m_root.filePath(QStringLiteral("import")));
         m_manager = std::make_unique<FlightManager>(&m_toImport, &m_flights, m_database.get(), &m_scheduler,
                                                     m_settings.get());
+        m_manager->setNotifier(&m_notifier);
+        m_robots = std::make_unique<RobotManager>(&m_detector, &m_creator);
+        m_manager->setSetupFileManagerCallback([robots = m_robots.get()](FileManager* fileManager) {
+            for (ConnectedRobot* robot : robots->robots()->robots()) {
+                if (robot && robot->storages())
+                    robot->storages()->setupFileManager(fileManager);
+            }
+        });
         QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, &m_scheduler,
                          [this](const TaskPtr& task) { m_tasks << task; });
         Tarvo2FlightFinder::setDriveRootsForTesting(QStringList());
+    }
+
+    /// The titles of the notifications posted so far, with their messages.
+    QStringList posted() const
+    {
+        QStringList all;
+        for (const auto& notification : m_center.notifications())
+            all << notification->data().title() + QStringLiteral(": ") + notification->data().message();
+        return all;
     }
 
     void TearDown() override { Tarvo2FlightFinder::setDriveRootsForTesting(std::nullopt); }
@@ -70,11 +100,19 @@ protected:
         return ids;
     }
 
+    /// Runs the tasks queued so far and waits until each has ended and its
+    /// result handler has run.
     void runTasks()
     {
         m_scheduler.start();
-        for (const TaskPtr& task : m_tasks)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return task->info()->isFinished(); }, Wait));
+        const QList<TaskPtr> tasks = m_tasks;
+        for (const TaskPtr& task : tasks) {
+            if (task->info()->isFinished() && m_ended.contains(task.data()))
+                continue;
+            QSignalSpy ended(task.data(), &Task::finished);
+            ASSERT_TRUE(task->info()->isFinished() || ended.wait(Wait)) << task->info()->id().toStdString();
+            m_ended.insert(task.data());
+        }
         QCoreApplication::processEvents();
     }
 
@@ -83,10 +121,16 @@ protected:
     FlightDescriptorList m_toImport;
     FlightDescriptorList m_flights;
     TaskScheduler m_scheduler{8.0};
+    NotificationCenter m_center;
+    CoreNotifier m_notifier{&m_center};
+    TestRobotDetector m_detector;
+    TestRobotCreator m_creator;
+    std::unique_ptr<RobotManager> m_robots;
     std::unique_ptr<FlightDatabase> m_database;
     std::unique_ptr<CoreSettings> m_settings;
     std::unique_ptr<FlightManager> m_manager;
     QList<TaskPtr> m_tasks;
+    QSet<const Task*> m_ended;
 };
 
 // ---------------------------------------------------------------------------
@@ -165,6 +209,35 @@ TEST_F(ImporterTest, SelectAllTicksOnlyFlightsNotImported)
     importer.flightToImport()->copy();
     EXPECT_EQ(taskIds(), QStringList{"import_flight"});
     EXPECT_EQ(m_toImport.flight(QStringLiteral("b"))->importState(), FlightDescriptor::Importing);
+}
+
+// "All" on one drone model's page ticks, counts and deletes only the
+// flights that page shows.
+TEST_F(ImporterTest, AllActsOnTheRowsThePageShows)
+{
+    addFlight(m_toImport, flightData(QStringLiteral("older"), DroneSpecType::Tarvo2, 0));
+    addFlight(m_toImport, flightData(QStringLiteral("newer"), DroneSpecType::Tarvo3, 1));
+    addFlight(m_toImport, flightData(QStringLiteral("older-no-video"), DroneSpecType::Tarvo2, 2, false));
+    Tarvo2FlightImporterModel importer(m_manager.get(), nullptr);
+    FlightDescriptorListModel* list = importer.flightToImport();
+    ASSERT_NE(list, nullptr);
+    auto testers = testAll(*list);
+    list->setRobotType(DroneSpecType::Tarvo2); // as the older model's page does
+    ASSERT_EQ(uuidsOf(list->proxy()), QStringList{"older"});
+
+    QSignalSpy removed(list, &FlightDescriptorListModel::removeFlights);
+    importer.selectAll(true);
+    EXPECT_EQ(list->numberSelected(), 1);
+    list->remove();
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(0).toStringList(), QStringList{"older"});
+    ASSERT_FALSE(m_tasks.isEmpty());
+    EXPECT_EQ(m_tasks.last()->info()->title(), "Deleting 1 flights");
+
+    // Shown again, the other rows were never ticked.
+    list->setRobotType(DroneSpecType::Unknown);
+    list->setFilterNotVideo(false);
+    EXPECT_EQ(list->numberSelected(), 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -289,18 +362,131 @@ TEST_F(Tarvo2ImporterTest, FoundFlightsWithoutVideoAreNotListed)
     EXPECT_TRUE(model->flightToImport()->hasTarvo2Flights());
 }
 
+/// The row model of a uuid in a list model, or null.
+FlightDescriptorModel* rowOf(FlightDescriptorListModel& list, const QString& uuid)
+{
+    const QAbstractItemModel* model = list.model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        auto* each = model->index(row, 0).data(257).value<FlightDescriptorModel*>();
+        if (each && each->uuid() == uuid)
+            return each;
+    }
+    return nullptr;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// After IMPORT the imported rows are no longer ticked, and importing them
+// again imports nothing over them: the user's work in the imported flight
+// stays.
+TEST_F(Tarvo2ImporterTest, ImportedRowsAreNotImportedAgain)
+{
+    plugDrives();
+    auto model = importer();
+    FlightDescriptorListModel* list = model->flightToImport();
+    auto testers = testAll(*list);
+    model->setSelectedLogsPathIndex(0);
+    model->setSelectedVideosPathIndex(0);
+    runTasks();
+    ASSERT_EQ(list->proxy()->rowCount(), 2);
+    model->selectAll(true);
+    list->copy();
+    runTasks();
+    ASSERT_EQ(m_flights.flights().size(), 2);
+    EXPECT_EQ(list->numberSelected(), 0) << "imported rows are not left ticked";
+
+    // The user's work in an imported flight.
+    const FlightDescriptorData imported = m_flights.flights().first()->flight();
+    ASSERT_TRUE(FlightFileEnvelope::write(imported.ekvoFilePath(), imported,
+                                          QJsonObject{{"pois", QJsonArray{QJsonObject{{"id", "mine"}}}}}));
+    const QByteArray work = bytesOf(imported.ekvoFilePath());
+
+    // Ticked again by hand: IMPORT and IMPORT & DELETE queue nothing.
+    FlightDescriptorModel* row = rowOf(*list, imported.uuid());
+    ASSERT_NE(row, nullptr);
+    row->setSelected(true);
+    const qsizetype queued = m_tasks.size();
+    list->copy();
+    list->move();
+    EXPECT_EQ(m_tasks.size(), queued);
+
+    // The row's own import button: the flight is found in the library.
+    row->import();
+    runTasks();
+    EXPECT_EQ(bytesOf(imported.ekvoFilePath()), work);
+    EXPECT_EQ(m_flights.flights().size(), 2);
+    ASSERT_FALSE(posted().isEmpty());
+    EXPECT_TRUE(posted().last().contains(QStringLiteral("not imported again"))) << posted().last().toStdString();
+}
+
+// DELETE on the older model's page deletes the flights' files from the
+// folders searched, and says so.
+TEST_F(Tarvo2ImporterTest, DeleteRemovesTheFilesItReports)
+{
+    plugDrives();
+    auto model = importer();
+    FlightDescriptorListModel* list = model->flightToImport();
+    auto testers = testAll(*list);
+    list->setRobotType(DroneSpecType::Tarvo2);
+    model->setSelectedLogsPathIndex(0);
+    model->setSelectedVideosPathIndex(0);
+    runTasks();
+    ASSERT_EQ(list->proxy()->rowCount(), 2);
+    QStringList files;
+    for (const FlightDescriptor* found : m_toImport.flights())
+        files << found->flight().flightFiles();
+    ASSERT_EQ(files.size(), 5);
+
+    model->selectAll(true);
+    list->remove();
+    runTasks();
+    for (const QString& file : files)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_TRUE(m_toImport.flights().isEmpty());
+    ASSERT_EQ(posted().size(), 2);
+    for (const QString& one : posted())
+        EXPECT_TRUE(one.startsWith(QStringLiteral("Flight deleted"))) << one.toStdString();
+}
+
+// The log folder chosen first (the page then offers it for the videos too,
+// and a first search finds the flights without their videos), then the
+// video folder: the list shows the flights with their videos, and a
+// refresh follows the folders as they are then.
+TEST_F(Tarvo2ImporterTest, TheListFollowsTheFoldersAsTheyAreWhenAsked)
+{
+    auto model = importer();
+    FlightDescriptorListModel* list = model->flightToImport();
+    auto testers = testAll(*list);
+    model->logsFolderBrowsed(m_logs);
+    model->videosFolderBrowsed(m_logs); // what the page does while no video folder was chosen
+    runTasks();
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->proxy()->rowCount(), 0) << "no video found yet";
+
+    model->videosFolderBrowsed(m_media);
+    runTasks();
+    EXPECT_EQ(list->proxy()->rowCount(), 2);
+
+    const auto flights = IngestFixture::model2Flights();
+    ASSERT_EQ(flights.at(1).videos, 1);
+    ASSERT_TRUE(QFile::remove(QDir(m_media).filePath(flights.at(1).stem + QStringLiteral("_001.MP4"))));
+    model->findFlights(true); // Refresh
+    runTasks();
+    ASSERT_EQ(list->proxy()->rowCount(), 1);
+    EXPECT_EQ(list->proxy()->index(0, 0).data(257).value<FlightDescriptorModel*>()->flightName(),
+              flights.at(0).flightName);
+}
+
 // ---------------------------------------------------------------------------
 // The newer model: the robot connection's test detector and creator
 
 class Tarvo3ImporterTest : public ImporterTest
 {
 protected:
-    void SetUp() override
-    {
-        ImporterTest::SetUp();
-        m_robots = std::make_unique<RobotManager>(&m_detector, &m_creator);
-    }
-
     ConnectedRobot* connectDrone(int id)
     {
         m_detector.fakeDetectRobot(id);
@@ -311,10 +497,6 @@ protected:
     {
         return qobject_cast<TestRobotStoragesManager*>(robot->storages());
     }
-
-    TestRobotDetector m_detector;
-    TestRobotCreator m_creator;
-    std::unique_ptr<RobotManager> m_robots;
 };
 
 TEST_F(Tarvo3ImporterTest, DetectedFollowsPendingConnections)
@@ -418,6 +600,44 @@ TEST_F(Tarvo3ImporterTest, AClearedStorageSearchesAgainFromAnyThread)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_tasks.isEmpty(); }, Wait));
     QCoreApplication::processEvents();
     EXPECT_EQ(taskIds(), QStringList{"find_flights_t3"});
+}
+
+// A DELETE that removed nothing (a newer drone's flight while that drone
+// is not connected) reports the failure and keeps its row; with the drone
+// connected the same DELETE deletes it.
+TEST_F(Tarvo3ImporterTest, ADeleteThatRemovedNothingKeepsItsRow)
+{
+    const QString avionics = m_root.filePath(QStringLiteral("share/avionics"));
+    const QString log = QDir(avionics).filePath(QStringLiteral("logs/a/flight.kvn"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(log).path()));
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("log");
+    file.close();
+    FlightDescriptorData data = flightData(QStringLiteral("a"), DroneSpecType::Tarvo3, 0);
+    data.setVideoFilesPaths({});
+    data.setFlightLogFilePath(log);
+    addFlight(m_toImport, data);
+    Tarvo3FlightImporterModel importer(m_manager.get(), m_robots.get(), nullptr);
+    FlightDescriptorListModel* list = importer.flightToImport();
+    auto testers = testAll(*list);
+    importer.selectAll(true);
+    list->remove();
+    runTasks();
+    EXPECT_TRUE(QFileInfo::exists(log));
+    EXPECT_TRUE(m_toImport.contains(QStringLiteral("a")));
+    ASSERT_EQ(posted().size(), 1);
+    EXPECT_TRUE(posted().first().startsWith(QStringLiteral("Flight not deleted"))) << posted().first().toStdString();
+
+    ConnectedRobot* robot = connectDrone(0);
+    ASSERT_NE(robot, nullptr);
+    storagesOf(robot)->setAvionicsRoot(avionics);
+    EXPECT_EQ(list->numberSelected(), 1);
+    list->remove();
+    runTasks();
+    EXPECT_FALSE(QFileInfo::exists(log));
+    EXPECT_FALSE(m_toImport.contains(QStringLiteral("a")));
+    EXPECT_TRUE(posted().last().startsWith(QStringLiteral("Flight deleted")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <coretools/FilesUtils.h>
 
 #include <coretools/Logging_p.h>
+#include <coretools/WholeFileWriter.h>
 
 #include <tasks/TaskInfo.h>
 
@@ -8,7 +9,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #ifdef Q_OS_LINUX
@@ -24,14 +24,14 @@ namespace {
 
 /// Copies the rest of `source` into `target`; answers the number of bytes
 /// copied, or -1 on a read or write error, described in `error`.
-qint64 copyContent(QFile& source, QSaveFile& target, QString& error)
+qint64 copyContent(QFile& source, WholeFileWriter& target, QString& error)
 {
     qint64 copied = 0;
 #ifdef Q_OS_LINUX
     // In the kernel where the file systems allow it, as cp does; the file
     // offsets of both descriptors advance with the copy.
     constexpr size_t chunk = size_t(1) << 30;
-    for (;;) {
+    while (source.handle() >= 0) {
         const ssize_t n = ::copy_file_range(source.handle(), nullptr, target.handle(), nullptr, chunk, 0);
         if (n > 0) {
             copied += n;
@@ -66,42 +66,46 @@ qint64 copyContent(QFile& source, QSaveFile& target, QString& error)
     }
 }
 
-bool copyFileInto(const QString& path, const QDir& folder)
+bool copyFileInto(const QString& path, const QDir& folder, QString* error)
 {
     const QFileInfo info(path);
-    const QString targetPath = folder.filePath(info.fileName());
     if (!info.isFile()) {
         qCWarning(coreToolsLog) << "Cannot copy" << path << "into" << folder.path() << ": not a file";
+        if (error)
+            *error = QStringLiteral("%1 is not a file").arg(path);
         return false;
     }
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        qCWarning(coreToolsLog) << "Cannot read" << path << source.errorString();
-        return false;
-    }
-    QSaveFile target(targetPath);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        qCWarning(coreToolsLog) << "Cannot write" << targetPath << target.errorString();
-        return false;
-    }
-    const qint64 expected = source.size();
-    QString error;
-    const qint64 copied = copyContent(source, target, error);
-    if (copied != expected) {
-        if (error.isEmpty())
-            error = QStringLiteral("%1 of %2 bytes copied").arg(copied).arg(expected);
-        qCWarning(coreToolsLog) << "Cannot copy" << path << "to" << targetPath << ":" << error;
-        target.cancelWriting();
-        return false;
-    }
-    if (!target.commit()) {
-        qCWarning(coreToolsLog) << "Cannot write" << targetPath << target.errorString();
-        return false;
-    }
-    return true;
+    return FilesUtils::copyFile(path, folder.filePath(info.fileName()), error);
 }
 
 } // namespace
+
+bool FilesUtils::copyFile(const QString& source, const QString& target, QString* error)
+{
+    const auto failed = [&](const QString& reason) {
+        qCWarning(coreToolsLog).noquote().nospace() << "Cannot copy " << source << " to " << target << ": " << reason;
+        if (error)
+            *error = reason;
+        return false;
+    };
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return failed(in.errorString());
+    WholeFileWriter out(target);
+    out.setPermissionsAtMost(in.permissions());
+    if (!out.open(QIODevice::WriteOnly))
+        return failed(out.errorString());
+    const qint64 expected = in.size();
+    QString reason;
+    const qint64 copied = copyContent(in, out, reason);
+    if (copied != expected) {
+        out.cancel();
+        return failed(reason.isEmpty() ? QStringLiteral("%1 of %2 bytes copied").arg(copied).arg(expected) : reason);
+    }
+    if (!out.commit())
+        return failed(out.errorString());
+    return true;
+}
 
 bool FilesUtils::ensureFolder(const QDir& folder)
 {
@@ -190,13 +194,16 @@ qint64 FilesUtils::size(const QStringList& paths)
     return total;
 }
 
-bool FilesUtils::copyFilesToDir(const QStringList& files, const QDir& folder, const QSharedPointer<TaskInfo>& task)
+bool FilesUtils::copyFilesToDir(const QStringList& files, const QDir& folder, const QSharedPointer<TaskInfo>& task,
+                                QString* error)
 {
     QSet<QString> names;
     for (const QString& path : files) {
         const QString name = QFileInfo(path).fileName();
         if (names.contains(name)) {
             qCWarning(coreToolsLog) << "Cannot copy two files named" << name << "into" << folder.path();
+            if (error)
+                *error = QStringLiteral("two files are named %1").arg(name);
             return false;
         }
         names.insert(name);
@@ -206,7 +213,7 @@ bool FilesUtils::copyFilesToDir(const QStringList& files, const QDir& folder, co
         task->setProgress(0, total);
     quint64 done = 0;
     for (const QString& path : files) {
-        if (!copyFileInto(path, folder))
+        if (!copyFileInto(path, folder, error))
             return false;
         ++done;
         if (task)

@@ -47,28 +47,35 @@ public:
     /// current folder; an empty path answers an empty text.
     static QString findExistingAncestorDir(const QString& path);
 
-    /// Copies the listed files, in list order, into the folder, each under
-    /// its own file name, and answers true when every one was copied.
-    ///
-    /// Each file is copied whole: its bytes go to a temporary file in the
-    /// folder, which takes the file's name only once everything was written
-    /// and flushed. A file of the same name already in the folder is replaced,
-    /// so a copy can be repeated. The first failure (a source that cannot be
-    /// read, a folder that cannot be written) ends the copy with false and a
-    /// warning; the files copied before it stay, and no partial file is left.
-    /// A list that names two files of the same file name is refused before
-    /// anything is copied, since the second would replace the first.
-    ///
-    /// Progress goes to the task, when one is given, per file: (0, n) before
-    /// the first file, then (i, n) once the i-th file is in place.
     /// The summed size in bytes of the listed paths: a regular file counts
     /// its size, a folder the files below it; links are not followed (a link
     /// counts nothing), and empty or missing paths count 0. A path listed
     /// twice counts twice.
     static qint64 size(const QStringList& paths);
 
-    static bool copyFilesToDir(const QStringList& files, const QDir& folder,
-                               const QSharedPointer<TaskInfo>& task);
+    /// Copies the file at `source` to `target`, whole (`WholeFileWriter`: an
+    /// earlier file at `target` stays as it was when the copy fails, and no
+    /// partial file is left). The copy never gets wider permissions than the
+    /// source has: it takes those of the file it replaces, or the default of
+    /// a new file, less whatever the source's lack. False, with a warning and
+    /// the reason in `error` (the system's words where it has them), when the
+    /// source cannot be read or the copy cannot be written.
+    static bool copyFile(const QString& source, const QString& target, QString* error = nullptr);
+
+    /// Copies the listed files, in list order, into the folder, each under
+    /// its own file name (`copyFile`), and answers true when every one was
+    /// copied. A file of the same name already in the folder is replaced, so
+    /// a copy can be repeated. The first failure (a source that is not a
+    /// regular file or cannot be read, a folder that cannot be written) ends
+    /// the copy with false, a warning and the reason in `error`; the files
+    /// copied before it stay, and no partial file is left. A list that names
+    /// two files of the same file name is refused before anything is copied,
+    /// since the second would replace the first.
+    ///
+    /// Progress goes to the task, when one is given, per file: (0, n) before
+    /// the first file, then (i, n) once the i-th file is in place.
+    static bool copyFilesToDir(const QStringList& files, const QDir& folder, const QSharedPointer<TaskInfo>& task,
+                               QString* error = nullptr);
 };
 
 } // namespace korv

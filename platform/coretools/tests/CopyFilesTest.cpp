@@ -2,6 +2,10 @@
 
 #include <tasks/TaskInfo.h>
 
+#include <fulldisk/FullDisk.h>
+
+#include "FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,36 +14,17 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <cerrno>
+#include <sys/stat.h>
 
+using coretoolstest::pattern;
+using coretoolstest::permissionBits;
+using coretoolstest::readFile;
+using coretoolstest::writeFile;
 using korv::FilesUtils;
 using korv::TaskInfo;
 
 namespace {
-
-QByteArray pattern(int size, char seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(seed + i * 31 + i / 251);
-    return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
 
 QStringList entries(const QString& folder)
 {
@@ -176,17 +161,35 @@ TEST_F(CopyFiles, WriteFailureHalfWayLeavesNoPartialFile)
     const QStringList files = {source("flight.bag", big)};
     writeFile(to + "/flight.bag", "older copy");
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limited = saved;
-    limited.rlim_cur = 1024 * 1024;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool copied = FilesUtils::copyFilesToDir(files, QDir(to), task);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool copied = true;
+    QString error;
+    {
+        korv::testing::FileSizeLimit full(1024 * 1024);
+        ASSERT_TRUE(full.isActive());
+        copied = FilesUtils::copyFilesToDir(files, QDir(to), task, &error);
+    }
 
     EXPECT_FALSE(copied);
+    EXPECT_EQ(error, qt_error_string(EFBIG));
     EXPECT_EQ(entries(to), QStringList({"flight.bag"}));
     EXPECT_EQ(readFile(to + "/flight.bag"), QByteArray("older copy"));
+}
+
+// A copy never lets more people read or write than its source does: a new
+// copy, and one that replaces a more open file, keep only the source's bits.
+TEST_F(CopyFiles, CopiesNeverWidenPermissions)
+{
+    const mode_t umask = ::umask(022);
+    const QString secret = source("shadow", "secret");
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0640), 0);
+    const QString owners = source("owners.yaml", "mine");
+    ASSERT_EQ(::chmod(QFile::encodeName(owners).constData(), 0600), 0);
+    writeFile(to + "/owners.yaml", "older copy");
+    ASSERT_EQ(::chmod(QFile::encodeName(to + "/owners.yaml").constData(), 0666), 0);
+
+    EXPECT_TRUE(FilesUtils::copyFilesToDir({secret, owners}, QDir(to), task));
+    EXPECT_EQ(permissionBits(to + "/shadow"), mode_t(0640));
+    EXPECT_EQ(permissionBits(to + "/owners.yaml"), mode_t(0600));
+    EXPECT_EQ(readFile(to + "/owners.yaml"), QByteArray("mine"));
+    ::umask(umask);
 }

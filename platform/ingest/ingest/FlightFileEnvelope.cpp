@@ -3,6 +3,7 @@
 #include <ingest/JsonFields.h>
 
 #include <coretools/ConfinedFolder.h>
+#include <coretools/WholeFileWriter.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -371,14 +371,9 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
         setError(error, FlightFileEnvelope::tr("Flight file %1 not written: it leads out of its folder").arg(path));
         return false;
     }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, FlightFileEnvelope::tr("Cannot write flight file %1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        setError(error, FlightFileEnvelope::tr("Cannot write flight file %1: %2").arg(path, file.errorString()));
-        file.cancelWriting();
+    QString reason;
+    if (!WholeFileWriter::writeFile(target, bytes, &reason)) {
+        setError(error, FlightFileEnvelope::tr("Cannot write flight file %1: %2").arg(path, reason));
         return false;
     }
     return true;

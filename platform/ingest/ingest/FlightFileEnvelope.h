@@ -66,8 +66,9 @@ namespace korv {
 /// the caller's data is left untouched. Missing members keep their defaults,
 /// so older writers of version 3 stay readable. Numbers beyond single
 /// precision's range are refused like wrong types (`JsonFields`). Writing goes
-/// through `QSaveFile`: a file is replaced whole or not at all, and never
-/// through a symbolic link that leads out of the file's folder.
+/// through `WholeFileWriter`: a file is replaced whole or not at all (a
+/// failure says why in the system's words), and never through a symbolic
+/// link that leads out of the file's folder.
 class INGEST_EXPORT FlightFileEnvelope
 {
     Q_DECLARE_TR_FUNCTIONS(korv::FlightFileEnvelope)

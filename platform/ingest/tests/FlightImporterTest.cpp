@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -110,12 +112,13 @@ TEST_F(FlightImporterTest, DebugFilesOnlyOnRequest)
     writeFile(debug, "debug");
     found.setDebugFilesPaths({debug});
     for (const bool importDebug : {false, true}) {
+        QTemporaryDir import;
         const TaskInfoPtr info = TaskInfoPtr::create();
         const FlightDescriptorData imported =
-            FlightImporter::importFlight(found, m_import.path(), false, files(), info, importDebug);
+            FlightImporter::importFlight(found, import.path(), false, files(), info, importDebug);
         ASSERT_EQ(info->result(), Tasks::Success);
         EXPECT_EQ(imported.debugFilesPaths().size(), importDebug ? 1 : 0);
-        EXPECT_EQ(QFileInfo::exists(QDir(m_import.path()).filePath(found.uuid() + "/FLT0001.dbg")), importDebug);
+        EXPECT_EQ(QFileInfo::exists(QDir(import.path()).filePath(found.uuid() + "/FLT0001.dbg")), importDebug);
     }
 }
 
@@ -174,7 +177,8 @@ TEST_F(FlightImporterTest, AbortLeavesNoFlightFile)
     info->abort();
     FlightImporter::importFlight(m_found.at(0), m_import.path(), true, files(), info, false);
     EXPECT_EQ(info->result(), Tasks::Aborted);
-    EXPECT_FALSE(QFileInfo::exists(QDir(m_import.path()).filePath(m_found.at(0).uuid() + "/" + m_found.at(0).uuid() + ".ekvo")));
+    EXPECT_TRUE(QDir(m_import.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        << "no partial copy";
     EXPECT_TRUE(QFileInfo::exists(m_found.at(0).flightLogFilePath()));
 }
 
@@ -195,8 +199,11 @@ TEST_F(FlightImporterTest, RemoveFlightsOnlyInsideTheirFolders)
     FlightDescriptorData forged = m_found.at(1);
     forged.setVideoFilesPaths(QStringList(forged.videoFilesPaths()) << secret);
     const TaskInfoPtr failing = TaskInfoPtr::create();
-    EXPECT_FALSE(FlightImporter::removeFlights({forged}, files(), failing));
+    QStringList deleted;
+    EXPECT_FALSE(FlightImporter::removeFlights({m_found.at(0), forged}, files(), failing, &deleted));
     EXPECT_EQ(failing->result(), Tasks::Failure);
+    EXPECT_TRUE(failing->message().contains(secret)) << failing->message().toStdString();
+    EXPECT_EQ(deleted, QStringList{m_found.at(0).uuid()}) << "files already gone count as deleted";
     EXPECT_EQ(bytesOf(secret), "secret");
     EXPECT_FALSE(QFileInfo::exists(forged.flightLogFilePath())) << "files inside are still deleted";
 
@@ -205,4 +212,159 @@ TEST_F(FlightImporterTest, RemoveFlightsOnlyInsideTheirFolders)
     writeFile(untouched.flightLogFilePath(), "log");
     EXPECT_FALSE(FlightImporter::removeFlights({untouched}, QSharedPointer<FileManager>::create(), TaskInfoPtr::create()));
     EXPECT_TRUE(QFileInfo::exists(untouched.flightLogFilePath()));
+}
+
+// A flight already imported is never imported over: its folder and flight
+// file stay byte for byte; with a move, the drone's files go only when the
+// library's copy holds each of them whole.
+TEST_F(FlightImporterTest, AnImportedFlightIsNeverImportedOver)
+{
+    const FlightDescriptorData& found = m_found.at(0);
+    ASSERT_FALSE(found.videoFilesPaths().isEmpty());
+    QStringList stored;
+    FlightImporter::Library library;
+    library.store = [&](const FlightDescriptorData& flight, QString*) {
+        stored << flight.ekvoFilePath();
+        return true;
+    };
+    const TaskInfoPtr first = TaskInfoPtr::create();
+    const FlightDescriptorData imported =
+        FlightImporter::importFlight(found, m_import.path(), false, files(), first, false, library);
+    ASSERT_EQ(first->result(), Tasks::Success);
+    EXPECT_FALSE(first->metrics().value(FlightImporter::AlreadyImportedMetric).toBool());
+    // The user's work in the imported flight.
+    ASSERT_TRUE(FlightFileEnvelope::write(imported.ekvoFilePath(), imported,
+                                          QJsonObject{{"pois", QJsonArray{QJsonObject{{"id", "kept"}}}}}));
+    const QByteArray work = bytesOf(imported.ekvoFilePath());
+    const QString copiedVideo = imported.videoFilesPaths().first();
+
+    struct Case
+    {
+        const char* name;
+        bool move;
+        std::function<void()> before;
+        Tasks::Result result;
+        bool sourcesRemain;
+    };
+    const Case cases[] = {
+        {"copy again", false, [] {}, Tasks::Success, true},
+        {"move, a file of the library's copy cut short", true,
+         [&] { writeFile(copiedVideo, "cut"); }, Tasks::Failure, true},
+        {"move, the library's copy whole", true,
+         [&] { writeFile(copiedVideo, bytesOf(found.videoFilesPaths().first())); }, Tasks::Success, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        stored.clear();
+        const TaskInfoPtr info = TaskInfoPtr::create();
+        const FlightDescriptorData again =
+            FlightImporter::importFlight(found, m_import.path(), c.move, files(), info, false, library);
+        EXPECT_EQ(info->result(), c.result) << info->message().toStdString();
+        EXPECT_TRUE(info->message().contains(c.result == Tasks::Success ? "not imported again" : "kept"))
+            << info->message().toStdString();
+        EXPECT_EQ(bytesOf(imported.ekvoFilePath()), work) << "the flight file is not written over";
+        for (const QString& source : found.flightFiles())
+            EXPECT_EQ(QFileInfo::exists(source), c.sourcesRemain) << source.toStdString();
+        if (c.result == Tasks::Success) {
+            EXPECT_TRUE(info->metrics().value(FlightImporter::AlreadyImportedMetric).toBool());
+            EXPECT_EQ(again.ekvoFilePath(), imported.ekvoFilePath());
+            EXPECT_EQ(stored, QStringList{imported.ekvoFilePath()}) << "its row is made sure of";
+        }
+    }
+    EXPECT_EQ(QDir(m_import.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{found.uuid()});
+}
+
+// A flight the library lists elsewhere is not copied into the import
+// folder; a folder in the way that is not this flight stops the import.
+TEST_F(FlightImporterTest, ListedElsewhereOrAFolderInTheWay)
+{
+    QTemporaryDir elsewhere;
+    FlightDescriptorData listed = m_found.at(0);
+    listed.setEkvoFilePath(QDir(elsewhere.path()).filePath("mine.ekvo"));
+    ASSERT_TRUE(FlightFileEnvelope::writeFixture(listed.ekvoFilePath(), listed));
+    FlightImporter::Library library;
+    library.listedFlightFile = listed.ekvoFilePath();
+    const TaskInfoPtr info = TaskInfoPtr::create();
+    FlightImporter::importFlight(m_found.at(0), m_import.path(), false, files(), info, false, library);
+    EXPECT_EQ(info->result(), Tasks::Success);
+    EXPECT_TRUE(info->metrics().value(FlightImporter::AlreadyImportedMetric).toBool());
+    EXPECT_TRUE(QDir(m_import.path()).isEmpty());
+
+    const FlightDescriptorData& other = m_found.at(1);
+    const QString inTheWay = QDir(m_import.path()).filePath(other.uuid() + "/" + other.uuid() + ".ekvo");
+    writeFile(inTheWay, "not a flight");
+    const TaskInfoPtr refused = TaskInfoPtr::create();
+    FlightImporter::importFlight(other, m_import.path(), true, files(), refused, false);
+    EXPECT_EQ(refused->result(), Tasks::Failure);
+    EXPECT_EQ(bytesOf(inTheWay), "not a flight");
+    EXPECT_TRUE(QFileInfo::exists(other.flightLogFilePath()));
+}
+
+// The flight is stored once its folder is whole and before the drone's
+// files go; a flight the library refuses leaves no copy and the drone's
+// files where they were; a copy that fails halfway leaves nothing.
+TEST_F(FlightImporterTest, StoredBeforeTheDronesFilesGoAndFailuresLeaveNothing)
+{
+    const FlightDescriptorData& found = m_found.at(0);
+    FlightImporter::Library library;
+    bool sourcesThere = false;
+    bool folderWhole = false;
+    library.store = [&](const FlightDescriptorData& flight, QString*) {
+        sourcesThere = QFileInfo::exists(found.flightLogFilePath());
+        FlightFileEnvelope::Contents contents;
+        folderWhole = FlightFileEnvelope::read(flight.ekvoFilePath(), contents) && contents.descriptor == flight
+            && QDir(m_import.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                == QStringList{found.uuid()};
+        return true;
+    };
+    const TaskInfoPtr info = TaskInfoPtr::create();
+    FlightImporter::importFlight(found, m_import.path(), true, files(), info, false, library);
+    ASSERT_EQ(info->result(), Tasks::Success);
+    EXPECT_TRUE(sourcesThere);
+    EXPECT_TRUE(folderWhole);
+    EXPECT_FALSE(QFileInfo::exists(found.flightLogFilePath()));
+
+    const FlightDescriptorData& second = m_found.at(1);
+    FlightImporter::Library refusing;
+    refusing.store = [](const FlightDescriptorData&, QString* error) {
+        *error = QStringLiteral("database is locked");
+        return false;
+    };
+    const TaskInfoPtr refused = TaskInfoPtr::create();
+    FlightImporter::importFlight(second, m_import.path(), true, files(), refused, false, refusing);
+    EXPECT_EQ(refused->result(), Tasks::Failure);
+    EXPECT_TRUE(refused->message().contains("database is locked")) << refused->message().toStdString();
+    for (const QString& source : second.flightFiles())
+        EXPECT_TRUE(QFileInfo::exists(source)) << source.toStdString();
+
+    // A video gone between the search and the import: the files copied
+    // before it go with the partial copy.
+    ASSERT_TRUE(QFile::remove(second.videoFilesPaths().last()));
+    const TaskInfoPtr cut = TaskInfoPtr::create();
+    FlightImporter::importFlight(second, m_import.path(), true, files(), cut, false);
+    EXPECT_EQ(cut->result(), Tasks::Failure);
+    EXPECT_EQ(QDir(m_import.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{found.uuid()})
+        << "no partial copy";
+    EXPECT_TRUE(QFileInfo::exists(second.flightLogFilePath()));
+}
+
+// What a start finds in the import folder: partial copies (removed) and
+// the flight folders.
+TEST_F(FlightImporterTest, PartialCopiesAndFlightFoldersOfTheImportFolder)
+{
+    const QDir import(m_import.path());
+    writeFile(import.filePath(".importing-abc/log.vlog"), "partial");
+    import.mkpath(".importing-empty");
+    writeFile(import.filePath("abc/abc.ekvo"), "{}");
+    writeFile(import.filePath("def/other.ekvo"), "{}");
+    writeFile(import.filePath(".hidden/.hidden.ekvo"), "{}");
+    import.mkpath("ghi/ghi.ekvo");
+    writeFile(import.filePath("notes.txt"), "notes");
+    FlightImporter::removePartialImports(import.path());
+    EXPECT_EQ(import.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({".hidden", "abc", "def", "ghi", "notes.txt"}));
+    EXPECT_EQ(FlightImporter::importedFlightFiles(import.path()), QStringList{import.filePath("abc/abc.ekvo")});
 }

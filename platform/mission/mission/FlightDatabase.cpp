@@ -15,28 +15,62 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <functional>
+
 namespace korv {
 
 namespace {
+
+/// The reason of the calling thread's last failed operation.
+thread_local QString lastErrorText;
 
 QString cleanPath(const QString& path)
 {
     return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+QString errorText(const QSqlError& error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+bool fail(const QString& text)
+{
+    lastErrorText = text;
+    return false;
+}
+
 bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values = {})
 {
     if (!query.prepare(sql)) {
         qCWarning(lcMission) << "Flight database query failed:" << sql << query.lastError().text();
-        return false;
+        return fail(errorText(query.lastError()));
     }
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (!query.exec()) {
         qCWarning(lcMission) << "Flight database query failed:" << sql << query.lastError().text();
-        return false;
+        return fail(errorText(query.lastError()));
     }
     return true;
+}
+
+/// Runs the statements in one transaction; false (rolled back) when one fails.
+bool transaction(QSqlDatabase& db, const std::function<bool(QSqlQuery&)>& statements)
+{
+    if (!db.transaction())
+        return fail(errorText(db.lastError()));
+    bool ok = false;
+    {
+        QSqlQuery query(db);
+        ok = statements(query);
+    }
+    if (ok && db.commit())
+        return true;
+    if (ok)
+        fail(errorText(db.lastError()));
+    db.rollback();
+    return false;
 }
 
 QString dataText(const FlightDescriptorData& data, const QString& path)
@@ -47,9 +81,51 @@ QString dataText(const FlightDescriptorData& data, const QString& path)
 
 } // namespace
 
+/// One connection for one operation, opened and closed on the calling
+/// thread.
+class FlightDatabase::Session
+{
+public:
+    explicit Session(const QString& name) : m_name(name) {}
+    ~Session()
+    {
+        if (!m_added)
+            return;
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    bool open(const QString& file)
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_added = true;
+        m_db.setDatabaseName(file);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+        if (m_db.open())
+            return true;
+        qCWarning(lcMission) << "Cannot open the flight database:" << file << m_db.lastError().text();
+        return fail(errorText(m_db.lastError()));
+    }
+
+    QSqlDatabase& db() { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+    bool m_added = false;
+};
+
 IFlightDatabase::IFlightDatabase(QObject* parent) : QObject(parent) {}
 
 IFlightDatabase::~IFlightDatabase() = default;
+
+QString IFlightDatabase::lastError() const
+{
+    return QString();
+}
 
 FlightDatabase::FlightDatabase(QObject* parent) : FlightDatabase(defaultDatabaseFilePath(), parent) {}
 
@@ -57,47 +133,9 @@ FlightDatabase::FlightDatabase(const QString& filePath, QObject* parent)
     : IFlightDatabase(parent), m_filePath(filePath),
       m_connectionName(QStringLiteral("flights-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
-    db.setDatabaseName(filePath);
-    if (!db.open()) {
-        qCWarning(lcMission) << "Cannot open the flight database:" << filePath << db.lastError().text();
-        return;
-    }
-    QSqlQuery query(db);
-    if (!db.tables().contains(QStringLiteral("scheme"))) {
-        db.transaction();
-        const bool made = exec(query, QStringLiteral("CREATE TABLE scheme (version INTEGER NOT NULL)"))
-            && exec(query, QStringLiteral("INSERT INTO scheme VALUES (?)"), {SchemaVersion})
-            && exec(query, QStringLiteral("CREATE TABLE IF NOT EXISTS flight (path TEXT PRIMARY KEY, "
-                                          "uuid TEXT NOT NULL, data TEXT NOT NULL)"));
-        if (!made || !db.commit()) {
-            db.rollback();
-            qCWarning(lcMission) << "Cannot make the flight database:" << filePath;
-            return;
-        }
-    }
-    if (!exec(query, QStringLiteral("SELECT version FROM scheme")) || !query.next()) {
-        qCWarning(lcMission) << "The flight database has no schema version:" << filePath;
-        return;
-    }
-    const int version = query.value(0).toInt();
-    if (version != SchemaVersion) {
-        qCWarning(lcMission) << "The flight database has the unknown schema version" << version << ":" << filePath;
-        return;
-    }
-    m_usable = true;
-    sanitizePaths();
 }
 
-FlightDatabase::~FlightDatabase()
-{
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connectionName);
-}
+FlightDatabase::~FlightDatabase() = default;
 
 QString FlightDatabase::defaultDatabaseFilePath()
 {
@@ -105,35 +143,109 @@ QString FlightDatabase::defaultDatabaseFilePath()
         + QStringLiteral("/db/flights.sqlite");
 }
 
-QSqlDatabase FlightDatabase::connection() const
+QString FlightDatabase::lastError() const
 {
-    return QSqlDatabase::database(m_connectionName, false);
+    return lastErrorText;
+}
+
+bool FlightDatabase::isOpen() const
+{
+    const QMutexLocker lock(&m_mutex);
+    Session session(m_connectionName);
+    return open(session);
+}
+
+bool FlightDatabase::open(Session& session) const
+{
+    lastErrorText.clear();
+    if (!m_unusable.isEmpty())
+        return fail(m_unusable);
+    if (!m_checked)
+        QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    if (!session.open(m_filePath))
+        return false;
+    if (m_checked)
+        return true;
+    QSqlDatabase& db = session.db();
+    {
+        QSqlQuery query(db);
+        if (!exec(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'scheme'")))
+            return false;
+        if (!query.next()) {
+            query.finish();
+            const bool made = transaction(db, [](QSqlQuery& make) {
+                return exec(make, QStringLiteral("CREATE TABLE scheme (version INTEGER NOT NULL)"))
+                    && exec(make, QStringLiteral("INSERT INTO scheme VALUES (?)"), {SchemaVersion})
+                    && exec(make, QStringLiteral("CREATE TABLE IF NOT EXISTS flight (path TEXT PRIMARY KEY, "
+                                                 "uuid TEXT NOT NULL, data TEXT NOT NULL)"));
+            });
+            if (!made) {
+                qCWarning(lcMission) << "Cannot make the flight database:" << m_filePath << lastErrorText;
+                return false;
+            }
+        }
+    }
+    QSqlQuery query(db);
+    if (!exec(query, QStringLiteral("SELECT version FROM scheme")))
+        return false;
+    if (!query.next()) {
+        m_unusable = tr("The flight library %1 has no schema version").arg(m_filePath);
+        qCWarning(lcMission).noquote() << m_unusable;
+        return fail(m_unusable);
+    }
+    const int version = query.value(0).toInt();
+    query.finish();
+    if (version != SchemaVersion) {
+        m_unusable = version > SchemaVersion
+            ? tr("The flight library %1 was written by a newer version of the program (schema version %2)")
+                  .arg(m_filePath)
+                  .arg(version)
+            : tr("The flight library %1 has the unknown schema version %2").arg(m_filePath).arg(version);
+        qCWarning(lcMission).noquote() << m_unusable;
+        return fail(m_unusable);
+    }
+    m_checked = true;
+    sanitizePaths(db);
+    lastErrorText.clear();
+    return true;
 }
 
 bool FlightDatabase::addFlight(const FlightDescriptorData& data)
 {
+    const QMutexLocker lock(&m_mutex);
+    Session session(m_connectionName);
+    return open(session) && addRow(session.db(), data);
+}
+
+bool FlightDatabase::addRow(QSqlDatabase& db, const FlightDescriptorData& data) const
+{
     const QString path = cleanPath(data.ekvoFilePath());
-    if (!m_usable || path.isEmpty())
-        return false;
-    QSqlQuery query(connection());
+    if (path.isEmpty())
+        return fail(tr("The flight %1 has no flight file").arg(data.uuid()));
+    QSqlQuery query(db);
     return exec(query, QStringLiteral("INSERT OR REPLACE INTO flight (path, uuid, data) VALUES (?, ?, ?)"),
                 {path, data.uuid(), dataText(data, path)});
 }
 
 bool FlightDatabase::removeFlight(const QString& path) const
 {
-    if (!m_usable)
+    const QMutexLocker lock(&m_mutex);
+    Session session(m_connectionName);
+    if (!open(session))
         return false;
-    QSqlQuery query(connection());
-    return exec(query, QStringLiteral("DELETE FROM flight WHERE path = ?"), {cleanPath(path)})
-        && query.numRowsAffected() > 0;
+    QSqlQuery query(session.db());
+    if (!exec(query, QStringLiteral("DELETE FROM flight WHERE path = ?"), {cleanPath(path)}))
+        return false;
+    return query.numRowsAffected() > 0 || fail(tr("The flight library holds no flight at %1").arg(path));
 }
 
 bool FlightDatabase::containsFlight(const QString& path) const
 {
-    if (!m_usable)
+    const QMutexLocker lock(&m_mutex);
+    Session session(m_connectionName);
+    if (!open(session))
         return false;
-    QSqlQuery query(connection());
+    QSqlQuery query(session.db());
     return exec(query, QStringLiteral("SELECT 1 FROM flight WHERE path = ?"), {cleanPath(path)}) && query.next();
 }
 
@@ -141,28 +253,35 @@ bool FlightDatabase::relocateFlight(const QString& oldPath, const QString& newPa
 {
     const QString from = cleanPath(oldPath);
     const QString to = cleanPath(newPath);
-    if (!m_usable || to.isEmpty() || !containsFlight(from))
+    const QMutexLocker lock(&m_mutex);
+    Session session(m_connectionName);
+    if (!open(session))
         return false;
-    if (from == to)
-        return true;
+    if (to.isEmpty())
+        return fail(tr("No path to move the flight to"));
     // The stored paths are relative to the flight file's folder: they move
     // with it, as those of the flight file itself do.
-    QSqlDatabase db = connection();
-    QSqlQuery query(db);
-    db.transaction();
-    if (exec(query, QStringLiteral("DELETE FROM flight WHERE path = ?"), {to})
-        && exec(query, QStringLiteral("UPDATE flight SET path = ? WHERE path = ?"), {to, from}) && db.commit())
-        return true;
-    db.rollback();
-    return false;
+    return transaction(session.db(), [&](QSqlQuery& query) {
+        if (!exec(query, QStringLiteral("SELECT 1 FROM flight WHERE path = ?"), {from}))
+            return false;
+        if (!query.next())
+            return fail(tr("The flight library holds no flight at %1").arg(oldPath));
+        query.finish();
+        if (from == to)
+            return true;
+        return exec(query, QStringLiteral("DELETE FROM flight WHERE path = ?"), {to})
+            && exec(query, QStringLiteral("UPDATE flight SET path = ? WHERE path = ?"), {to, from});
+    });
 }
 
 QList<FlightDescriptorData> FlightDatabase::listFlights() const
 {
     QList<FlightDescriptorData> flights;
-    if (!m_usable)
+    const QMutexLocker lock(&m_mutex);
+    Session session(m_connectionName);
+    if (!open(session))
         return flights;
-    QSqlQuery query(connection());
+    QSqlQuery query(session.db());
     query.setForwardOnly(true);
     // The data as its stored UTF-8 bytes: compared with the last listing's
     // and parsed as they are, never converted to a QString and back.
@@ -220,16 +339,16 @@ QList<FlightDescriptorData> FlightDatabase::listFlights() const
     return flights;
 }
 
-void FlightDatabase::sanitizePaths()
+void FlightDatabase::sanitizePaths(QSqlDatabase& db) const
 {
-    QSqlDatabase db = connection();
-    QSqlQuery query(db);
-    if (!exec(query, QStringLiteral("SELECT path FROM flight ORDER BY path")))
-        return;
     QStringList paths;
-    while (query.next())
-        paths << query.value(0).toString();
-    query.finish();
+    {
+        QSqlQuery query(db);
+        if (!exec(query, QStringLiteral("SELECT path FROM flight ORDER BY path")))
+            return;
+        while (query.next())
+            paths << query.value(0).toString();
+    }
     // The first row of each cleaned path stays; the others go before any row
     // is renamed, so a rename never meets a row it would clash with.
     QSet<QString> kept;
@@ -248,14 +367,19 @@ void FlightDatabase::sanitizePaths()
     }
     if (dropped.isEmpty() && renamed.isEmpty())
         return;
-    db.transaction();
-    bool ok = true;
-    for (const QString& path : dropped)
-        ok = ok && exec(query, QStringLiteral("DELETE FROM flight WHERE path = ?"), {path});
-    for (const auto& [from, to] : renamed)
-        ok = ok && exec(query, QStringLiteral("UPDATE flight SET path = ? WHERE path = ?"), {to, from});
-    if (!ok || !db.commit())
-        db.rollback();
+    const bool done = transaction(db, [&](QSqlQuery& query) {
+        for (const QString& path : dropped) {
+            if (!exec(query, QStringLiteral("DELETE FROM flight WHERE path = ?"), {path}))
+                return false;
+        }
+        for (const auto& [from, to] : renamed) {
+            if (!exec(query, QStringLiteral("UPDATE flight SET path = ? WHERE path = ?"), {to, from}))
+                return false;
+        }
+        return true;
+    });
+    if (!done)
+        qCWarning(lcMission) << "The flight database's paths could not be cleaned:" << lastErrorText;
 }
 
 } // namespace korv

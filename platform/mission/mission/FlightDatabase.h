@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMutex>
 #include <QString>
 
 class QSqlDatabase;
@@ -12,19 +13,29 @@ class QSqlDatabase;
 namespace korv {
 
 /// The flight database: an SQLite file (`defaultDatabaseFilePath` unless
-/// another is given), used from the thread that made the object.
+/// another is given).
+///
+/// Every operation may be called from any thread; operations run one at a
+/// time, each on a connection of its own opened on the calling thread. The
+/// constructor does not touch the file: the first operation makes its
+/// folder and the file when they are missing, checks the schema and runs
+/// `sanitizePaths` (once), so the object may be built on the GUI thread and
+/// used only from workers. Another process holding the file locked makes an
+/// operation wait up to `BusyTimeoutMs` and then fail; a read-only file
+/// fails every write; a file of a newer schema version is left alone and
+/// every operation then fails. `lastError` gives the reason of the calling
+/// thread's last failure (the SQLite text, such as "database is locked").
 ///
 /// Schema (version 1, kept in the one-row table `scheme(version INTEGER)`):
 /// `flight(path TEXT PRIMARY KEY, uuid TEXT NOT NULL, data TEXT NOT NULL)`,
 /// one row per flight file path; `data` is the descriptor as JSON in the
 /// flight file's own form (`FlightFileEnvelope::descriptorToJson`), with the
-/// flight's paths relative to the flight file's folder. A file of a newer
-/// schema version is left alone: every operation then fails.
+/// flight's paths relative to the flight file's folder.
 ///
 /// Paths are compared as given, after `QDir::cleanPath`. `sanitizePaths`
-/// runs once at construction: it rewrites every stored path in its cleaned,
-/// absolute form and drops rows with an empty path or whose cleaned path
-/// another row already has (the first row in path order stays).
+/// rewrites every stored path in its cleaned, absolute form and drops rows
+/// with an empty path or whose cleaned path another row already has (the
+/// first row in path order stays).
 ///
 /// `removeFlight` of a path that is not stored, `relocateFlight` of one that
 /// is not stored, and `addFlight` of a descriptor without file path fail.
@@ -42,6 +53,8 @@ class MISSION_EXPORT FlightDatabase : public IFlightDatabase
 
 public:
     static constexpr int SchemaVersion = 1;
+    /// How long an operation waits for another process's lock.
+    static constexpr int BusyTimeoutMs = 5000;
 
     explicit FlightDatabase(QObject* parent = nullptr);
     explicit FlightDatabase(const QString& filePath, QObject* parent = nullptr);
@@ -55,9 +68,11 @@ public:
     bool containsFlight(const QString& path) const override;
     bool relocateFlight(const QString& oldPath, const QString& newPath) override;
     QList<FlightDescriptorData> listFlights() const override;
+    QString lastError() const override;
 
-    /// Whether the file is open with a schema this program knows.
-    bool isOpen() const { return m_usable; }
+    /// Whether the file opens with a schema this program knows (opening it
+    /// when no operation did yet).
+    bool isOpen() const;
     const QString& filePath() const { return m_filePath; }
 
 private:
@@ -68,12 +83,19 @@ private:
         qsizetype position = -1; // in m_lastListing
     };
 
-    void sanitizePaths();
-    QSqlDatabase connection() const;
+    class Session;
+
+    /// Opens the file for one operation (the caller holds the mutex): false
+    /// with `lastError` set when it cannot be used.
+    bool open(Session& session) const;
+    void sanitizePaths(QSqlDatabase& db) const;
+    bool addRow(QSqlDatabase& db, const FlightDescriptorData& data) const;
 
     QString m_filePath;
     QString m_connectionName;
-    bool m_usable = false;
+    mutable QMutex m_mutex;
+    mutable bool m_checked = false; // the schema is known and the paths sanitized
+    mutable QString m_unusable;     // why the file is never used, once that is known
     mutable QHash<QString, ListedRow> m_listed; // by path, as the last listing read them
     mutable QList<FlightDescriptorData> m_lastListing;
 };

@@ -9,6 +9,7 @@
 
 #include <coretools/ConfinedFolder.h>
 #include <coretools/FilesUtils.h>
+#include <coretools/WholeFileWriter.h>
 #include <ingest/FlightFileEnvelope.h>
 #include <ingest/JsonFields.h>
 #include <scenedata/PointCloudData.h>
@@ -20,7 +21,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QJsonArray>
-#include <QSaveFile>
 #include <QSet>
 
 #include <memory>
@@ -296,15 +296,17 @@ bool writePicture(const PendingPicture& pending, QString* error)
         *error = FlightFile::tr("Cannot make the pictures folder of %1").arg(pending.file);
         return false;
     }
-    QSaveFile file(pending.target);
+    WholeFileWriter file(pending.target);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = FlightFile::tr("Cannot write picture %1: %2").arg(pending.file, file.errorString());
         return false;
     }
     QImageWriter writer(&file, "png");
-    if (!writer.write(pending.picture->resultingImage()) || !file.commit()) {
-        *error = FlightFile::tr("Cannot write picture %1: %2").arg(pending.file, writer.errorString());
-        file.cancelWriting();
+    const bool encoded = writer.write(pending.picture->resultingImage());
+    if (!encoded || !file.commit()) {
+        const QString reason = file.failed() ? file.errorString() : writer.errorString();
+        *error = FlightFile::tr("Cannot write picture %1: %2").arg(pending.file, reason);
+        file.cancel();
         return false;
     }
     markSaved(pending.picture, pending.file);

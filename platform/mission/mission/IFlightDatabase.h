@@ -12,7 +12,7 @@ namespace korv {
 
 /// The flights the application knows, one entry per flight file path
 /// (`FlightDescriptorData::ekvoFilePath`). Each operation answers true on
-/// success.
+/// success; after a failure, `lastError` tells why.
 class MISSION_EXPORT IFlightDatabase : public QObject
 {
     Q_OBJECT
@@ -29,6 +29,9 @@ public:
     virtual bool relocateFlight(const QString& oldPath, const QString& newPath) = 0;
     /// Every stored flight, in ascending path order.
     virtual QList<FlightDescriptorData> listFlights() const = 0;
+    /// Why the calling thread's last failed operation failed (empty when it
+    /// did not say). The base answers an empty text.
+    virtual QString lastError() const;
 };
 
 } // namespace korv

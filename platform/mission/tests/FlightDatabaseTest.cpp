@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <gtest/gtest.h>
 
@@ -111,7 +114,7 @@ TEST_F(DatabaseFixture, ListsContainsRemovesAndRelocates)
 
 TEST_F(DatabaseFixture, SanitizesStoredPathsOnce)
 {
-    { FlightDatabase made(file); }
+    ASSERT_TRUE(FlightDatabase(file).isOpen()); // made on first use
     const QString clean = flightPath(QStringLiteral("a"));
     const QString messy = QDir(dir.path()).filePath(QStringLiteral("a/../a/./f.ekvo"));
     const QString other = QDir(dir.path()).filePath(QStringLiteral("b//f.ekvo"));
@@ -124,13 +127,14 @@ TEST_F(DatabaseFixture, SanitizesStoredPathsOnce)
            &ok);
     ASSERT_TRUE(ok);
     FlightDatabase database(file);
+    // The first operation cleans the paths, before it lists.
+    const QList<FlightDescriptorData> listed = database.listFlights();
     const QJsonArray rows = sqlite(file, QStringLiteral("SELECT path, uuid FROM flight ORDER BY path;"));
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].toObject().value(QStringLiteral("path")).toString(), clean);
     EXPECT_EQ(rows[0].toObject().value(QStringLiteral("uuid")).toString(), QStringLiteral("first"))
         << "the first row in path order keeps the cleaned path";
     EXPECT_EQ(rows[1].toObject().value(QStringLiteral("path")).toString(), flightPath(QStringLiteral("b")));
-    const QList<FlightDescriptorData> listed = database.listFlights();
     ASSERT_EQ(listed.size(), 2) << "a row whose data is not a JSON object is skipped";
 }
 
@@ -180,14 +184,68 @@ TEST_F(DatabaseFixture, AListingSeesWhatAnotherWriterChanged)
 
 TEST_F(DatabaseFixture, ANewerSchemaIsLeftAlone)
 {
-    { FlightDatabase made(file); }
+    ASSERT_TRUE(FlightDatabase(file).isOpen()); // made on first use
     sqlite(file, QStringLiteral("UPDATE scheme SET version = 2;"));
     FlightDatabase database(file);
     EXPECT_FALSE(database.isOpen());
     EXPECT_FALSE(database.addFlight(flight(QStringLiteral("a"), flightPath(QStringLiteral("a")))));
+    EXPECT_TRUE(database.lastError().contains(QStringLiteral("newer version"))) << database.lastError().toStdString();
     EXPECT_TRUE(database.listFlights().isEmpty());
+    EXPECT_TRUE(database.lastError().contains(QStringLiteral("newer version")));
     EXPECT_EQ(sqlite(file, QStringLiteral("SELECT version FROM scheme;"))[0].toObject().value(QStringLiteral("version")),
               QJsonValue(2));
+}
+
+// The object may be made on one thread and used from others: nothing is
+// opened before the first operation, and operations from many threads at
+// once all land.
+TEST_F(DatabaseFixture, UsedFromManyThreadsAndOpenedOnFirstUse)
+{
+    FlightDatabase database(file);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(file).absolutePath())) << "nothing touched at construction";
+
+    QList<int> numbers;
+    for (int i = 0; i < 40; ++i)
+        numbers << i;
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    QtConcurrent::blockingMap(&pool, numbers, [&](int i) {
+        const QString name = QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'));
+        EXPECT_TRUE(database.addFlight(flight(name, flightPath(name)))) << database.lastError().toStdString();
+        EXPECT_TRUE(database.lastError().isEmpty());
+        database.listFlights();
+    });
+    const QList<FlightDescriptorData> listed = database.listFlights();
+    ASSERT_EQ(listed.size(), 40);
+    EXPECT_EQ(listed.first().uuid(), QStringLiteral("f00"));
+    EXPECT_EQ(sqlite(file, QStringLiteral("SELECT COUNT(*) AS n FROM flight;"))[0].toObject().value("n").toInt(), 40);
+}
+
+// Another process holding the file locked: operations wait, then fail with
+// SQLite's reason, and work again once the lock is gone.
+TEST_F(DatabaseFixture, ALockHeldElsewhereFailsWithItsReason)
+{
+    FlightDatabase database(file);
+    ASSERT_TRUE(database.addFlight(flight(QStringLiteral("a"), flightPath(QStringLiteral("a")))));
+    QProcess holder;
+    holder.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-batch"), file});
+    ASSERT_TRUE(holder.waitForStarted(30000));
+    holder.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        out += holder.readAllStandardOutput();
+        return out.contains("held");
+    }, 60000));
+
+    EXPECT_FALSE(database.addFlight(flight(QStringLiteral("b"), flightPath(QStringLiteral("b")))));
+    EXPECT_TRUE(database.lastError().contains(QStringLiteral("locked"))) << database.lastError().toStdString();
+
+    holder.write("COMMIT;\n.quit\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(60000));
+    EXPECT_TRUE(database.addFlight(flight(QStringLiteral("b"), flightPath(QStringLiteral("b")))));
+    EXPECT_TRUE(database.lastError().isEmpty());
+    EXPECT_EQ(database.listFlights().size(), 2);
 }
 
 TEST(FlightDatabasePathTest, DefaultFileIsInTheLocalDataFolder)

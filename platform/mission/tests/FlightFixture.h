@@ -19,18 +19,21 @@
 
 namespace korv::missiontest {
 
-/// A flight folder ("flight" in a temporary folder, so that there is room
-/// beside it) holding a flight file written by the envelope's fixture writer,
-/// and a flight over it with its own managers.
+/// A flight folder ("flight" in a temporary folder, or in `root` when one is
+/// given, so that there is room beside it) holding a flight file written by
+/// the envelope's fixture writer, and a flight over it with its own managers.
 struct FlightFixture
 {
     QTemporaryDir dir;
-    QDir folder{QDir(dir.path()).filePath(QStringLiteral("flight"))};
+    QString root;
+    QDir folder{QDir(root.isEmpty() ? dir.path() : root).filePath(QStringLiteral("flight"))};
     QString path = folder.filePath(QStringLiteral("flight.ekvo"));
     std::unique_ptr<FlightDescriptor> descriptor;
     std::unique_ptr<Flight> flight;
 
-    explicit FlightFixture(const QString& uuid = QStringLiteral("3a3b3c3d-0000-4000-8000-000000000001"))
+    explicit FlightFixture(const QString& uuid = QStringLiteral("3a3b3c3d-0000-4000-8000-000000000001"),
+                           const QString& rootFolder = QString())
+        : root(rootFolder)
     {
         folder.mkpath(QStringLiteral("."));
         FlightDescriptorData data(uuid);

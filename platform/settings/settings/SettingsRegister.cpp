@@ -1,6 +1,9 @@
 #include <settings/SettingsRegister.h>
 
 #include "settings/LiveSettings_p.h"
+#include "settings/SettingsLogging_p.h"
+
+#include <settings/IniSettingsFormat.h>
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -55,7 +58,7 @@ void SettingsRegister::setFilePath(const QString& path)
 
 bool SettingsRegister::read()
 {
-    QSettings file(filePath(), QSettings::IniFormat);
+    QSettings file(filePath(), IniSettingsFormat::format());
     bool found = false;
     for (SettingBase* setting : settings())
         found = setting->read(file) || found;
@@ -64,12 +67,18 @@ bool SettingsRegister::read()
 
 bool SettingsRegister::write()
 {
-    QSettings file(filePath(), QSettings::IniFormat);
+    QSettings file(filePath(), IniSettingsFormat::format());
     bool written = true;
     for (SettingBase* setting : settings())
         written = setting->write(file) && written;
     file.sync();
-    return written && file.status() == QSettings::NoError;
+    if (file.status() != QSettings::NoError) {
+        // The format has said why when its own write failed.
+        qCWarning(settingsLog) << "The settings were not saved to" << file.fileName() << "( status" << file.status()
+                               << "): the file stays as it was";
+        return false;
+    }
+    return written;
 }
 
 } // namespace korv

@@ -3,6 +3,7 @@
 #include <logreader/LogWriter.h>
 #include <mappingfixtures/FlightFixture.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,34 +51,75 @@ QString IngestFixture::mediaDrive(const QString& root)
     return QDir(root).filePath(QStringLiteral("media-drive/DCIM"));
 }
 
+namespace {
+
+bool makeDrives(const QString& root, QString* error)
+{
+    if (QDir().mkpath(IngestFixture::logDrive(root)) && QDir().mkpath(IngestFixture::mediaDrive(root)))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot make the drives in %1").arg(root);
+    return false;
+}
+
+/// The flight's log and its videos, each video `videoBytes` long when that
+/// is positive (else a few bytes naming it).
+bool writeModel2Flight(const QString& root, const IngestFixture::Model2Flight& flight, qint64 videoBytes,
+                       QString* error)
+{
+    LogWriter writer;
+    LogFileDef def;
+    def.robotId = flight.robotId;
+    def.payloadId = QStringLiteral("CAM-7");
+    def.firmwareVersion = QStringLiteral("2.9.0");
+    def.missionName = flight.missionName;
+    def.flightName = flight.flightName;
+    def.flightNumber = flight.flightNumber;
+    def.timeStamp = Time(double(flight.startMs), msec, true);
+    writer.setFileDef(def);
+    writer.addVariable(QStringLiteral("state_estimation"), QStringLiteral("time"), LogVariable::UInt32, 1,
+                       {0, 100, 200});
+    if (!writer.save(QDir(IngestFixture::logDrive(root)).filePath(flight.stem + QStringLiteral(".vlog")), error))
+        return false;
+    for (int v = 1; v <= flight.videos; ++v) {
+        const QString video = QDir(IngestFixture::mediaDrive(root))
+                                  .filePath(QStringLiteral("%1_%2.MP4").arg(flight.stem).arg(v, 3, 10, QLatin1Char('0')));
+        QByteArray bytes = QByteArray("video ") + video.toUtf8();
+        if (videoBytes > 0)
+            bytes = bytes.leftJustified(videoBytes, '.', true);
+        if (!writeBytes(video, bytes, error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IngestFixture::makeModel2Flights(const QString& root, int count, qint64 videoBytes, QString* error)
+{
+    if (!makeDrives(root, error))
+        return false;
+    constexpr qint64 FirstStartMs = 1709633700000;
+    for (int n = 1; n <= count; ++n) {
+        const qint64 start = FirstStartMs + qint64(n) * 900000;
+        const QString stem = QStringLiteral("FLT%1_%2")
+                                 .arg(n, 4, 10, QLatin1Char('0'))
+                                 .arg(QDateTime::fromMSecsSinceEpoch(start, Qt::UTC).toString(QStringLiteral("yyyyMMdd_HHmmss")));
+        const Model2Flight flight{stem, QStringLiteral("T2-0042"), QStringLiteral("Boiler"),
+                                  QStringLiteral("Flight %1").arg(n), n, start, 2};
+        if (!writeModel2Flight(root, flight, videoBytes, error))
+            return false;
+    }
+    return true;
+}
+
 bool IngestFixture::makeModel2Drives(const QString& root, QString* error)
 {
-    if (!QDir().mkpath(logDrive(root)) || !QDir().mkpath(mediaDrive(root))) {
-        if (error)
-            *error = QStringLiteral("Cannot make the drives in %1").arg(root);
+    if (!makeDrives(root, error))
         return false;
-    }
     for (const Model2Flight& flight : model2Flights()) {
-        LogWriter writer;
-        LogFileDef def;
-        def.robotId = flight.robotId;
-        def.payloadId = QStringLiteral("CAM-7");
-        def.firmwareVersion = QStringLiteral("2.9.0");
-        def.missionName = flight.missionName;
-        def.flightName = flight.flightName;
-        def.flightNumber = flight.flightNumber;
-        def.timeStamp = Time(double(flight.startMs), msec, true);
-        writer.setFileDef(def);
-        writer.addVariable(QStringLiteral("state_estimation"), QStringLiteral("time"), LogVariable::UInt32, 1,
-                           {0, 100, 200});
-        if (!writer.save(QDir(logDrive(root)).filePath(flight.stem + QStringLiteral(".vlog")), error))
+        if (!writeModel2Flight(root, flight, 0, error))
             return false;
-        for (int v = 1; v <= flight.videos; ++v) {
-            const QString video =
-                QDir(mediaDrive(root)).filePath(QStringLiteral("%1_%2.MP4").arg(flight.stem).arg(v, 3, 10, QLatin1Char('0')));
-            if (!writeBytes(video, QByteArray("video ") + video.toUtf8(), error))
-                return false;
-        }
     }
     // A file of another flight's camera, and a log of no flight: neither is listed.
     return writeBytes(QDir(mediaDrive(root)).filePath(QStringLiteral("FLT0009_20230101_000000_001.MP4")), "other", error)

@@ -3,6 +3,8 @@
 #include "cloudaccount/CloudLogging_p.h"
 #include "cloudaccount/OAuthLink_p.h"
 
+#include <coretools/ReplyGuard.h>
+
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -107,14 +109,19 @@ void Authentication::logout()
     QUrlQuery body;
     body.addQueryItem(QStringLiteral("client_id"), QString::fromLatin1(QUrl::toPercentEncoding(m_clientId)));
     body.addQueryItem(QStringLiteral("refresh_token"), QString::fromLatin1(QUrl::toPercentEncoding(m_o2->refreshToken())));
+    ReplyGuard::prepare(request, true);
     QNetworkReply* reply = m_manager->post(request, body.toString(QUrl::FullyEncoded).toUtf8());
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    ReplyGuard::Limits limits;
+    limits.maxBytes = MaxReplyBytes;
+    limits.credentials = true;
+    ReplyGuard* guard = ReplyGuard::watch(reply, limits);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, guard] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
-            qCWarning(lcCloudAccount) << "Logout failed:" << reply->errorString();
+            qCWarning(lcCloudAccount).noquote() << "Logout failed:" << guard->errorString();
             return;
         }
-        if (reply->readAll().isEmpty())
+        if (guard->take().isEmpty())
             emit loggedOut();
     });
 }

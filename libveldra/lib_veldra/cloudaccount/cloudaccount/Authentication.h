@@ -27,7 +27,11 @@ class OAuthLink;
 /// `login` ends in `gotToken` and `linkingSucceeded` (after
 /// `extraTokensReady` when the server gave more than the access token), or in
 /// `linkingFailed`. `logout` posts the refresh token to the server's logout
-/// endpoint and emits `loggedOut` when it answers with an empty body.
+/// endpoint and emits `loggedOut` when it answers with an empty body. That
+/// request carries the access token: it follows a redirect only to the
+/// server's own scheme, host and port (any other is refused with a warning
+/// naming the host), reads at most `MaxReplyBytes` and fails after 30 s
+/// without data (`ReplyGuard`).
 class CLOUDACCOUNT_EXPORT Authentication : public QObject
 {
     Q_OBJECT
@@ -45,6 +49,8 @@ public:
     static QString tokenPath();
     static QString logoutPath();
     static constexpr quint16 redirectPort = 12345;
+    /// The largest logout answer read.
+    static constexpr qint64 MaxReplyBytes = qint64(1) << 20;
 
 signals:
     void gotToken(QString token);

@@ -2,6 +2,8 @@
 
 #include "cloudaccount/CloudLogging_p.h"
 
+#include <coretools/ReplyGuard.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -102,7 +104,12 @@ void OktaLoginClient::authenticate(const Credentials& credentials)
     const QJsonObject body{{QStringLiteral("username"), credentials.username()},
                            {QStringLiteral("password"), credentials.password()},
                            {QStringLiteral("options"), options}};
+    ReplyGuard::prepare(request, true);
     QNetworkReply* reply = m_manager->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    ReplyGuard::Limits limits;
+    limits.maxBytes = MaxReplyBytes;
+    limits.credentials = true;
+    ReplyGuard::watch(reply, limits);
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, credentials] { handleAuthenticationReply(reply, credentials); });
 }
@@ -110,6 +117,11 @@ void OktaLoginClient::authenticate(const Credentials& credentials)
 void OktaLoginClient::handleAuthenticationReply(QNetworkReply* reply, const Credentials& credentials)
 {
     reply->deleteLater();
+    ReplyGuard* guard = reply->findChild<ReplyGuard*>(QString(), Qt::FindDirectChildrenOnly);
+    if (guard && !guard->failure().isEmpty()) {
+        emit authenticationFailed(guard->failure());
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         QString message = reply->errorString();
         switch (reply->error()) {
@@ -126,7 +138,7 @@ void OktaLoginClient::handleAuthenticationReply(QNetworkReply* reply, const Cred
         emit authenticationFailed(message);
         return;
     }
-    parseAuthenticationReply(reply->readAll(), credentials);
+    parseAuthenticationReply(guard ? guard->take() : reply->readAll(), credentials);
 }
 
 void OktaLoginClient::parseAuthenticationReply(const QByteArray& reply, const Credentials& credentials)

@@ -23,6 +23,12 @@ namespace korv {
 ///
 /// Replies are logged and shown without their token members (every member
 /// whose name ends in "Token" or "token", at any depth).
+///
+/// The request carries credentials (the password, and the token): it follows
+/// a redirect only to the provider's own scheme, host and port, and a reply
+/// holds at most `MaxReplyBytes`; a transfer that moves no data for 30 s
+/// fails (`ReplyGuard`). Such a failure is `authenticationFailed` with the
+/// guard's text, which names the host.
 class CLOUDACCOUNT_EXPORT OktaLoginClient : public IUserLoginClient
 {
     Q_OBJECT
@@ -32,6 +38,8 @@ public:
     ~OktaLoginClient() override;
 
     static constexpr const char* BaseUrlSetting = "cloud/login/baseUrl";
+    /// The largest reply read.
+    static constexpr qint64 MaxReplyBytes = qint64(1) << 20;
     /// The value of the setting "cloud/login/baseUrl" (empty when not set).
     static QString configuredBaseUrl();
 

@@ -1,5 +1,7 @@
 #include "cloudaccount/SqsClient_p.h"
 
+#include <coretools/ReplyGuard.h>
+
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
@@ -153,11 +155,33 @@ void SqsClient::sendMessage(const QString& queueUrl, const QByteArray& body, con
     request.setRawHeader("X-Amz-Date", now.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1());
     request.setRawHeader("Authorization", authorization(m_credentials, m_configuration.region, QStringLiteral("sqs"),
                                                         host, contentType, now, form));
-    request.setTransferTimeout(m_configuration.transferTimeoutMs);
+    ReplyGuard::prepare(request, true);
 
     QNetworkReply* reply = m_manager->post(request, form);
+    ReplyGuard::Limits limits;
+    limits.maxBytes = MaxAnswerBytes;
+    limits.credentials = true;
+    ReplyGuard::watch(reply, limits);
     m_handlers.insert(reply, std::move(handler));
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
+}
+
+SqsSendMessageOutcome SqsClient::outcomeOf(int status, const QByteArray& answer, bool networkError,
+                                           const QString& networkErrorText)
+{
+    SqsSendMessageOutcome outcome;
+    bool isSendMessageResponse = false;
+    const QString messageId = messageIdOf(answer, &isSendMessageResponse);
+    if (!networkError && status == 200 && isSendMessageResponse) {
+        outcome.success = true;
+        outcome.messageId = messageId;
+        return outcome;
+    }
+    outcome.errorMessage = errorMessageOf(answer);
+    if (outcome.errorMessage.isEmpty())
+        outcome.errorMessage =
+            networkError ? networkErrorText : QStringLiteral("Unexpected answer (HTTP %1)").arg(status);
+    return outcome;
 }
 
 void SqsClient::onFinished(QNetworkReply* reply)
@@ -166,22 +190,17 @@ void SqsClient::onFinished(QNetworkReply* reply)
     const Handler handler = m_handlers.take(reply);
     if (!handler)
         return;
-    const QByteArray answer = reply->readAll();
+    ReplyGuard* guard = reply->findChild<ReplyGuard*>(QString(), Qt::FindDirectChildrenOnly);
+    const QByteArray answer = guard ? guard->take() : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    SqsSendMessageOutcome outcome;
-    bool isSendMessageResponse = false;
-    const QString messageId = messageIdOf(answer, &isSendMessageResponse);
-    if (reply->error() == QNetworkReply::NoError && status == 200 && isSendMessageResponse) {
-        outcome.success = true;
-        outcome.messageId = messageId;
-    } else {
-        outcome.errorMessage = errorMessageOf(answer);
-        if (outcome.errorMessage.isEmpty())
-            outcome.errorMessage = reply->error() != QNetworkReply::NoError
-                ? reply->errorString()
-                : QStringLiteral("Unexpected answer (HTTP %1)").arg(status);
+    if (guard && !guard->failure().isEmpty()) {
+        SqsSendMessageOutcome refused;
+        refused.errorMessage = guard->failure();
+        handler(refused);
+        return;
     }
-    handler(outcome);
+    handler(outcomeOf(status, answer, reply->error() != QNetworkReply::NoError,
+                      guard ? guard->errorString() : reply->errorString()));
 }
 
 } // namespace korv

@@ -24,8 +24,6 @@ struct SqsCredentials {
 /// How the queue client talks to the service.
 struct SqsClientConfiguration {
     QString region = QStringLiteral("us-east-1");
-    /// A request that moves no data for this long ends as a failure.
-    int transferTimeoutMs = 30000;
 };
 
 /// One message attribute: its data type ("String") and string value.
@@ -56,12 +54,20 @@ struct SqsSendMessageOutcome {
 /// Each `sendMessage` calls its handler exactly once, on the client's thread,
 /// when the answer arrives, the request fails or the transfer times out. A
 /// client destroyed with requests under way drops their handlers.
+///
+/// The answers are bounded (`ReplyGuard`): at most `MaxAnswerBytes`, a
+/// transfer that moves no data for 30 s fails, and the signed request
+/// follows a redirect only to the queue's own scheme, host and port. The
+/// failure then carries the guard's text, which names the host.
 class SqsClient : public QObject
 {
     Q_OBJECT
 
 public:
     using Handler = std::function<void(const SqsSendMessageOutcome&)>;
+
+    /// The largest answer read.
+    static constexpr qint64 MaxAnswerBytes = qint64(1) << 20;
 
     SqsClient(const SqsCredentials& credentials, const SqsClientConfiguration& configuration,
               QObject* parent = nullptr);
@@ -80,6 +86,10 @@ public:
     static QByteArray authorization(const SqsCredentials& credentials, const QString& region, const QString& service,
                                     const QByteArray& host, const QByteArray& contentType, const QDateTime& time,
                                     const QByteArray& body);
+    /// What an answer of the service means: HTTP `status` with `answer`, the
+    /// transfer having ended with `networkError` (its text `networkErrorText`).
+    static SqsSendMessageOutcome outcomeOf(int status, const QByteArray& answer, bool networkError,
+                                           const QString& networkErrorText);
 
 private:
     void onFinished(QNetworkReply* reply);

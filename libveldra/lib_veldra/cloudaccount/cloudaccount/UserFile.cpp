@@ -33,7 +33,7 @@ bool UserFile::load(User& user, const QString& path)
 bool UserFile::save(const User& user, const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         qCWarning(lcUserLogin) << "Cannot save user to file:" << path;
         return false;
     }

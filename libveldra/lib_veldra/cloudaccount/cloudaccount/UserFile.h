@@ -20,7 +20,8 @@ public:
     /// and leaves the user untouched.
     static bool load(User& user, const QString& path);
     /// Writes the file whole or not at all; false when it could not be
-    /// written (an earlier file then stays as it was).
+    /// written (an earlier file then stays as it was). The file is its
+    /// owner's alone (mode 0600), whatever the mode of an earlier one.
     static bool save(const User& user, const QString& path);
 };
 

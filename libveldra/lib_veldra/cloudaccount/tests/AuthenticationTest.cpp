@@ -111,6 +111,40 @@ TEST_F(AuthenticationTest, FullLoginThenLogout)
               (QJsonObject{{"client_id", "veldra-desk"}, {"refresh_token", "refresh+1&x=y"}}));
 }
 
+TEST_F(AuthenticationTest, TheLogoutTokenNeverFollowsARedirectToAnotherHost)
+{
+    setServer("prod");
+    Authentication authentication(&m_manager, "veldra-desk", "unused");
+    actAsBrowser(authentication);
+    QSignalSpy succeeded(&authentication, &Authentication::linkingSucceeded);
+    QSignalSpy failed(&authentication, &Authentication::linkingFailed);
+    authentication.login();
+    ASSERT_TRUE(waitFor(succeeded, failed));
+    ASSERT_EQ(succeeded.size(), 1);
+
+    // The server moved to a host that sends every request elsewhere.
+    korv::testing::PythonPeer hostile(korv::testing::PythonPeer::peersDirectory()
+                                          + QStringLiteral("/hostile_peer.py"),
+                                      {"--route", "/", "redirect"});
+    ASSERT_TRUE(hostile.start()) << qPrintable(hostile.errorString());
+    QSettings().setValue("cloud/openid/prod/server", hostile.url(QString()).toString());
+    korv::test::LogCapture log("cloudaccount.default");
+    QSignalSpy loggedOut(&authentication, &Authentication::loggedOut);
+    authentication.logout();
+    QElapsedTimer clock;
+    clock.start();
+    while (!log.joined().contains("Logout failed") && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    EXPECT_TRUE(log.joined().contains(QStringLiteral("Logout failed: Refused a redirect to http://127.0.0.2:%1")
+                                          .arg(hostile.port())))
+        << qPrintable(log.joined());
+    EXPECT_TRUE(loggedOut.isEmpty());
+    const QList<QJsonObject> records = hostile.records();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records.at(0).value("server").toString(), "127.0.0.1");
+    EXPECT_EQ(records.at(0).value("authorization").toString(), "Bearer access-1");
+}
+
 TEST_F(AuthenticationTest, EnvironmentChoosesTheServer)
 {
     // Only the test server is configured: a production login and logout send

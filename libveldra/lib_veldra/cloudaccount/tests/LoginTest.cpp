@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace korv;
 using korv::test::LogCapture;
 using korv::test::SettingsFixture;
@@ -244,6 +246,24 @@ TEST_F(UserFileTest, SavedFileIsCompactSortedJsonWithoutCredentials)
     EXPECT_EQ(loaded.name(), "Ann Lée");
     EXPECT_EQ(loaded.email(), "ann@example.com");
     EXPECT_EQ(loaded.credentials(), Credentials());
+}
+
+TEST_F(UserFileTest, TheSavedFileIsItsOwnersAlone)
+{
+    // Whatever the mask and the mode of the file it replaces.
+    write("user.dat", "{}");
+    ASSERT_TRUE(QFile::setPermissions(path("user.dat"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                             | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const mode_t mask = ::umask(0);
+    const bool saved = UserFile::save(User("u1", "A", Credentials()), path("user.dat"))
+        && UserFile::save(User("u2", "B", Credentials()), path("fresh.dat"));
+    ::umask(mask);
+    ASSERT_TRUE(saved);
+    for (const char* name : {"user.dat", "fresh.dat"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(path(name)).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u) << name;
+    }
 }
 
 TEST_F(UserFileTest, LoadCases)

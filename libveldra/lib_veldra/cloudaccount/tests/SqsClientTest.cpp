@@ -5,6 +5,7 @@
 
 #include "cloudaccount/SqsClient_p.h"
 
+#include <coretools/ReplyGuard.h>
 #include <peers/PythonPeer.h>
 
 #include <QTest>
@@ -23,11 +24,10 @@ TEST(SqsClient, ATimedOutTransferEndsEachMessageOnce)
     korv::testing::PythonPeer peer(korv::testing::PythonPeer::peersDirectory() + QStringLiteral("/sqs_stub.py"),
                                    {"--key-id", keyId, "--secret", secret});
     ASSERT_TRUE(peer.start()) << qPrintable(peer.errorString());
-    SqsClientConfiguration configuration;
     // Well below the stub's 5 s stall, and long enough for a busy machine to
     // answer the other message in time.
-    configuration.transferTimeoutMs = 2000;
-    SqsClient client(SqsCredentials{keyId, secret}, configuration);
+    ReplyGuard::setTimeLimitsForTesting(2000, 0);
+    SqsClient client(SqsCredentials{keyId, secret}, SqsClientConfiguration());
     const QString queue = peer.url("/123456789012/flights").toString();
 
     QList<SqsSendMessageOutcome> stalled;
@@ -45,6 +45,7 @@ TEST(SqsClient, ATimedOutTransferEndsEachMessageOnce)
     ASSERT_EQ(answered.size(), 1);
     EXPECT_TRUE(answered.at(0).success);
     EXPECT_FALSE(answered.at(0).messageId.isEmpty());
+    ReplyGuard::setTimeLimitsForTesting(0, 0);
 }
 
 TEST(SqsClient, AClientGoneBeforeTheAnswerCallsNoHandler)

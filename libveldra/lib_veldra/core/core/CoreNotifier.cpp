@@ -112,7 +112,10 @@ void CoreNotifier::notifyFlightNotImported(Tasks::Result result, QString error)
 
 void CoreNotifier::notifyFlightDeleted(Tasks::Result result, QString flightName)
 {
-    postTaskResult(result, tr("Flight deleted"), flightName);
+    // A deletion that failed is not reported as done.
+    postTaskResult(result,
+                   taskResultTitle(result, tr("Flight deleted"), tr("Flight deletion aborted"), tr("Flight not deleted")),
+                   flightName);
 }
 
 void CoreNotifier::notifyOpenFlightFailed()

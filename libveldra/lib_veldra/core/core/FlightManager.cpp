@@ -26,17 +26,24 @@
 #include <mission/TrajectoryFeed.h>
 #include <robot/Robot.h>
 #include <robotlink/ConnectedRobot.h>
+#include <robotlink/RobotList.h>
+#include <robotlink/RobotManager.h>
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
 #include <units/Time.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QPromise>
+#include <QSet>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
+
+#include <memory>
 
 namespace korv {
 
@@ -50,7 +57,71 @@ QString elapsedText(const TaskInfoPtr& info)
     return Time(info->elapsedTime(), sec, true).toString(sec, 0, 6, true);
 }
 
+QString cleanPath(const QString& path)
+{
+    return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+/// Why the library's last operation on this thread failed.
+QString libraryError(const IFlightDatabase& database)
+{
+    const QString error = database.lastError();
+    return error.isEmpty() ? FlightManager::tr("The flight library could not be written") : error;
+}
+
+/// Stores a flight in the library unless it is stored already.
+bool storeInLibrary(IFlightDatabase* database, const FlightDescriptorData& flight, QString* error)
+{
+    if (!database || database->containsFlight(flight.ekvoFilePath()) || database->addFlight(flight))
+        return true;
+    *error = libraryError(*database);
+    return false;
+}
+
+/// The flights to list at start: the library's, then the complete flights
+/// of the import folder it does not list (an import interrupted after the
+/// flight's folder took its name), which are stored now. The partial copies
+/// interrupted imports left are removed first.
+QList<FlightDescriptorData> flightsAtStart(IFlightDatabase* database, const QString& importFolder)
+{
+    QList<FlightDescriptorData> flights;
+    if (database) {
+        flights = database->listFlights();
+        if (!database->lastError().isEmpty())
+            qCWarning(lcCore).noquote() << "The flight library cannot be read:" << database->lastError();
+    }
+    FlightImporter::removePartialImports(importFolder);
+    QSet<QString> paths;
+    QSet<QString> uuids;
+    for (const FlightDescriptorData& flight : std::as_const(flights)) {
+        paths.insert(cleanPath(flight.ekvoFilePath()));
+        uuids.insert(flight.uuid());
+    }
+    for (const QString& path : FlightImporter::importedFlightFiles(importFolder)) {
+        if (paths.contains(path))
+            continue;
+        FlightDescriptorData flight;
+        QString error;
+        if (!FlightFile::loadFlightDescriptor(flight, path, &error)) {
+            qCWarning(lcCore).noquote() << "Flight of the import folder not listed, it does not read:" << error;
+            continue;
+        }
+        if (uuids.contains(flight.uuid())) {
+            qCWarning(lcCore) << "Flight of the import folder not listed, its flight is listed elsewhere:" << path;
+            continue;
+        }
+        qCInfo(lcCore) << "Flight of the import folder missing from the library, added:" << path;
+        if (!storeInLibrary(database, flight, &error))
+            qCWarning(lcCore).noquote() << "The flight could not be stored in the flight library:" << error;
+        uuids.insert(flight.uuid());
+        flights << flight;
+    }
+    return flights;
+}
+
 } // namespace
+
+const QString FlightManager::LibraryQueue = QStringLiteral("flight-library");
 
 FlightManager::FlightManager(FlightDescriptorList* flightsToImport, FlightDescriptorList* flights,
                              IFlightDatabase* database, TaskScheduler* scheduler, CoreSettings* settings,
@@ -130,15 +201,24 @@ void FlightManager::setNotifier(ICoreNotifier* notifier)
     if (!notifier)
         return;
     connect(notifier, &ICoreNotifier::openFlight, this, [this](const QString& uuid) { openFlightByUid(uuid); });
-    connect(notifier, &ICoreNotifier::forgetFlight, this, [this](const QString& path) {
-        if (m_database)
-            m_database->removeFlight(path);
-    });
+    connect(notifier, &ICoreNotifier::forgetFlight, this, &FlightManager::forgetFlight);
 }
 
 void FlightManager::setSetupFileManagerCallback(std::function<void(FileManager*)> callback)
 {
     m_setupFileManager = std::move(callback);
+}
+
+std::function<void(FileManager*)> FlightManager::connectedDronesSetup(const RobotManager* robots)
+{
+    return [robots](FileManager* fileManager) {
+        if (!robots || !robots->robots())
+            return;
+        for (ConnectedRobot* robot : robots->robots()->robots()) {
+            if (robot && robot->storages())
+                robot->storages()->setupFileManager(fileManager);
+        }
+    };
 }
 
 void FlightManager::logEvent(const QString& event, const QJsonObject& values) const
@@ -166,7 +246,8 @@ bool FlightManager::removeFlightDescriptor(const FlightDescriptor* descriptor)
 
 bool FlightManager::loadFlights()
 {
-    const QList<FlightDescriptorData> stored = m_database ? m_database->listFlights() : QList<FlightDescriptorData>();
+    IFlightDatabase* database = m_database;
+    const QString importFolder = m_settings ? m_settings->importFolder() : QString();
     const QPointer<ICoreNotifier> notifier = m_notifier;
     std::function<bool(const FlightDescriptorData&)> load = [this, notifier](const FlightDescriptorData& data) {
         FlightLoader loader;
@@ -176,7 +257,18 @@ bool FlightManager::loadFlights()
         loader.load(data);
         return true;
     };
-    m_loadingWatcher.setFuture(QtConcurrent::mapped(QThreadPool::globalInstance(), stored, load));
+    // The library is read off the GUI thread too: it may be slow or locked.
+    // The run is started on the pool by hand, so that no wait for it ever
+    // takes it over onto the waiting thread.
+    auto loading = std::make_shared<QPromise<bool>>();
+    m_loadingWatcher.setFuture(loading->future());
+    loading->start();
+    QThreadPool::globalInstance()->start([loading, database, importFolder, load] {
+        const QList<FlightDescriptorData> flights = flightsAtStart(database, importFolder);
+        QtConcurrent::blockingMap(QThreadPool::globalInstance(), flights, load);
+        loading->addResult(true);
+        loading->finish();
+    });
     return true;
 }
 
@@ -262,8 +354,14 @@ void FlightManager::onFlightsFound(QList<FlightDescriptorData> found)
     QList<FlightDescriptor*> added;
     for (const FlightDescriptorData& data : std::as_const(found)) {
         previous.removeAll(data.uuid());
-        if (m_flightsToImport->contains(data.uuid()))
-            continue;
+        // A listed flight keeps its entry unless what was found of it changed
+        // (its files as the folders hold them now); one being imported keeps
+        // it whatever changed.
+        if (const FlightDescriptor* listed = m_flightsToImport->flight(data.uuid())) {
+            if (listed->importState() == FlightDescriptor::Importing || listed->flight() == data)
+                continue;
+            m_flightsToImport->remove(data.uuid());
+        }
         auto* descriptor = new FlightDescriptor(data, m_flightsToImport);
         descriptor->setImportState(m_flights->contains(data.uuid()) ? FlightDescriptor::Imported
                                                                      : FlightDescriptor::NotImported);
@@ -287,17 +385,18 @@ void FlightManager::importFlight(FlightDescriptor* descriptor, const QString& im
         return;
     }
     const FlightDescriptorData data = descriptor->flight();
-    auto files = QSharedPointer<FileManager>::create();
-    // An older-model flight lies in the folders of the last folder search.
-    if (data.robot().robotType() == DroneSpecType::Tarvo2) {
-        for (const QString& folder : m_logPaths + m_videoPaths)
-            files->addStorageRoot(folder);
-    }
-    if (m_setupFileManager)
-        m_setupFileManager(files.data());
+    const QSharedPointer<FileManager> files = fileManagerFor({data});
+    // The library's row is stored by the import itself, before the drone's
+    // files are removed; a flight the library lists is never imported over.
+    FlightImporter::Library library;
+    if (const FlightDescriptor* listed = m_flights->flight(data.uuid()))
+        library.listedFlightFile = listed->flight().ekvoFilePath();
+    library.store = [database = m_database](const FlightDescriptorData& flight, QString* error) {
+        return storeInLibrary(database, flight, error);
+    };
 
     auto task = FlightDataTask::create([=](TaskInfoPtr info) {
-        return FlightImporter::importFlight(data, importFolder, move, files, info, importDebug);
+        return FlightImporter::importFlight(data, importFolder, move, files, info, importDebug, library);
     });
     task->info()->setInfo(tr("Importing flight %1").arg(data.flightDisplay()), QString(),
                           QStringLiteral("import_flight"), false);
@@ -310,7 +409,10 @@ void FlightManager::importFlight(FlightDescriptor* descriptor, const QString& im
                                                           {QStringLiteral("number_of_flights"), 1},
                                                           {QStringLiteral("import_debug"), importDebug},
                                                           {QStringLiteral("clean"), move}});
-        onFlightImportFinished(raw->result(), uuid, info->result(), info->firstMessage(), move);
+        if (info->result() == Tasks::Success && info->metrics().value(FlightImporter::AlreadyImportedMetric).toBool())
+            onFlightAlreadyImported(raw->result(), uuid, info->firstMessage(), move);
+        else
+            onFlightImportFinished(raw->result(), uuid, info->result(), info->firstMessage(), move);
     });
     connect(task->info().data(), &TaskInfo::progressChanged, this, [](quint64 done, quint64 total) {
         qCDebug(lcCore) << "Import flight progress:" << done << total;
@@ -323,8 +425,10 @@ void FlightManager::onFlightImportFinished(FlightDescriptorData flight, QString 
 {
     FlightDescriptor* found = m_flightsToImport->flight(originalUid);
     if (result != Tasks::Success) {
-        if (found)
-            found->setImportState(FlightDescriptor::NotImported);
+        if (found) {
+            found->setImportState(m_flights->contains(originalUid) ? FlightDescriptor::Imported
+                                                                   : FlightDescriptor::NotImported);
+        }
         if (m_notifier)
             m_notifier->notifyFlightNotImported(result, errorMessage);
         return;
@@ -335,16 +439,40 @@ void FlightManager::onFlightImportFinished(FlightDescriptorData flight, QString 
         else
             found->setImportState(FlightDescriptor::Imported);
     }
-    auto* descriptor = new FlightDescriptor(flight, m_flights);
-    descriptor->setImportState(FlightDescriptor::Imported);
-    addFlightDescriptor(descriptor);
-    if (m_database)
-        m_database->addFlight(flight);
+    // The import stored the flight in the library before it ended.
+    FlightDescriptor* descriptor = listImported(flight);
     if (m_notifier)
         m_notifier->notifyFlightImported(descriptor, errorMessage);
     QJsonObject detail = flightDetail(flight);
     detail.insert(QStringLiteral("import_date"), double(QDateTime::currentSecsSinceEpoch()));
     logEvent(QStringLiteral("import_flight_result_detail"), detail);
+}
+
+FlightDescriptor* FlightManager::listImported(const FlightDescriptorData& flight)
+{
+    if (FlightDescriptor* listed = m_flights->flight(flight.uuid()))
+        return listed;
+    auto* descriptor = new FlightDescriptor(flight, m_flights);
+    descriptor->setImportState(FlightDescriptor::Imported);
+    addFlightDescriptor(descriptor);
+    return descriptor;
+}
+
+void FlightManager::onFlightAlreadyImported(const FlightDescriptorData& flight, const QString& originalUid,
+                                            const QString& message, bool clean)
+{
+    if (FlightDescriptor* found = m_flightsToImport->flight(originalUid)) {
+        if (clean)
+            m_flightsToImport->remove(originalUid);
+        else
+            found->setImportState(FlightDescriptor::Imported);
+    }
+    const FlightDescriptor* descriptor = listImported(flight);
+    qCInfo(lcCore) << "Flight already imported, not imported again:" << originalUid << message;
+    if (m_notifier) {
+        m_notifier->notifyFlightNotImported(Tasks::Success,
+                                            descriptor->flight().flightDisplay() + QStringLiteral(": ") + message);
+    }
 }
 
 QJsonObject FlightManager::flightDetail(const FlightDescriptorData& data)
@@ -375,11 +503,11 @@ void FlightManager::deleteImportFlights(const QStringList& uuids)
     }
     if (listed.isEmpty())
         return;
-    auto files = QSharedPointer<FileManager>::create();
-    if (m_setupFileManager)
-        m_setupFileManager(files.data());
-    auto task = BoolTask::create([listed, files](TaskInfoPtr info) {
-        return FlightImporter::removeFlights(listed, files, info);
+    const QSharedPointer<FileManager> files = fileManagerFor(listed);
+    // Filled on the worker, read once the task ended.
+    const auto deleted = QSharedPointer<QStringList>::create();
+    auto task = BoolTask::create([listed, files, deleted](TaskInfoPtr info) {
+        return FlightImporter::removeFlights(listed, files, info, deleted.data());
     });
     task->info()->setInfo(tr("Deleting %1 flights").arg(listed.size()), QString(), QStringLiteral("delete_flight"),
                           false);
@@ -387,19 +515,75 @@ void FlightManager::deleteImportFlights(const QStringList& uuids)
         qCDebug(lcCore) << "Delete flight progress:" << done << total;
     });
     BoolTask* raw = task.data();
-    connect(raw, &Task::finished, this, [this, raw, uuids] {
+    connect(raw, &Task::finished, this, [this, raw, uuids, deleted] {
         const TaskInfoPtr info = raw->info();
         logEvent(QStringLiteral("delete_flight_result"),
                  {{QStringLiteral("duration"), elapsedText(info)},
                   {QStringLiteral("number_of_flights"), int(uuids.size())}});
+        // A flight whose files were not all deleted keeps its entry and is
+        // reported with the reason.
         for (const QString& uuid : uuids) {
             const FlightDescriptor* descriptor = m_flightsToImport->flight(uuid);
-            if (m_notifier && descriptor)
-                m_notifier->notifyFlightDeleted(info->result(), descriptor->flight().flightDisplay());
-            m_flightsToImport->remove(uuid);
+            if (!descriptor)
+                continue;
+            const bool gone = deleted->contains(uuid);
+            const Tasks::Result result = gone ? Tasks::Success
+                : info->result() == Tasks::Success ? Tasks::Failure : info->result();
+            if (m_notifier) {
+                const QString name = descriptor->flight().flightDisplay();
+                m_notifier->notifyFlightDeleted(
+                    result, gone || info->message().isEmpty() ? name : name + QLatin1Char('\n') + info->message());
+            }
+            if (gone)
+                m_flightsToImport->remove(uuid);
         }
     });
     m_scheduler->addTask(task, 2, ImportQueue);
+}
+
+QSharedPointer<FileManager> FlightManager::fileManagerFor(const QList<FlightDescriptorData>& flights) const
+{
+    auto files = QSharedPointer<FileManager>::create();
+    // An older-model flight lies in the folders of the last folder search.
+    const bool olderModel = std::any_of(flights.cbegin(), flights.cend(), [](const FlightDescriptorData& flight) {
+        return flight.robot().robotType() == DroneSpecType::Tarvo2;
+    });
+    if (olderModel) {
+        for (const QString& folder : m_logPaths + m_videoPaths)
+            files->addStorageRoot(folder);
+    }
+    if (m_setupFileManager)
+        m_setupFileManager(files.data());
+    return files;
+}
+
+// ---- Library writes --------------------------------------------------------
+
+void FlightManager::writeLibrary(const QString& title, const QString& id,
+                                 const std::function<bool(IFlightDatabase&)>& write)
+{
+    if (!m_database)
+        return;
+    IFlightDatabase* database = m_database;
+    auto task = BoolTask::create([database, write](TaskInfoPtr info) {
+        const bool written = write(*database);
+        info->setResult(written, libraryError(*database));
+        return written;
+    });
+    task->info()->setInfo(title, QString(), id, false);
+    BoolTask* raw = task.data();
+    connect(raw, &Task::finished, this, [raw] {
+        const TaskInfoPtr info = raw->info();
+        if (info->result() != Tasks::Success)
+            qCWarning(lcCore).noquote() << "Flight library not updated:" << info->title() << "-" << info->message();
+    });
+    m_scheduler->addTask(task, 3, LibraryQueue);
+}
+
+void FlightManager::forgetFlight(const QString& path)
+{
+    writeLibrary(tr("Removing a flight from the library"), QStringLiteral("forget_flight"),
+                 [path](IFlightDatabase& database) { return database.removeFlight(path); });
 }
 
 // ---- Opening and closing flights -------------------------------------------
@@ -519,21 +703,26 @@ bool FlightManager::openFlightByFile(const QString& path)
         return false;
     }
     data.setFlightFilesSize(FilesUtils::size(data.flightFiles()));
+    QString replaced;
     if (FlightDescriptor* old = m_flights->flight(data.uuid())) {
         qCDebug(lcCore) << "Removing flight with same ID before opening new one";
         if (m_openFlights.contains(data.uuid())) {
             qCDebug(lcCore) << "- Closing open flight first";
             closeFlight(old);
         }
-        if (m_database)
-            m_database->removeFlight(old->flight().ekvoFilePath());
+        replaced = old->flight().ekvoFilePath();
         m_flights->remove(data.uuid());
     }
     auto* descriptor = new FlightDescriptor(data, m_flights);
     descriptor->setImportState(FlightDescriptor::Imported);
     addFlightDescriptor(descriptor);
-    if (m_database)
-        m_database->addFlight(data);
+    writeLibrary(tr("Adding a flight to the library"), QStringLiteral("store_flight"),
+                 [replaced, data](IFlightDatabase& database) {
+                     if (!replaced.isEmpty() && cleanPath(replaced) != cleanPath(data.ekvoFilePath())
+                         && database.containsFlight(replaced) && !database.removeFlight(replaced))
+                         return false;
+                     return database.addFlight(data);
+                 });
     qCInfo(lcCore) << "Adding and opening unknown flight" << path << data.uuid();
     return openFlight(descriptor);
 }
@@ -581,13 +770,37 @@ void FlightManager::closeAll()
 
 bool FlightManager::relocateFlight(const QString& oldPath, const QString& newPath)
 {
-    const bool relocated = m_database && m_database->relocateFlight(oldPath, newPath);
-    FlightDescriptorData data;
-    if (!loadFlight(data, newPath)) {
-        qCWarning(lcCore) << "Could not relocate flight:" << QFileInfo::exists(newPath) << newPath;
+    if (newPath.isEmpty())
         return false;
-    }
-    return relocated;
+    // The new file is read and the library changed off the GUI thread; the
+    // flight is listed once both succeeded.
+    IFlightDatabase* database = m_database;
+    auto task = FlightDataTask::create([database, oldPath, newPath](TaskInfoPtr info) {
+        FlightDescriptorData data;
+        data.setEkvoFilePath(newPath);
+        QString error;
+        if (!FlightFile::loadFlightDescriptor(data, newPath, &error)) {
+            info->setFailed(error);
+        } else if (database && !database->relocateFlight(oldPath, newPath)) {
+            info->setFailed(libraryError(*database));
+        } else {
+            info->setSucceeded(QString());
+        }
+        return data;
+    });
+    task->info()->setInfo(tr("Relocating flight"), QString(), QStringLiteral("relocate_flight"), false);
+    FlightDataTask* raw = task.data();
+    connect(raw, &Task::finished, this, [this, raw, newPath] {
+        const TaskInfoPtr info = raw->info();
+        if (info->result() == Tasks::Success) {
+            onFlightLoaded(raw->result());
+            return;
+        }
+        qCWarning(lcCore).noquote() << "Could not relocate flight:" << QFileInfo::exists(newPath) << newPath << "-"
+                                    << info->message();
+    });
+    m_scheduler->addTask(task, 3, LibraryQueue);
+    return true;
 }
 
 bool FlightManager::loadFlight(FlightDescriptorData& data, const QString& path)

@@ -16,6 +16,7 @@ namespace korv {
 
 class FileManager;
 class Robot;
+class RobotManager;
 class ICoreNotifier;
 class TaskScheduler;
 
@@ -32,12 +33,29 @@ class TaskScheduler;
 /// does not read is reported through the notifier's `notifyFlightNotFound`
 /// and not listed.
 ///
+/// The flight library (`IFlightDatabase`) is only used off the GUI thread:
+/// loading it at start, storing imported flights, forgetting, relocating and
+/// adding flights opened by their file all run on the thread pool; a write
+/// that fails fails its task with the library's reason. Besides the
+/// import's own task, writes are tasks on `LibraryQueue` ("forget_flight",
+/// "store_flight", "relocate_flight"). At start, the partial copies that
+/// interrupted imports left in the import folder are removed, and the whole
+/// flights of the import folder that the library does not list (an import
+/// interrupted before its row was stored) are stored and listed.
+///
 /// Importing and deleting found flights go through a new `FileManager` per
 /// task, handed to the set-up callback (which gives it the storage roots of
-/// the connected drones); an import of an older-model flight may also touch
-/// the log and video folders of the last folder search. Files elsewhere are
-/// never copied or deleted (see `FlightImporter`). A null descriptor is
-/// skipped with a warning.
+/// the connected drones); for older-model flights both may also touch the
+/// log and video folders of the last folder search. Files elsewhere are
+/// never copied or deleted (see `FlightImporter`). An import stores the
+/// flight in the library before the drone's files are removed; a flight the
+/// library already lists is never imported over (reported as "Flight not
+/// imported", with the reason, and with delete its drone copy goes once the
+/// library's copy is found whole). A deletion drops from the list only the
+/// flights whose files were all deleted; the others are reported with the
+/// reason and stay. A search that finds a listed flight whose data changed
+/// (its files as the folders now hold them) replaces its entry, unless it is
+/// being imported. A null descriptor is skipped with a warning.
 ///
 /// Opening builds the flight and reads its flight file; the drone model is
 /// read from the flight log on the thread pool (task "open_flight"), the
@@ -54,6 +72,8 @@ class CORE_EXPORT FlightManager : public IFlightManager
 
 public:
     static constexpr int AutosaveIntervalMs = 20000;
+    /// The scheduler queue of the flight library's writes besides imports.
+    static const QString LibraryQueue;
 
     FlightManager(FlightDescriptorList* flightsToImport, FlightDescriptorList* flights, IFlightDatabase* database,
                   TaskScheduler* scheduler, CoreSettings* settings, QObject* parent = nullptr);
@@ -81,12 +101,19 @@ public:
     void closeAll() override;
     const QMap<QString, Flight*>& openFlights() const override;
     Flight* openedFlight(const QString& uuid) const override;
+    /// Reads the new file and moves the library's entry to it off the GUI
+    /// thread (task "relocate_flight"); the flight is listed once both
+    /// succeeded. False when no path is given.
     bool relocateFlight(const QString& oldPath, const QString& newPath) override;
+    void forgetFlight(const QString& flightFilePath) override;
 
     /// Connects the notifier's `openFlight` and `forgetFlight`; a previous
     /// notifier is disconnected in both directions.
     void setNotifier(ICoreNotifier* notifier);
     void setSetupFileManagerCallback(std::function<void(FileManager*)> callback);
+    /// The program's file manager set-up: hands each file manager to the
+    /// storages of every drone connected through the robot manager.
+    static std::function<void(FileManager*)> connectedDronesSetup(const RobotManager* robots);
     bool removeFlightDescriptor(const FlightDescriptor* descriptor);
     bool openFlightByUid(const QString& uuid);
     /// Loads the flight file at path into the flight list (import state 3).
@@ -108,6 +135,15 @@ protected slots:
 
 private:
     void logEvent(const QString& event, const QJsonObject& values) const;
+    /// A file manager for work on these found flights.
+    QSharedPointer<FileManager> fileManagerFor(const QList<FlightDescriptorData>& flights) const;
+    /// The flights list's descriptor of an imported flight, made when the
+    /// list does not hold it yet.
+    FlightDescriptor* listImported(const FlightDescriptorData& flight);
+    void onFlightAlreadyImported(const FlightDescriptorData& flight, const QString& originalUid,
+                                 const QString& message, bool clean);
+    /// Queues a write of the flight library on `LibraryQueue`.
+    void writeLibrary(const QString& title, const QString& id, const std::function<bool(IFlightDatabase&)>& write);
     void onOpenFinished(const QString& uuid, Robot* robot);
     /// Saves an opened flight unless its file failed to load.
     void saveOpened(Flight* flight, const char* why) const;

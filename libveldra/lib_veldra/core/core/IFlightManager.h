@@ -61,6 +61,9 @@ public:
     virtual const QMap<QString, Flight*>& openFlights() const = 0;
     virtual Flight* openedFlight(const QString& uuid) const = 0;
     virtual bool relocateFlight(const QString& oldPath, const QString& newPath) = 0;
+    /// Removes the flight file's entry from the flight database (not its
+    /// files), off the GUI thread.
+    virtual void forgetFlight(const QString& flightFilePath) = 0;
 
 signals:
     void flightAlreadyOpened(korv::Flight* flight);

@@ -3,10 +3,10 @@
 #include "core/CoreLogging_p.h"
 
 #include <coretools/FilesUtils.h>
+#include <coretools/WholeFileWriter.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace korv {
 
@@ -32,6 +32,8 @@ bool PoiExportWorker::run(const QList<NamedImage>& pictures, int refusedBefore, 
 {
     const int n = pictures.size();
     int failures = refusedBefore;
+    // Why the first picture that could not be written was not.
+    QString reason;
     for (int i = 0; i < n; ++i) {
         const QString path = targetPath(folder, pictures[i].first);
         if (path.isEmpty()) {
@@ -39,11 +41,14 @@ bool PoiExportWorker::run(const QList<NamedImage>& pictures, int refusedBefore, 
             ++failures;
         } else {
             qCDebug(lcCore) << "Saving POI:" << path;
-            QSaveFile file(path);
+            WholeFileWriter file(path);
             const bool saved = file.open(QIODevice::WriteOnly) && pictures[i].second.save(&file, "JPEG", 100)
                                && file.commit();
             if (!saved) {
-                qCWarning(lcCore) << "Could not save the POI picture" << path << file.errorString();
+                const QString why = file.failed() ? file.errorString() : QStringLiteral("the picture cannot be encoded");
+                qCWarning(lcCore).noquote().nospace() << "Could not save the POI picture " << path << ": " << why;
+                if (reason.isEmpty())
+                    reason = why;
                 ++failures;
             }
         }
@@ -52,9 +57,12 @@ bool PoiExportWorker::run(const QList<NamedImage>& pictures, int refusedBefore, 
             return false;
     }
     if (failures > 0) {
-        info->setFailed(QCoreApplication::translate("korv::Veldra", "Could not save %1 of %2 pictures")
-                            .arg(failures)
-                            .arg(n + refusedBefore));
+        QString text = QCoreApplication::translate("korv::Veldra", "Could not save %1 of %2 pictures")
+                           .arg(failures)
+                           .arg(n + refusedBefore);
+        if (!reason.isEmpty())
+            text += QStringLiteral(": ") + reason;
+        info->setFailed(text);
         return false;
     }
     info->setSucceeded(QString());

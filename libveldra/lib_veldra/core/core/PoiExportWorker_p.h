@@ -31,7 +31,10 @@ public:
     /// (i, n) after the i-th. `refusedBefore` counts pictures that were
     /// refused before the work started (their names were not file names).
     /// Any picture not saved fails the task ("Could not save %1 of %2
-    /// pictures"); otherwise it succeeds. On an abort request it stops at
+    /// pictures", followed by ": " and the reason the first picture that
+    /// could not be written was not, the system's words for a file that
+    /// failed); otherwise it succeeds. A picture is never left empty or
+    /// half written. On an abort request it stops at
     /// once and answers false without an outcome (the task ends aborted).
     /// True when every picture was saved.
     static bool run(const QList<NamedImage>& pictures, int refusedBefore, const QDir& folder, const TaskInfoPtr& info);

@@ -67,7 +67,7 @@ QList<NotifierCase> notifierCases()
         {"FlightDeletedSuccess", [](ICoreNotifier& n) { n.notifyFlightDeleted(Tasks::Success, "F1"); },
          {{"Flight deleted", "F1", 0, 20, {}}}},
         {"FlightDeletedFailed", [](ICoreNotifier& n) { n.notifyFlightDeleted(Failed, "F1"); },
-         {{"Flight deleted", "F1", 4, Forever, {}}}},
+         {{"Flight not deleted", "F1", 4, Forever, {}}}},
         {"OpenFlightFailed", [](ICoreNotifier& n) { n.notifyOpenFlightFailed(); },
          {{"Could not open flight", "An error occurred while opening", 4, Forever, {}}}},
         {"ConversionSucceeded", [](ICoreNotifier& n) { n.notifyFlightConversionFailed(Tasks::Success, "e"); },

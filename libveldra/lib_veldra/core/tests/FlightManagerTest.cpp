@@ -14,6 +14,7 @@
 #include <importfakes/TestRobotStoragesManager.h>
 #include <ingest/FileManager.h>
 #include <ingest/FlightFileEnvelope.h>
+#include <ingest/IRobotStoragesManager.h>
 #include <ingest/Tarvo2FlightFinder.h>
 #include <ingestfixtures/IngestFixture.h>
 #include <mappingfixtures/FlightFixture.h>
@@ -26,7 +27,10 @@
 #include <notifications/NotificationCenter.h>
 #include <robot/Robot.h>
 #include <robotlink/ConnectedRobot.h>
+#include <robotlink/RobotList.h>
+#include <robotlink/RobotManager.h>
 #include <robotlinkfakes/TestRobotCreator.h>
+#include <robotlinkfakes/TestRobotDetector.h>
 #include <scenedata/MapData.h>
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
@@ -45,6 +49,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -159,18 +164,24 @@ TEST_F(FlightManagerTest, LoadingReportsMissingAndUnreadableFiles)
         if (notification->data().message() == gone.ekvoFilePath())
             emit notification->actions().at(1)->triggered();
     }
+    runTasks();
     EXPECT_FALSE(storedPaths().contains(gone.ekvoFilePath()));
     EXPECT_TRUE(storedPaths().contains(cut.ekvoFilePath()));
 
-    // A relocated flight reaches the list at once.
+    // A relocated flight reaches the list once relocated.
     const QString moved = m_root.filePath(QStringLiteral("moved.ekvo"));
     FlightDescriptorData relocated = cut;
     relocated.setUuid(QStringLiteral("d-relocated"));
     ASSERT_TRUE(FlightFileEnvelope::writeFixture(moved, relocated));
-    EXPECT_TRUE(m_manager->relocateFlight(cut.ekvoFilePath(), moved));
+    m_manager->relocateFlight(cut.ekvoFilePath(), moved);
+    runTasks();
     EXPECT_TRUE(m_flights.contains("d-relocated"));
     EXPECT_TRUE(storedPaths().contains(moved));
-    EXPECT_FALSE(m_manager->relocateFlight(moved, m_root.filePath(QStringLiteral("none.ekvo"))));
+    // Onto a file that does not load: the library keeps its row as it was.
+    m_manager->relocateFlight(moved, m_root.filePath(QStringLiteral("none.ekvo")));
+    runTasks();
+    EXPECT_TRUE(storedPaths().contains(moved));
+    EXPECT_FALSE(storedPaths().contains(m_root.filePath(QStringLiteral("none.ekvo"))));
 }
 
 TEST_F(FlightManagerTest, FolderSearchSkipsSamePathsUnlessForcedOrAborted)
@@ -322,23 +333,195 @@ TEST_F(FlightManagerTest, DeletingFoundFlights)
     forged->editFlight().setVideoFilesPaths({outside});
     const QString log = m_toImport.flight(uuids.at(0))->flight().flightLogFilePath();
 
-    m_manager->setSetupFileManagerCallback([this](FileManager* files) {
-        files->addStorageRoot(QFileInfo(IngestFixture::logDrive(m_root.path())).path());
-        files->addStorageRoot(QFileInfo(IngestFixture::mediaDrive(m_root.path())).path());
+    // The program's set-up (no drone connected): the older model's flights
+    // are deleted from the folders searched.
+    TestRobotDetector detector;
+    TestRobotCreator creator;
+    RobotManager robots(&detector, &creator);
+    m_manager->setSetupFileManagerCallback([&robots](FileManager* fileManager) {
+        for (ConnectedRobot* robot : robots.robots()->robots()) {
+            if (robot && robot->storages())
+                robot->storages()->setupFileManager(fileManager);
+        }
     });
     m_manager->deleteImportFlights({uuids.at(0), "not-listed", uuids.at(1)});
     ASSERT_EQ(m_tasks.size(), 2);
     EXPECT_EQ(m_tasks.last()->info()->title(), "Deleting 2 flights");
     EXPECT_EQ(m_tasks.last()->info()->id(), "delete_flight");
     runTasks();
-    EXPECT_TRUE(m_toImport.flights().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(log));
     EXPECT_EQ(readFile(outside), "keep");
-    EXPECT_EQ(postedTitles(), QStringList({"Flight deleted", "Flight deleted"}));
+    // The flight whose file lies elsewhere was not wholly deleted: it is
+    // reported and keeps its entry.
+    EXPECT_EQ(m_toImport.flights().keys(), QStringList{uuids.at(1)});
+    EXPECT_EQ(postedTitles(), QStringList({"Flight deleted", "Flight not deleted"}));
     const QStringList result = sqliteRows(m_analyticsDatabase->filePath(),
                                       "SELECT properties FROM events WHERE name = 'delete_flight_result'");
     ASSERT_EQ(result.size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(result.first().toUtf8()).object().value("number_of_flights").toInt(), 3);
+}
+
+// A flight in the library is never imported over: imported again with
+// delete, its flight file (the user's work) stays byte for byte, and the
+// drone's copy goes since the library's copy is whole.
+TEST_F(FlightManagerTest, AFlightInTheLibraryIsNeverImportedOver)
+{
+    const QStringList uuids = findOlderModelFlights();
+    ASSERT_EQ(uuids.size(), 2);
+    FlightDescriptor* found = m_toImport.flight(uuids.at(0));
+    const QStringList droneFiles = found->flight().flightFiles();
+    m_manager->importFlight(found, m_settings->importFolder(), false, false);
+    runTasks();
+    ASSERT_TRUE(m_flights.contains(uuids.at(0)));
+
+    // The user renames the imported flight.
+    FlightDescriptor* listed = m_flights.flight(uuids.at(0));
+    ASSERT_TRUE(m_manager->openFlight(listed));
+    runTasks();
+    listed->editFlight().setMission(QStringLiteral("Boiler"), QStringLiteral("Renamed"), 1, listed->flight().dateTime());
+    m_manager->closeFlight(listed);
+    const QString flightFile = listed->flight().ekvoFilePath();
+    const QByteArray work = readFile(flightFile);
+    ASSERT_TRUE(work.contains("Renamed"));
+
+    m_manager->importFlight(m_toImport.flight(uuids.at(0)), m_settings->importFolder(), true, false);
+    runTasks();
+    EXPECT_EQ(readFile(flightFile), work);
+    for (const QString& file : droneFiles)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_FALSE(m_toImport.contains(uuids.at(0)));
+    EXPECT_EQ(m_flights.flights().size(), 1);
+    EXPECT_EQ(storedPaths(), QStringList{flightFile});
+    ASSERT_FALSE(posted().isEmpty());
+    EXPECT_EQ(posted().last().title, "Flight not imported");
+    EXPECT_TRUE(posted().last().message.contains("not imported again")) << posted().last().message.toStdString();
+}
+
+// A library locked by another process: the import fails with the library's
+// reason, leaves nothing in the import folder, and the drone keeps its
+// files; once the lock is gone the import goes through.
+TEST_F(FlightManagerTest, ALockedLibraryFailsTheImportWithItsReason)
+{
+    const QStringList uuids = findOlderModelFlights();
+    ASSERT_FALSE(uuids.isEmpty());
+    m_database->containsFlight(QStringLiteral("/none")); // the file exists
+    QProcess holder;
+    holder.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-batch"), m_databasePath});
+    ASSERT_TRUE(holder.waitForStarted(Wait));
+    holder.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        out += holder.readAllStandardOutput();
+        return out.contains("held");
+    }, Wait));
+
+    FlightDescriptor* found = m_toImport.flight(uuids.at(0));
+    const QStringList droneFiles = found->flight().flightFiles();
+    m_manager->importFlight(found, m_settings->importFolder(), true, false);
+    runTasks();
+    EXPECT_EQ(found->importState(), FlightDescriptor::NotImported);
+    ASSERT_EQ(postedTitles(), QStringList{"Flight not imported"});
+    EXPECT_TRUE(posted().first().message.contains("locked")) << posted().first().message.toStdString();
+    for (const QString& file : droneFiles)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_TRUE(QDir(m_settings->importFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(m_flights.flights().isEmpty());
+
+    holder.write("COMMIT;\n.quit\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(Wait));
+    m_manager->importFlight(found, m_settings->importFolder(), true, false);
+    runTasks();
+    EXPECT_TRUE(m_flights.contains(uuids.at(0)));
+    EXPECT_EQ(storedPaths().size(), 1);
+}
+
+namespace {
+
+/// The flight library, counting the calls made on the GUI thread.
+class RecordingDatabase : public FlightDatabase
+{
+public:
+    using FlightDatabase::FlightDatabase;
+    mutable QAtomicInt onGuiThread;
+
+    bool addFlight(const FlightDescriptorData& data) override { return note(), FlightDatabase::addFlight(data); }
+    bool removeFlight(const QString& path) const override { return note(), FlightDatabase::removeFlight(path); }
+    bool containsFlight(const QString& path) const override { return note(), FlightDatabase::containsFlight(path); }
+    bool relocateFlight(const QString& oldPath, const QString& newPath) override
+    {
+        return note(), FlightDatabase::relocateFlight(oldPath, newPath);
+    }
+    QList<FlightDescriptorData> listFlights() const override { return note(), FlightDatabase::listFlights(); }
+
+private:
+    void note() const
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            onGuiThread.ref();
+    }
+};
+
+} // namespace
+
+// Loading, importing, forgetting, relocating and adding a flight opened by
+// its file: the library is never used on the GUI thread.
+TEST_F(FlightManagerTest, NoLibraryAccessOnTheGuiThread)
+{
+    RecordingDatabase library(m_root.filePath(QStringLiteral("db/recorded.sqlite")));
+    const FlightDescriptorData stored = writeFlight(m_root, QStringLiteral("stored"));
+    const FlightDescriptorData lost = writeFlight(m_root, QStringLiteral("lost"));
+    ASSERT_TRUE(library.addFlight(stored));
+    ASSERT_TRUE(library.addFlight(lost));
+    QFile::remove(lost.ekvoFilePath());
+    library.onGuiThread = 0;
+
+    FlightDescriptorList toImport;
+    FlightDescriptorList flights;
+    CoreNotifier notifier(&m_center);
+    FlightManager manager(&toImport, &flights, &library, &m_scheduler, m_settings.get());
+    manager.setNotifier(&notifier);
+    manager.loadFlights();
+    manager.waitForFlightsLoaded();
+    ASSERT_TRUE(flights.contains(QStringLiteral("stored")));
+
+    QString error;
+    ASSERT_TRUE(IngestFixture::makeModel2Drives(m_root.path(), &error)) << error.toStdString();
+    manager.findFlights({IngestFixture::logDrive(m_root.path())}, {IngestFixture::mediaDrive(m_root.path())}, false);
+    runTasks();
+    ASSERT_FALSE(toImport.flights().isEmpty());
+    manager.importFlight(toImport.flights().first(), m_settings->importFolder(), false, false);
+    runTasks();
+
+    const FlightDescriptorData moved = writeFlight(m_root, QStringLiteral("moved"));
+    manager.relocateFlight(lost.ekvoFilePath(), moved.ekvoFilePath());
+    emit notifier.forgetFlight(stored.ekvoFilePath());
+    const FlightDescriptorData byFile = writeFlight(m_root, QStringLiteral("by-file"));
+    ASSERT_TRUE(manager.openFlightByFile(byFile.ekvoFilePath()));
+    runTasks();
+    manager.closeAll();
+    EXPECT_EQ(int(library.onGuiThread), 0);
+    EXPECT_EQ(flights.flights().size(), 4);
+}
+
+// What an import interrupted by a kill may leave: a partial copy under the
+// staging name (removed at the next start) and a whole flight folder that
+// the library does not list yet (listed and stored at the next start).
+TEST_F(FlightManagerTest, TheNextStartTidiesWhatAnInterruptedImportLeft)
+{
+    const QDir import(m_settings->importFolder());
+    ASSERT_TRUE(import.mkpath(QStringLiteral(".importing-partial")));
+    QFile partial(import.filePath(QStringLiteral(".importing-partial/flight.vlog")));
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write("half a log");
+    partial.close();
+    const FlightDescriptorData whole = writeFlight(import, QStringLiteral("whole"));
+
+    m_manager->loadFlights();
+    m_manager->waitForFlightsLoaded();
+    EXPECT_TRUE(m_flights.contains(QStringLiteral("whole")));
+    EXPECT_EQ(storedPaths(), QStringList{whole.ekvoFilePath()});
+    EXPECT_EQ(import.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"whole"});
 }
 
 // The reader is chosen by the log's content: packet logs named "x.kvn" and
@@ -577,6 +760,7 @@ TEST_F(FlightManagerTest, NotifierOpenAndForget)
     EXPECT_TRUE(m_manager->openedFlight("by-notifier"));
     emit m_notifier.openFlight(QStringLiteral("unknown"));
     emit m_notifier.forgetFlight(data.ekvoFilePath());
+    runTasks();
     EXPECT_TRUE(storedPaths().isEmpty());
 
     // Another notifier replaces the first, which no longer reaches the manager.

@@ -1,7 +1,8 @@
 // JFrogStorage fetching a 512 MiB file from a loopback Artifactory-like
-// server (the whole file collected in memory, as the downloader does) beside
-// a plain QNetworkAccessManager download streamed to a file, in the same run.
-// Each reports its time and the peak resident memory it added.
+// server, streamed to a file (as a module is downloaded, hashed as it
+// arrives), beside a plain QNetworkAccessManager download streamed to a
+// file, in the same run. Each reports its time and the peak resident memory
+// it added.
 
 #include <updater/JFrogStorage.h>
 
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSettings>
@@ -87,20 +89,23 @@ void BM_JFrogStorage(benchmark::State& state)
     }
     QNetworkAccessManager manager;
     qint64 peakAdded = 0;
+    const QString path = QDir(s.target.path()).filePath("module.bin");
     for (auto _ : state) {
         const qint64 baseline = resetPeak();
         korv::JFrogStorage storage(&manager);
         QEventLoop loop;
         qint64 received = -1;
-        QObject::connect(&storage, &korv::IStorageDownloader::fileDownloaded, &loop,
-                         [&](const QString&, const QByteArray& content) {
-                             received = content.size();
-                             loop.quit();
-                         });
+        QObject::connect(&storage, &korv::IStorageDownloader::fileSaved, &loop, [&] {
+            received = QFileInfo(path).size();
+            loop.quit();
+        });
         QObject::connect(&storage, &korv::IStorageDownloader::downloadError, &loop, [&] { loop.quit(); });
-        storage.downloadFile("big.bin");
+        korv::IStorageDownloader::FileExpectation expected;
+        expected.maxBytes = fileSize;
+        storage.downloadToFile("big.bin", path, expected);
         loop.exec();
         QCoreApplication::processEvents(); // let the finished reply go
+        QFile::remove(path);
         if (received != fileSize) {
             state.SkipWithError("the download failed");
             return;

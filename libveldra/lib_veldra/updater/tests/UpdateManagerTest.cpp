@@ -73,6 +73,12 @@ QJsonObject validManifest(const QString& version, const QByteArray& module = QBy
     return object;
 }
 
+QJsonObject withMember(QJsonObject object, const QString& name, const QJsonValue& value)
+{
+    object.insert(name, value);
+    return object;
+}
+
 bool waitForState(UpdateManager& manager, std::initializer_list<IUpdateManager::State> states, int timeoutMs = 10000)
 {
     QElapsedTimer clock;
@@ -144,6 +150,7 @@ TEST_F(UpdateManagerTest, ManifestTable)
     };
     const QJsonObject noNotes{{"version", "2.0.0"}, {"path", "p"}};
     const char* unrecognized = "Error: Unrecognized JSON format";
+    const char* leavesTheStore = "Error: the manifest's path leaves the store:";
     const QList<Case> cases{
         {"newer", manifest(validManifest("2.0.0")), QVersionNumber(1, 0), true, IUpdateManager::UpdateFileAvailable,
          false, true, "x/p/2.0.0/f.bin", nullptr},
@@ -169,6 +176,25 @@ TEST_F(UpdateManagerTest, ManifestTable)
          IUpdateManager::Error, true, true, nullptr, unrecognized},
         {"not JSON", "{\"version\": ", QVersionNumber(1, 0), true, IUpdateManager::Error, true, true, nullptr,
          "Error: JSON parsing issue:"},
+        {"path climbing out of the store", manifest(withMember(validManifest("2.0.0"), "path", "../../../../../etc")),
+         QVersionNumber(1, 0), true, IUpdateManager::Error, true, true, nullptr, leavesTheStore},
+        {"absolute path", manifest(withMember(validManifest("2.0.0"), "path", "/etc")), QVersionNumber(1, 0), true,
+         IUpdateManager::Error, true, true, nullptr, leavesTheStore},
+        {"path with encoded dots", manifest(withMember(validManifest("2.0.0"), "path", "p/%2e%2e/%2e%2e")),
+         QVersionNumber(1, 0), true, IUpdateManager::Error, true, true, nullptr, leavesTheStore},
+        {"path with a backslash", manifest(withMember(validManifest("2.0.0"), "path", "p\\..\\..")),
+         QVersionNumber(1, 0), true, IUpdateManager::Error, true, true, nullptr, leavesTheStore},
+        {"path with a query", manifest(withMember(validManifest("2.0.0"), "path", "p?q=")), QVersionNumber(1, 0),
+         true, IUpdateManager::Error, true, true, nullptr, leavesTheStore},
+        {"path with dots inside names", manifest(withMember(validManifest("2.0.0"), "path", "a..b/c.d")),
+         QVersionNumber(1, 0), true, IUpdateManager::UpdateFileAvailable, false, true, "x/a..b/c.d/2.0.0/f.bin",
+         nullptr},
+        {"size as text", manifest(withMember(validManifest("2.0.0"), "size", "12")), QVersionNumber(1, 0), true,
+         IUpdateManager::Error, true, true, nullptr, unrecognized},
+        {"negative size", manifest(withMember(validManifest("2.0.0"), "size", -1)), QVersionNumber(1, 0), true,
+         IUpdateManager::Error, true, true, nullptr, unrecognized},
+        {"fractional size", manifest(withMember(validManifest("2.0.0"), "size", 1.5)), QVersionNumber(1, 0), true,
+         IUpdateManager::Error, true, true, nullptr, unrecognized},
     };
     const QString manifestRequest = "/artifactory/generic-local/manifests/update.json";
     for (const Case& c : cases) {
@@ -208,7 +234,8 @@ TEST_F(UpdateManagerTest, ManifestTable)
         EXPECT_EQ(manager.upToDate(), c.upToDate);
         EXPECT_EQ(checked.at(0).at(3).toStringList(), (QStringList{"a", ""}));
         EXPECT_EQ(manager.releaseNotes(), (QStringList{"a", ""}));
-        EXPECT_EQ(manager.filePathOnServer(), "x/p/" + checked.at(0).at(2).toString() + "/f.bin");
+        EXPECT_EQ(manager.filePathOnServer(),
+                  c.module ? QString::fromLatin1(c.module) : "x/p/" + checked.at(0).at(2).toString() + "/f.bin");
         EXPECT_TRUE(finished.isEmpty());
         const qint64 stored = QSettings().value(settingsKey).toLongLong();
         EXPECT_LE(qAbs(stored - QDateTime::currentSecsSinceEpoch()), 5);

@@ -2,6 +2,8 @@
 
 #include "updater/UpdaterLogging_p.h"
 
+#include <coretools/ReplyGuard.h>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QLocale>
@@ -49,6 +51,7 @@ QNetworkReply* AzureStorage::request(const QString& relativePath)
     request.setRawHeader("Authorization", "SharedKey " + account.toUtf8() + ':' + signature);
     request.setRawHeader("x-ms-date", date.toUtf8());
     request.setRawHeader("x-ms-version", s_restApiVersion.toUtf8());
+    ReplyGuard::prepare(request, true);
     return networkAccessManager()->get(request);
 }
 

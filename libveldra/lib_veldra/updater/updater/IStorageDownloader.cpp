@@ -2,8 +2,14 @@
 
 #include "updater/UpdaterLogging_p.h"
 
+#include <coretools/FilesUtils.h>
+#include <coretools/ReplyGuard.h>
+
+#include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSaveFile>
 
 #include <openssl/evp.h>
 
@@ -49,18 +55,88 @@ private:
     bool m_ok = false;
 };
 
+/// The file of a streamed download, replaced only once it is complete and
+/// checked: an unbuffered temporary file beside it (so every write reports
+/// its own failure), flushed before it is renamed over the target.
+class StreamedFile
+{
+public:
+    explicit StreamedFile(const QString& path) : m_file(path) {}
+
+    bool open()
+    {
+        if (!FilesUtils::ensureFolder(QFileInfo(m_file.fileName()).absoluteDir()) ||
+            !m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            m_error = m_file.errorString();
+            return false;
+        }
+        return true;
+    }
+
+    bool write(const QByteArray& bytes)
+    {
+        if (m_file.write(bytes) == bytes.size())
+            return true;
+        m_error = m_file.errorString();
+        m_file.cancelWriting();
+        return false;
+    }
+
+    bool commit()
+    {
+        if (m_file.flush() && m_file.commit())
+            return true;
+        m_error = m_file.errorString();
+        m_file.cancelWriting();
+        return false;
+    }
+
+    void cancel() { m_file.cancelWriting(); }
+    QString errorString() const { return m_error; }
+
+private:
+    QSaveFile m_file;
+    QString m_error;
+};
+
 } // namespace
 
-/// One running download: its bytes, in a block sized once when the length is
-/// known, and their hash so far.
+/// One running download: its bytes (in memory, or streamed to its file) and
+/// their hash so far.
 struct IStorageDownloader::Download
 {
-    QByteArray content; // the first `filled` bytes are the file's
-    qint64 filled = 0;
-    qint64 expected = -1; // the reply's Content-Length, -1 when it gave none
-    bool started = false;
+    QByteArray content; // in memory
+    std::unique_ptr<StreamedFile> file;
+    QString localPath;
+    FileExpectation expected;
+    qint64 maxBytes = MaxInMemoryBytes;
+    qint64 received = 0;
+    QString failure; // why the download cannot succeed any more
     Sha256 hash;
+
+    void add(const QByteArray& chunk)
+    {
+        if (chunk.isEmpty() || !failure.isEmpty())
+            return;
+        if (file && !file->write(chunk)) {
+            failure = QStringLiteral("Could not write %1: %2").arg(localPath, file->errorString());
+            return;
+        }
+        if (!file)
+            content += chunk;
+        hash.addData(chunk.constData(), chunk.size());
+        received += chunk.size();
+    }
 };
+
+namespace {
+
+ReplyGuard* guardOf(QNetworkReply* reply)
+{
+    return reply->findChild<ReplyGuard*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
 
 IStorageDownloader::IStorageDownloader(QNetworkAccessManager* manager, QObject* parent)
     : QObject(parent)
@@ -72,6 +148,29 @@ IStorageDownloader::~IStorageDownloader() = default;
 
 void IStorageDownloader::downloadFile(const QString& relativePath)
 {
+    downloadFile(relativePath, MaxInMemoryBytes);
+}
+
+void IStorageDownloader::downloadFile(const QString& relativePath, qint64 maxBytes)
+{
+    auto d = std::make_unique<Download>();
+    d->maxBytes = qBound<qint64>(0, maxBytes, MaxInMemoryBytes);
+    start(relativePath, std::move(d));
+}
+
+void IStorageDownloader::downloadToFile(const QString& relativePath, const QString& localPath,
+                                        const FileExpectation& expected)
+{
+    auto d = std::make_unique<Download>();
+    d->localPath = localPath;
+    d->expected = expected;
+    d->maxBytes = expected.size >= 0 ? qMin(expected.maxBytes, expected.size) : expected.maxBytes;
+    d->file = std::make_unique<StreamedFile>(localPath);
+    start(relativePath, std::move(d));
+}
+
+void IStorageDownloader::start(const QString& relativePath, std::unique_ptr<Download> d)
+{
     if (relativePath.isEmpty()) {
         qCWarning(lcUpdateModule) << "Error: Empty file path";
         emit downloadError();
@@ -82,14 +181,26 @@ void IStorageDownloader::downloadFile(const QString& relativePath)
         emit downloadError();
         return;
     }
+    if (d->file && !d->file->open()) {
+        qCWarning(lcUpdateModule).noquote()
+            << QStringLiteral("Could not write %1: %2").arg(d->localPath, d->file->errorString());
+        emit downloadError();
+        return;
+    }
     qCDebug(lcUpdateModule) << "Downloading file: " << relativePath;
-    m_downloads[relativePath] = std::make_unique<Download>();
+    ReplyGuard::Limits limits;
+    limits.maxBytes = d->maxBytes;
+    limits.deadlineMs = d->file ? 0 : InMemoryDeadlineMs;
+    limits.credentials = true;
+    m_downloads[relativePath] = std::move(d);
     m_sha256.remove(relativePath);
 
     QNetworkReply* reply = request(relativePath);
-    if (!reply)
+    if (!reply) {
+        m_downloads.erase(relativePath);
         return;
-    reply->setReadBufferSize(readBufferSize);
+    }
+    ReplyGuard::watch(reply, limits);
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this](qint64 received, qint64 total) { emit fileDownloadProgress(received, total); });
     connect(reply, &QNetworkReply::finished, this, [this, relativePath, reply] { finished(relativePath, reply); });
@@ -121,33 +232,21 @@ IStorageDownloader::Download& IStorageDownloader::download(const QString& filePa
     return *slot;
 }
 
-void IStorageDownloader::readAvailable(Download& d, QNetworkReply* reply)
-{
-    if (!d.started) {
-        d.started = true;
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        bool known = false;
-        const qint64 expected = length.toLongLong(&known);
-        if (length.isValid() && known && expected >= 0) {
-            d.expected = expected;
-            d.content = QByteArray(qMin(expected, maxReservation), Qt::Uninitialized);
-        }
-    }
-    for (qint64 available = reply->bytesAvailable(); available > 0; available = reply->bytesAvailable()) {
-        if (d.filled + available > d.content.size())
-            d.content.resize(qMax(d.filled + available, 2 * d.content.size()));
-        const qint64 got = reply->read(d.content.data() + d.filled, available);
-        if (got <= 0)
-            break;
-        d.hash.addData(d.content.constData() + d.filled, got);
-        d.filled += got;
-    }
-}
-
 void IStorageDownloader::onReadyRead(QString filePath, QNetworkReply* reply)
 {
-    if (reply)
-        readAvailable(download(filePath), reply);
+    if (!reply)
+        return;
+    ReplyGuard* guard = guardOf(reply);
+    Download& d = download(filePath);
+    d.add(guard ? guard->take() : QByteArray());
+    if (!d.failure.isEmpty() && !reply->isFinished())
+        reply->abort();
+}
+
+void IStorageDownloader::fail(const QString& filePath, const QString& reason)
+{
+    qCWarning(lcUpdateModule).noquote() << QStringLiteral("Download of %1 failed: %2").arg(filePath, reason);
+    emit downloadError();
 }
 
 void IStorageDownloader::finished(QString filePath, QNetworkReply* reply)
@@ -163,23 +262,40 @@ void IStorageDownloader::finished(QString filePath, QNetworkReply* reply)
     std::unique_ptr<Download> d = found != m_downloads.end() ? std::move(found->second) : std::make_unique<Download>();
     if (found != m_downloads.end())
         m_downloads.erase(found);
+    ReplyGuard* guard = guardOf(reply);
+    QString reason;
     if (reply->error() != QNetworkReply::NoError) {
-        emit downloadError();
+        reason = guard ? guard->errorString() : reply->errorString();
+    } else {
+        d->add(guard ? guard->take() : QByteArray());
+        bool known = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (!d->failure.isEmpty())
+            reason = d->failure;
+        else if (known && d->received != announced)
+            reason = QStringLiteral("cut short at %1 of %2 bytes").arg(d->received).arg(announced);
+        else if (d->file && d->expected.size >= 0 && d->received != d->expected.size)
+            reason = QStringLiteral("%1 bytes where the manifest gives %2").arg(d->received).arg(d->expected.size);
+    }
+    const QByteArray digest = reason.isEmpty() ? d->hash.result() : QByteArray();
+    if (reason.isEmpty() && d->file && !d->expected.sha256.isEmpty() && digest != d->expected.sha256)
+        reason = QStringLiteral("Error: Checksum mismatch");
+    if (reason.isEmpty() && d->file && !d->file->commit())
+        reason = QStringLiteral("Could not write %1: %2").arg(d->localPath, d->file->errorString());
+    if (!reason.isEmpty()) {
+        if (d->file)
+            d->file->cancel();
+        fail(filePath, reason);
         return;
     }
-    readAvailable(*d, reply);
-    if (d->expected >= 0 && d->filled != d->expected) {
-        qCWarning(lcUpdateModule) << "Error: download cut short:" << filePath << d->filled << "of" << d->expected
-                                  << "bytes";
-        emit downloadError();
+    m_sha256.insert(filePath, digest);
+    if (d->file) {
+        qCDebug(lcUpdateModule) << "Downloaded file:" << filePath << d->received << "to" << d->localPath;
+        emit fileSaved(filePath, d->localPath);
         return;
     }
-    // The block is handed on, not copied: a module file is held once.
-    QByteArray content = std::move(d->content);
-    content.truncate(d->filled);
-    m_sha256.insert(filePath, d->hash.result());
-    qCDebug(lcUpdateModule) << "Downloaded file:" << filePath << content.size();
-    emit fileDownloaded(filePath, content);
+    qCDebug(lcUpdateModule) << "Downloaded file:" << filePath << d->content.size();
+    emit fileDownloaded(filePath, d->content);
 }
 
 QNetworkAccessManager* IStorageDownloader::networkAccessManager() const
@@ -196,7 +312,7 @@ QMap<QString, QByteArray> IStorageDownloader::data() const
 {
     QMap<QString, QByteArray> received;
     for (const auto& [path, d] : m_downloads)
-        received.insert(path, d->content.left(d->filled));
+        received.insert(path, d->content);
     return received;
 }
 

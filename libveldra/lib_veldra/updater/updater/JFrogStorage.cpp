@@ -2,6 +2,8 @@
 
 #include "updater/UpdaterLogging_p.h"
 
+#include <coretools/ReplyGuard.h>
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -30,6 +32,7 @@ QNetworkReply* JFrogStorage::request(const QString& relativePath)
     const QString credentials = QStringLiteral("%1:%2").arg(user, password);
     QNetworkRequest request(QUrl(url + QStringLiteral("/artifactory/generic-local/") + relativePath));
     request.setRawHeader("Authorization", "Basic " + credentials.toUtf8().toBase64());
+    ReplyGuard::prepare(request, true);
     return networkAccessManager()->get(request);
 }
 

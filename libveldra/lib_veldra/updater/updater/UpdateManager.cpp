@@ -48,6 +48,7 @@ UpdateManager::UpdateManager(IStorageDownloader* downloader, const QString& modu
     m_updateTask->info()->setResources(0.0);
     if (m_downloader) {
         connect(m_downloader, &IStorageDownloader::fileDownloaded, this, &UpdateManager::onFileDownloaded);
+        connect(m_downloader, &IStorageDownloader::fileSaved, this, &UpdateManager::onFileSaved);
         connect(m_downloader, &IStorageDownloader::downloadError, this, &UpdateManager::onFileDownloadError);
         connect(m_downloader, &IStorageDownloader::fileDownloadProgress, this,
                 [this](qlonglong current, qlonglong total) {
@@ -124,7 +125,7 @@ void UpdateManager::checkUpdate()
     setState(DownloadUpdateFile);
     const QString path = updateJsonServerPath();
     if (m_downloader)
-        m_downloader->downloadFile(path);
+        m_downloader->downloadFile(path, MaxManifestBytes);
 }
 
 void UpdateManager::download()
@@ -146,19 +147,19 @@ void UpdateManager::download()
 
     QFile cached(m_filePathLocal);
     if (cached.exists()) {
-        bool usable = true;
-        if (!m_expectedSha256.isEmpty()) {
+        bool usable = m_expectedSize < 0 || cached.size() == m_expectedSize;
+        if (usable && !m_expectedSha256.isEmpty()) {
             usable = cached.open(QIODevice::ReadOnly);
             if (usable) {
                 QCryptographicHash hash(QCryptographicHash::Sha256);
                 usable = hash.addData(&cached) && QString::fromLatin1(hash.result().toHex()) == m_expectedSha256;
                 cached.close();
             }
-            if (!usable) {
-                qCWarning(lcUpdateModule) << "Cached file does not match the checksum, fetching it again:"
-                                          << m_filePathLocal;
-                QFile::remove(m_filePathLocal);
-            }
+        }
+        if (!usable) {
+            qCWarning(lcUpdateModule) << "Cached file does not match the manifest, fetching it again:"
+                                      << m_filePathLocal;
+            QFile::remove(m_filePathLocal);
         }
         if (usable) {
             qCInfo(lcUpdateModule) << "File already downloaded:" << m_filePathLocal;
@@ -171,7 +172,13 @@ void UpdateManager::download()
     }
     if (m_downloader) {
         qCInfo(lcUpdateModule) << "Downloading file:" << m_filePathOnServer << "to" << m_filePathLocal;
-        m_downloader->downloadFile(m_filePathOnServer);
+        IStorageDownloader::FileExpectation expected;
+        expected.maxBytes = MaxModuleBytes;
+        expected.size = m_expectedSize;
+        expected.sha256 = QByteArray::fromHex(m_expectedSha256.toLatin1());
+        if (!m_expectedSha256.isEmpty() && expected.sha256.toHex() != m_expectedSha256.toLatin1())
+            expected.sha256 = QByteArray(1, '\0'); // not a SHA-256: no file matches it
+        m_downloader->downloadToFile(m_filePathOnServer, m_filePathLocal, expected);
     }
 }
 
@@ -217,13 +224,35 @@ bool UpdateManager::installSpecific(const QString& filePath)
     return true;
 }
 
+bool UpdateManager::isStorePath(const QString& path)
+{
+    if (path.startsWith(QLatin1Char('/')))
+        return false;
+    for (const QChar c : path) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('?') || c == QLatin1Char('#')
+            || c.unicode() < 0x20)
+            return false;
+    }
+    return !path.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
 void UpdateManager::onUpdateJsonDownloaded(const QJsonObject& manifest)
 {
     const QString version = manifest.value(QStringLiteral("version")).toString();
+    const QJsonValue size = manifest.value(QStringLiteral("size"));
+    const bool sizeUsable = size.isUndefined()
+        || (size.isDouble() && size.toDouble() >= 0 && size.toDouble() <= double(MaxModuleBytes)
+            && size.toDouble() == double(qint64(size.toDouble())));
     if (state() != DownloadUpdateFile || !manifest.contains(QStringLiteral("version"))
         || !manifest.contains(QStringLiteral("path")) || !manifest.contains(QStringLiteral("notes"))
-        || !Versioning::isVersionName(version)) {
+        || !Versioning::isVersionName(version) || !sizeUsable) {
         qCWarning(lcUpdateModule) << "Error: Unrecognized JSON format";
+        setState(Error);
+        return;
+    }
+    const QString path = manifest.value(QStringLiteral("path")).toString();
+    if (!isStorePath(path)) {
+        qCWarning(lcUpdateModule) << "Error: the manifest's path leaves the store:" << path;
         setState(Error);
         return;
     }
@@ -238,9 +267,8 @@ void UpdateManager::onUpdateJsonDownloaded(const QJsonObject& manifest)
         m_releaseNotes.append(note.toString());
 
     m_expectedSha256 = manifest.value(QStringLiteral("sha256")).toString().toLower();
-    m_filePathOnServer = QStringLiteral("%1%2/%3/%4")
-                             .arg(serverPathPrefix(), manifest.value(QStringLiteral("path")).toString(),
-                                  m_latestVersion, fileName());
+    m_expectedSize = size.isUndefined() ? -1 : qint64(size.toDouble());
+    m_filePathOnServer = QStringLiteral("%1%2/%3/%4").arg(serverPathPrefix(), path, m_latestVersion, fileName());
     saveLastQueryNow();
 
     bool isUpToDate = true;
@@ -332,6 +360,23 @@ void UpdateManager::onFileDownloaded(QString filePath, QByteArray fileContent)
     }
 }
 
+void UpdateManager::onFileSaved(QString filePath, QString localPath)
+{
+    Q_UNUSED(filePath)
+    if (state() != DownloadModule || localPath != m_filePathLocal) {
+        qCWarning(lcUpdateModule) << "Error: wrong state:" << stateName(state());
+        setState(Error);
+        return;
+    }
+    if (m_downloadTask)
+        m_downloadTask->setProgress(1, 1);
+    if (m_expectedSha256.isEmpty())
+        qCWarning(lcUpdateModule) << "No checksum in the update manifest, file not verified:" << m_filePathLocal;
+    if (m_downloadTask)
+        m_downloadTask->setSucceeded(QString());
+    finishModuleDownload(false);
+}
+
 void UpdateManager::onModuleDownloaded(const QString& filePath, const QByteArray& content)
 {
     if (m_downloadTask)
@@ -382,6 +427,8 @@ void UpdateManager::onFileDownloadProgressChanged(qulonglong current, qulonglong
 void UpdateManager::onFileDownloadError()
 {
     qCWarning(lcUpdateModule) << "Error: Download error";
+    if (state() == DownloadModule && m_downloadTask)
+        m_downloadTask->setFailed(tr("Failed to download module"));
     setState(Error);
 }
 

@@ -27,14 +27,21 @@ class UpdateChannel;
 /// ASCII letters, digits, dots and hyphens and never ".."; any other version
 /// ends the check in `Error` before anything else is requested. It is
 /// compared by its leading numbers ("2.0.0-rc1" as 2.0.0); a version without
-/// digits is not newer, so the module is up to date. A manifest may also give
-/// "sha256", the hexadecimal SHA-256 of the module file: a local copy that
-/// differs is fetched again, a fetched file that differs is not kept and
-/// ends the flow in `Error`. Without it the file is used unchecked (with a
-/// warning).
+/// digits is not newer, so the module is up to date. The "path" must stay
+/// below the store's base: one with a ".." segment, a leading "/", a
+/// backslash or a character that would change the address ("%", "?", "#")
+/// ends the check in `Error` before the module is ever requested. A manifest
+/// may also give "sha256", the hexadecimal SHA-256 of the module file, and
+/// "size", its size in bytes (a whole number): a local copy that differs is
+/// fetched again, a fetched file that differs is not kept and ends the flow
+/// in `Error`. Without "sha256" the file is used unchecked (with a warning);
+/// a "size" that is not a whole number of bytes is an unrecognised manifest.
 ///
-/// The module file is written whole or not at all: a failed write leaves no
-/// file behind.
+/// What the store answers is bounded: a manifest holds at most
+/// `MaxManifestBytes` (1 MiB), a module at most `MaxModuleBytes` and, when
+/// the manifest gives one, its "size". The module is streamed to its local
+/// file, never held whole in memory, and written whole or not at all: a
+/// failed or refused download leaves no file behind.
 ///
 /// The time of the last valid manifest is stored under the settings key as
 /// seconds since the epoch (QSettings of the application).
@@ -47,6 +54,14 @@ public:
                   const QString& lastCheckSettingsKey, qint64 minimumHoursBetweenChecks, bool taskFlag,
                   QObject* parent = nullptr);
     ~UpdateManager() override;
+
+    /// The largest manifest read.
+    static constexpr qint64 MaxManifestBytes = qint64(1) << 20;
+    /// The largest module file downloaded.
+    static constexpr qint64 MaxModuleBytes = qint64(8) << 30;
+
+    /// Whether a manifest's "path" stays below the store's base.
+    static bool isStorePath(const QString& path);
 
     QString latestVersion() const override;
     QStringList releaseNotes() const override;
@@ -87,6 +102,7 @@ protected:
 
 protected slots:
     void onFileDownloaded(QString filePath, QByteArray fileContent);
+    void onFileSaved(QString filePath, QString localPath);
     void onFileDownloadProgressChanged(qulonglong current, qulonglong total) const;
     void onFileDownloadError();
     void onInstallProgressChanged(qulonglong current, qulonglong total) const;
@@ -104,6 +120,7 @@ private:
     QString m_filePathOnServer;
     QString m_filePathLocal;
     QString m_expectedSha256;
+    qint64 m_expectedSize = -1;
     TaskPtr m_updateTask;
     TaskInfoPtr m_downloadTask;
     TaskInfoPtr m_installTask;

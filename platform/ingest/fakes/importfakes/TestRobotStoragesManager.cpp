@@ -1,5 +1,6 @@
 #include "TestRobotStoragesManager.h"
 
+#include <ingest/FileManager.h>
 #include <ingest/Tarvo3StoragesManager.h>
 
 #include <QFileInfo>
@@ -35,6 +36,15 @@ QString TestRobotStoragesManager::obcRoot() const
 QString TestRobotStoragesManager::avionicsRoot() const
 {
     return m_translations.value(Tarvo3StoragesManager::s_AvionicsPathsPrefix);
+}
+
+void TestRobotStoragesManager::setupFileManager(FileManager* fileManager) const
+{
+    if (!fileManager)
+        return;
+    fileManager->addStorageRoot(cameraRoot());
+    fileManager->addStorageRoot(avionicsRoot());
+    fileManager->addStorageRoot(obcRoot());
 }
 
 void TestRobotStoragesManager::setCameraRoot(const QString& path)

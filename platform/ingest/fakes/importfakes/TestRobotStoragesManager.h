@@ -13,7 +13,8 @@ namespace korv {
 /// the disk whether the camera, the avionics and the OBC roots exist, in that
 /// order, stopping at the first that does not. The storage state is edited
 /// directly (`editStoragesState`). Unlike a real manager, nothing changes on
-/// its own and no signal is ever emitted; `setupFileManager` does nothing.
+/// its own and no signal is ever emitted. `setupFileManager` hands the roots
+/// that are set to the file manager, as the real manager hands its own.
 class IMPORTFAKES_EXPORT TestRobotStoragesManager : public IRobotStoragesManager
 {
     Q_OBJECT
@@ -29,7 +30,7 @@ public:
     QString obcRoot() const override;
     QString avionicsRoot() const override;
     const StoragePathTranslation& pathTranslations() const override { return m_translations; }
-    void setupFileManager(FileManager*) const override {}
+    void setupFileManager(FileManager* fileManager) const override;
 
     void setCameraRoot(const QString& path);
     void setObcRoot(const QString& path);

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace korv {
@@ -18,13 +19,40 @@ bool VarazivExporter::exportLidarData(const FlightDescriptorData& flight, const 
 
     const QStringList files = QStringList{flight.obcBagFilePath()} + flight.lidarMetadataFilesPaths();
     const QDir target(folder);
-    const bool exported = FilesUtils::ensureFolder(target) && FilesUtils::copyFilesToDir(files, target, task);
+    // What the export makes, so that a failed one can take it away again:
+    // the missing folders down to the target, and the copies of files that
+    // were not there yet.
+    QStringList madeFolders;
+    for (QString path = QDir::cleanPath(target.absolutePath()); !QFileInfo::exists(path) && !QDir(path).isRoot();
+         path = QFileInfo(path).absolutePath())
+        madeFolders.append(path);
+    QStringList madeCopies;
+    for (const QString& file : files) {
+        const QString copy = target.absoluteFilePath(QFileInfo(file).fileName());
+        if (!QFileInfo::exists(copy) && !QFileInfo(copy).isSymLink())
+            madeCopies.append(copy);
+    }
+
+    QString error;
+    bool exported = FilesUtils::ensureFolder(target);
+    if (!exported)
+        error = QCoreApplication::translate("VarazivExporter", "Cannot make the folder %1").arg(folder);
+    else
+        exported = FilesUtils::copyFilesToDir(files, target, task, &error);
+    if (!exported) {
+        for (const QString& copy : madeCopies)
+            QFile::remove(copy);
+        for (const QString& made : madeFolders) {
+            if (!QDir().rmdir(made))
+                break;
+        }
+    }
     if (!task)
         return exported;
     if (exported)
         task->setSucceeded(QString());
     else
-        task->setFailed(QCoreApplication::translate("VarazivExporter", "Failed to export LIDAR data"));
+        task->setFailed(QCoreApplication::translate("VarazivExporter", "Failed to export LIDAR data: %1").arg(error));
     return exported;
 }
 

@@ -24,9 +24,13 @@ public:
     /// has nothing to export: the answer is false and the task is left as it
     /// was. Otherwise the task gets the copy's progress per file and then its
     /// outcome: success with an empty text, or the failure "Failed to export
-    /// LIDAR data" when the folder cannot be made or a copy fails. Files of
-    /// the same names already in the folder are replaced, so an export can be
-    /// repeated. Runs on the calling (worker) thread.
+    /// LIDAR data: " and the reason (in the system's words where it has them)
+    /// when the folder cannot be made or a copy fails. A failed export
+    /// removes what it made: the copies of files that were not in the folder
+    /// before, then the folders it made when they are empty. Files of the
+    /// same names already in the folder are replaced, so an export can be
+    /// repeated. The copies never get wider permissions than their sources.
+    /// Runs on the calling (worker) thread.
     static bool exportLidarData(const FlightDescriptorData& flight, const QString& folder,
                                 QSharedPointer<TaskInfo> task);
 };

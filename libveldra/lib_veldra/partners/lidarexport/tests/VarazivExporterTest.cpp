@@ -127,19 +127,28 @@ TEST_F(LidarExport, NothingToExportLeavesTheTaskUntouched)
     }
 }
 
-TEST_F(LidarExport, FolderOrCopyFailureFailsTheTask)
+// A failed export says why and takes away what it made, and only that: the
+// folders it made and the copies of files that were not there.
+TEST_F(LidarExport, FolderOrCopyFailureFailsTheTaskAndRemovesWhatItMade)
 {
     struct Case
     {
         const char* what;
         QString folder;
         QString missingMetadata;
+        QString reason;
     };
     writeFile(root.filePath("taken"), "a file where the folder should be");
+    ASSERT_TRUE(QDir(root.path()).mkpath("users"));
+    writeFile(root.filePath("users/notes.txt"), "mine");
+    writeFile(root.filePath("users/obc.bag"), "an older export");
+    const QString gone = root.filePath("flight/lidar/gone.yaml");
     const Case cases[] = {
-        {"folder path taken by a file", root.filePath("taken"), {}},
-        {"folder below a file", root.filePath("taken/below"), {}},
-        {"metadata file missing on disk", root.filePath("export"), root.filePath("flight/lidar/gone.yaml")},
+        {"folder path taken by a file", root.filePath("taken"), {},
+         "Cannot make the folder " + root.filePath("taken")},
+        {"folder below a file", root.filePath("taken/below"), {}, "Cannot make the folder " + root.filePath("taken/below")},
+        {"metadata file missing, new folders", root.filePath("export/lidar"), gone, gone + " is not a file"},
+        {"metadata file missing, the user's folder", root.filePath("users"), gone, gone + " is not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,7 +160,11 @@ TEST_F(LidarExport, FolderOrCopyFailureFailsTheTask)
         EXPECT_FALSE(VarazivExporter::exportLidarData(data, c.folder, info));
 
         EXPECT_EQ(info->result(), korv::Tasks::Failure);
-        EXPECT_EQ(info->message(), QString("Failed to export LIDAR data"));
+        EXPECT_EQ(info->message(), "Failed to export LIDAR data: " + c.reason);
     }
     EXPECT_TRUE(QFileInfo(root.filePath("taken")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(root.filePath("export")));
+    // The replaced bag is the flight's now; the copies that were new are gone.
+    EXPECT_EQ(exported(root.filePath("users")), QStringList({"notes.txt", "obc.bag"}));
+    EXPECT_TRUE(sameBytes(root.filePath("users/obc.bag"), root.filePath("flight/obc.bag")));
 }

@@ -3,7 +3,8 @@
 #include <scenedata/ByteCursor.h>
 #include <scenedata/SceneDataLog.h>
 #include <scenedata/TaskReporting.h>
-#include <scenedata/WholeFileWriter.h>
+
+#include <coretools/WholeFileWriter.h>
 
 #include <QFile>
 #include <QRgba64>
@@ -640,15 +641,14 @@ bool LasLoader::encode(const QString& path, const QList<ColoredDataPoint>& point
         break;
     }
 
-    switch (detail::WholeFileWriter::write(path, data)) {
-    case detail::WholeFileWriter::OpenFailed:
-        reportFailure(info, tr("Could not open file %1").arg(path));
+    WholeFileWriter file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reportFailure(info, tr("Could not open file %1: %2").arg(path, file.errorString()));
         return false;
-    case detail::WholeFileWriter::WriteFailed:
-        reportFailure(info, tr("Could not write file %1").arg(path));
+    }
+    if (file.write(data) != data.size() || !file.commit()) {
+        reportFailure(info, tr("Could not write file %1: %2").arg(path, file.errorString()));
         return false;
-    case detail::WholeFileWriter::Written:
-        break;
     }
     reportProgress(info, n, n);
     reportSuccess(info);

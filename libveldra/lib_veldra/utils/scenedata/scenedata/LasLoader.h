@@ -174,9 +174,9 @@ struct SCENEDATA_EXPORT LasPointV3 : LasPointV1
 /// format, and that the coordinates fit (no axis spans more than about 4294
 /// km, none is infinite), are checked before anything is opened ("Point
 /// record format not supported", "Point coordinates span more than a LAS file
-/// can hold"); a file that cannot be opened ("Could not open file %1") or
-/// written completely ("Could not write file %1") fails the task; every
-/// failure leaves any earlier file as it was.
+/// can hold"); a file that cannot be opened ("Could not open file %1: %2") or
+/// written completely ("Could not write file %1: %2", %2 the system's reason)
+/// fails the task; every failure leaves any earlier file as it was.
 ///
 /// Progress goes to the task once per 65536 points and at the end; neither
 /// operation starts the task or looks at abort requests, and a null task is

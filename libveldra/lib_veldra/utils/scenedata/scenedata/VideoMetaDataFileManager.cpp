@@ -1,6 +1,6 @@
 #include <scenedata/VideoMetaDataFileManager.h>
 
-#include <scenedata/WholeFileWriter.h>
+#include <coretools/WholeFileWriter.h>
 
 #include <QDataStream>
 #include <QFile>
@@ -55,7 +55,7 @@ bool VideoMetaDataFileManager::write(const QString& path, const TimeVector<Therm
             stream << qint64(quint64(us)) << qint16(frame.min()) << qint16(frame.max());
         }
     }
-    return detail::WholeFileWriter::write(path, bytes) == detail::WholeFileWriter::Written;
+    return WholeFileWriter::writeFile(path, bytes);
 }
 
 } // namespace korv

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using korv::ColoredDataPoint;
 using korv::FilteredPointCloudExporter;
 using korv::TaskInfo;
@@ -179,7 +181,7 @@ TEST_F(ExportFiles, FailedWriteIsAFailureAndLeavesNoFile)
     EXPECT_FALSE(run({{QFileInfo(las), false}}, keepAll));
     const TaskInfoPtr saving = info->subTasks()[0];
     EXPECT_EQ(saving->result(), korv::Tasks::Failure);
-    EXPECT_EQ(saving->firstMessage(), QString("Could not open file %1").arg(output));
+    EXPECT_EQ(saving->firstMessage(), QString("Could not open file %1: %2").arg(output, qt_error_string(ENOENT)));
     EXPECT_EQ(info->result(), korv::Tasks::Failure);
     EXPECT_EQ(info->message(), ErrorText);
     EXPECT_FALSE(QFile::exists(output));

@@ -12,6 +12,7 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <limits>
@@ -452,7 +453,7 @@ TEST_F(LasFiles, MissingFileFailsToOpen)
 
     info = TaskInfoPtr::create();
     EXPECT_FALSE(LasLoader::encode(missing, {point(1, 1, 1)}, 1, info));
-    EXPECT_EQ(info->message(), "Could not open file " + missing);
+    EXPECT_EQ(info->message(), "Could not open file " + missing + ": " + qt_error_string(ENOENT));
     EXPECT_FALSE(QFile::exists(missing));
 }
 
@@ -672,7 +673,7 @@ TEST_F(LasFiles, FailedWritesFailAndKeepTheOldFile)
     if (veldratest::hasFullDevice()) {
         EXPECT_FALSE(LasLoader::encode("/dev/full", {point(1, 2, 3)}, 1, info));
         EXPECT_EQ(info->result(), korv::Tasks::Failure);
-        EXPECT_EQ(info->message(), "Could not write file /dev/full");
+        EXPECT_EQ(info->message(), "Could not write file /dev/full: " + qt_error_string(ENOSPC));
         info = TaskInfoPtr::create();
         EXPECT_FALSE(LasLoader::encode("/dev/full", {}, 1, info));
         EXPECT_EQ(info->result(), korv::Tasks::Failure);

@@ -1,0 +1,56 @@
+#include <core/PoiExportWorker_p.h>
+
+#include <fulldisk/FullDisk.h>
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace korv;
+using korv::testing::FullDisk;
+
+namespace {
+
+QImage noise(int seed)
+{
+    QImage image(96, 64, QImage::Format_RGB32);
+    quint32 state = quint32(seed) * 2654435761u + 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.setPixel(x, y, state >> 8);
+        }
+    }
+    return image;
+}
+
+class PoiExportFullDisk : public korv::testing::FullDiskTest
+{
+};
+
+} // namespace
+
+// Pictures exported on a disk with no room left: the export fails and says
+// why, no picture is left empty or half written, and the pictures of an
+// earlier export stay as they were.
+TEST_F(PoiExportFullDisk, AnExportThatFindsNoRoomSaysWhyAndLeavesNoPartialPicture)
+{
+    const QDir folder(disk().filePath("pois"));
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    QList<PoiExportWorker::NamedImage> pictures;
+    for (int i = 1; i <= 5; ++i)
+        pictures.append({QStringLiteral("Crack %1_1.jpg").arg(i), noise(i)});
+    ASSERT_TRUE(PoiExportWorker::run(pictures.mid(0, 2), 0, folder, TaskInfoPtr::create()));
+    const auto before = FullDisk::filesBelow(folder.path());
+    ASSERT_EQ(before.size(), 2);
+
+    ASSERT_TRUE(disk().fill()) << qPrintable(disk().error());
+    const auto info = TaskInfoPtr::create();
+    EXPECT_FALSE(PoiExportWorker::run(pictures, 0, folder, info));
+    EXPECT_EQ(info->result(), Tasks::Failure);
+    EXPECT_EQ(info->message(), QStringLiteral("Could not save 5 of 5 pictures: %1").arg(qt_error_string(ENOSPC)));
+    EXPECT_EQ(FullDisk::filesBelow(folder.path()), before);
+}

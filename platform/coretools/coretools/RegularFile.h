@@ -1,0 +1,57 @@
+#pragma once
+
+#include <coretools/coretools_export.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+
+class QFile;
+
+namespace korv {
+
+/// Opening a file that something outside the program named: a flight file,
+/// a library row, the user file, the command line.
+///
+/// Such a path may lead to anything: a named pipe (whose open or read waits
+/// for a writer that never comes), a device that never ends (/dev/zero), a
+/// folder, a dangling link, or a regular file far larger than its kind ever
+/// is. Every reader of such a file opens it here, with the size cap of its
+/// kind, so that none of these can keep it waiting or fill the memory:
+///
+/// - The path is looked at first (links followed, as opening does): what is
+///   not a regular file is refused without being opened, so opening a device
+///   has no effect on it.
+/// - It is then opened without blocking (a pipe put in its place meanwhile
+///   cannot hold the open), and the opened file itself is checked again: a
+///   regular file of at most `maxSize` bytes. Only then is it handed over,
+///   open for reading, in blocking mode.
+/// - A refusal answers false with a message that names the file and says
+///   why ("... is a named pipe, not a regular file", "... is larger than
+///   1048576 bytes", or the system's text for an open that failed).
+///
+/// A file that grows after the check is read no further than the cap by
+/// `read`; a reader that streams from `open` stops at its own end.
+class CORETOOLS_EXPORT RegularFile
+{
+    Q_DECLARE_TR_FUNCTIONS(korv::RegularFile)
+
+public:
+    RegularFile() = delete;
+
+    /// Opens the regular file at `path` for reading into `file` (which must
+    /// not be open). On a refusal `file` stays closed and `error` (when
+    /// given) says why.
+    static bool open(QFile& file, const QString& path, qint64 maxSize, QString* error = nullptr);
+
+    /// Reads the regular file at `path` whole into `bytes` (unchanged on a
+    /// refusal or a read error).
+    static bool read(const QString& path, qint64 maxSize, QByteArray& bytes, QString* error = nullptr);
+
+    /// Whether `path` leads to a regular file of at most `maxSize` bytes now,
+    /// without opening it: for a path that another component (an image
+    /// view) opens itself.
+    static bool check(const QString& path, qint64 maxSize, QString* error = nullptr);
+};
+
+} // namespace korv

@@ -1,0 +1,124 @@
+#include <coretools/RegularFile.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using korv::RegularFile;
+
+namespace {
+
+/// A folder holding one thing of every kind a named path may lead to.
+struct Things
+{
+    QTemporaryDir dir;
+    QDir root{dir.path()};
+
+    Things()
+    {
+        write("small", "0123456789");
+        write("empty", "");
+        QFile::link(root.filePath(QStringLiteral("small")), root.filePath(QStringLiteral("link-to-small")));
+        ::mkfifo(QFile::encodeName(root.filePath(QStringLiteral("fifo"))).constData(), 0600);
+        QFile::link(QStringLiteral("/dev/zero"), root.filePath(QStringLiteral("zero")));
+        root.mkdir(QStringLiteral("folder"));
+        QFile::link(root.filePath(QStringLiteral("gone")), root.filePath(QStringLiteral("dangling")));
+    }
+
+    void write(const char* name, const QByteArray& bytes)
+    {
+        QFile file(root.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QString path(const QString& name) const { return root.filePath(name); }
+};
+
+struct Case
+{
+    const char* name;
+    qint64 cap;
+    /// The bytes read; null when refused.
+    const char* content;
+    /// What the refusal says after the file's path.
+    const char* why;
+};
+
+TEST(RegularFile, OpensOnlyRegularFilesUnderTheCapAndNeverWaits)
+{
+    Things things;
+    const Case cases[] = {
+        {"small", 10, "0123456789", ""},
+        {"small", 100, "0123456789", ""},
+        {"empty", 0, "", ""},
+        {"link-to-small", 10, "0123456789", ""},
+        {"small", 9, nullptr, " is larger than 9 bytes"},
+        {"fifo", 100, nullptr, " is a named pipe, not a regular file"},
+        {"zero", 100, nullptr, " is a character device, not a regular file"},
+        {"folder", 100, nullptr, " is a folder, not a regular file"},
+        {"dangling", 100, nullptr, ": No such file or directory"},
+        {"missing", 100, nullptr, ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = things.path(QLatin1String(c.name));
+        const bool accepted = c.content != nullptr;
+        QString checkError;
+        EXPECT_EQ(RegularFile::check(path, c.cap, &checkError), accepted);
+
+        QFile file;
+        QString openError;
+        ASSERT_EQ(RegularFile::open(file, path, c.cap, &openError), accepted) << qPrintable(openError);
+        QByteArray bytes("untouched");
+        QString readError;
+        ASSERT_EQ(RegularFile::read(path, c.cap, bytes, &readError), accepted) << qPrintable(readError);
+        if (accepted) {
+            EXPECT_TRUE(file.isOpen());
+            EXPECT_EQ(file.readAll(), QByteArray(c.content));
+            EXPECT_EQ(bytes, QByteArray(c.content));
+            continue;
+        }
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_EQ(bytes, QByteArray("untouched"));
+        for (const QString& error : {checkError, openError, readError}) {
+            EXPECT_TRUE(error.contains(path)) << qPrintable(error);
+            EXPECT_TRUE(error.endsWith(QLatin1String(c.why))) << qPrintable(error);
+        }
+    }
+}
+
+TEST(RegularFile, ANamedPipeWithAWriterIsRefusedToo)
+{
+    Things things;
+    const QString fifo = things.path(QStringLiteral("fifo"));
+    // A writer that holds the pipe open and never writes.
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    QByteArray bytes;
+    QString error;
+    EXPECT_FALSE(RegularFile::read(fifo, 100, bytes, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("named pipe"))) << qPrintable(error);
+    ::close(writer);
+}
+
+TEST(RegularFile, AnUnreadableFileGivesTheSystemsText)
+{
+    Things things;
+    const QString path = things.path(QStringLiteral("small"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    QFile file;
+    QString error;
+    EXPECT_FALSE(RegularFile::open(file, path, 100, &error));
+    EXPECT_EQ(error, QStringLiteral("Cannot open %1: Permission denied").arg(path));
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <settings/settings_export.h>
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QSettings>
+
+namespace korv {
+
+/// The format of the application's settings files: INI text as QSettings'
+/// own IniFormat writes and reads it (the sections, the escaping of keys and
+/// values, lists, and the "@" forms of other types), so files written before
+/// stay readable both ways. Registered with QSettings, it differs only in how
+/// it writes: the text goes straight to the file, each write checked, and the
+/// file is flushed and synced before QSettings puts it in place. A write that
+/// fails (a full disk) makes QSettings keep the old file whole and report
+/// AccessError, and logs a warning naming the file and the system's reason.
+/// (QSettings' own writer leaves its last buffered bytes to a flush that
+/// nobody checks: on a full disk a small file is replaced by an empty one.)
+///
+/// - `format` answers the registered format (registered on first use).
+///   Where QSettings names the file itself (organisation and application),
+///   it ends in ".conf", as the native format's files do.
+/// - `makeDefault` makes it the format of every QSettings made without one:
+///   `QSettings()` and the Settings type of Qt Labs Settings.
+/// - `toText` and `fromText` are the two directions of the text: `toText`
+///   writes the sections in the order of their names and the keys of a
+///   section in theirs (as QSettings does for a new file); `fromText` keeps
+///   every key it can read, as QSettings does, and logs the lines it cannot.
+class SETTINGS_EXPORT IniSettingsFormat
+{
+public:
+    IniSettingsFormat() = delete;
+
+    static QSettings::Format format();
+    static void makeDefault();
+
+    static QByteArray toText(const QSettings::SettingsMap& map);
+    static QSettings::SettingsMap fromText(QByteArrayView text);
+};
+
+} // namespace korv

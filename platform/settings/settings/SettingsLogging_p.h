@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace korv {
+
+Q_DECLARE_LOGGING_CATEGORY(settingsLog)
+
+} // namespace korv

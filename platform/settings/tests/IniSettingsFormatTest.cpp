@@ -1,0 +1,224 @@
+#include <settings/IniSettingsFormat.h>
+
+#include <fulldisk/FullDisk.h>
+#include <peers/TemporarySettings.h>
+#include <veldratest/LogCapture.h>
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QPoint>
+#include <QRect>
+#include <QSettings>
+#include <QSize>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using korv::IniSettingsFormat;
+
+// Readable maps in failures: each key with its value's type and text.
+void PrintTo(const QSettings::SettingsMap& map, std::ostream* out)
+{
+    QString text;
+    QDebug(&text) << map;
+    *out << text.toStdString();
+}
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+/// Every key and value of a settings file as QSettings reads it in `format`:
+/// from a copy of its own, since QSettings answers a file it wrote in this
+/// process from memory.
+QSettings::SettingsMap readBack(const QString& path, QSettings::Format format)
+{
+    static int copies = 0;
+    const QString copy = QStringLiteral("%1.read-%2").arg(path).arg(++copies);
+    if (!QFile::copy(path, copy))
+        return {{"<unreadable>", path}};
+    QSettings settings(copy, format);
+    QSettings::SettingsMap map;
+    for (const QString& key : settings.allKeys())
+        map.insert(key, settings.value(key));
+    return map;
+}
+
+/// Writes `map` with QSettings in `format` into a new file.
+void writeWith(const QString& path, QSettings::Format format, const QSettings::SettingsMap& map)
+{
+    QSettings settings(path, format);
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        settings.setValue(it.key(), it.value());
+    settings.sync();
+    ASSERT_EQ(settings.status(), QSettings::NoError);
+}
+
+struct Sample
+{
+    const char* what;
+    QSettings::SettingsMap map;
+};
+
+const Sample samples[] = {
+    {"strings",
+     {{"plain", "text"},
+      {"spaces", " leading and trailing "},
+      {"separators", "a;b,c=d"},
+      {"quotes", "say \"hi\" \\ back"},
+      {"controls", QString("tab\there\nline\rbell\a")},
+      {"unicode", QString::fromUtf8("Grüße 日本 \xF0\x9F\x98\x80")},
+      {"at", "@home"},
+      {"empty", ""},
+      {"hexAfterEscape", QString("\x01" "ab")},
+      {"nul", QString::fromLatin1("a\0" "7b", 4)}}},
+    {"numbers and truths",
+     {{"int", 42}, {"negative", -7}, {"bool", true}, {"double", 0.1}, {"float", 1.5f}, {"big", qlonglong(1) << 40}, {"uint", 7u}}},
+    {"lists",
+     {{"none", QStringList()},
+      {"one", QStringList{"one"}},
+      {"several", QStringList{"a", "b,c", " d "}},
+      {"at", QStringList{"@x", "y"}},
+      {"variants", QVariantList{1, "two"}},
+      {"noVariants", QVariantList()}}},
+    {"other types",
+     {{"bytes", QByteArray("\x00\x01\xff" "bytes", 9)},
+      {"rect", QRect(1, 2, 30, 40)},
+      {"size", QSize(640, 480)},
+      {"point", QPoint(-3, 4)},
+      {"when", QDateTime(QDate(2024, 3, 1), QTime(12, 30), Qt::UTC)},
+      {"map", QVariantMap{{"a", 1}, {"b", "two"}}}}},
+    {"keys and sections",
+     {{"top", 1},
+      {"core/importFolder", "/home/user/Documents/Lumeris"},
+      {"core/units/system", "metric"},
+      {"general/x", "y"},
+      {"my group/my key", "spaced"},
+      {QString::fromUtf8("clé/été"), "accents"},
+      {"100%/a", "percent"},
+      {"LeftBar/expanded", true}}},
+};
+
+class IniSettingsFormatTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// The text is QSettings' own: the same bytes for a new file, and each reads
+// the other's files to the same values.
+TEST_F(IniSettingsFormatTest, WritesAndReadsTheTextOfQtsIniFormat)
+{
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.what);
+        const QString qts = path(QString("qt-%1.ini").arg(sample.what));
+        writeWith(qts, QSettings::IniFormat, sample.map);
+        const QByteArray qtText = readFile(qts);
+        EXPECT_EQ(IniSettingsFormat::toText(sample.map), qtText);
+        const QSettings::SettingsMap qtRead = readBack(qts, QSettings::IniFormat);
+        EXPECT_EQ(IniSettingsFormat::fromText(qtText), qtRead);
+
+        const QString ours = path(QString("ours-%1.conf").arg(sample.what));
+        writeWith(ours, IniSettingsFormat::format(), sample.map);
+        EXPECT_EQ(readFile(ours), qtText);
+        EXPECT_EQ(readBack(ours, QSettings::IniFormat), qtRead);
+        EXPECT_EQ(readBack(qts, IniSettingsFormat::format()), qtRead);
+    }
+}
+
+// Files edited by hand: comments, blanks, quotes, escapes, continued lines
+// and lines that are not settings read as QSettings reads them.
+TEST_F(IniSettingsFormatTest, ReadsHandEditedFilesAsQtDoes)
+{
+    const QByteArray text = "\xef\xbb\xbf; written by hand\n"
+                            "\n"
+                            "[General]\n"
+                            "  plain = value with trailing blanks   \n"
+                            "quoted=\" keep  \"  \n"
+                            "list=a, b , \"c,d\"\n"
+                            "continued=first\\\n"
+                            " second\n"
+                            "escaped=\\x41\\101\\n\\q\n"
+                            "commented=value ; the rest is a comment\n"
+                            "crlf=yes\r\n"
+                            "[Section%20One]\n"
+                            "key\\sub=1\n"
+                            "%U00E9t%E9=accents\n"
+                            "[%General]\n"
+                            "x=y\n"
+                            "not a setting\n"
+                            "[unterminated\n"
+                            "k=v\n"
+                            "empty=\n"
+                            "unicode=\xE6\x97\xA5\xE6\x9C\xAC\n";
+    writeFile(path("hand.ini"), text);
+    EXPECT_EQ(IniSettingsFormat::fromText(text), readBack(path("hand.ini"), QSettings::IniFormat));
+}
+
+// A disk that fills up while the file is written (here the process's
+// file-size limit, the same failure as a full disk): QSettings' own writer
+// leaves a cut or empty file and says nothing; this format fails the write,
+// keeps the old file and says why.
+TEST_F(IniSettingsFormatTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
+{
+    const QString file = path("Lumeris.conf");
+    writeWith(file, IniSettingsFormat::format(), {{"news/lastRead", "2024-01-01"}, {"LeftBar/expanded", true}});
+    const QByteArray old = readFile(file);
+
+    veldratest::LogCapture log;
+    QSettings::Status status = QSettings::NoError;
+    {
+        // Room for QSettings' lock file, not for the settings.
+        korv::testing::FileSizeLimit full(200);
+        ASSERT_TRUE(full.isActive());
+        QSettings settings(file, IniSettingsFormat::format());
+        settings.setValue("news/lastRead", QString(400, 'x'));
+        settings.sync();
+        status = settings.status();
+    }
+    EXPECT_EQ(status, QSettings::AccessError);
+    EXPECT_EQ(readFile(file), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Lumeris.conf"}));
+    const auto warnings = log.find(QtWarningMsg, "Could not write the settings file");
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().text.contains(file));
+    EXPECT_TRUE(warnings.first().text.endsWith(qt_error_string(EFBIG))) << qPrintable(warnings.first().text);
+}
+
+// QSettings() and Qt Labs Settings then keep "<application>.conf" as before.
+TEST_F(IniSettingsFormatTest, IsTheDefaultFormatOnceMadeSo)
+{
+    korv::testing::TemporarySettings temporary("IniSettingsFormatTest");
+    ASSERT_TRUE(temporary.isValid());
+    const QSettings::Format previous = QSettings::defaultFormat();
+    IniSettingsFormat::makeDefault();
+    {
+        QSettings settings;
+        EXPECT_EQ(settings.format(), IniSettingsFormat::format());
+        EXPECT_EQ(settings.fileName(), temporary.path() + "/VeldraTests/IniSettingsFormatTest.conf");
+        settings.setValue("LeftBar/expanded", true);
+    }
+    QSettings::setDefaultFormat(previous);
+    EXPECT_EQ(readBack(temporary.path() + "/VeldraTests/IniSettingsFormatTest.conf", QSettings::NativeFormat),
+              QSettings::SettingsMap({{"LeftBar/expanded", "true"}}));
+}
