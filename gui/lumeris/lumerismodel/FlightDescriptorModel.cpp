@@ -5,6 +5,7 @@
 #include <units/DataSize.h>
 #include <units/Time.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -184,6 +185,22 @@ bool FlightDescriptorModel::firmwareAllowsCartiva(const QString& firmwareVersion
 {
     static const QRegularExpression newerScheme(QStringLiteral("^\\d{4}\\.\\d{2}.*$"));
     return newerScheme.match(firmwareVersion).hasMatch() || firmwareVersion > QStringLiteral("22-19");
+}
+
+QString FlightDescriptorModel::removalText() const
+{
+    if (!m_descriptor)
+        return QString();
+    const FlightDescriptorData& data = m_descriptor->flight();
+    QStringList named{tr("its flight file")};
+    const qsizetype recorded = data.flightFiles().size() - (data.ekvoFilePath().isEmpty() ? 0 : 1);
+    if (recorded == 1)
+        named << tr("its recorded file");
+    else if (recorded > 1)
+        named << tr("its %1 recorded files").arg(recorded);
+    named << tr("its snapshot pictures and map files");
+    return tr("Removes the flight from the library and deletes what it names in %1:\n%2.\nOther files there are kept.")
+        .arg(QDir::toNativeSeparators(rootPath()), named.join(QStringLiteral(", ")));
 }
 
 void FlightDescriptorModel::setSelected(bool selected)

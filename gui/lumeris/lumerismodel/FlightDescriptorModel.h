@@ -51,6 +51,7 @@ class LUMERISMODEL_EXPORT FlightDescriptorModel : public QObject
     Q_PROPERTY(Phase phase READ phase NOTIFY modified)
     Q_PROPERTY(bool debugFileMissing READ debugFileMissing NOTIFY modified)
     Q_PROPERTY(bool canUseCartiva READ canUseCartiva NOTIFY modified)
+    Q_PROPERTY(QString removalText READ removalText NOTIFY modified)
 
 public:
     enum Phase {
@@ -101,6 +102,11 @@ public:
     bool canUseCartiva() const;
     /// The plain-text rule of `canUseCartiva` for one firmware version.
     static bool firmwareAllowsCartiva(const QString& firmwareVersion);
+    /// What deleting the flight from the library does, for the user to
+    /// confirm: it leaves the library, and what it names in its folder is
+    /// deleted (its flight file, its recorded files, its snapshot pictures
+    /// and map files); other files there are kept. Empty without descriptor.
+    QString removalText() const;
 
     void setSelected(bool selected);
     void setInspectionName(const QString& inspectionName);

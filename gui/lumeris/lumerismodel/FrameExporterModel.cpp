@@ -12,6 +12,10 @@
 #include <QDir>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace korv {
 
 namespace {
@@ -38,6 +42,9 @@ bool store(double& field, double value)
 FrameExporterModel::FrameExporterModel(IVeldra* veldra, FlightModel* flightModel, QObject* parent)
     : QObject(parent), m_veldra(veldra), m_flightModel(flightModel)
 {
+    connect(this, &FrameExporterModel::startTimeChanged, this, &FrameExporterModel::frameCountChanged);
+    connect(this, &FrameExporterModel::endTimeChanged, this, &FrameExporterModel::frameCountChanged);
+    connect(this, &FrameExporterModel::intervalChanged, this, &FrameExporterModel::frameCountChanged);
 }
 
 FrameExporterModel::~FrameExporterModel() = default;
@@ -84,6 +91,14 @@ void FrameExporterModel::setOutputDirectory(const QString& directory)
         emit outputDirectoryChanged();
 }
 
+int FrameExporterModel::frameCount() const
+{
+    const double intervals = (m_endTime - m_startTime) / m_interval;
+    if (!(m_interval > 0) || !(intervals > 0) || !std::isfinite(intervals))
+        return 0;
+    return static_cast<int>(std::min(std::floor(intervals + 1e-6), double(std::numeric_limits<int>::max())));
+}
+
 void FrameExporterModel::exportFrames()
 {
     Flight* flight = m_flightModel ? m_flightModel->flight() : nullptr;
@@ -91,9 +106,16 @@ void FrameExporterModel::exportFrames()
         qCWarning(lcLumerisModel) << "No flight or robot to export frames";
         return;
     }
-    // The panel's video times become log times.
-    const Time offset = flight->robot()->videoOffset();
-    const IVeldra::FrameExportRange range{Time(m_startTime, sec, true) + offset, Time(m_endTime, sec, true) + offset,
+    const int count = frameCount();
+    if (count < 1) {
+        qCWarning(lcLumerisModel) << "No frame to export" << m_startTime << m_endTime << m_interval;
+        return;
+    }
+    // The panel's video times become log times, as the player maps them.
+    const Time known = flight->robot()->videoOffset();
+    const Time offset = known.isValid() ? known : Time(0, sec, true);
+    const double last = m_startTime + (count - 1) * m_interval;
+    const IVeldra::FrameExportRange range{Time(m_startTime, sec, true) + offset, Time(last, sec, true) + offset,
                                           Time(m_interval, sec, true)};
     const IVeldra::Pix4dProjectOptions options{m_exportPix4dProject, m_photogramexportFast, m_exportPix4dTemplates};
     m_veldra->exportFrames(flight, range, QDir(m_outputDirectory), options);

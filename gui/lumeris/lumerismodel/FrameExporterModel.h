@@ -35,6 +35,7 @@ class LUMERISMODEL_EXPORT FrameExporterModel : public QObject
     Q_PROPERTY(bool exportPix4dTemplates READ exportPix4dTemplates WRITE setExportPix4dTemplates NOTIFY
                    exportPix4dTemplatesChanged)
     Q_PROPERTY(QString outputDirectory READ outputDirectory WRITE setOutputDirectory NOTIFY outputDirectoryChanged)
+    Q_PROPERTY(int frameCount READ frameCount NOTIFY frameCountChanged)
 
 public:
     FrameExporterModel(IVeldra* veldra, FlightModel* flightModel, QObject* parent = nullptr);
@@ -57,12 +58,21 @@ public:
     void setExportPix4dTemplates(bool on);
     const QString& outputDirectory() const { return m_outputDirectory; }
     void setOutputDirectory(const QString& directory);
+    /// How many frames `exportFrames` asks for: one every `interval` from
+    /// `startTime` on, before `endTime` (the whole number of intervals the
+    /// stretch holds, a millionth of an interval of tolerance absorbing
+    /// rounding); 0 when the stretch or the interval is not positive.
+    /// `frameCountChanged` follows every change of the three.
+    int frameCount() const;
 
-    /// Asks the central object to export the frames of the video times
-    /// `startTime` to `endTime` (turned into log times by the drone's video
-    /// offset) every `interval` into `outputDirectory`. Without a flight, its
-    /// drone (still loading) or a central object: the warning "No flight or
-    /// robot to export frames", nothing started.
+    /// Asks the central object to export the `frameCount` frames from the
+    /// video time `startTime` every `interval` (turned into log times by the
+    /// drone's video offset; a drone whose log gives none has its video start
+    /// with the log, as the player shows it) into `outputDirectory`: the
+    /// stretch ends before `endTime`, so the end of the video is no frame.
+    /// Without a flight, its drone (still loading) or a central object: the
+    /// warning "No flight or robot to export frames"; without a frame: the
+    /// warning "No frame to export"; nothing started.
     Q_INVOKABLE void exportFrames();
     /// The flight's "frames" folder when it exists, else the nearest
     /// existing folder above it; empty without flight.
@@ -80,6 +90,7 @@ Q_SIGNALS:
     void photogramexportFastChanged();
     void exportPix4dTemplatesChanged();
     void outputDirectoryChanged();
+    void frameCountChanged();
 
 private:
     double m_startTime = 0.0;

@@ -14,6 +14,7 @@
 #include <core/CoreSettings.h>
 #include <core/FlightManager.h>
 #include <core/Veldra.h>
+#include <ingest/FlightFileEnvelope.h>
 #include <mappingfixtures/FlightFixture.h>
 #include <missionfixtures/FlightGenerator.h>
 #include <mission/Flight.h>
@@ -30,6 +31,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSignalSpy>
@@ -280,6 +284,57 @@ TEST_F(FlightOpenModelTest, RemovingKeepsTheOpenFlight)
     EXPECT_TRUE(m_flights.contains(open));
     for (const QString& path : openData.flightFiles())
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+}
+
+// A flight file in a folder of the user's own, opened by its path (as from
+// the command line), saved and closed, then deleted from the library: the
+// flight leaves the library and the database, and of its folder only what
+// it names goes (its file, log, video and snapshot picture); the user's
+// other files, pictures and flights there stay, and so does the folder.
+TEST_F(FlightOpenModelTest, DeletingAFlightFromElsewhereRemovesOnlyWhatItNames)
+{
+    FlightOpenModel library(m_veldra.get());
+    FlightDescriptorListModel* list = library.flights();
+    ListTesters testers(list);
+    const QDir folder(m_root.filePath(QStringLiteral("my inspections")));
+    FlightDescriptorData data = missionfixtures::generatedFlight(folder, 40);
+    const QDir flightFolder = QFileInfo(data.ekvoFilePath()).absoluteDir();
+    ASSERT_TRUE(flightFolder.mkpath(QStringLiteral("snapshots")));
+    QString error;
+    ASSERT_TRUE(korv::testing::FlightFixture::writePacketLog(data.flightLogFilePath(), 5, &error))
+        << error.toStdString();
+    const QStringList mine = {"notes.txt", "snapshots/holiday.png", "other flight.ekvo"};
+    for (const QString& name : QStringList{QFileInfo(data.videoFilesPaths().first()).fileName()} + mine) {
+        QFile file(flightFolder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(flightFolder.filePath(QStringLiteral("snapshots/snap-1.png"))));
+    const QJsonObject flight{
+        {"pois", QJsonArray{QJsonObject{
+                     {"id", "poi-1"},
+                     {"name", "Crack"},
+                     {"snapshots", QJsonArray{QJsonObject{{"id", "snap-1"},
+                                                          {"picture", QJsonObject{{"file", "snapshots/snap-1.png"}}}}}}}}}};
+    ASSERT_TRUE(FlightFileEnvelope::writeFixture(data.ekvoFilePath(), data, FlightFileEnvelope::CurrentVersion, flight));
+
+    ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+    runTasks();
+    m_manager->closeAll();
+    FlightDescriptorModel* row = rowOf(*list, data.uuid());
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(QMetaObject::invokeMethod(row, "remove"));
+
+    EXPECT_FALSE(m_flights.contains(data.uuid()));
+    EXPECT_FALSE(rowOf(*list, data.uuid()));
+    EXPECT_EQ(storedUuids(), m_uuids);
+    for (const QString& path : data.flightFiles())
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(flightFolder.filePath(QStringLiteral("snapshots/snap-1.png"))));
+    for (const QString& name : mine)
+        EXPECT_TRUE(QFileInfo::exists(flightFolder.filePath(name))) << name.toStdString();
 }
 
 // A flight whose files cannot all be deleted (its log lies outside its

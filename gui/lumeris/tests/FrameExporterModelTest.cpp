@@ -12,6 +12,7 @@
 #include <mission/FlightDescriptor.h>
 #include <mission/IPointOfInterest.h>
 #include <mission/MapManager.h>
+#include <notifications/Notification.h>
 #include <notifications/NotificationCenter.h>
 #include <robot/Robot.h>
 #include <tasks/TaskScheduler.h>
@@ -39,6 +40,16 @@ using korv::testing::VideoFixture;
 namespace {
 
 constexpr int WaitMs = 120000;
+
+/// ffmpeg's counter video of `seconds` at `fps`, 160 x 120, in the folder.
+QString counterVideo(const QTemporaryDir& folder, double seconds, int fps)
+{
+    EXPECT_TRUE(folder.isValid());
+    const QString video = folder.filePath(QStringLiteral("video.mp4"));
+    QString error;
+    EXPECT_TRUE(VideoFixture::makeCounterVideo(video, seconds, fps, 160, 120, &error)) << error.toStdString();
+    return video;
+}
 
 Time seconds(double value)
 {
@@ -244,26 +255,71 @@ TEST(FrameExporterModelFactory, OneInstanceMadeAgainAfterItsDeletion)
     EXPECT_EQ(FrameExporterModelFactory::get(), second);
 }
 
+// The number of frames shown is the number asked for: one every interval
+// from the start, before the end.
+TEST(FrameExporterModel, FrameCountFollowsTheStretchAndTheInterval)
+{
+    const struct
+    {
+        double start, end, interval;
+        int count;
+    } cases[] = {
+        {0, 10, 1, 10},      {0, 10, 0.5, 20},   {1, 4.5, 1.0 / 3, 10}, {0, 10, 1.0 / 3, 30}, {0, 10, 1 / 0.3, 3},
+        {0, 10, 10, 1},      {0, 9.99, 10, 0},   {5, 5, 1, 0},          {6, 5, 1, 0},         {0, 10, 0, 0},
+        {0, 10, -1, 0},      {0, NAN, 1, 0},     {0, 10, INFINITY, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.start << " to " << c.end << " every " << c.interval);
+        FrameExporterModel model(nullptr, nullptr);
+        model.setStartTime(c.start);
+        model.setEndTime(c.end);
+        model.setInterval(c.interval);
+        EXPECT_EQ(model.frameCount(), c.count);
+    }
+    FrameExporterModel model(nullptr, nullptr);
+    QSignalSpy changed(&model, &FrameExporterModel::frameCountChanged);
+    model.setEndTime(4);
+    model.setStartTime(1);
+    model.setInterval(0.5);
+    model.setInterval(0.5);
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(model.frameCount(), 6);
+}
+
+// The central object on a running scheduler, published for the factory,
+// with the notifier.
+struct ExportServices
+{
+    ExportServices()
+    {
+        veldra.setNotifier(&notifier);
+        VeldraProvider::set(&veldra);
+        scheduler.start();
+    }
+    ~ExportServices() { VeldraProvider::set(nullptr); }
+
+    QString lastNotification() const
+    {
+        const QList<NotificationData> history = center.history();
+        return history.isEmpty() ? QString() : history.last().title() + ": " + history.last().message();
+    }
+
+    TaskScheduler scheduler{8.0};
+    NotificationCenter center;
+    CoreNotifier notifier{&center};
+    Veldra veldra{nullptr, &scheduler, nullptr, &center, nullptr};
+};
+
 // Video seconds 10 to 20 every 2 s, the drone's video starting 2 s into the
-// log: the central object is asked for log times 12 s to 22 s, so the six
-// frames carry the video times 10 s to 20 s in their names. The exporter
+// log: the central object is asked for log times 12 s to 20 s, so the five
+// frames carry the video times 10 s to 18 s in their names. The exporter
 // comes from the factory over the published central object and belongs to
 // the given parent.
 TEST(FrameExporterModelFactory, ExportsTheVideoTimesChosen)
 {
     QTemporaryDir videos;
-    ASSERT_TRUE(videos.isValid());
-    const QString video = videos.filePath(QStringLiteral("video.mp4"));
-    QString error;
-    ASSERT_TRUE(VideoFixture::makeCounterVideo(video, 21, 2, 160, 120, &error)) << error.toStdString();
-
-    TaskScheduler scheduler(8.0);
-    NotificationCenter center;
-    CoreNotifier notifier(&center);
-    Veldra veldra(nullptr, &scheduler, nullptr, &center, nullptr);
-    veldra.setNotifier(&notifier);
-    VeldraProvider::set(&veldra);
-    scheduler.start();
+    const QString video = counterVideo(videos, 21, 2);
+    ExportServices services;
 
     FlightSetup setup({video});
     setup.giveRobot();
@@ -280,16 +336,69 @@ TEST(FrameExporterModelFactory, ExportsTheVideoTimesChosen)
     model->setOutputDirectory(QString::fromLatin1(QUrl::toPercentEncoding(out.path(), "/")));
     ASSERT_EQ(model->outputDirectory(), out.path());
 
-    QSignalSpy finished(&veldra, &IVeldra::frameExportFinished);
+    QSignalSpy finished(&services.veldra, &IVeldra::frameExportFinished);
+    EXPECT_EQ(model->frameCount(), 5);
     model->exportFrames();
     ASSERT_TRUE(finished.wait(WaitMs));
     EXPECT_TRUE(finished[0][0].toBool());
     EXPECT_EQ(finished[0][1].value<QDir>(), out);
     EXPECT_EQ(out.entryList(QDir::Files, QDir::Name),
               QStringList({"3-Flight-10000.jpg", "3-Flight-12000.jpg", "3-Flight-14000.jpg", "3-Flight-16000.jpg",
-                           "3-Flight-18000.jpg", "3-Flight-20000.jpg"}));
-    EXPECT_EQ(VideoFixture::identify(out.filePath(QStringLiteral("3-Flight-20000.jpg"))), "JPEG 160x120");
-    VeldraProvider::set(nullptr);
+                           "3-Flight-18000.jpg"}));
+    EXPECT_EQ(VideoFixture::identify(out.filePath(QStringLiteral("3-Flight-18000.jpg"))), "JPEG 160x120");
+}
+
+// The whole video, as the panel starts: as many pictures as the count says,
+// a project naming them, and a success. A drone whose log gives no video
+// offset (the older model's) has its video start with the log, as the
+// player shows it: its frames are taken at the same times.
+TEST(FrameExporterModelFactory, TheWholeVideoIsExportedAsCounted)
+{
+    QTemporaryDir videos;
+    const QString video = counterVideo(videos, 10, 5);
+    ExportServices services;
+
+    for (const bool offsetKnown : {true, false}) {
+        SCOPED_TRACE(offsetKnown ? "video offset 2 s" : "no video offset");
+        FlightSetup setup({video});
+        if (!offsetKnown)
+            setup.robot.setVideoOffset(Time());
+        setup.giveRobot();
+        FlightModel flightModel(setup.flight.get(), nullptr);
+        QObject panel;
+        FrameExporterModel* model = FrameExporterModelFactory::get()->create(&flightModel, &panel);
+        model->setStartTime(0);
+        model->setEndTime(10);
+        model->setInterval(1);
+        const QDir out(setup.path(QStringLiteral("frames")));
+        model->setOutputDirectory(out.path());
+        ASSERT_EQ(model->frameCount(), 10);
+
+        QSignalSpy finished(&services.veldra, &IVeldra::frameExportFinished);
+        model->exportFrames();
+        ASSERT_TRUE(finished.wait(WaitMs));
+        EXPECT_TRUE(finished[0][0].toBool()) << services.lastNotification().toStdString();
+        EXPECT_EQ(services.lastNotification(), "Frame export finished: ");
+        QStringList expected;
+        for (int s = 0; s < 10; ++s)
+            expected << QStringLiteral("3-Flight-%1.jpg").arg(s * 1000);
+        expected << QStringLiteral("3-Flight.p4d");
+        expected.sort();
+        EXPECT_EQ(out.entryList(QDir::Files, QDir::Name), expected);
+    }
+
+    // Nothing to export: nothing asked.
+    FlightSetup setup({video});
+    setup.giveRobot();
+    FlightModel flightModel(setup.flight.get(), nullptr);
+    FrameExporterModel model(&services.veldra, &flightModel);
+    model.setStartTime(4);
+    model.setEndTime(4);
+    QSignalSpy added(&services.scheduler, &TaskScheduler::aboutToAddTask);
+    veldratest::LogCapture log;
+    model.exportFrames();
+    EXPECT_EQ(log.find(QtWarningMsg, QStringLiteral("No frame to export")).size(), 1);
+    EXPECT_TRUE(added.isEmpty());
 }
 
 } // namespace

@@ -4,9 +4,9 @@ import Control 1.0 as C
 import Videodeck 1.0 as V
 
 // A snapshot's tile on the timeline, at the snapshot's time on the video:
-// its picture, a busy indicator until the picture is there, and the point's
-// name at the bottom. A left click selects it; the Delete key or the context
-// menu removes the snapshot.
+// its picture, a busy indicator while the picture may still come ("No
+// picture" once it will not), and the point's name at the bottom. A left
+// click selects it; the Delete key or the context menu removes the snapshot.
 V.TimelineElement {
     id: root
     property QtObject snapshot
@@ -46,10 +46,21 @@ V.TimelineElement {
         color: palette.mid
         border.color: palette.window
         C.BusyIndicator {
+            id: busy
+            objectName: "pictureBusy"
             anchors.centerIn: parent
             width: root.height / 2
             height: root.height / 2
             running: parent.visible
+                     && (picture.status === Image.Loading || (root.snapshot !== null && root.snapshot.pictureAwaited))
+        }
+        Text {
+            objectName: "noPicture"
+            anchors.centerIn: parent
+            visible: parent.visible && !busy.running
+            text: qsTr("No picture")
+            color: palette.windowText
+            font.pixelSize: 10
         }
     }
     Rectangle {

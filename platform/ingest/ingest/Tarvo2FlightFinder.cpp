@@ -2,6 +2,7 @@
 
 #include "IngestLogging_p.h"
 
+#include <imaging/VideoInfoReader.h>
 #include <logreader/LogDecoder.h>
 #include <tasks/TaskInfo.h>
 
@@ -56,6 +57,19 @@ QStringList filesBelow(const QString& folder, const QStringList& patterns)
         files << it.next();
     files.sort();
     return files;
+}
+
+/// How long the videos play one after the other: the flight's duration, as
+/// its player shows it. Videos that do not read add nothing; invalid when
+/// none reads.
+Time videosLength(const QStringList& videos)
+{
+    Time length;
+    for (const VideoInfo& video : VideoInfoReader::read(videos)) {
+        if (video.isValid())
+            length = Time((length.isValid() ? length.value(sec) : 0.0) + video.duration.value(sec), sec, true);
+    }
+    return length;
 }
 
 } // namespace
@@ -132,6 +146,7 @@ QList<FlightDescriptorData> Tarvo2FlightFinder::findFlights(const QStringList& l
                 own << QFileInfo(video).absoluteFilePath();
         }
         data.setVideoFilesPaths(own);
+        data.setDuration(videosLength(own));
         qint64 size = 0;
         for (const QString& path : data.flightFiles())
             size += QFileInfo(path).size();

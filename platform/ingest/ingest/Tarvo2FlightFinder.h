@@ -46,7 +46,9 @@ public:
 
     /// The flights whose logs lie in the log folders (and their
     /// sub-folders; links are not followed), each with its videos from the
-    /// video folders. A flight's uuid is made from its drone and start, so
+    /// video folders and, as its duration, how long those play one after
+    /// the other (`VideoInfoReader`; invalid when none of them reads: the
+    /// log gives none). A flight's uuid is made from its drone and start, so
     /// the same flight found again has the same uuid. A log that does not
     /// read is skipped with a warning. Progress per log; an abort ends the
     /// search with what was found (result `Aborted`), otherwise the task

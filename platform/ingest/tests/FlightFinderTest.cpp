@@ -10,6 +10,7 @@
 
 #include <robot/FlightLogbook.h>
 #include <tasks/TaskInfo.h>
+#include <videofixtures/VideoFixture.h>
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 
 using namespace korv;
 using korv::testing::IngestFixture;
+using korv::testing::VideoFixture;
 
 namespace {
 
@@ -82,6 +84,8 @@ TEST(Tarvo2FlightFinderTest, FindsEachLogWithItsVideos)
         EXPECT_GT(data.flightFilesSize(), 0);
     }
     EXPECT_NE(found.at(0).uuid(), found.at(1).uuid());
+    // The fixture's videos are a few bytes that no player reads: no length.
+    EXPECT_FALSE(found.at(0).duration().isValid());
 
     // The same flights found again keep their uuids.
     const QList<FlightDescriptorData> again = Tarvo2FlightFinder::findFlights(
@@ -93,6 +97,36 @@ TEST(Tarvo2FlightFinderTest, FindsEachLogWithItsVideos)
     aborted->abort();
     EXPECT_TRUE(Tarvo2FlightFinder::findFlights({IngestFixture::logDrive(dir.path())}, {}, aborted).isEmpty());
     EXPECT_EQ(aborted->result(), Tasks::Aborted);
+}
+
+// A flight lasts as long as its videos play one after the other; a video
+// that does not read adds nothing.
+TEST(Tarvo2FlightFinderTest, TheDurationIsTheVideosLength)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(IngestFixture::makeModel2Drives(dir.path(), &error)) << error.toStdString();
+    const IngestFixture::Model2Flight first = IngestFixture::model2Flights().at(0);
+    ASSERT_EQ(first.videos, 2);
+    const QDir media(IngestFixture::mediaDrive(dir.path()));
+    const QString made = dir.filePath(QStringLiteral("made.mp4"));
+    ASSERT_TRUE(VideoFixture::makeCounterVideo(made, 3, 5, 160, 120, &error)) << error.toStdString();
+    ASSERT_TRUE(IngestFixture::replaceModel2Videos(dir.path(), 0, made, &error)) << error.toStdString();
+    const QList<FlightDescriptorData> found = Tarvo2FlightFinder::findFlights(
+        {IngestFixture::logDrive(dir.path())}, {media.path()}, TaskInfoPtr::create());
+    ASSERT_EQ(found.size(), 2);
+    ASSERT_TRUE(found.at(0).duration().isValid());
+    EXPECT_NEAR(found.at(0).duration().value(sec), 6.0, 0.01);
+    EXPECT_FALSE(found.at(1).duration().isValid());
+
+    // One of them cut to nothing: the other one's length.
+    QFile cut(media.filePath(first.stem + QStringLiteral("_002.MP4")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cut.close();
+    const QList<FlightDescriptorData> again = Tarvo2FlightFinder::findFlights(
+        {IngestFixture::logDrive(dir.path())}, {media.path()}, TaskInfoPtr::create());
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_NEAR(again.at(0).duration().value(sec), 3.0, 0.01);
 }
 
 /// The fixture's share mounted in a temporary folder, read through the

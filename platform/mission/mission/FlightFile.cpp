@@ -559,6 +559,30 @@ bool stage(const QJsonObject& flight, const ConfinedFolder& folder, Staged& stag
     return fields.ok();
 }
 
+/// The path a flight file names by `text`, made absolute and cleaned;
+/// empty when it leads out of the folder.
+QString namedPath(const QString& text, const ConfinedFolder& folder)
+{
+    if (text.isEmpty())
+        return {};
+    if (folder.resolve(text).isEmpty()) {
+        qCWarning(lcMission) << "Named path outside the flight's folder left out:" << text;
+        return {};
+    }
+    return QDir::cleanPath(folder.dir().absoluteFilePath(text));
+}
+
+/// The objects of an array member; other items are passed over.
+QList<QJsonObject> objectsOf(const QJsonObject& object, const QString& key)
+{
+    QList<QJsonObject> objects;
+    for (const QJsonValue& value : object.value(key).toArray()) {
+        if (value.isObject())
+            objects << value.toObject();
+    }
+    return objects;
+}
+
 void fail(QString* error, const QString& text)
 {
     qCWarning(lcMission).noquote() << text;
@@ -627,6 +651,38 @@ bool FlightFile::loadFlight(Flight* flight, QString* error)
     flight->visualParameters()->assignFrom(*staged.visualParameters);
     flight->setPoisImported(staged.poisImported);
     flight->setLoadResult(true);
+    return true;
+}
+
+bool FlightFile::namedPaths(const QString& path, NamedPaths& named, QString* error)
+{
+    named = NamedPaths();
+    FlightFileEnvelope::Contents contents;
+    QString message;
+    if (!FlightFileEnvelope::read(path, contents, &message)) {
+        fail(error, message);
+        return false;
+    }
+    const ConfinedFolder folder(QFileInfo(path).absolutePath());
+    const auto add = [&folder](QStringList& list, const QString& text) {
+        const QString named = namedPath(text, folder);
+        if (!named.isEmpty() && !list.contains(named))
+            list << named;
+    };
+    for (const QJsonObject& poi : objectsOf(contents.flight, QStringLiteral("pois"))) {
+        for (const QJsonObject& snapshot : objectsOf(poi, QStringLiteral("snapshots"))) {
+            add(named.files, snapshot.value(QStringLiteral("picture")).toObject().value(QStringLiteral("file")).toString());
+            for (const QJsonValue& picture : snapshot.value(QStringLiteral("context_pictures")).toArray())
+                add(named.files, picture.toString());
+        }
+    }
+    for (const QJsonObject& map : objectsOf(contents.flight, QStringLiteral("maps"))) {
+        add(named.folders, map.value(QStringLiteral("path")).toString());
+        for (const QString& kind : {QStringLiteral("point_clouds"), QStringLiteral("trajectories")}) {
+            for (const QJsonObject& element : objectsOf(map, kind))
+                add(named.files, element.value(QStringLiteral("file")).toString());
+        }
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 namespace korv {
 
@@ -72,6 +73,23 @@ public:
     /// Writes the flight (descriptor and contents) to its flight file, whole
     /// or not at all; refused for a flight whose file failed to load.
     static bool saveFlight(Flight* flight, QString* error = nullptr);
+
+    /// What the "flight" member of a flight file names on disk.
+    struct NamedPaths
+    {
+        /// Snapshot pictures, context pictures and map element files.
+        QStringList files;
+        /// Map folders.
+        QStringList folders;
+    };
+    /// The paths that the flight file at `path` names besides its
+    /// descriptor's, as absolute, cleaned paths; only those that resolve
+    /// inside the flight's folder (links included) are listed, the others
+    /// are left out with a warning. Members of the wrong type are passed
+    /// over: this lists what can be found, it does not check the file. False
+    /// with `error` set (when given) when the file cannot be read;
+    /// `named` is then empty.
+    static bool namedPaths(const QString& path, NamedPaths& named, QString* error = nullptr);
 };
 
 } // namespace korv

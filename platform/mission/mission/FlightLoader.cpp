@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace korv {
 
 FlightLoader::FlightLoader(QObject* parent) : QObject(parent) {}
@@ -47,6 +49,29 @@ bool deletable(const QString& path, const QString& folder)
     return (parent + QLatin1Char('/')).startsWith(folder);
 }
 
+/// Removes each folder that is empty, inside `folder`, and then each of its
+/// parents up to `folder` (itself included) that this leaves empty.
+void removeEmptiedFolders(const QStringList& folders, const QString& folder)
+{
+    const QString root = QDir::cleanPath(folder);
+    QStringList candidates;
+    for (const QString& path : folders) {
+        for (QString at = QDir::cleanPath(path); at.startsWith(root + QLatin1Char('/'));
+             at = QFileInfo(at).absolutePath())
+            candidates << at;
+    }
+    candidates.removeDuplicates();
+    // The deepest first, so that a parent is looked at once its children went.
+    std::sort(candidates.begin(), candidates.end(),
+              [](const QString& a, const QString& b) { return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/')); });
+    candidates << root;
+    for (const QString& path : std::as_const(candidates)) {
+        const QFileInfo info(path);
+        if (info.isDir() && !info.isSymLink())
+            QDir().rmdir(path); // only when empty
+    }
+}
+
 bool removeEntry(const QString& path)
 {
     const QFileInfo info(path);
@@ -75,10 +100,19 @@ bool FlightDataManager::removeFlight(const FlightDescriptorData& data)
     }
     const QString folder = canonicalFolder + QLatin1Char('/');
 
+    // What the flight file names besides its descriptor: a file that cannot
+    // be read names nothing more, and nothing else of its folder is touched.
+    FlightFile::NamedPaths named;
+    QString error;
+    if (QFileInfo(ekvo).isFile() && !FlightFile::namedPaths(ekvo, named, &error))
+        qCWarning(lcMission).noquote() << "Only the descriptor's files of the flight are deleted:" << error;
+
     QStringList files = data.flightFiles();
     files.removeAll(ekvo);
-    files << QDir(folderPath).filePath(FlightFile::PicturesFolderName) << ekvo;
+    files << named.files << ekvo;
+    files.removeDuplicates();
     bool all = true;
+    QStringList emptied = named.folders;
     for (const QString& path : std::as_const(files)) {
         if (!deletable(path, folder)) {
             qCWarning(lcMission) << "Not deleted, outside the flight's folder:" << path;
@@ -88,9 +122,11 @@ bool FlightDataManager::removeFlight(const FlightDescriptorData& data)
         if (!removeEntry(path)) {
             qCWarning(lcMission) << "Could not delete:" << path;
             all = false;
+            continue;
         }
+        emptied << QFileInfo(path).absolutePath();
     }
-    QDir().rmdir(folderPath); // only when empty
+    removeEmptiedFolders(emptied, folderPath);
     return all;
 }
 

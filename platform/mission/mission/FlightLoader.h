@@ -41,13 +41,19 @@ class MISSION_EXPORT FlightDataManager
 public:
     FlightDataManager() = delete;
 
-    /// Deletes the flight's files (`FlightDescriptorData::flightFiles`, the
-    /// flight file last), its pictures folder, and then its folder when that
-    /// is left empty. Only what lies inside the flight's own folder (the
-    /// folder of the flight file) is deleted: a path that is relative, holds
-    /// a ".." segment, lies elsewhere, or leads out through a link is skipped
-    /// with a warning, and the call then answers false. Files that are
-    /// already gone count as deleted. True when everything was deleted.
+    /// Deletes what the flight names and nothing else: its descriptor's
+    /// files (`FlightDescriptorData::flightFiles`), the files its flight file
+    /// names (snapshot and context pictures, map elements:
+    /// `FlightFile::namedPaths`) and, last, the flight file. A folder goes
+    /// only when this leaves it empty: the map folders the flight names, the
+    /// folders of the deleted files up to the flight's own folder (the folder
+    /// of the flight file), and that folder. Other files there stay, wherever
+    /// the flight lies. A flight file that cannot be read names nothing more
+    /// than its descriptor (it is still deleted). Only what lies inside the
+    /// flight's own folder is deleted: a path that is relative, holds a ".."
+    /// segment, lies elsewhere, or leads out through a link is skipped with a
+    /// warning, and the call then answers false. Files that are already gone
+    /// count as deleted. True when everything was deleted.
     static bool removeFlight(const FlightDescriptorData& data);
 };
 

@@ -103,6 +103,11 @@ bool Snapshot::isLoaded() const
     return m_picture && m_picture->isLoaded();
 }
 
+bool Snapshot::awaitsPicture() const
+{
+    return !m_answered && !isLoaded();
+}
+
 Snapshot* Snapshot::copy(QObject* parent) const
 {
     // A copy is not registered under the same id while the original lives:
@@ -117,6 +122,7 @@ Snapshot* Snapshot::copy(QObject* parent) const
     snapshot->setReadings(m_cameraDistance, m_cameraPosition, m_radiationDoseRate);
     snapshot->m_comment = m_comment;
     snapshot->m_contextPictures = m_contextPictures;
+    snapshot->m_answered = m_answered;
     return snapshot;
 }
 
@@ -146,11 +152,13 @@ void Snapshot::onFetched(const QImage& videoFrame, const QImage& thermalFrame, d
                          const RadiationDoseRate& rate)
 {
     setReadings(distance, position, rate);
+    const bool wasAwaiting = awaitsPicture();
     if (!m_picture)
         setPicture(new Picture());
     const bool wasLoaded = isLoaded();
     m_picture->setSources(videoFrame, thermalFrame, cameraType, m_picture->properties()->pixelLength());
-    if (wasLoaded != isLoaded())
+    m_answered = true;
+    if (wasLoaded != isLoaded() || wasAwaiting != awaitsPicture())
         emit loadedChanged();
 }
 

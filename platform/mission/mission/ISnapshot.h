@@ -56,6 +56,11 @@ public:
     virtual void removeContextPicture(const QString& picture) = 0;
     virtual QString id() const = 0;
     virtual bool isLoaded() const = 0;
+    /// Whether the picture may still come: the snapshot has no picture image
+    /// and its feed has not answered yet. A feed that answered without a
+    /// frame (a time that no video holds) leaves it without picture.
+    /// `loadedChanged` follows changes of this too.
+    virtual bool awaitsPicture() const { return !isLoaded(); }
     /// A new snapshot with the same values and a copy of the picture, child
     /// of `parent`.
     virtual ISnapshot* copy(QObject* parent) const = 0;
@@ -124,6 +129,8 @@ public:
     QString id() const override { return m_id; }
     /// True when the picture is there and loaded.
     bool isLoaded() const override;
+    /// Not loaded and not answered by the feed yet.
+    bool awaitsPicture() const override;
     Snapshot* copy(QObject* parent) const override;
     using ISnapshot::setLogTime;
     void setLogTime(const Time& logTime, const QString& cameraImage) override;
@@ -137,6 +144,8 @@ private:
     QPointer<ISnapshotFeed> m_feed;
     QMetaObject::Connection m_feedConnection;
     bool m_fetching = false;
+    /// Whether the feed answered once.
+    bool m_answered = false;
     QPointer<IPicture> m_picture;
     QString m_sourceFlightId;
     QString m_cameraImage;

@@ -11,6 +11,8 @@
 #include <scenedata/TrajectoryData.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -21,6 +23,7 @@
 
 using namespace korv;
 using korv::missiontest::FlightFixture;
+using korv::missiontest::fillFlight;
 
 namespace {
 
@@ -163,12 +166,102 @@ struct RemoveFixture : ::testing::Test
     }
 };
 
-TEST_F(RemoveFixture, DeletesTheFlightsFilesAndItsEmptiedFolder)
+// The flight file here does not read: it names nothing beyond the
+// descriptor, so the pictures folder, which it may not name, stays.
+TEST_F(RemoveFixture, AnUnreadableFlightFileNamesOnlyItsDescriptorsFiles)
 {
     data.setVideoFilesPaths({flightFolder + QStringLiteral("/never-made.mp4")});
     EXPECT_TRUE(FlightDataManager::removeFlight(data));
-    EXPECT_FALSE(QFileInfo::exists(flightFolder));
+    EXPECT_FALSE(QFileInfo::exists(flightFolder + QStringLiteral("/f.ekvo")));
+    EXPECT_FALSE(QFileInfo::exists(flightFolder + QStringLiteral("/log.kvn")));
+    EXPECT_TRUE(QFileInfo::exists(flightFolder + QStringLiteral("/snapshots/s.png")));
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/precious.mp4")));
+}
+
+// A flight saved by the program names its log, its video, a snapshot
+// picture, a context picture and a map folder with a point cloud. Deleting
+// it removes those and the folders they leave empty; what it does not name
+// (another picture, the map run's other output, the user's notes) stays
+// with its folders, wherever the flight lies.
+TEST(FlightRemovalTest, RemovesOnlyWhatTheFlightNames)
+{
+    const QStringList named = {"flight.ekvo", "flight.kvn", "video.mp4", "snapshots/snap-1.png", "context.jpg",
+                               "maps/run1/cloud.pcd"};
+    const struct
+    {
+        const char* label;
+        QStringList others;
+        QStringList folders;
+    } cases[] = {
+        {"only its own", {}, {}},
+        {"the user's folder",
+         {"notes.txt", "snapshots/mine.png", "maps/run1/marker.txt", "maps/other/cloud.pcd"},
+         {"snapshots", "maps", "maps/run1", "maps/other"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FlightFixture fixture;
+        FlightDescriptorData& data = fixture.descriptor->editFlight();
+        data.setVideoFilesPaths({fixture.folder.filePath(QStringLiteral("video.mp4"))});
+        fillFlight(*fixture.flight, fixture.folder);
+        QString error;
+        ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get(), &error)) << error.toStdString();
+        for (const QString& name : named) {
+            if (!QFileInfo::exists(fixture.folder.filePath(name))) {
+                ASSERT_TRUE(touch(fixture.folder.filePath(name)));
+            }
+        }
+        for (const QString& name : c.others)
+            ASSERT_TRUE(touch(fixture.folder.filePath(name)));
+        ASSERT_TRUE(touch(QDir(fixture.dir.path()).filePath(QStringLiteral("beside.txt"))));
+
+        FlightFile::NamedPaths paths;
+        ASSERT_TRUE(FlightFile::namedPaths(fixture.path, paths, &error)) << error.toStdString();
+        EXPECT_EQ(paths.folders, QStringList{fixture.folder.filePath(QStringLiteral("maps/run1"))});
+        EXPECT_EQ(paths.files.size(), 3);
+
+        EXPECT_TRUE(FlightDataManager::removeFlight(data));
+        for (const QString& name : named)
+            EXPECT_FALSE(QFileInfo::exists(fixture.folder.filePath(name))) << name.toStdString();
+        for (const QString& name : c.others)
+            EXPECT_TRUE(QFileInfo::exists(fixture.folder.filePath(name))) << name.toStdString();
+        for (const QString& name : c.folders)
+            EXPECT_TRUE(QFileInfo(fixture.folder.filePath(name)).isDir()) << name.toStdString();
+        EXPECT_EQ(QFileInfo::exists(fixture.folder.path()), !c.others.isEmpty());
+        if (c.others.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(fixture.folder.filePath(QStringLiteral("snapshots"))));
+        }
+        EXPECT_TRUE(QFileInfo::exists(QDir(fixture.dir.path()).filePath(QStringLiteral("beside.txt"))));
+    }
+}
+
+// What a flight file names out of its folder is not listed, and so never
+// deleted.
+TEST(FlightRemovalTest, NamedPathsLeadingOutAreLeftOut)
+{
+    FlightFixture fixture;
+    const QString outside = QDir(fixture.dir.path()).filePath(QStringLiteral("precious.png"));
+    ASSERT_TRUE(touch(outside));
+    const QJsonObject flight{
+        {"pois", QJsonArray{QJsonObject{
+                     {"id", "p"},
+                     {"snapshots", QJsonArray{QJsonObject{{"id", "s"},
+                                                          {"picture", QJsonObject{{"file", "../precious.png"}}},
+                                                          {"context_pictures", QJsonArray{outside, 7}}}}}}}},
+        {"maps", QJsonArray{QJsonObject{{"path", fixture.dir.path()}, {"point_clouds", "not a list"}}, 3}},
+    };
+    ASSERT_TRUE(FlightFileEnvelope::writeFixture(fixture.path, fixture.descriptor->flight(),
+                                                 FlightFileEnvelope::CurrentVersion, flight));
+    FlightFile::NamedPaths paths;
+    ASSERT_TRUE(FlightFile::namedPaths(fixture.path, paths));
+    EXPECT_TRUE(paths.files.isEmpty()) << paths.files.join(' ').toStdString();
+    EXPECT_TRUE(paths.folders.isEmpty()) << paths.folders.join(' ').toStdString();
+    EXPECT_TRUE(FlightDataManager::removeFlight(fixture.descriptor->flight()));
+    EXPECT_TRUE(QFileInfo::exists(outside));
+
+    QString error;
+    EXPECT_FALSE(FlightFile::namedPaths(fixture.path, paths, &error)) << "gone";
+    EXPECT_FALSE(error.isEmpty());
 }
 
 struct OutsidePath

@@ -1,5 +1,6 @@
 // The flight's snapshot feed over videos ffmpeg made: a red video of 2 s and
 // a blue one of 1 s, taken as one stream, and a robot's readings.
+#include <mission/ISnapshot.h>
 #include <mission/SnapshotFeed.h>
 
 #include <robot/Robot.h>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace korv;
 
@@ -95,6 +98,40 @@ TEST(SnapshotFeedTest, FramesComeFromTheVideosAsOneStream)
     const QString still = folder.filePath(QStringLiteral("still.png"));
     QImage(5, 5, QImage::Format_RGB32).save(still);
     EXPECT_EQ(fetch(feed, Time(0.5, sec, true), still).video.size(), QSize(5, 5));
+}
+
+// A snapshot waits for its picture until its feed answers; a time that no
+// video holds leaves it without picture for good, and says so.
+TEST(SnapshotFeedTest, ASnapshotAwaitsItsPictureUntilTheFeedAnswers)
+{
+    if (QStringLiteral(MISSION_FFMPEG).isEmpty())
+        GTEST_SKIP() << "ffmpeg not found";
+    QTemporaryDir dir;
+    const QString red = QDir(dir.path()).filePath(QStringLiteral("red.mp4"));
+    ASSERT_TRUE(makeVideo(red, "red", 2));
+    SnapshotFeed feed;
+    feed.setVideoFiles({red});
+    for (const double seconds : {1.0, 5.0, -1.0}) {
+        SCOPED_TRACE(seconds);
+        const bool inside = seconds >= 0 && seconds < 2;
+        for (IPicture* picture : {static_cast<IPicture*>(new Picture()), static_cast<IPicture*>(nullptr)}) {
+            Snapshot snapshot(QStringLiteral("s"), picture);
+            snapshot.setLogTime(Time(seconds, sec, true));
+            EXPECT_TRUE(snapshot.awaitsPicture());
+            snapshot.setFeed(&feed);
+            EXPECT_TRUE(snapshot.awaitsPicture()) << "not asked yet";
+            QSignalSpy loaded(&snapshot, &ISnapshot::loadedChanged);
+            snapshot.reconstruct();
+            EXPECT_EQ(snapshot.isLoaded(), inside);
+            EXPECT_FALSE(snapshot.awaitsPicture());
+            EXPECT_EQ(loaded.count(), 1);
+            const std::unique_ptr<ISnapshot> copy(snapshot.copy(nullptr));
+            EXPECT_FALSE(copy->awaitsPicture());
+        }
+    }
+    // A picture read from its file awaits nothing.
+    Snapshot stored(QStringLiteral("stored"), new Picture(QImage(4, 4, QImage::Format_RGB32)));
+    EXPECT_FALSE(stored.awaitsPicture());
 }
 
 TEST(SnapshotFeedTest, ReadingsComeFromTheRobotAtTheLogTime)

@@ -126,6 +126,21 @@ bool IngestFixture::makeModel2Drives(const QString& root, QString* error)
         && writeBytes(QDir(logDrive(root)).filePath(QStringLiteral("notes.txt")), "notes", error);
 }
 
+bool IngestFixture::replaceModel2Videos(const QString& root, int index, const QString& video, QString* error)
+{
+    const Model2Flight flight = model2Flights().value(index);
+    for (int v = 1; v <= flight.videos; ++v) {
+        const QString path =
+            QDir(mediaDrive(root)).filePath(QStringLiteral("%1_%2.MP4").arg(flight.stem).arg(v, 3, 10, QLatin1Char('0')));
+        if (!QFile::remove(path) || !QFile::copy(video, path)) {
+            if (error)
+                *error = QStringLiteral("Cannot replace %1 by %2").arg(path, video);
+            return false;
+        }
+    }
+    return flight.videos > 0;
+}
+
 QList<IngestFixture::Model3Flight> IngestFixture::model3Logbook()
 {
     struct Row

@@ -57,6 +57,9 @@ public:
     static QString mediaDrive(const QString& root); ///< <root>/media-drive/DCIM
     /// Writes both drives; false with `error` set on failure.
     static bool makeModel2Drives(const QString& root, QString* error = nullptr);
+    /// Replaces each video of the flight `index` of `model2Flights` on the
+    /// media drive by a copy of `video` (a real one, for what reads videos).
+    static bool replaceModel2Videos(const QString& root, int index, const QString& video, QString* error = nullptr);
     /// Writes both drives with `count` flights of their own (two videos of
     /// `videoBytes` bytes each); false with `error` set on failure.
     static bool makeModel2Flights(const QString& root, int count, qint64 videoBytes, QString* error = nullptr);

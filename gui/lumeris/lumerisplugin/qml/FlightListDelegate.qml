@@ -206,8 +206,9 @@ Item {
             C.ToolTip {
                 id: deleteTooltip
                 target: deleteArea
+                // Says what the delete removes, before it is confirmed.
                 text: root.flightOpen ? qsTr("The flight is currently opened and cannot be removed. Please close it first")
-                                      : qsTr("Remove the flight")
+                                      : root.flightDesc ? root.flightDesc.removalText : qsTr("Remove the flight")
             }
         }
     }

@@ -20,7 +20,8 @@ Item {
     property var timeline: null
     property alias browseItem: browse
     readonly property real duration: flight && flight.video ? flight.video.duration : 0
-    readonly property int framesTotal: Math.trunc((endTime - startTime) * frequency.realValue)
+    // What the export asks for: the exporter counts it.
+    readonly property int framesTotal: exporter ? exporter.frameCount : 0
     readonly property alias frequency: frequency
     readonly property alias framesText: framesText
     readonly property alias exportButton: exportButton
@@ -193,6 +194,7 @@ Item {
                     identifier: "export_frame_start"
                     text: qsTr("Export Frames")
                     tooltip: qsTr("Begin to exports frames")
+                    enabled: root.framesTotal > 0
                     onClicked: root.exportFrames()
                 }
                 Text {

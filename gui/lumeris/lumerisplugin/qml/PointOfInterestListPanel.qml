@@ -156,11 +156,15 @@ Item {
                                     fillMode: Image.PreserveAspectFit
                                     source: "image://snapshot/" + snapshotRow.tile
                                 }
+                                // Only while the picture may still come.
                                 C.BusyIndicator {
+                                    objectName: "snapshotBusy"
                                     anchors.centerIn: parent
                                     height: parent.height / 2
                                     width: height
-                                    running: tileImage.status !== Image.Ready
+                                    running: tileImage.status === Image.Loading
+                                             || (tileImage.status !== Image.Ready && snapshotRow.modelData !== null
+                                                 && snapshotRow.modelData.pictureAwaited)
                                     visible: running
                                 }
                             }

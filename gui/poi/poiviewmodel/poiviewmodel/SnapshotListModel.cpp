@@ -62,6 +62,11 @@ void SnapshotGlobalListModel::onPoiRemoved(IPointOfInterest* poi)
         return;
     disconnect(poi, nullptr, this, nullptr);
     m_pois.remove(poi);
+    // Its snapshots go with it: a row left behind would show a snapshot that
+    // is no more.
+    const QList<ISnapshot*> snapshots = poi->snapshots();
+    for (ISnapshot* snapshot : snapshots)
+        removeSnapshot(snapshot);
 }
 
 void SnapshotGlobalListModel::onSnapshotAdded(ISnapshot* snapshot, IPointOfInterest* poi)

@@ -55,7 +55,7 @@ private:
 
 /// Every snapshot of every point of a manager, kept up to date as points
 /// and snapshots come and go. A point the manager removes is no longer
-/// followed; its rows stay until their snapshots are reported removed.
+/// followed, and the rows of its snapshots are removed with it.
 class POIVIEWMODEL_EXPORT SnapshotGlobalListModel : public SnapshotListModel
 {
     Q_OBJECT

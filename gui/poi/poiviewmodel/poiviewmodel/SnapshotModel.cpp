@@ -15,6 +15,9 @@ SnapshotModel::SnapshotModel(ISnapshot* snapshot, IPointOfInterest* poi, QObject
                 emit imageChanged();
             });
         }
+        // The picture's state changes what the views show, also when the
+        // feed answered without a picture.
+        connect(snapshot, &ISnapshot::loadedChanged, this, &SnapshotModel::imageChanged);
         connect(snapshot, &ISnapshot::logTimeChanged, this, &SnapshotModel::timeChanged);
         connect(snapshot, &ISnapshot::commentChanged, this, &SnapshotModel::commentChanged);
         connect(snapshot, &ISnapshot::contextPicturesChanged, this, &SnapshotModel::contextPicturesChanged);
@@ -89,6 +92,11 @@ void SnapshotModel::setComment(const QString& comment)
 {
     if (m_snapshot)
         m_snapshot->setComment(comment);
+}
+
+bool SnapshotModel::pictureAwaited() const
+{
+    return m_snapshot && m_snapshot->awaitsPicture();
 }
 
 bool SnapshotModel::enabled() const

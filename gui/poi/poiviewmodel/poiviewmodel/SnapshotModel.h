@@ -35,6 +35,7 @@ class POIVIEWMODEL_EXPORT SnapshotModel : public QObject
     Q_PROPERTY(korv::PictureModel* picture READ picture CONSTANT)
     Q_PROPERTY(QString comment READ comment WRITE setComment NOTIFY commentChanged)
     Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
+    Q_PROPERTY(bool pictureAwaited READ pictureAwaited NOTIFY imageChanged)
 
 public:
     SnapshotModel(ISnapshot* snapshot, IPointOfInterest* poi, QObject* parent = nullptr);
@@ -58,6 +59,9 @@ public:
     QString comment() const;
     void setComment(const QString& comment);
     bool enabled() const;
+    /// Whether the snapshot's picture may still come (`ISnapshot::awaitsPicture`);
+    /// false once the snapshot is gone. Views wait for it only then.
+    bool pictureAwaited() const;
 
     Q_INVOKABLE void remove();
 

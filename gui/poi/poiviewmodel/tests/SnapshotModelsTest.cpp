@@ -2,6 +2,8 @@
 
 #include <poiviewmodel/SnapshotListModel.h>
 
+#include <missionfakes/TestSnapshotFeed.h>
+
 #include <veldratest/LogCapture.h>
 
 #include <QLocale>
@@ -203,12 +205,41 @@ TEST_F(SnapshotModelsTest, GlobalListFollowsPointsAndSnapshots)
     gone->remove(gone);
     EXPECT_EQ(list.count(), 4);
 
-    // A removed point is no longer followed; its rows stay.
+    // A removed point is no longer followed, and its rows go with it: no
+    // row is left whose snapshot is gone.
     manager.removePoi(apple->id());
     EXPECT_EQ(list.pois().size(), 2);
-    EXPECT_EQ(list.count(), 4);
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_FALSE(proxyColumn(list.proxy(), 1).contains(QStringLiteral("apple")));
     poitest::flushDeletes();
-    EXPECT_EQ(list.count(), 4);
+    EXPECT_EQ(list.count(), 3);
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
+        const auto* model = list.model()->index(row, 0).data(SnapshotItemModel::ModelDataRole).value<SnapshotModel*>();
+        ASSERT_TRUE(model);
+        EXPECT_TRUE(model->snapshot()) << row;
+    }
+}
+
+// Whether the picture of a snapshot may still come: until its feed answers;
+// a feed that answers without a frame leaves it without picture, and the
+// model says so.
+TEST_F(SnapshotModelsTest, APictureIsAwaitedUntilTheFeedAnswers)
+{
+    PointOfInterest* poi = addPoi(QStringLiteral("p"), QStringLiteral("Crack"));
+    auto* waiting = new Snapshot(QStringLiteral("waiting"), new Picture());
+    poi->addSnapshot(waiting);
+    SnapshotModel model(waiting, poi);
+    EXPECT_TRUE(model.pictureAwaited());
+    QSignalSpy image(&model, &SnapshotModel::imageChanged);
+    TestSnapshotFeed feed;
+    waiting->setFeed(&feed);
+    waiting->reconstruct();
+    EXPECT_FALSE(model.pictureAwaited());
+    EXPECT_GE(image.count(), 1);
+
+    auto* stored = addSnapshot(poi, QStringLiteral("stored"));
+    EXPECT_FALSE(SnapshotModel(stored, poi).pictureAwaited());
+    EXPECT_FALSE(SnapshotModel(nullptr, poi).pictureAwaited());
 }
 
 } // namespace

@@ -87,13 +87,19 @@ bool FrameExportWorker::run(const QString& baseName, const QList<FrameExporter::
         mapped += group.frames.size();
     }
 
-    bool ok = true;
+    // The first step that fails gives the task its text, with its reason;
+    // the steps after it are not tried.
+    QString failure;
     for (int i = 0; i < groups.size(); ++i) {
         const QString file = groups[i].info.filePath;
         qCWarning(lcCore) << "Frames to export in" << file << ":" << groups[i].frames.size();
-        if (ok)
-            ok = FrameExporter::exportFrames(groups[i], folder, subTasks[i]);
-        if (!ok)
+        if (failure.isEmpty() && !FrameExporter::exportFrames(groups[i], folder, subTasks[i])) {
+            const QString reason = subTasks[i]->message().isEmpty()
+                ? veldraText("could not export frames from %1").arg(file)
+                : subTasks[i]->message();
+            failure = veldraText("Failed to export frames: %1").arg(reason);
+        }
+        if (!failure.isEmpty())
             qCWarning(lcCore) << "Could not export frames from" << file;
         if (info->isAbortRequested())
             return abortExportFrames(folder, groups, QString());
@@ -101,50 +107,51 @@ bool FrameExportWorker::run(const QString& baseName, const QList<FrameExporter::
     // A requested frame that no video holds was not exported either.
     if (mapped < frames.size()) {
         qCWarning(lcCore) << "Frames outside the videos:" << frames.size() - mapped;
-        ok = false;
+        if (failure.isEmpty())
+            failure = veldraText("Failed to export frames: %1 of %2 frames lie outside the videos")
+                          .arg(frames.size() - mapped)
+                          .arg(frames.size());
     }
-    bool failed = !ok;
-    if (failed)
-        info->setFailed(veldraText("Failed to export frames"));
 
     QString projectMade;
-    if (options.exportProject) {
+    if (options.exportProject && failure.isEmpty()) {
         const bool existed = QFileInfo::exists(projectPath) || QFileInfo(projectPath).isSymLink();
-        if (ok && !projectPath.isEmpty()
+        if (!projectPath.isEmpty()
             && Pix4dProjectWriter::writeProject(images, projectPath,
                                                 options.fast ? Pix4dProjectWriter::Fast : Pix4dProjectWriter::Robust)) {
             if (!existed)
                 projectMade = projectPath;
         } else {
-            info->setFailed(veldraText("Failed to generate Pix4D project"));
-            ok = false;
-            failed = true;
+            failure = veldraText("Failed to generate Pix4D project: %1 could not be written")
+                          .arg(projectPath.isEmpty() ? baseName + QStringLiteral(".p4d") : projectPath);
         }
     }
     if (info->isAbortRequested())
         return abortExportFrames(folder, groups, projectMade);
 
     QStringList templatesMade;
-    if (options.exportTemplates) {
-        bool copied = false;
-        if (ok) {
-            const QStringList missing = missingTemplates(folder);
-            copied = Pix4dProjectWriter::copyTemplates(folder);
-            for (const QString& path : missing) {
-                if (QFileInfo::exists(path))
-                    templatesMade.append(path);
-            }
+    if (options.exportTemplates && failure.isEmpty()) {
+        const QStringList missing = missingTemplates(folder);
+        const bool copied = Pix4dProjectWriter::copyTemplates(folder);
+        for (const QString& path : missing) {
+            if (QFileInfo::exists(path))
+                templatesMade.append(path);
         }
         if (!copied) {
             qCWarning(lcCore) << "Could not copy Pix4D templates";
-            info->setFailed(veldraText("Failed to copy Pix4D project templates"));
-            failed = true;
+            failure = missing.size() < 2
+                ? veldraText("Failed to copy Pix4D project templates: %1 already holds templates of those names")
+                      .arg(folder.absolutePath())
+                : veldraText("Failed to copy Pix4D project templates: they could not be written into %1")
+                      .arg(folder.absolutePath());
         }
     }
     if (info->isAbortRequested())
         return abortExportFrames(folder, groups, projectMade, templatesMade);
-    if (failed)
+    if (!failure.isEmpty()) {
+        info->setFailed(failure);
         return false;
+    }
     info->setSucceeded(QString());
     return true;
 }

@@ -40,10 +40,13 @@ public:
 
     /// Saves the frames from the videos into the folder, one sub-task per
     /// video, then writes the project and copies the templates when asked.
-    /// Records the task's outcome: success, or a failure with the first step
-    /// that failed ("Failed to export frames", "Failed to generate Pix4D
-    /// project", "Failed to copy Pix4D project templates"). A frame that no
-    /// video holds counts as a frame that could not be exported. On an abort
+    /// Records the task's outcome: success, or a failure whose text names
+    /// the first step that failed and why ("Failed to export frames: " with
+    /// the frame exporter's reason or the number of frames that no video
+    /// holds, "Failed to generate Pix4D project: ...", "Failed to copy Pix4D
+    /// project templates: ..."); the steps after a failed one are not tried.
+    /// A frame that no video holds counts as a frame that could not be
+    /// exported. On an abort
     /// request it removes what it made (`abortExportFrames`) and answers
     /// false without an outcome (the task then ends aborted). True when the
     /// task succeeded.

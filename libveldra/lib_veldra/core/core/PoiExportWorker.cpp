@@ -14,7 +14,8 @@ QString PoiExportWorker::targetPath(const QDir& folder, const QString& name)
 {
     if (name.isEmpty() || FilesUtils::validateName(name) != name)
         return QString();
-    const QString path = folder.absoluteFilePath(name);
+    // The picture is written as JPEG: its file says so.
+    const QString path = folder.absoluteFilePath(name + QStringLiteral(".jpg"));
     const QFileInfo file(path);
     if (QDir::cleanPath(file.absolutePath()) != QDir::cleanPath(folder.absolutePath()))
         return QString();

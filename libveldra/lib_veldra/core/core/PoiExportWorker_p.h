@@ -23,7 +23,8 @@ public:
     using NamedImage = QPair<QString, QImage>;
 
     /// Saves each picture, in order, as "JPEG" at quality 100 under its name
-    /// in the folder, each file whole or not at all. A name is used only as
+    /// followed by ".jpg" in the folder, each file whole or not at all. A
+    /// name is used only as
     /// `FilesUtils::validateName` answers it unchanged and when its file stays
     /// inside the folder (an existing symbolic link must point into it);
     /// otherwise the picture is refused. Every picture is tried; progress is
@@ -38,8 +39,8 @@ public:
     /// True when every picture was saved.
     static bool run(const QList<NamedImage>& pictures, int refusedBefore, const QDir& folder, const TaskInfoPtr& info);
 
-    /// The file of the name inside the folder, or an empty text when the
-    /// name is refused (see `run`).
+    /// The file of the name inside the folder (the name with ".jpg"), or an
+    /// empty text when the name is refused (see `run`).
     static QString targetPath(const QDir& folder, const QString& name);
 };
 

@@ -64,8 +64,11 @@ bool Veldra::exportFrames(Flight* flight, const FrameExportRange& range, const Q
         qCWarning(lcCore) << "Could not create the folder to export frames" << folder.path();
     const FlightDescriptorData& data = flight->descriptor()->flight();
     const QString baseName = QStringLiteral("%1-%2").arg(data.flightCount()).arg(data.flightName());
+    // A log that gives no video offset has its video start with it, as the
+    // player shows it: the frames are the ones the player shows.
+    const Time offset = flight->robot()->videoOffset();
     const QList<FrameExporter::Frame> frames = FrameExportWorker::findFramesToExport(
-        baseName, range.startTime, range.endTime, range.interval, flight->robot()->videoOffset());
+        baseName, range.startTime, range.endTime, range.interval, offset.isValid() ? offset : Time(0, sec, true));
     const QList<VideoInfo> videos = VideoInfoReader::read(data.videoFilesPaths());
 
     const auto task = BoolTask::create([baseName, frames, videos, folder, options](const TaskInfoPtr& info) {

@@ -185,7 +185,9 @@ bool Veldra::mapOpenFlightWhole(Flight* flight)
 
 bool Veldra::mapClosedFlightWhole(FlightDescriptor* descriptor)
 {
-    if (!descriptor)
+    // A flight already on its way to a map (its log being read, or mapping)
+    // is not read again for nothing.
+    if (!descriptor || descriptor->isMappingInProgress())
         return false;
     const FlightDescriptorData& data = descriptor->flight();
     qCDebug(lcCore) << "Opening flight from descriptor for mapping" << data.uuid();
@@ -201,8 +203,12 @@ bool Veldra::mapClosedFlightWhole(FlightDescriptor* descriptor)
     task->info()->setInfo(tr("Opening flight %1 for mapping...").arg(data.flightDisplay()), QString(),
                           QStringLiteral("map_closed_flight"), false);
     RobotTask* raw = task.data();
-    connect(raw, &Task::finished, this, [this, raw, flight] {
+    // Marked from now on: the mapping marks it again when it starts.
+    const QPointer<FlightDescriptor> marked(descriptor);
+    connect(raw, &Task::finished, this, [this, raw, flight, marked] {
         Robot* robot = raw->result();
+        if (marked)
+            marked->setMappingInProgress(false);
         // Cancelled while it waited: no mapping follows.
         if (flight && raw->info()->result() != Tasks::Aborted) {
             flight->setRobot(robot);
@@ -212,8 +218,10 @@ bool Veldra::mapClosedFlightWhole(FlightDescriptor* descriptor)
         delete flight;
         delete robot;
     });
+    descriptor->setMappingInProgress(true);
     if (!m_scheduler->addTask(task, MappingPriority)) {
         qCWarning(lcCore) << "The flight could not be queued for mapping:" << data.uuid();
+        descriptor->setMappingInProgress(false);
         delete flight;
         return false;
     }

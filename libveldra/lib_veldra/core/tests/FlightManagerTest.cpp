@@ -33,6 +33,7 @@
 #include <scenedata/MapData.h>
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
+#include <videofixtures/VideoFixture.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -60,6 +61,7 @@
 using namespace korv;
 using korv::testing::FlightFixture;
 using korv::testing::IngestFixture;
+using korv::testing::VideoFixture;
 
 namespace {
 
@@ -788,4 +790,36 @@ TEST_F(FlightManagerTest, NotifierOpenAndForget)
     EXPECT_TRUE(m_manager->openedFlight("by-notifier"));
     runTasks();
     m_manager->setNotifier(nullptr);
+}
+
+// An older-model flight whose videos play 6 s is found, imported and listed
+// again at the next start with those 6 s as its duration.
+TEST_F(FlightManagerTest, AnOlderModelFlightKeepsItsVideosLength)
+{
+    QString error;
+    ASSERT_TRUE(IngestFixture::makeModel2Drives(m_root.path(), &error)) << error.toStdString();
+    const IngestFixture::Model2Flight first = IngestFixture::model2Flights().at(0);
+    const QDir media(IngestFixture::mediaDrive(m_root.path()));
+    const QString made = m_root.filePath(QStringLiteral("made.mp4"));
+    ASSERT_TRUE(VideoFixture::makeCounterVideo(made, 3, 5, 160, 120, &error)) << error.toStdString();
+    ASSERT_TRUE(IngestFixture::replaceModel2Videos(m_root.path(), 0, made, &error)) << error.toStdString();
+    m_manager->findFlights({IngestFixture::logDrive(m_root.path())}, {media.path()}, false);
+    runTasks();
+    FlightDescriptor* found = nullptr;
+    for (FlightDescriptor* descriptor : m_toImport.flights()) {
+        if (descriptor->flight().flightName() == first.flightName)
+            found = descriptor;
+    }
+    ASSERT_TRUE(found);
+    const QString uuid = found->flight().uuid();
+    m_manager->importFlight(found, m_settings->importFolder(), false, false);
+    runTasks();
+    ASSERT_TRUE(m_flights.contains(uuid));
+
+    m_flights.remove(uuid);
+    makeManager();
+    m_manager->loadFlights();
+    m_manager->waitForFlightsLoaded();
+    ASSERT_TRUE(m_flights.contains(uuid));
+    EXPECT_NEAR(m_flights.flight(uuid)->flight().duration().value(sec), 6.0, 0.01);
 }

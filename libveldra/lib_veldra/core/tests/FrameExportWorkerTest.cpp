@@ -93,19 +93,22 @@ TEST(FrameExportRangeTest, TimesAreOnTheVideosClockAndInvalidWithoutAnOffset)
         EXPECT_TRUE(frame.fileName.isEmpty());
 }
 
+// A picture's file is its name with the extension of its format, inside the
+// folder.
 TEST(PoiExportTargetTest, NamesThatLeaveTheFolderAreRefused)
 {
     QTemporaryDir root;
     const QDir folder(root.filePath("out"));
     ASSERT_TRUE(QDir().mkpath(folder.path()));
     ASSERT_TRUE(writeFile(root.filePath("secret"), "mine"));
-    ASSERT_TRUE(QFile::link(root.filePath("secret"), folder.filePath("outside_1")));
+    ASSERT_TRUE(QFile::link(root.filePath("secret"), folder.filePath("outside_1.jpg")));
     ASSERT_TRUE(writeFile(folder.filePath("inside"), "x"));
-    ASSERT_TRUE(QFile::link(folder.filePath("inside"), folder.filePath("inside_1")));
-    ASSERT_TRUE(QFile::link(folder.filePath("gone"), folder.filePath("dangling_1")));
+    ASSERT_TRUE(QFile::link(folder.filePath("inside"), folder.filePath("inside_1.jpg")));
+    ASSERT_TRUE(QFile::link(folder.filePath("gone"), folder.filePath("dangling_1.jpg")));
 
-    EXPECT_EQ(PoiExportWorker::targetPath(folder, "Crack_1"), folder.absoluteFilePath("Crack_1"));
-    EXPECT_EQ(PoiExportWorker::targetPath(folder, "inside_1"), folder.absoluteFilePath("inside_1"));
+    EXPECT_EQ(PoiExportWorker::targetPath(folder, "Crack_1"), folder.absoluteFilePath("Crack_1.jpg"));
+    EXPECT_EQ(PoiExportWorker::targetPath(folder, "tank.jpg_2"), folder.absoluteFilePath("tank.jpg_2.jpg"));
+    EXPECT_EQ(PoiExportWorker::targetPath(folder, "inside_1"), folder.absoluteFilePath("inside_1.jpg"));
     for (const char* name : {"../x", "", ".", "..", "a/b", "a\\b", "tab\there", "outside_1", "dangling_1"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(PoiExportWorker::targetPath(folder, QString::fromUtf8(name)).isEmpty());

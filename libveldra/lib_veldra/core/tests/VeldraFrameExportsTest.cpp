@@ -214,37 +214,68 @@ TEST_F(VeldraFrameExportTest, FramesAreTheVideosFramesAtTheirTimes)
     EXPECT_TRUE(detail[0]["export_templates"].toBool());
 }
 
-// Failures end as failed tasks, with or without a project: a video cut short
-// (the sanitizer run reads it too), frames past the videos' end, a video
-// that cannot be read.
+// Failures end as failed tasks, with or without a project, and the text
+// says why: a video cut short (the sanitizer run reads it too), frames past
+// the videos' end (the frames before them are written), a video that cannot
+// be read. The steps after a failed one are not tried.
 TEST_F(VeldraFrameExportTest, FailedVideosFailTheExport)
 {
     const QString cut = m_temp.filePath(QStringLiteral("cut.mp4"));
     ASSERT_TRUE(VideoFixture::truncatedCopy(video("small.mp4"), cut, QFileInfo(video("small.mp4")).size() / 2));
     const QString missing = m_temp.filePath(QStringLiteral("missing.mp4"));
+    const QString cutFrame = QStringLiteral(" of ") + cut;
+    const QString missingVideo = QStringLiteral("Could not read the video ") + missing;
     const struct
     {
         const char* label;
         QStringList videos;
         double from, to;
         bool project;
-        const char* message;
+        QString reason;
+        int written;
     } cases[] = {
-        {"truncated", {cut}, 2.1, 5.9, false, "Failed to export frames"},
-        {"truncated with project", {cut}, 2.1, 5.9, true, "Failed to generate Pix4D project"},
-        {"past the end", {video("small.mp4")}, 5, 7, false, "Failed to export frames"},
-        {"unreadable", {missing}, 2, 3, false, "Failed to export frames"},
+        {"truncated", {cut}, 2.1, 5.9, false, cutFrame, -1},
+        {"truncated with project", {cut}, 2.1, 5.9, true, cutFrame, -1},
+        {"past the end", {video("small.mp4")}, 5, 7, true, "3 of 5 frames lie outside the videos", 2},
+        {"unreadable", {missing}, 2, 3, true, missingVideo, 0},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         makeFlight(c.videos);
         const QDir out(m_temp.filePath(QStringLiteral("out-%1").arg(++n)));
-        EXPECT_FALSE(exportAndWait({seconds(c.from), seconds(c.to), seconds(0.5)}, out, {c.project, false, false}));
+        EXPECT_FALSE(exportAndWait({seconds(c.from), seconds(c.to), seconds(0.5)}, out, {c.project, false, true}));
         EXPECT_EQ(lastTitle(), "Frame export failed");
-        EXPECT_EQ(m_center.history().last().message(), c.message);
+        const QString message = m_center.history().last().message();
+        EXPECT_TRUE(message.startsWith("Failed to export frames: ")) << message.toStdString();
+        EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
         EXPECT_FALSE(QFile::exists(out.filePath("3-Flight.p4d")));
+        EXPECT_FALSE(QFile::exists(out.filePath(Pix4dProjectWriter::FastTemplateName + ".tmpl")));
+        if (c.written >= 0) {
+            EXPECT_EQ(out.entryList({"*.jpg"}, QDir::Files).size(), c.written);
+        }
     }
+}
+
+// A project or templates that cannot be written say so, with the place.
+TEST_F(VeldraFrameExportTest, AFailedProjectOrTemplateCopySaysWhy)
+{
+    makeFlight({video("small.mp4")});
+    const QDir out(m_temp.filePath(QStringLiteral("project")));
+    ASSERT_TRUE(QDir().mkpath(out.filePath("3-Flight.p4d")));
+    EXPECT_FALSE(exportAndWait({seconds(2), seconds(3), seconds(1)}, out, {true, false, true}));
+    EXPECT_EQ(m_center.history().last().message(),
+              "Failed to generate Pix4D project: " + out.filePath("3-Flight.p4d") + " could not be written");
+    EXPECT_FALSE(QFile::exists(out.filePath(Pix4dProjectWriter::FastTemplateName + ".tmpl")));
+
+    const QDir templates(m_temp.filePath(QStringLiteral("templates")));
+    ASSERT_TRUE(QDir().mkpath(templates.path()));
+    ASSERT_TRUE(writeFile(templates.filePath(Pix4dProjectWriter::FastTemplateName + ".tmpl"), "mine"));
+    EXPECT_FALSE(exportAndWait({seconds(2), seconds(3), seconds(1)}, templates, {true, false, true}));
+    EXPECT_EQ(m_center.history().last().message(), "Failed to copy Pix4D project templates: "
+                                                        + templates.absolutePath()
+                                                        + " already holds templates of those names");
+    EXPECT_EQ(readFile(templates.filePath(Pix4dProjectWriter::FastTemplateName + ".tmpl")), "mine");
 }
 
 TEST_F(VeldraFrameExportTest, RefusesWhatCannotBeExported)
@@ -325,10 +356,10 @@ TEST_F(VeldraPoiExportTest, PicturesNotSavedFailTheExport)
         bool renamed;
         QStringList written;
     } cases[] = {
-        {"all saved", false, false, false, {"a_1", "b_1"}},
-        {"cannot be written", true, false, false, {"a_1", "b_1"}},
-        {"../x", false, true, false, {"a_1", "b_1"}},
-        {"both", true, true, true, {"a_1", "b_1", "poi-y_1"}},
+        {"all saved", false, false, false, {"a_1.jpg", "b_1.jpg"}},
+        {"cannot be written", true, false, false, {"a_1.jpg", "b_1.jpg"}},
+        {"../x", false, true, false, {"a_1.jpg", "b_1.jpg"}},
+        {"both", true, true, true, {"a_1.jpg", "b_1.jpg", "poi-y_1.jpg"}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -340,7 +371,7 @@ TEST_F(VeldraPoiExportTest, PicturesNotSavedFailTheExport)
         ASSERT_TRUE(QDir().mkpath(folder));
         if (c.blocked) {
             addPoi("poi-c", "c", Qt::blue);
-            ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath("c_1")));
+            ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath("c_1.jpg")));
         }
         if (c.refused)
             addPoi("../x", "../x", Qt::yellow);

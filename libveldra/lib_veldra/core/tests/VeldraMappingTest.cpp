@@ -417,6 +417,74 @@ TEST_F(VeldraMappingTest, ClosedFlightOpensOnTheDefaultQueueThenMaps)
     EXPECT_EQ(lastEvent(QStringLiteral("map_flight_result")).value("number_of_maps"), QJsonValue(1));
 }
 
+// A closed flight asked for again while it is opened for mapping, or while
+// it maps, is refused and queues nothing: no second log read, no second
+// mapping. Once the mapping ended, it maps again.
+TEST_F(VeldraMappingTest, ASecondRequestForAClosedFlightBeingMappedIsRefused)
+{
+    const FlightDescriptorData data = writeFlight(QStringLiteral("closed-twice"), DroneSpecType::Tarvo3);
+    FlightDescriptor* descriptor = listFlight(data);
+    ASSERT_TRUE(descriptor);
+    const TaskPtr blocker = blockMappingQueue();
+
+    ASSERT_TRUE(m_veldra->mapFlightWhole(descriptor));
+    const TaskPtr opening = lastTask(QStringLiteral("map_closed_flight"));
+    ASSERT_TRUE(opening);
+    EXPECT_TRUE(descriptor->isMappingInProgress());
+    const int queued = m_tasks.size();
+    EXPECT_FALSE(m_veldra->mapFlightWhole(descriptor)) << "while its log is read";
+    EXPECT_FALSE(m_veldra->mapClosedFlightWhole(descriptor));
+    EXPECT_EQ(m_tasks.size(), queued);
+
+    // The mapping is queued once the log read's result reaches the main thread.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return lastTask(QStringLiteral("map_flight")) != nullptr; }, Wait));
+    const TaskPtr mapping = lastTask(QStringLiteral("map_flight"));
+    EXPECT_TRUE(descriptor->isMappingInProgress());
+    const int mappingQueued = m_tasks.size();
+    EXPECT_FALSE(m_veldra->mapFlightWhole(descriptor)) << "while it maps";
+    EXPECT_EQ(m_tasks.size(), mappingQueued);
+    EXPECT_EQ(mappers().size(), 1);
+
+    release(blocker);
+    ASSERT_TRUE(waitFinished(mapping));
+    ASSERT_TRUE(QTest::qWaitFor([descriptor] { return !descriptor->isMappingInProgress(); }, Wait));
+    ASSERT_TRUE(m_veldra->mapFlightWhole(descriptor));
+    const TaskPtr again = lastTask(QStringLiteral("map_closed_flight"));
+    ASSERT_NE(again, opening);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastTask(QStringLiteral("map_flight")) != mapping; }, Wait));
+    ASSERT_TRUE(waitFinished(lastTask(QStringLiteral("map_flight"))));
+}
+
+// A closed flight whose log read is cancelled, or whose file does not load,
+// is not left marked as mapping.
+TEST_F(VeldraMappingTest, AClosedFlightThatDoesNotMapIsNotLeftMarked)
+{
+    FlightDescriptor* descriptor = listFlight(writeFlight(QStringLiteral("closed-cancelled")));
+    ASSERT_TRUE(descriptor);
+    // The default queue held, so that the log read waits and can be cancelled.
+    const TaskPtr blocker = Task::create();
+    blocker->info()->setResources(8.0);
+    ASSERT_TRUE(m_scheduler.addTask(blocker, 9));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocker->info()->state() == Tasks::Running; }, Wait));
+    ASSERT_TRUE(m_veldra->mapFlightWhole(descriptor));
+    const TaskPtr opening = lastTask(QStringLiteral("map_closed_flight"));
+    ASSERT_TRUE(opening);
+    opening->info()->abort();
+    release(blocker);
+    ASSERT_TRUE(waitFinished(opening));
+    // Its result handler runs on the main thread.
+    EXPECT_TRUE(QTest::qWaitFor([descriptor] { return !descriptor->isMappingInProgress(); }, Wait));
+    EXPECT_FALSE(lastTask(QStringLiteral("map_flight")));
+
+    FlightDescriptorData broken = writeFlight(QStringLiteral("closed-unreadable"));
+    FlightDescriptor* unreadable = listFlight(broken);
+    ASSERT_TRUE(unreadable);
+    ASSERT_TRUE(writeFile(broken.ekvoFilePath(), FlightFileEnvelope::toBytes(broken.ekvoFilePath(), broken,
+                                                                            QJsonObject{{"pois", "not a list"}})));
+    EXPECT_FALSE(m_veldra->mapFlightWhole(unreadable));
+    EXPECT_FALSE(unreadable->isMappingInProgress());
+}
+
 // A flight whose file no longer loads when its mapping ends is not saved
 // over; the mapping is still reported.
 TEST_F(VeldraMappingTest, ClosedFlightWhoseFileDoesNotLoadIsNotSavedOver)

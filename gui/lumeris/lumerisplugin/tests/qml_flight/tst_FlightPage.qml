@@ -213,6 +213,71 @@ Item {
             compare(flight.video.state, 0)
         }
 
+        // Every object below `parent` with this name.
+        function findAll(parent, name, found) {
+            var list = parent.data !== undefined ? parent.data : parent.children
+            for (var i = 0; list && i < list.length; ++i) {
+                if (list[i].objectName === name)
+                    found.push(list[i])
+                findAll(list[i], name, found)
+            }
+            return found
+        }
+
+        // Restoring the drone's points of interest after one was removed: no
+        // tile is left of the removed point, every tile selects its point,
+        // and a point at a time no video holds says it has no picture rather
+        // than waiting for one, on the timeline and in the list.
+        function test_restored_points_have_tiles_that_select_and_never_wait_for_ever() {
+            var flight = open({ videoSeconds: 2, pois: ["p1", "p2"], recordedPois: [1.0, 5.0] })
+            tryCompare(page.timeline, "duration", 2)
+            flight.createPointOfInterest("p1", page).remove()
+            item("restorePoi").click()
+            mouseClick(tab(0))
+            var stack = item("pageStack")
+            var shown = tiles()
+            compare(Object.keys(shown).length, 3, Object.keys(shown).join(", "))
+            verify(!("p1" in shown) && !("" in shown), Object.keys(shown).join(", "))
+            for (var id in shown) {
+                var tile = shown[id]
+                verify(tile.visible, id)
+                // A tile at either end of the timeline shows only its inner half.
+                var x = Math.min(Math.max(tile.width / 2, 3 - tile.x), page.timeline.contentWidth - tile.x - 3)
+                mouseClick(tile, x, 5)
+                compare(stack.depth, 2)
+                compare(stack.currentItem.poiUuid, id)
+            }
+            var outside = null
+            var inside = null
+            for (id in shown) {
+                if (shown[id].snapshot.logTime === 5)
+                    outside = shown[id]
+                else if (shown[id].snapshot.logTime === 1)
+                    inside = shown[id]
+            }
+            verify(outside && inside)
+            verify(!outside.snapshot.pictureAwaited)
+            verify(!findAll(outside, "pictureBusy", [])[0].running)
+            verify(findAll(outside, "noPicture", [])[0].visible)
+            tryVerify(function() { return !findAll(inside, "pictureBusy", [])[0].running })
+            verify(!findAll(inside, "noPicture", [])[0].visible)
+            // In the list, the strip of each restored point.
+            var list = item("drawerPanels").children[0].item.list
+            var restored = 0
+            for (var i = 0; i < list.count; ++i) {
+                list.positionViewAtIndex(i, ListView.Beginning)
+                tryVerify(function() { return list.itemAtIndex(i) !== null })
+                var strip = findAll(list.itemAtIndex(i), "snapshotBusy", []).filter(function(busy) {
+                    var time = busy.parent.parent.modelData.logTime
+                    return time === 1 || time === 5
+                })
+                restored += strip.length
+                tryVerify(function() { return strip.every(function(busy) { return !busy.running }) }, 5000, "row " + i)
+            }
+            compare(restored, 2)
+            screenshots.save(page, "flight_page_restored_points")
+        }
+
         function test_video_bar_buttons() {
             var flight = open({ videoSeconds: 2, radiation: true })
             var buttons = [

@@ -9,10 +9,13 @@
 #include <core/IVeldra.h>
 #include <core/Veldra.h>
 #include <core/VeldraProvider.h>
+#include <ingest/FlightFileEnvelope.h>
+#include <mappingfixtures/FlightFixture.h>
 #include <mission/Flight.h>
 #include <mission/FlightDescriptor.h>
 #include <mission/IPointOfInterest.h>
 #include <mission/ISnapshot.h>
+#include <notifications/NotificationCenter.h>
 #include <robot/Robot.h>
 #include <viomapping/IFlightMapper.h>
 #include <viomappingfakes/TestFlightMapper.h>
@@ -163,6 +166,41 @@ public:
             return path;
         }
         return {};
+    }
+
+    /// Makes a listed flight an older model's: its log becomes a model-2
+    /// log (which gives no video offset) of `seconds`, named in its flight
+    /// file; false on failure.
+    Q_INVOKABLE bool useOlderModelLog(const QString& uuid, double seconds)
+    {
+        FlightDescriptor* descriptor = listed(uuid);
+        if (!descriptor)
+            return false;
+        const QString file = descriptor->flight().ekvoFilePath();
+        FlightFileEnvelope::Contents contents;
+        QString error;
+        if (!FlightFileEnvelope::read(file, contents, &error)) {
+            qWarning() << "useOlderModelLog:" << error;
+            return false;
+        }
+        const QString log = QFileInfo(file).absoluteDir().filePath(QStringLiteral("flight.vlog"));
+        contents.descriptor.setFlightLogFilePath(log);
+        if (!testing::FlightFixture::writeModel2Log(log, int(seconds * testing::FlightFixture::Fps), &error)
+            || !FlightFileEnvelope::writeFixture(file, contents.descriptor)) {
+            qWarning() << "useOlderModelLog:" << error;
+            return false;
+        }
+        descriptor->editFlight().setFlightLogFilePath(log);
+        return true;
+    }
+
+    /// The title and text of the last notification, "title: text".
+    Q_INVOKABLE QString lastNotification() const
+    {
+        IVeldra* veldra = VeldraProvider::get();
+        const QList<NotificationData> history =
+            veldra && veldra->notifications() ? veldra->notifications()->history() : QList<NotificationData>();
+        return history.isEmpty() ? QString() : history.last().title() + QStringLiteral(": ") + history.last().message();
     }
 
     /// ImageMagick's "format widthxheight" of each file of a folder, by name.

@@ -99,6 +99,10 @@ FlightModel* FlightScreenFixture::makeFlight(const QVariantMap& options)
     opened->flight = std::make_unique<Flight>(opened->descriptor.get(), &opened->pois, &opened->maps);
     opened->robot.editIdentification()->setRobotType(
         DroneSpecType::Type(options.value(QStringLiteral("droneType"), int(DroneSpecType::Tarvo3)).toInt()));
+    for (const QVariant& time : options.value(QStringLiteral("recordedPois")).toList()) {
+        const bool known = time.typeId() == QMetaType::Double || time.typeId() == QMetaType::Int;
+        opened->robot.editPointsOfInterest()->append(TimeStamped(Time(time.toDouble(), sec, known)));
+    }
     opened->flight->setRobot(&opened->robot);
     double logTime = 0.5;
     for (const QString& id : options.value(QStringLiteral("pois")).toStringList()) {

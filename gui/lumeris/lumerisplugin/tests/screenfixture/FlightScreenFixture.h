@@ -42,6 +42,9 @@ public:
     ///   frames per second, 160 x 90; none by default);
     /// - "pois": ids of points of interest, each with one snapshot
     ///   ("<id>-shot", no picture), taken at 0.5 s, 1.5 s, ... in order;
+    /// - "recordedPois": the log times (seconds; anything else is a time the
+    ///   log did not give) of the points of interest the drone recorded,
+    ///   which restoring the flight's points brings back;
     /// - "maps": a list of maps, each {"name", "trajectories": [names],
     ///   "clouds": [names], "removable" (true), "lvio" (false)}; element
     ///   files are not read.

@@ -176,7 +176,19 @@ Item {
             var button = findNamed(row, "deleteButton")
             var tooltip = row.deleteTooltip
             verify(button.enabled)
-            compare(tooltip.text, "Remove the flight")
+            // It says what goes: what the flight names in its folder (its
+            // flight file, log and video), and nothing else there.
+            var file = lumerisTest.flightFile(uuid)
+            var removal = "Removes the flight from the library and deletes what it names in "
+                    + file.substring(0, file.lastIndexOf("/")) + ":\nits flight file, its 2 recorded files, "
+                    + "its snapshot pictures and map files.\nOther files there are kept."
+            compare(tooltip.text, removal)
+            var closedArea = findNamed(row, "deleteArea")
+            mouseMove(closedArea, closedArea.width / 2, closedArea.height / 2)
+            tryCompare(tooltip, "visible", true)
+            verify(screenshots.save(page, "library_delete_says_what_goes") !== "")
+            mouseMove(page, 5, page.height - 5)
+            tryCompare(tooltip, "visible", false)
 
             mouseClick(row, 300, 20)
             verify(lumerisTest.runTasks())
@@ -196,7 +208,7 @@ Item {
 
             lumerisTest.closeAllFlights()
             tryVerify(function () { return findNamed(list.itemAtIndex(0), "deleteButton").enabled })
-            compare(list.itemAtIndex(0).deleteTooltip.text, "Remove the flight")
+            compare(list.itemAtIndex(0).deleteTooltip.text, removal)
         }
 
         function test_mapButtonVisibility_data() {

@@ -147,12 +147,49 @@ TestCase {
         compare(exportPanel.exporter.exportPix4dProject, false)
         verify(lumerisTest.runTasks())
         compare(exportPanel.framesText.text, "20 frames total")
-        // The export takes both ends: 0, 0.5, ... 10 s.
+        // As many as the panel says: 0, 0.5, ... 9.5 s.
         const files = panelsTest.identifyFolder(folder).filter(function(line) { return line.indexOf(".jpg ") > 0 })
-        compare(files.length, 21, files.join("\n"))
+        compare(files.length, 20, files.join("\n"))
         for (let i = 0; i < files.length; ++i)
             verify(files[i].endsWith(" JPEG 160x90"), files[i])
+        compare(panelsTest.lastNotification(), "Frame export finished: ")
         screenshots.save(exportPanel, "frame_export_panel")
+    }
+
+    // The panel as it opens, over the whole video with its project: the
+    // frames it counts are written, with the project, and the export
+    // succeeds. An older model's flight, whose log gives no video offset,
+    // is exported at the times its player shows.
+    function test_exportsTheWholeVideoAsCounted_data() {
+        return [ { tag: "newer model", older: false }, { tag: "older model", older: true } ]
+    }
+    function test_exportsTheWholeVideoAsCounted(data) {
+        const fixture = openedFlight.createObject(testCase, { veldramodel: veldramodel })
+        const shown = fixture.open(5, 10, null, data.older)
+        verify(shown)
+        tryVerify(function() { return shown.video.duration > 4.9 }, 10000)
+        const exportPanel = createTemporaryObject(panel, testCase, { flight: shown, veldramodel: veldramodel })
+        verify(exportPanel.exporter)
+        const folder = lumerisTest.rootFolder + "/whole-" + data.tag
+        exportPanel.exportFolder = folder
+        // One a second, from 0 to the player's duration.
+        const total = exportPanel.framesTotal
+        compare(total, Math.floor(shown.video.duration + 1e-6))
+        compare(exportPanel.framesText.text, total + " frames total")
+        verify(exportPanel.exportButton.enabled)
+        mouseClick(exportPanel.exportButton)
+        verify(lumerisTest.runTasks())
+        compare(panelsTest.lastNotification(), "Frame export finished: ")
+        const files = panelsTest.identifyFolder(folder)
+        const frames = files.filter(function(line) { return line.indexOf(".jpg ") > 0 })
+        compare(frames.length, total, files.join("\n"))
+        verify(files.some(function(line) { return line.indexOf(".p4d") > 0 }), files.join("\n"))
+        verify(frames[0].indexOf("-0.jpg ") > 0, frames.join("\n"))
+
+        exportPanel.endTime = 0
+        compare(exportPanel.framesText.text, "0 frames total")
+        verify(!exportPanel.exportButton.enabled)
+        fixture.destroy()
     }
 
     function test_templateChoiceReachesTheExporter_data() {
