@@ -224,6 +224,9 @@ void FlightDatabase::sanitizePaths()
 {
     QSqlDatabase db = connection();
     QSqlQuery query(db);
+    // A path that is not a text (NULL, a blob) names no flight file.
+    if (exec(query, QStringLiteral("DELETE FROM flight WHERE typeof(path) <> 'text'")) && query.numRowsAffected() > 0)
+        qCWarning(lcMission) << "Flight database rows dropped, their paths are not texts:" << query.numRowsAffected();
     if (!exec(query, QStringLiteral("SELECT path FROM flight ORDER BY path")))
         return;
     QStringList paths;
@@ -236,7 +239,7 @@ void FlightDatabase::sanitizePaths()
     QStringList dropped;
     QList<QPair<QString, QString>> renamed;
     for (const QString& path : paths) {
-        const QString clean = cleanPath(path);
+        const QString clean = path.contains(QChar(0)) ? QString() : cleanPath(path);
         if (clean.isEmpty() || kept.contains(clean)) {
             qCWarning(lcMission) << "Flight database row dropped, its path is empty or listed twice:" << path;
             dropped << path;
