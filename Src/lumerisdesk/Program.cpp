@@ -23,6 +23,7 @@
 #include <coretools/AppInfo.h>
 #include <coretools/ApplicationLogging.h>
 #include <coretools/Language.h>
+#include <coretools/PrivateFiles.h>
 #include <crashvault/CrashVaultDatabase.h>
 #include <firmwareupdater/RobotUpdateManager.h>
 #include <ingest/FileManager.h>
@@ -55,6 +56,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -107,6 +109,29 @@ void loadFonts()
     }
     QFont font(families.first(), 9);
     QApplication::setFont(font);
+}
+
+// Secrets at rest: the program's data and settings folders, and the files
+// that hold secrets, are their user's alone (also those an earlier run left
+// readable by others).
+void keepSecretsPrivate()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    korv::PrivateFiles::secureFolder(data, true);
+    const QString services = QSettings().fileName();
+    korv::PrivateFiles::secureFolder(QFileInfo(services).absolutePath(), false);
+    korv::PrivateFiles::secureFile(services, true);
+    korv::PrivateFiles::secureFile(QDir(data).filePath(QStringLiteral("user.dat")), false);
+}
+
+// Ends every request still under way on the shared network access manager,
+// so that nothing the shut-down waits for waits on the network.
+void abortNetwork(QNetworkAccessManager& network)
+{
+    for (QNetworkReply* reply : network.findChildren<QNetworkReply*>()) {
+        if (reply->isRunning())
+            reply->abort();
+    }
 }
 
 QJsonObject eventValues(const QStringList& values)
@@ -165,6 +190,7 @@ int run(int& argc, char** argv, const RunOptions& options)
     korv::ApplicationLogging::loadLoggingFilter();
     korv::ApplicationLogging::create(QString());
     korv::ApplicationLogging::startLogging();
+    keepSecretsPrivate();
     qCInfo(lcDesk).nospace() << "Lumeris started, version: " << QCoreApplication::applicationVersion()
                              << ", pid: " << QCoreApplication::applicationPid();
 
@@ -335,6 +361,7 @@ int run(int& argc, char** argv, const RunOptions& options)
 
     // Shut-down.
     qCInfo(lcDesk) << "Exiting...";
+    abortNetwork(network);
     qCInfo(lcDesk) << "- Close all flights";
     flightManager->closeAll();
     // The closed flights' views go now, while their window still stands.

@@ -189,7 +189,9 @@ TEST_F(LumerisdeskRun, ConfiguredSecretsNeverReachTheLog)
                               QStringLiteral("a9b8c7d6e5f40312a9b8c7d6e5f40312"),
                               QStringLiteral("7c1d5e9f2a6b0c4d8e3f7a1b5c9d2e6f7c1d5e9f2a6b0c4d8e3f7a1b5c9d2e6f"),
                               QStringLiteral("collector.example.invalid"), QStringLiteral("idp.example.invalid"),
-                              QStringLiteral("api-token-Qx81"), QStringLiteral("domain.example.invalid")};
+                              QStringLiteral("api-token-Qx81"), QStringLiteral("domain.example.invalid"),
+                              QStringLiteral("update-password-P7q2"), QStringLiteral("queue-secret-4f9Kd2/QvX0mZ3aB7cE1gH5jL8nP6rS2tU0wY4"),
+                              QStringLiteral("AKIAVELDRATESTKEY01")};
     {
         QSettings services(homePath(QStringLiteral(".config/Korvane/Lumeris.conf")), QSettings::IniFormat);
         services.setValue(QStringLiteral("analytics/mixpanel/token"), secrets.at(0));
@@ -198,6 +200,15 @@ TEST_F(LumerisdeskRun, ConfiguredSecretsNeverReachTheLog)
                           QStringLiteral("https://%1/post/acct/%2/minidump").arg(secrets.at(3), secrets.at(2)));
         services.setValue(QStringLiteral("cloud/login/baseUrl"), QStringLiteral("http://%1:1").arg(secrets.at(4)));
         services.setValue(QStringLiteral("cloud/login/apiToken"), secrets.at(5));
+        // The update store and the message queue answer nothing (port 1): the
+        // failures are logged, their credentials never.
+        services.setValue(QStringLiteral("cloud/artifactory/url"), QStringLiteral("http://127.0.0.1:1"));
+        services.setValue(QStringLiteral("cloud/artifactory/user"), QStringLiteral("updater"));
+        services.setValue(QStringLiteral("cloud/artifactory/password"), secrets.at(7));
+        services.setValue(QStringLiteral("cloud/sqs/prod/keyId"), secrets.at(9));
+        services.setValue(QStringLiteral("cloud/sqs/prod/secret"), secrets.at(8));
+        services.setValue(QStringLiteral("cloud/sqs/prod/flightQueueUrl"), QStringLiteral("http://127.0.0.1:1/1/flights"));
+        services.setValue(QStringLiteral("cloud/sqs/prod/crashDumpQueueUrl"), QStringLiteral("http://127.0.0.1:1/1/dumps"));
     }
     qputenv("KorvaneOrganizationDomain", secrets.at(6).toUtf8());
     const int code = run({}, [](QApplication&) {

@@ -14,7 +14,8 @@ matches):
 - stall: 200 announcing 1000 bytes, one byte, then nothing;
 - large:N: 200 with N bytes (announced);
 - unannounced:N: 200 with N bytes, the length not announced.
-The "/landed" prefix always answers "landed". Every request is recorded as a
+The "/landed" prefix always answers "landed". With --delay S every answer
+but a file waits S seconds before it starts (the request is recorded first). Every request is recorded as a
 JSON line: method, path, the address it arrived on ("server"), its Host and
 Authorization headers, and the other headers whose names start with "x-".
 """
@@ -73,6 +74,8 @@ class Handler(BaseHTTPRequestHandler):
         veldrapeer.record(entry)
         mode = self.mode()
         port = self.server.server_address[1]
+        if mode != "files" and args.delay > 0:
+            time.sleep(args.delay)
         try:
             if mode == "files":
                 local = os.path.normpath(os.path.join(args.root, self.path.lstrip("/").split("?")[0]))
@@ -144,6 +147,7 @@ def main():
     global args
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", default=".")
+    parser.add_argument("--delay", type=float, default=0)
     parser.add_argument("--route", nargs=2, action="append", default=[], metavar=("PREFIX", "MODE"))
     args = parser.parse_args()
     args.root = os.path.abspath(args.root)

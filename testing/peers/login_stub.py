@@ -1,6 +1,7 @@
 """The identity provider's Authentication API on loopback for the login tests.
 
-POST /api/v1/authn answers by user name: "ann" succeeds, "mfa" needs a second
+POST /api/v1/authn answers by user name: "ann" succeeds, "nobody" succeeds
+without naming a user, "mfa" needs a second
 factor, "locked" gets 401 with WWW-Authenticate, "denied" 401 without it,
 "garbage" a body that is not JSON. Every request is recorded.
 """
@@ -57,6 +58,8 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(200, json.dumps(SUCCESS).encode())
         elif user == "mfa":
             self.answer(200, json.dumps(MFA).encode())
+        elif user == "nobody":
+            self.answer(200, json.dumps({"status": "SUCCESS", "_embedded": {"user": {"profile": {}}}}).encode())
         elif user == "locked":
             self.answer(401, b'{"errorCode":"E0000004"}', [("WWW-Authenticate", 'Basic realm="okta"')])
         elif user == "denied":

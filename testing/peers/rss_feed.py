@@ -2,8 +2,12 @@
 
 GET /feed.xml answers a small RSS 2.0 feed whose item descriptions are HTML
 fragments (picture, link, teaser) in the maker's style; its pictures are
-served from /news<N>.png (plain colour PNGs made here). Any other path is
-404. Every request is recorded with its path.
+served from /news<N>.png (plain colour PNGs made here). GET
+/hostile.xml?spy=<port> answers a feed whose texts try to make the reader
+load or open what it should not: a title holding pictures on
+127.0.0.2:<port> and in a local file, pictures and links that are local
+files or scripts. Any other path is 404. Every request is recorded with its
+path.
 """
 import struct
 import zlib
@@ -56,6 +60,27 @@ def feed(base):
             "<link>%s</link><description>News</description>%s</channel></rss>" % (base, "".join(items))).encode()
 
 
+def hostile_feed(spy):
+    spy_picture = "http://127.0.0.2:%s/spy.png" % spy
+    items = [
+        ('<img src="%s"/>Spy in the title <img src="file:///etc/hostname"/>' % spy_picture,
+         "javascript:alert(1)",
+         '<p><a href="javascript:alert(1)"><img src="file:///etc/hostname" alt="local" /></a></p>'
+         "<span>News – a local picture</span>"),
+        ("<b>Bold</b> &amp; a local link", "file:///etc/passwd",
+         '<p><a href="file:///etc/passwd"><img src="javascript:alert(2)" alt="script" /></a></p>'
+         "<span>News – a script picture</span>"),
+        ("A script link", " javascript:alert(3)",
+         '<p><a href="data:text/html,hi"><img src="data:image/png;base64,AAAA" alt="data" /></a></p>'
+         "<span>News – data addresses</span>"),
+    ]
+    body = "".join("<item><title>%s</title><link>%s</link><description>%s</description>"
+                   "<pubDate>Fri, 06 Nov 2026 10:15:00 GMT</pubDate></item>"
+                   % (escape(title), escape(link), escape(description)) for title, link, description in items)
+    return ('<?xml version="1.0" encoding="UTF-8"?><rss version="2.0"><channel><title>Hostile</title>'
+            "%s</channel></rss>" % body).encode()
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -75,6 +100,8 @@ class Handler(BaseHTTPRequestHandler):
         pictures = {"/" + item[2]: item[3] for item in ITEMS if item[2]}
         if self.path == "/feed.xml":
             self.answer(200, feed(base), "application/rss+xml")
+        elif self.path.startswith("/hostile.xml?spy="):
+            self.answer(200, hostile_feed(self.path.split("=", 1)[1]), "application/rss+xml")
         elif self.path in pictures:
             self.answer(200, png(160, 90, pictures[self.path]), "image/png")
         else:

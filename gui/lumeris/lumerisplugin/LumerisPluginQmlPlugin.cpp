@@ -5,6 +5,7 @@
 #include <lumerisitems/HtmlConverter.h>
 #include <lumerisitems/HtmlConverterFactory.h>
 #include <lumerisitems/ModuleDocuments.h>
+#include <lumerisitems/NewsFeed.h>
 #include <lumerisitems/RssContentParser.h>
 #include <lumerisitems/StartupPopupModel.h>
 #include <lumerisitems/TaskModel.h>
@@ -62,6 +63,7 @@ void LumerisPluginQmlPlugin::registerTypes(const char* uri)
         qmlRegisterType(document.url, uri, 1, 0, qPrintable(document.type));
     qmlRegisterType<CameraPitchDisplay>(uri, 1, 0, "CameraPitchDisplay");
     qmlRegisterType<CompassDisplay>(uri, 1, 0, "CompassDisplay");
+    qmlRegisterType<NewsFeed>(uri, 1, 0, "NewsFeed");
     qmlRegisterType<FlightDescriptorModel>(uri, 1, 0, "FlightDescriptorModel");
     qmlRegisterUncreatableType<FlightDescriptorListModel>(uri, 1, 0, "FlightDescriptorListModel", none);
     qmlRegisterUncreatableType<FlightImporterModel>(uri, 1, 0, "FlightImporterModel", none);

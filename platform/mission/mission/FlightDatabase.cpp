@@ -341,6 +341,14 @@ QList<FlightDescriptorData> FlightDatabase::listFlights() const
 
 void FlightDatabase::sanitizePaths(QSqlDatabase& db) const
 {
+    {
+        // A path that is not a text (NULL, a blob) names no flight file.
+        QSqlQuery query(db);
+        if (exec(query, QStringLiteral("DELETE FROM flight WHERE typeof(path) <> 'text'"))
+            && query.numRowsAffected() > 0)
+            qCWarning(lcMission) << "Flight database rows dropped, their paths are not texts:"
+                                 << query.numRowsAffected();
+    }
     QStringList paths;
     {
         QSqlQuery query(db);
@@ -355,7 +363,7 @@ void FlightDatabase::sanitizePaths(QSqlDatabase& db) const
     QStringList dropped;
     QList<QPair<QString, QString>> renamed;
     for (const QString& path : paths) {
-        const QString clean = cleanPath(path);
+        const QString clean = path.contains(QChar(0)) ? QString() : cleanPath(path);
         if (clean.isEmpty() || kept.contains(clean)) {
             qCWarning(lcMission) << "Flight database row dropped, its path is empty or listed twice:" << path;
             dropped << path;

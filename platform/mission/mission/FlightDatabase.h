@@ -34,8 +34,9 @@ namespace korv {
 ///
 /// Paths are compared as given, after `QDir::cleanPath`. `sanitizePaths`
 /// rewrites every stored path in its cleaned, absolute form and drops rows
-/// with an empty path or whose cleaned path another row already has (the
-/// first row in path order stays).
+/// with an empty path, a path that is not a text (NULL, a blob) or holds a
+/// NUL character, or whose cleaned path another row already has (the first
+/// row in path order stays).
 ///
 /// `removeFlight` of a path that is not stored, `relocateFlight` of one that
 /// is not stored, and `addFlight` of a descriptor without file path fail.

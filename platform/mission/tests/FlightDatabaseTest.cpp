@@ -138,6 +138,24 @@ TEST_F(DatabaseFixture, SanitizesStoredPathsOnce)
     ASSERT_EQ(listed.size(), 2) << "a row whose data is not a JSON object is skipped";
 }
 
+TEST_F(DatabaseFixture, RowsWhosePathIsNoTextAreDropped)
+{
+    { FlightDatabase made(file); }
+    bool ok = false;
+    sqlite(file,
+           QStringLiteral("INSERT INTO flight VALUES (NULL, 'null', '{}'); INSERT INTO flight VALUES (X'2f612f66', "
+                          "'blob', '{}'); INSERT INTO flight VALUES ('a' || char(0) || 'b', 'nul', '{}'); "
+                          "INSERT INTO flight VALUES ('%1', 'kept', '{}');")
+               .arg(flightPath(QStringLiteral("k"))),
+           &ok);
+    ASSERT_TRUE(ok);
+    FlightDatabase database(file);
+    const QList<FlightDescriptorData> listed = database.listFlights();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.at(0).ekvoFilePath(), flightPath(QStringLiteral("k")));
+    EXPECT_EQ(sqlite(file, QStringLiteral("SELECT uuid FROM flight;")).size(), 1);
+}
+
 TEST_F(DatabaseFixture, AListingSeesWhatAnotherWriterChanged)
 {
     FlightDatabase database(file);

@@ -4,7 +4,9 @@ import Color 1.0
 import Lumeris 1.0
 
 // One news card (16:9, 250 high): the picture, the title and the date; a
-// click opens the article in the system browser.
+// click opens the article in the system browser. The feed's texts are shown
+// as plain text, so they load nothing; the picture is loaded and the link
+// opened only when they are http or https addresses.
 QQC.ItemDelegate {
     id: root
     property string image
@@ -19,7 +21,12 @@ QQC.ItemDelegate {
     width: height * 16 / 9
     padding: 0
     hoverEnabled: true
-    onClicked: if (root.link !== "") Qt.openUrlExternally(root.link)
+    onClicked: if (isWebAddress(root.link)) Qt.openUrlExternally(root.link)
+
+    // An http or https address with a host, without spaces.
+    function isWebAddress(address) {
+        return /^https?:\/\/[^\s\/?#]+([\/?#]\S*)?$/i.test(address)
+    }
 
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 
@@ -33,7 +40,7 @@ QQC.ItemDelegate {
                 objectName: "picture"
                 width: root.width
                 height: root.height - texts.height
-                source: root.image
+                source: root.isWebAddress(root.image) ? root.image : ""
                 fillMode: Image.PreserveAspectCrop
                 clip: true
                 asynchronous: true
@@ -47,6 +54,7 @@ QQC.ItemDelegate {
                     objectName: "title"
                     width: parent.width - 20
                     text: root.title
+                    textFormat: Text.PlainText
                     font.pointSize: 10
                     font.bold: true
                     wrapMode: Text.Wrap
@@ -57,6 +65,7 @@ QQC.ItemDelegate {
                 Text {
                     objectName: "date"
                     text: root.date
+                    textFormat: Text.PlainText
                     color: root.textColor
                 }
             }

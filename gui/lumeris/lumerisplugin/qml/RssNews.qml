@@ -6,11 +6,14 @@ import Lumeris 1.0
 // The news strip of the home page: the items of the news feed, one card
 // each, scrolled sideways by the mouse wheel. The feed's address is the
 // setting "news/feedUrl"; while it is empty nothing is fetched and the strip
-// stays empty.
+// is hidden. The feed is fetched, within its bounds, by `NewsFeed`, and the
+// list reads the local copy it keeps.
 Column {
     id: root
     property var parser: RssContentParser
     readonly property alias count: news.count
+    readonly property alias feed: source
+    visible: source.configured
     spacing: 10
 
     Settings {
@@ -19,9 +22,14 @@ Column {
         property string feedUrl
     }
 
+    NewsFeed {
+        id: source
+        address: settings.feedUrl
+    }
+
     XmlListModel {
         id: feed
-        source: settings.feedUrl
+        source: source.source
         query: "/rss/channel/item"
         XmlListModelRole { name: "title"; elementName: "title" }
         XmlListModelRole { name: "link"; elementName: "link" }

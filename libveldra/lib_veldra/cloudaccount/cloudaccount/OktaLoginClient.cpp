@@ -160,7 +160,9 @@ void OktaLoginClient::parseAuthenticationReply(const QByteArray& reply, const Cr
                              .arg(profile.value(QStringLiteral("firstName")).toString(),
                                   profile.value(QStringLiteral("lastName")).toString());
 
-    if (object.value(QStringLiteral("status")).toString() == QLatin1String("SUCCESS")) {
+    // A success that names no user is no login.
+    if (object.value(QStringLiteral("status")).toString() == QLatin1String("SUCCESS")
+        && !user.value(QStringLiteral("id")).toString().isEmpty()) {
         User loggedIn(user.value(QStringLiteral("id")).toString(), name, credentials);
         loggedIn.setEmail(profile.value(QStringLiteral("login")).toString());
         emit authenticated(loggedIn);

@@ -21,6 +21,9 @@ namespace korv {
 /// no "Authorization" header is sent. Without a network access manager
 /// `authenticate` does nothing.
 ///
+/// A reply whose status is "SUCCESS" but that names no user id is refused
+/// like any other status ("Access denied:" with the reply).
+///
 /// Replies are logged and shown without their token members (every member
 /// whose name ends in "Token" or "token", at any depth).
 ///

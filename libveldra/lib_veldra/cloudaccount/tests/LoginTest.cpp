@@ -114,6 +114,13 @@ TEST_F(LoginTest, ASecondFactorIsDeniedWithoutTheStateToken)
     EXPECT_TRUE(text.contains("token:software:totp"));
 }
 
+TEST_F(LoginTest, ASuccessThatNamesNoUserIsDenied)
+{
+    login("nobody", "pw");
+    EXPECT_TRUE(m_succeeded.isEmpty());
+    EXPECT_TRUE(failure().startsWith("Access denied:")) << qPrintable(failure());
+}
+
 TEST_F(LoginTest, FailuresGiveTheirTexts)
 {
     login("locked", "pw");

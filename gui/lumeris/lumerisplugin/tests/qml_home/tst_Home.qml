@@ -39,9 +39,16 @@ Item {
                                                                          width: host.width, height: host.height })
             verify(page)
             var home = { host: host, page: page, news: child(page, "news"), recent: child(page, "recentFlights") }
-            // The grid's header is laid out: the chapter sits below the news.
+            // The grid's header is laid out: the chapter sits below the news
+            // (when the news are shown).
             var opener = child(page, "openFlight")
-            tryVerify(function() { return opener.mapToItem(page, 0, 0).y >= home.news.mapToItem(page, 0, home.news.height).y })
+            tryVerify(function() {
+                var top = opener.mapToItem(page, 0, 0).y
+                return top >= 0
+                    && (!home.news.visible || top >= home.news.mapToItem(page, 0, home.news.height).y)
+            })
+            // The grid is placed at its beginning once its header is complete.
+            wait(0)
             return home
         }
 
@@ -51,12 +58,62 @@ Item {
             verify(lumerisTest.runTasks())
         }
 
+        // Without a feed address nothing is fetched and the news are hidden.
         function test_noFeedAddressFetchesNothing() {
             var feed = lumerisTest.startPeer("rss_feed.py")
             var home = makeHome()
             wait(0)
             compare(home.news.count, 0)
+            verify(!home.news.visible)
+            compare(home.news.feed.status, NewsFeed.Null)
             compare(lumerisTest.peerRecords(feed).length, 0)
+            var opener = child(home.page, "openFlight")
+            verify(opener.mapToItem(home.page, 0, 0).y < 250)
+        }
+
+        // The feed's texts load nothing and open nothing: a title holding
+        // pictures (one on 127.0.0.2, one local) is shown as its text, local,
+        // script and data pictures are not loaded and such links not opened.
+        function test_aHostileFeedLoadsAndOpensNothing() {
+            var spy = lumerisTest.startPeer("hostile_peer.py")
+            var feed = lumerisTest.startPeer("rss_feed.py")
+            verify(spy !== "" && feed !== "")
+            var spyPort = spy.substring(spy.lastIndexOf(":") + 1)
+            lumerisTest.setSetting("news/feedUrl", feed + "/hostile.xml?spy=" + spyPort)
+            var home = makeHome()
+            verify(home.news.visible)
+            tryCompare(home.news, "count", 3, 10000)
+            var list = child(home.news, "newsList")
+            lumerisTest.clearOpenedUrls()
+            for (var i = 0; i < 3; ++i) {
+                list.positionViewAtIndex(i, ListView.Contain)
+                tryVerify(function() { return list.itemAtIndex(i) !== null })
+                var card = list.itemAtIndex(i)
+                var title = child(card, "title")
+                compare(title.textFormat, Text.PlainText)
+                verify(card.title.length > 0)
+                compare(title.text, card.title)
+                var picture = child(card, "picture")
+                compare(picture.source.toString(), "")
+                compare(picture.status, Image.Null)
+                mouseClick(card)
+            }
+            compare(child(list.itemAtIndex(0), "title").text.indexOf('<img src="http://127.0.0.2:'), 0)
+            compare(lumerisTest.openedUrls(), [])
+            // Drawn, and given time to fetch what it should not have.
+            verify(screenshots.save(home.host, "home_hostile_news") !== "")
+            wait(300)
+            compare(lumerisTest.peerRecords(spy), [])
+        }
+
+        // A local feed that is not a regular file (a device without end) is
+        // refused at once; the strip stays empty.
+        function test_aFeedThatIsADeviceIsRefused() {
+            lumerisTest.setSetting("news/feedUrl", "file:///dev/zero")
+            var home = makeHome()
+            tryCompare(home.news.feed, "status", NewsFeed.Error)
+            compare(home.news.count, 0)
+            verify(home.news.feed.errorString.indexOf("not a regular file") >= 0, home.news.feed.errorString)
         }
 
         function test_newsFromTheFeed() {
@@ -64,6 +121,7 @@ Item {
             verify(feed !== "")
             lumerisTest.setSetting("news/feedUrl", feed + "/feed.xml")
             var home = makeHome()
+            verify(home.news.visible)
             tryCompare(home.news, "count", 6, 10000)
             var list = child(home.news, "newsList")
             // The card of row i once the strip has made it.

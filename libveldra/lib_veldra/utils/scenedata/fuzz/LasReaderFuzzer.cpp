@@ -4,34 +4,15 @@
 // (20 bytes being the smallest record). The seeds are the test script's files
 // of other writers (tests/las/lasfiles.py).
 
+#include <veldrafuzz/FuzzSupport.h>
+
 #include <scenedata/LasLoader.h>
 
 #include <QLoggingCategory>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-/// One file in memory, rewritten for every input and opened by its path.
-struct MemoryFile
-{
-    MemoryFile() : fd(memfd_create("las-fuzz", 0)), path(QStringLiteral("/proc/self/fd/%1").arg(fd)) {}
-
-    bool write(const uint8_t* data, size_t size) const
-    {
-        return fd >= 0 && ftruncate(fd, 0) == 0 && pwrite(fd, data, size, 0) == ssize_t(size);
-    }
-
-    int fd;
-    QString path;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -42,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const MemoryFile file;
+    static const veldrafuzz::MemoryFile file("las-fuzz");
     if (!file.write(data, size))
         std::abort();
 

@@ -1,0 +1,167 @@
+// The news feed's fetch: bounded answers from the hostile peer of
+// testing/peers, local files that are not regular files, and addresses of
+// other schemes.
+
+#include <lumerisitems/NewsFeed.h>
+
+#include <coretools/ReplyGuard.h>
+#include <peers/PythonPeer.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using korv::NewsFeed;
+using korv::ReplyGuard;
+
+namespace {
+
+constexpr qint64 MiB = qint64(1) << 20;
+
+/// Sets the address and waits until the feed is ready or has failed.
+NewsFeed::Status load(NewsFeed& feed, const QString& address)
+{
+    feed.setAddress(address);
+    const bool ended =
+        QTest::qWaitFor([&] { return feed.status() == NewsFeed::Ready || feed.status() == NewsFeed::Error; }, 30000);
+    return ended ? feed.status() : NewsFeed::Loading;
+}
+
+qint64 sizeOfCopy(const NewsFeed& feed)
+{
+    return QFileInfo(feed.source().toLocalFile()).size();
+}
+
+TEST(NewsFeed, AnswersFromTheNetworkAreBounded)
+{
+    korv::testing::PythonPeer peer(korv::testing::PythonPeer::peersDirectory() + QStringLiteral("/hostile_peer.py"),
+                                   {"--route", "/endless", "endless", "--route", "/stall", "stall",
+                                    "--route", "/drip", "drip", "--route", "/over", "large:5242880",
+                                    "--route", "/quiet", "unannounced:4194305", "--route", "/full",
+                                    "large:4194304", "--route", "/away", "redirect"});
+    ASSERT_TRUE(peer.start()) << qPrintable(peer.errorString());
+    ReplyGuard::setTimeLimitsForTesting(800, 1500);
+    struct Case
+    {
+        const char* path;
+        const char* failure; // empty: ready
+        qint64 size;
+    };
+    const Case cases[] = {
+        {"/endless", "is larger than 4 MiB", 0},
+        {"/over", "announces 5 MiB, more than 4 MiB", 0},
+        {"/quiet", "is larger than 4 MiB", 0},
+        {"/stall", "No data received from 127.0.0.1 for 0.8 s", 0},
+        {"/drip", "did not arrive within 1.5 s", 0},
+        {"/full", "", 4 * MiB},
+        // No credentials: a redirect elsewhere is followed.
+        {"/away/feed.xml", "", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        NewsFeed feed;
+        QSignalSpy sources(&feed, &NewsFeed::sourceChanged);
+        const NewsFeed::Status status = load(feed, peer.url(QString::fromLatin1(c.path)).toString());
+        if (QByteArray(c.failure).isEmpty()) {
+            ASSERT_EQ(status, NewsFeed::Ready) << qPrintable(feed.errorString());
+            EXPECT_TRUE(feed.source().isLocalFile());
+            EXPECT_EQ(sizeOfCopy(feed), c.size);
+        } else {
+            EXPECT_EQ(status, NewsFeed::Error);
+            EXPECT_TRUE(feed.errorString().contains(QLatin1String(c.failure))) << qPrintable(feed.errorString());
+            EXPECT_TRUE(feed.source().isEmpty());
+            EXPECT_TRUE(sources.isEmpty());
+        }
+    }
+    ReplyGuard::setTimeLimitsForTesting(0, 0);
+}
+
+TEST(NewsFeed, LocalFilesAreReadOnlyWhenRegularAndSmall)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir folder(dir.path());
+    const auto write = [&](const QString& name, qint64 size) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(file.resize(size));
+        return file.fileName();
+    };
+    const QString small = write("small.xml", 1000);
+    const QString full = write("full.xml", 4 * MiB);
+    const QString large = write("large.xml", 4 * MiB + 1);
+    const QString fifo = folder.filePath("feed.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", folder.filePath("zero.xml")));
+    ASSERT_TRUE(folder.mkdir("folder.xml"));
+
+    struct Case
+    {
+        QString path;
+        const char* failure;
+        qint64 size;
+    };
+    const Case cases[] = {
+        {small, "", 1000},
+        {full, "", 4 * MiB},
+        {large, "larger than 4 MiB", 0},
+        {fifo, "not a regular file", 0},
+        {"/dev/zero", "not a regular file", 0},
+        {folder.filePath("zero.xml"), "not a regular file", 0},
+        {folder.filePath("folder.xml"), "not a regular file", 0},
+        {folder.filePath("missing.xml"), "No such file or directory", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.path));
+        NewsFeed feed;
+        // Read at once, in the caller: a pipe without a writer must not block it.
+        feed.setAddress(QUrl::fromLocalFile(c.path).toString());
+        if (QByteArray(c.failure).isEmpty()) {
+            ASSERT_EQ(feed.status(), NewsFeed::Ready) << qPrintable(feed.errorString());
+            EXPECT_EQ(sizeOfCopy(feed), c.size);
+        } else {
+            EXPECT_EQ(feed.status(), NewsFeed::Error);
+            EXPECT_TRUE(feed.errorString().contains(QLatin1String(c.failure))) << qPrintable(feed.errorString());
+            EXPECT_TRUE(feed.source().isEmpty());
+        }
+    }
+}
+
+TEST(NewsFeed, OnlyWebAndLocalAddressesAreFetched)
+{
+    for (const char* address : {"ftp://127.0.0.1/feed.xml", "javascript:alert(1)", "qrc:/qml/feed.xml",
+                                "data:text/xml,<rss/>", "feed.xml"}) {
+        SCOPED_TRACE(address);
+        NewsFeed feed;
+        feed.setAddress(QString::fromLatin1(address));
+        EXPECT_TRUE(feed.configured());
+        EXPECT_EQ(feed.status(), NewsFeed::Error);
+        EXPECT_TRUE(feed.source().isEmpty());
+    }
+    NewsFeed feed;
+    EXPECT_FALSE(feed.configured());
+    feed.setAddress("   ");
+    EXPECT_FALSE(feed.configured());
+    EXPECT_EQ(feed.status(), NewsFeed::Null);
+
+    struct Case
+    {
+        const char* address;
+        bool web;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1/a.png", true}, {"HTTPS://example.com", true},  {"https://example.com/a b", false},
+        {"file:///etc/hostname", false},  {"javascript:alert(1)", false}, {"data:image/png;base64,AA", false},
+        {"http://", false},               {"/etc/passwd", false},         {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NewsFeed::isWebAddress(QString::fromLatin1(c.address)), c.web) << c.address;
+}
+
+} // namespace
