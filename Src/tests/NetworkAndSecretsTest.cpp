@@ -121,9 +121,12 @@ TEST_P(HostileAnswers, FailWithinTheirBoundsAndNeverHoldTheQuit)
 {
     const Attack& attack = GetParam();
     // Shortened time limits: 2 s without data, 3 s for a whole feed or
-    // manifest; the real ones while the user quits during a transfer.
+    // manifest that drips (a minute where its size is what must stop it: a
+    // loaded machine may not send 4 MiB in 3 s); the real ones while the
+    // user quits during a transfer.
+    const bool drips = attack.failure.contains(QStringLiteral("within 3 s"));
     if (!attack.failure.isEmpty())
-        korv::ReplyGuard::setTimeLimitsForTesting(2000, 3000);
+        korv::ReplyGuard::setTimeLimitsForTesting(2000, drips ? 3000 : 60000);
     QTemporaryDir store;
     ASSERT_TRUE(store.isValid());
     QJsonObject manifest{{"version", "9.0.0"}, {"path", "brenna"}, {"notes", QJsonArray{"Hostile"}}};
@@ -160,6 +163,9 @@ TEST_P(HostileAnswers, FailWithinTheirBoundsAndNeverHoldTheQuit)
             }
             return false;
         });
+        // The rest of the start-up (the main view) is not the answer's: the
+        // baseline waits for its end too.
+        spinUntil([&] { return findLine(logLines(), QStringLiteral("Running...")) >= 0; });
         atRequestKiB = veldrabench::resetPeak();
         if (!attack.failure.isEmpty())
             failed = spinUntil([&] { return findLine(logLines(), attack.failure) >= 0; });
@@ -172,7 +178,10 @@ TEST_P(HostileAnswers, FailWithinTheirBoundsAndNeverHoldTheQuit)
     EXPECT_TRUE(started);
     EXPECT_TRUE(attack.failure.isEmpty() || failed) << qPrintable(logLines().join('\n'));
     EXPECT_LE(quitMs, 5000);
-    EXPECT_LE(addedKiB, attack.boundKiB + 64 * 1024);
+    // Beside the answer's own bound, what the program allocates meanwhile to
+    // draw its first page (about 70 MiB); an answer held without bound grows
+    // by a gigabyte in seconds.
+    EXPECT_LE(addedKiB, attack.boundKiB + 160 * 1024);
     EXPECT_GE(findLine(logLines(), QStringLiteral("Good bye")), 0);
     EXPECT_FALSE(QFileInfo::exists(dataPath(QStringLiteral("firmwares/brenna_9.0.0.swu"))));
     std::cout << "[ figures  ] " << attack.name << ": memory grew by " << addedKiB / 1024

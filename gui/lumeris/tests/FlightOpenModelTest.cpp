@@ -326,6 +326,7 @@ TEST_F(FlightOpenModelTest, DeletingAFlightFromElsewhereRemovesOnlyWhatItNames)
     FlightDescriptorModel* row = rowOf(*list, data.uuid());
     ASSERT_TRUE(row);
     ASSERT_TRUE(QMetaObject::invokeMethod(row, "remove"));
+    runTasks(); // the library forgets the flight off the GUI thread
 
     EXPECT_FALSE(m_flights.contains(data.uuid()));
     EXPECT_FALSE(rowOf(*list, data.uuid()));

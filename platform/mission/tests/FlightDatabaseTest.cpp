@@ -140,7 +140,7 @@ TEST_F(DatabaseFixture, SanitizesStoredPathsOnce)
 
 TEST_F(DatabaseFixture, RowsWhosePathIsNoTextAreDropped)
 {
-    { FlightDatabase made(file); }
+    ASSERT_TRUE(FlightDatabase(file).isOpen()); // made on first use
     bool ok = false;
     sqlite(file,
            QStringLiteral("INSERT INTO flight VALUES (NULL, 'null', '{}'); INSERT INTO flight VALUES (X'2f612f66', "
