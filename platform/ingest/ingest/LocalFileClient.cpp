@@ -5,13 +5,13 @@
 #include "FileRemoval_p.h"
 
 #include <coretools/FilesUtils.h>
+#include <coretools/WholeFileWriter.h>
 #include <tasks/TaskInfo.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace korv {
 
@@ -47,25 +47,27 @@ CopyOutcome copyFile(const QString& source, const QString& destination, CopyProg
         error = LocalFileClient::tr("Cannot make the folder of %1").arg(destination);
         return CopyOutcome::Failed;
     }
-    QSaveFile out(destination);
+    WholeFileWriter out(destination);
+    // A copy never lets more people read it than the drone's file does.
+    out.setPermissionsAtMost(in.permissions());
     if (!out.open(QIODevice::WriteOnly)) {
         error = LocalFileClient::tr("Cannot write %1: %2").arg(destination, out.errorString());
         return CopyOutcome::Failed;
     }
     while (!in.atEnd()) {
         if (progress.aborted()) {
-            out.cancelWriting();
+            out.cancel();
             return CopyOutcome::Aborted;
         }
         const QByteArray block = in.read(CopyBlock);
         if (block.isEmpty() && in.error() != QFileDevice::NoError) {
             error = LocalFileClient::tr("Cannot read %1: %2").arg(source, in.errorString());
-            out.cancelWriting();
+            out.cancel();
             return CopyOutcome::Failed;
         }
         if (out.write(block) != block.size()) {
             error = LocalFileClient::tr("Cannot write %1: %2").arg(destination, out.errorString());
-            out.cancelWriting();
+            out.cancel();
             return CopyOutcome::Failed;
         }
         progress.add(block.size());

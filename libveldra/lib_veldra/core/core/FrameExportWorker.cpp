@@ -88,11 +88,17 @@ bool FrameExportWorker::run(const QString& baseName, const QList<FrameExporter::
     }
 
     bool ok = true;
+    // Why the frames of a video could not be exported, in the frame
+    // exporter's words (a frame that cannot be written: the system's).
+    QString reason;
     for (int i = 0; i < groups.size(); ++i) {
         const QString file = groups[i].info.filePath;
         qCWarning(lcCore) << "Frames to export in" << file << ":" << groups[i].frames.size();
-        if (ok)
+        if (ok) {
             ok = FrameExporter::exportFrames(groups[i], folder, subTasks[i]);
+            if (!ok)
+                reason = subTasks[i]->firstMessage();
+        }
         if (!ok)
             qCWarning(lcCore) << "Could not export frames from" << file;
         if (info->isAbortRequested())
@@ -104,8 +110,13 @@ bool FrameExportWorker::run(const QString& baseName, const QList<FrameExporter::
         ok = false;
     }
     bool failed = !ok;
-    if (failed)
-        info->setFailed(veldraText("Failed to export frames"));
+    if (failed) {
+        info->setFailed(reason.isEmpty() ? veldraText("Failed to export frames")
+                                         : veldraText("Failed to export frames") + QStringLiteral(": ") + reason);
+        // A failed export takes away the frames it wrote; frames that were
+        // there before stay.
+        FrameExporter::abortExportedFrames(groups, folder);
+    }
 
     QString projectMade;
     if (options.exportProject) {

@@ -41,9 +41,13 @@ public:
     /// Saves the frames from the videos into the folder, one sub-task per
     /// video, then writes the project and copies the templates when asked.
     /// Records the task's outcome: success, or a failure with the first step
-    /// that failed ("Failed to export frames", "Failed to generate Pix4D
+    /// that failed ("Failed to export frames", followed by ": " and the frame
+    /// exporter's reason when it gave one; "Failed to generate Pix4D
     /// project", "Failed to copy Pix4D project templates"). A frame that no
-    /// video holds counts as a frame that could not be exported. On an abort
+    /// video holds counts as a frame that could not be exported. When the
+    /// frames fail, the frames the export wrote are removed again (those that
+    /// were there before stay), and neither project nor templates are
+    /// written. On an abort
     /// request it removes what it made (`abortExportFrames`) and answers
     /// false without an outcome (the task then ends aborted). True when the
     /// task succeeded.

@@ -239,12 +239,23 @@ TEST_F(VeldraFrameExportTest, FailedVideosFailTheExport)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         makeFlight(c.videos);
-        const QDir out(m_temp.filePath(QStringLiteral("out-%1").arg(++n)));
+        const QDir out(m_temp.filePath(QStringLiteral("out-%1/frames").arg(++n)));
         EXPECT_FALSE(exportAndWait({seconds(c.from), seconds(c.to), seconds(0.5)}, out, {c.project, false, false}));
         EXPECT_EQ(lastTitle(), "Frame export failed");
-        EXPECT_EQ(m_center.history().last().message(), c.message);
-        EXPECT_FALSE(QFile::exists(out.filePath("3-Flight.p4d")));
+        // The frames' own failure says why.
+        const QString message = m_center.history().last().message();
+        EXPECT_TRUE(message == c.message || message.startsWith(QString(c.message) + ": ")) << qPrintable(message);
+        // Nothing is left of a failed export: no frame, no project, not
+        // the folders it made.
+        EXPECT_FALSE(QFileInfo::exists(m_temp.filePath(QStringLiteral("out-%1").arg(n))));
     }
+    // Files that were in the folder stay, and so does the folder.
+    makeFlight({cut});
+    const QDir mine(m_temp.filePath(QStringLiteral("mine")));
+    ASSERT_TRUE(mine.mkpath(QStringLiteral(".")));
+    ASSERT_TRUE(writeFile(mine.filePath("keep.txt"), "mine"));
+    EXPECT_FALSE(exportAndWait({seconds(2.1), seconds(5.9), seconds(0.5)}, mine, {false, false, false}));
+    EXPECT_EQ(fileNames(mine), QStringList({"keep.txt"}));
 }
 
 TEST_F(VeldraFrameExportTest, RefusesWhatCannotBeExported)
