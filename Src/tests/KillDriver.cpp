@@ -7,7 +7,7 @@
 //   flight manager), where the driver can also kill itself at fixed points
 //   of an import.
 //
-//   lumerisdesk_kill_driver prepare <work> <flights> <videoBytes>
+//   lumerisdesk_kill_driver prepare <work> <flights> <videoBytes>   (again: more flights)
 //   lumerisdesk_kill_driver work <work> <program|library> <seed> <operations> [<point>]
 //   lumerisdesk_kill_driver check <work> <program|library>
 //
@@ -15,8 +15,11 @@
 // own flights ("own"), the program's home ("home": its flight library and
 // import folder) and "manifest.json" (what "prepare" made). "work" runs that
 // many operations (0: until killed); at <point> ("copy", "before-row",
-// "after-row", "removing") of its first import it kills itself. "check"
-// prints its findings as JSON and exits 0 when nothing is wrong.
+// "after-row", "removing") of its first import it kills itself; the
+// environment variable KILL_DRIVER_OPERATIONS may name the operations it
+// chooses from ("import", "import-move", "save", "relocate", "export",
+// comma-separated). "check" prints its findings as JSON and exits 0 when
+// nothing is wrong.
 #include "lumerisdesk/Program.h"
 
 #include <core/CoreNotifier.h>
@@ -176,29 +179,31 @@ struct Backend
     NotificationCenter* center = nullptr;
     IVeldra* veldra = nullptr; // program only
     QList<TaskPtr> tasks;
+    QSet<const Task*> ended; // tasks whose `finished` was handled
 
     void follow()
     {
-        QObject::connect(scheduler, &TaskScheduler::aboutToAddTask, scheduler,
-                         [this](const TaskPtr& task) { tasks << task; });
+        QObject::connect(scheduler, &TaskScheduler::aboutToAddTask, scheduler, [this](const TaskPtr& task) {
+            tasks << task;
+            // Connected after the operation's own handler, so it runs after it.
+            QObject::connect(task.data(), &Task::finished, scheduler, [this, raw = task.data()] { ended << raw; });
+        });
     }
 
-    /// Runs `start` and waits for every task it queued.
+    /// Runs `start` and waits until every task it queued has ended and its
+    /// result was handled.
     bool run(const std::function<void()>& start)
     {
         const qsizetype before = tasks.size();
         start();
         const QList<TaskPtr> queued = tasks.mid(before);
-        const bool ended = spinUntil([&] {
+        return spinUntil([&] {
             for (const TaskPtr& task : queued) {
-                if (!task->info()->isFinished())
+                if (!ended.contains(task.data()))
                     return false;
             }
             return true;
         });
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        return ended;
     }
 };
 
@@ -304,20 +309,26 @@ struct Driver
         backend.run([&] { manager().relocateFlight(from, to); });
     }
 
+    /// One operation, chosen at random among those that
+    /// KILL_DRIVER_OPERATIONS names (comma-separated; all when unset).
     void one()
     {
-        switch (random.bounded(5)) {
-        case 0:
-            return import(false);
-        case 1:
-            return import(true);
-        case 2:
-            return save();
-        case 3:
-            return relocate();
-        default:
-            return exportPoints();
+        const QList<std::pair<QString, std::function<void()>>> all{
+            {QStringLiteral("import"), [this] { import(false); }},
+            {QStringLiteral("import-move"), [this] { import(true); }},
+            {QStringLiteral("save"), [this] { save(); }},
+            {QStringLiteral("relocate"), [this] { relocate(); }},
+            {QStringLiteral("export"), [this] { exportPoints(); }},
+        };
+        const QStringList wanted =
+            qEnvironmentVariable("KILL_DRIVER_OPERATIONS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QList<std::function<void()>> operations;
+        for (const auto& [name, operation] : all) {
+            if (wanted.isEmpty() || wanted.contains(name))
+                operations << operation;
         }
+        if (!operations.isEmpty())
+            pick(operations)();
     }
 };
 
@@ -402,23 +413,37 @@ QJsonObject check(const Work& work, Backend& backend)
 
 // ---- Modes ------------------------------------------------------------------
 
-int prepare(const Work& work, int flights, qint64 videoBytes)
+/// Adds `count` flights to the drone, after those made before.
+bool addDroneFlights(const Work& work, QJsonObject& manifest, int count, qint64 videoBytes)
 {
+    const int first = manifest.value(QStringLiteral("nextFlight")).toInt(1);
     QString error;
-    if (!IngestFixture::makeModel2Flights(work.drives(), flights, videoBytes, &error)) {
+    if (!IngestFixture::makeModel2Flights(work.drives(), first, count, videoBytes, &error)) {
         std::cerr << qPrintable(error) << std::endl;
-        return 1;
+        return false;
     }
-    QJsonArray drone;
+    QSet<QString> known;
+    QJsonArray drone = manifest.value(QStringLiteral("drone")).toArray();
+    for (const QJsonValue& flight : std::as_const(drone))
+        known.insert(flight.toObject().value(QStringLiteral("uuid")).toString());
     for (const FlightDescriptorData& found :
          Tarvo2FlightFinder::findFlights({IngestFixture::logDrive(work.drives())},
                                          {IngestFixture::mediaDrive(work.drives())}, TaskInfoPtr::create())) {
-        drone.append(QJsonObject{{QStringLiteral("uuid"), found.uuid()},
-                                 {QStringLiteral("files"), QJsonArray::fromStringList(found.flightFiles())}});
+        if (!known.contains(found.uuid())) {
+            drone.append(QJsonObject{{QStringLiteral("uuid"), found.uuid()},
+                                     {QStringLiteral("files"), QJsonArray::fromStringList(found.flightFiles())}});
+        }
     }
-    // The user's own flights in the library: some as they are, some listed
-    // where they no longer are (moved before this session; "Relocate" finds
-    // them).
+    manifest.insert(QStringLiteral("drone"), drone);
+    manifest.insert(QStringLiteral("nextFlight"), first + count);
+    return true;
+}
+
+/// The user's own flights in the library: some as they are, some listed
+/// where they no longer are (moved before this session; "Relocate" finds
+/// them).
+bool addOwnFlights(const Work& work, QJsonObject& manifest)
+{
     FlightDatabase library(FlightDatabase::defaultDatabaseFilePath());
     const QDir own(work.own());
     const auto write = [](const FlightDescriptorData& flight) {
@@ -435,14 +460,26 @@ int prepare(const Work& work, int flights, qint64 videoBytes)
         listed.setEkvoFilePath(QDir(own.filePath(QStringLiteral("lost"))).filePath(QStringLiteral("flight-%1.ekvo").arg(n)));
         if (!write(kept) || !write(found) || !library.addFlight(kept) || !library.addFlight(listed)) {
             std::cerr << "cannot make the user's flights: " << qPrintable(library.lastError()) << std::endl;
-            return 1;
+            return false;
         }
         lost.append(QJsonObject{{QStringLiteral("listed"), QDir::cleanPath(listed.ekvoFilePath())},
                                 {QStringLiteral("found"), found.ekvoFilePath()}});
     }
+    manifest.insert(QStringLiteral("lost"), lost);
+    return true;
+}
+
+/// Makes the work folder; when it was made before, only adds flights to
+/// the drone.
+int prepare(const Work& work, int flights, qint64 videoBytes)
+{
+    QJsonObject manifest = readManifest(work);
+    const bool fresh = manifest.isEmpty();
+    if (!addDroneFlights(work, manifest, flights, videoBytes) || (fresh && !addOwnFlights(work, manifest)))
+        return 1;
     QSaveFile file(work.manifest());
     file.open(QIODevice::WriteOnly);
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("drone"), drone}, {QStringLiteral("lost"), lost}}).toJson());
+    file.write(QJsonDocument(manifest).toJson());
     return file.commit() ? 0 : 1;
 }
 

@@ -4,7 +4,8 @@ saves, relocates and exports flights, then checks what the next start finds.
 
     kill_soak.py <driver> <rounds> [--seed N] [--work DIR] [--max-delay S]
 
-<driver> is the build's tests/lumerisdesk_kill_driver. Each round runs the
+<driver> is the build's tests/lumerisdesk_kill_driver. The drone gets new
+flights whenever fewer than five are left whole on it. Each round runs the
 driver's work in the program (its whole body, its own event loop driving the
 back end) with a seed of its own and kills it with SIGKILL a random time after
 it is ready (one round in ten: at a random moment of its start); then the next
@@ -31,6 +32,27 @@ import threading
 import time
 
 
+def leftovers(work, library):
+    """The partial copies and the unlisted flight folders in the import folder."""
+    folder = os.path.join(work, "home/Documents/Lumeris")
+    rows = subprocess.run(["sqlite3", library, "SELECT path FROM flight;"], stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, text=True).stdout.split()
+    left = collections.Counter()
+    for name in os.listdir(folder) if os.path.isdir(folder) else []:
+        if name.startswith(".importing-"):
+            left["partial copies"] += 1
+        elif os.path.join(folder, name, name + ".ekvo") not in rows:
+            left["unlisted flight folders"] += 1
+    return dict(left)
+
+
+def intact_drone_flights(work):
+    """The drone's flights whose files are all still there."""
+    with open(os.path.join(work, "manifest.json")) as manifest:
+        drone = json.load(manifest)["drone"]
+    return sum(all(os.path.exists(path) for path in flight["files"]) for flight in drone)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("driver")
@@ -40,9 +62,13 @@ def main():
     parser.add_argument("--max-delay", type=float, default=6.0)
     parser.add_argument("--flights", type=int, default=40)
     parser.add_argument("--video-bytes", type=int, default=2 * 1024 * 1024)
+    parser.add_argument("--operations", default="",
+                        help="the driver's operations to run, comma-separated (default: all)")
     args = parser.parse_args()
 
     environment = dict(os.environ)
+    if args.operations:
+        environment["KILL_DRIVER_OPERATIONS"] = args.operations
     environment.setdefault("QML_IMPORT_PATH",
                            os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(args.driver))),
                                         "bin", "plugins"))
@@ -53,8 +79,12 @@ def main():
     library = os.path.join(work, "home/.local/share/Korvane/Lumeris/db/flights.sqlite")
 
     kills = collections.Counter()
+    found = collections.Counter()
     failures = 0
     for round_number in range(1, args.rounds + 1):
+        if intact_drone_flights(work) < 5:
+            subprocess.run([args.driver, "prepare", work, str(args.flights), str(args.video_bytes)],
+                           env=environment, check=True, stderr=subprocess.DEVNULL)
         seed = rng.randrange(1 << 30)
         during_start = rng.random() < 0.1
         delay = rng.uniform(0.0, args.max_delay)
@@ -89,6 +119,11 @@ def main():
         reader.join(timeout=10)
         kills[moment] += 1
 
+        # What the kill left, before the next start tidies it.
+        left = leftovers(work, library)
+        for name, count in left.items():
+            found[name] += count
+
         check = subprocess.run([args.driver, "check", work, "program"], env=environment,
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         report = {}
@@ -104,9 +139,10 @@ def main():
         print(f"round {round_number}: killed during {moment} after {delay:.2f} s; "
               f"listed {report.get('listed')}, loaded {report.get('loaded')}, "
               f"import folders {report.get('importFolders')}, drone flights touched {report.get('dronesTouched')}; "
-              f"integrity {integrity}; problems {problems or 'none'}", flush=True)
+              f"left by the kill: {left}; integrity {integrity}; problems {problems or 'none'}", flush=True)
 
     print("kills:", dict(kills), "total", sum(kills.values()))
+    print("left by the kills, tidied by the next starts:", dict(found))
     print("rounds with problems:", failures)
     print("work folder:", work)
     return 1 if failures else 0

@@ -24,6 +24,12 @@ class FlightDescriptorProxyItemModel;
 /// `setFilterNotVideo(false)`, and only of `robotType` when one is set. The
 /// user's per-flight and bulk actions come out as signals carrying uuids;
 /// the list's owner decides what they mean.
+///
+/// The selection acts on the rows `proxy` shows: `selectAll` ticks or
+/// unticks only those, and `numberSelected`, `copy`, `move` and `remove`
+/// count and carry only the ticked ones among them (a ticked row hidden by a
+/// filter is left out). `copy` and `move` leave out the flights being
+/// imported or imported; a row whose flight becomes imported is unticked.
 class LUMERISMODEL_EXPORT FlightDescriptorListModel : public QObject
 {
     Q_OBJECT

@@ -116,6 +116,24 @@ bool FilesUtils::ensureFolder(const QDir& folder)
     return QDir().mkpath(path) && QFileInfo(path).isDir();
 }
 
+QStringList FilesUtils::missingFolders(const QDir& folder)
+{
+    QStringList missing;
+    for (QString path = QDir::cleanPath(folder.absolutePath());
+         !QFileInfo::exists(path) && !QFileInfo(path).isSymLink() && !QDir(path).isRoot();
+         path = QFileInfo(path).absolutePath())
+        missing.append(path);
+    return missing;
+}
+
+void FilesUtils::removeEmptyFolders(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        if (!QDir().rmdir(folder))
+            return;
+    }
+}
+
 QString FilesUtils::makeUnique(const QString& path, int limit)
 {
     if (path.isEmpty()) {

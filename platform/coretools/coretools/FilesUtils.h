@@ -24,6 +24,14 @@ public:
     /// names an existing file that is not a folder.
     static bool ensureFolder(const QDir& folder);
 
+    /// The folders that `ensureFolder` would make for `folder`: it and each
+    /// missing parent, deepest first (none when it exists). A task that made
+    /// them takes them away again after a failure with `removeEmptyFolders`.
+    static QStringList missingFolders(const QDir& folder);
+    /// Removes the listed folders in order while each is empty; stops at the
+    /// first that is not (or cannot be removed). Never removes a file.
+    static void removeEmptyFolders(const QStringList& folders);
+
     /// Checks a name that is about to become a file name inside a folder. A
     /// plain name is answered unchanged. A name that could leave its folder
     /// or is not a name at all is refused, and the answer is an empty text:

@@ -1,7 +1,5 @@
 #include <coretools/WholeFileWriter.h>
 
-#include <coretools/Logging_p.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -38,8 +36,9 @@ bool syncToDisk(int handle, QString* error)
 #endif
 }
 
-/// Clears the permission bits of an open file that `most` does not hold.
-bool limitPermissions(int handle, QFileDevice::Permissions most, QString* error)
+/// Clears the permission bits of an open file that `most` does not hold, or
+/// gives it exactly those.
+bool limitPermissions(int handle, QFileDevice::Permissions most, bool exactly, QString* error)
 {
 #ifdef Q_OS_UNIX
     struct stat status{};
@@ -55,14 +54,16 @@ bool limitPermissions(int handle, QFileDevice::Permissions most, QString* error)
     };
     for (const auto& [permission, bit] : bits)
         allowed |= most.testFlag(permission) ? bit : 0;
-    const mode_t mode = status.st_mode & 0777;
-    if ((mode & ~allowed) != 0 && ::fchmod(handle, mode & allowed) != 0) {
+    const mode_t mode = status.st_mode & 07777;
+    const mode_t wanted = exactly ? allowed : mode & allowed;
+    if (wanted != mode && ::fchmod(handle, wanted) != 0) {
         *error = qt_error_string(errno);
         return false;
     }
 #else
     Q_UNUSED(handle);
     Q_UNUSED(most);
+    Q_UNUSED(exactly);
     Q_UNUSED(error);
 #endif
     return true;
@@ -105,7 +106,8 @@ struct WholeFileWriter::Private
     QSaveFile* saveFile = nullptr;
     bool failed = false;
     bool limitPermissions = false;
-    QFileDevice::Permissions permissionsAtMost;
+    bool exactPermissions = false;
+    QFileDevice::Permissions permissions;
 };
 
 WholeFileWriter::WholeFileWriter(const QString& path, QObject* parent) : QIODevice(parent), d(new Private)
@@ -167,15 +169,21 @@ QString WholeFileWriter::fileName() const
 void WholeFileWriter::setPermissionsAtMost(QFileDevice::Permissions permissions)
 {
     d->limitPermissions = true;
-    d->permissionsAtMost = permissions;
+    d->exactPermissions = false;
+    d->permissions = permissions;
+}
+
+void WholeFileWriter::setPermissions(QFileDevice::Permissions permissions)
+{
+    d->limitPermissions = true;
+    d->exactPermissions = true;
+    d->permissions = permissions;
 }
 
 bool WholeFileWriter::open(OpenMode mode)
 {
-    if (isOpen()) {
-        qCWarning(coreToolsLog) << "Already open:" << d->path;
+    if (isOpen())
         return false;
-    }
     d->failed = false;
     setErrorString(QString());
     if (!(mode & QIODevice::WriteOnly) || (mode & ~AcceptedModes))
@@ -196,7 +204,8 @@ bool WholeFileWriter::open(OpenMode mode)
         auto file = std::make_unique<QSaveFile>(d->path);
         if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return fail(file->errorString());
-        if (d->limitPermissions && !limitPermissions(file->handle(), d->permissionsAtMost, &error)) {
+        if (d->limitPermissions
+            && !limitPermissions(file->handle(), d->permissions, d->exactPermissions, &error)) {
             file->cancelWriting();
             return fail(error);
         }
@@ -302,7 +311,6 @@ bool WholeFileWriter::fail(const QString& reason)
     if (!d->failed) {
         d->failed = true;
         setErrorString(reason);
-        qCWarning(coreToolsLog).noquote().nospace() << "Could not write " << d->path << ": " << reason;
     }
     return false;
 }

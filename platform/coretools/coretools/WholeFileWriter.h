@@ -28,7 +28,8 @@ namespace korv {
 /// the target. A failure anywhere removes the temporary file and leaves the
 /// target byte for byte as it was (or absent). The new file takes the
 /// permissions of the file it replaces, or 0666 less the umask when there was
-/// none, reduced to `setPermissionsAtMost` when that was given.
+/// none, reduced to `setPermissionsAtMost` when that was given, or exactly
+/// `setPermissions`.
 ///
 /// A target that exists and is not a regular file is never replaced: a device
 /// or a FIFO is written into directly (every write checked, then synced where
@@ -37,9 +38,10 @@ namespace korv {
 /// rather than waited on; a folder is refused ("Is a directory").
 ///
 /// After the first failure every later write fails and `commit` answers
-/// false. Failures are answered as false (or -1 from `write`), logged as a
-/// warning naming the path, and described by `errorString` in the system's
-/// words ("No space left on device", "Permission denied").
+/// false. Failures are answered as false (or -1 from `write`) and described
+/// by `errorString` (or `error`) in the system's words ("No space left on
+/// device", "Permission denied"); the writer logs nothing, its caller says
+/// what failed.
 ///
 /// The device is sequential when the target is written directly; otherwise
 /// it seeks within the temporary file (for writers that go back to fill in
@@ -70,6 +72,10 @@ public:
     /// others may not read stays so); effective only when set before `open`.
     /// Files written directly keep their own.
     void setPermissionsAtMost(QFileDevice::Permissions permissions);
+    /// Gives the file written exactly these permissions, whatever those of
+    /// the file it replaces (a file of secrets); effective only when set
+    /// before `open`. Files written directly keep their own.
+    void setPermissions(QFileDevice::Permissions permissions);
 
     /// Opens for writing: `mode` must hold WriteOnly and may add Text,
     /// Truncate and Unbuffered (writes are unbuffered whatever it says); read,

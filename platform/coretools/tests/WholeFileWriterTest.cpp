@@ -19,7 +19,6 @@
 #include <functional>
 #include <future>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using coretoolstest::pattern;
@@ -179,39 +178,35 @@ TEST_F(WholeFileWriterTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
     }
 }
 
-TEST_F(WholeFileWriterTest, AFullDeviceFailsWithTheSystemsText)
+// A device (null and full devices of the test's own, never the system's) is
+// written into, never replaced by a regular file, also behind a symbolic
+// link; a full one fails with the system's text.
+TEST_F(WholeFileWriterTest, DevicesAreWrittenIntoAndNeverReplaced)
 {
-    if (!veldratest::hasFullDevice())
-        GTEST_SKIP() << "no /dev/full";
+    const QString null = path("null");
+    const QString full = path("full");
+    if (!veldratest::makeMemoryDevice(QFile::encodeName(null).constData(), veldratest::MemoryDevice::Null)
+        || !veldratest::makeMemoryDevice(QFile::encodeName(full).constData(), veldratest::MemoryDevice::Full))
+        GTEST_SKIP() << "no device node can be made here: " << qt_error_string(errno).toStdString();
     for (const Form& form : forms) {
         SCOPED_TRACE(form.name);
         QString error;
-        EXPECT_FALSE(form.write("/dev/full", pattern(100, 'x'), &error));
+        EXPECT_TRUE(form.write(null, pattern(100, 'd'), &error)) << qPrintable(error);
+        EXPECT_FALSE(form.write(full, pattern(100, 'x'), &error));
         EXPECT_EQ(error, qt_error_string(ENOSPC));
-        EXPECT_EQ(fileType("/dev/full"), mode_t(S_IFCHR));
+        EXPECT_EQ(fileType(null), mode_t(S_IFCHR));
+        EXPECT_EQ(fileType(full), mode_t(S_IFCHR));
     }
+    ASSERT_TRUE(QFile::link(null, path("null-link")));
+    EXPECT_TRUE(WholeFileWriter::writeFile(path("null-link"), "bytes"));
+    EXPECT_EQ(fileType(path("null-link")), mode_t(S_IFLNK));
+    EXPECT_EQ(fileType(null), mode_t(S_IFCHR));
 }
 
-// A target that is not a regular file is written into or refused, and stays
-// what it was: never replaced by a regular file.
-TEST_F(WholeFileWriterTest, TargetsThatAreNotRegularFilesAreNeverReplaced)
+// A folder is refused; a FIFO with a reader gets the bytes, one without a
+// reader is refused at once, not waited on; both stay what they were.
+TEST_F(WholeFileWriterTest, FoldersAndFifosAreNeverReplaced)
 {
-    // A device node of our own (the null device's numbers), where one can be made.
-    const QString device = path("null");
-    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
-        for (const Form& form : forms) {
-            SCOPED_TRACE(form.name);
-            QString error;
-            EXPECT_TRUE(form.write(device, pattern(100, 'd'), &error)) << qPrintable(error);
-            EXPECT_EQ(fileType(device), mode_t(S_IFCHR));
-        }
-        // Also behind a symbolic link, which stays a link.
-        ASSERT_TRUE(QFile::link(device, path("null-link")));
-        EXPECT_TRUE(WholeFileWriter::writeFile(path("null-link"), "bytes"));
-        EXPECT_EQ(fileType(path("null-link")), mode_t(S_IFLNK));
-        EXPECT_EQ(fileType(device), mode_t(S_IFCHR));
-    }
-
     // A folder.
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
     QString error;
@@ -219,8 +214,6 @@ TEST_F(WholeFileWriterTest, TargetsThatAreNotRegularFilesAreNeverReplaced)
     EXPECT_EQ(error, qt_error_string(EISDIR));
     EXPECT_TRUE(QFileInfo(path("folder")).isDir());
 
-    // A FIFO with a reader gets the bytes; one without a reader is refused
-    // at once, not waited on.
     const QString fifo = path("records");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const auto writeInTime = [&](const QByteArray& bytes, QString* why) {

@@ -1,6 +1,7 @@
 #include "imaging/ImageWriter.h"
 
-#include <QFile>
+#include <coretools/WholeFileWriter.h>
+
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -9,28 +10,24 @@
 
 namespace korv {
 
-bool ImageWriter::write(const QString& path, const cv::Mat& image, const QString& format)
+bool ImageWriter::write(const QString& path, const cv::Mat& image, const QString& format, QString* error)
 {
-    if (image.empty() || path.isEmpty())
+    const auto failed = [error](const QString& reason) {
+        if (error)
+            *error = reason;
         return false;
+    };
+    if (image.empty() || path.isEmpty())
+        return failed(QStringLiteral("no image or no path"));
     std::vector<uchar> bytes;
     try {
         if (!cv::imencode(format.toStdString(), image, bytes))
-            return false;
-    } catch (const cv::Exception&) {
-        return false;
+            return failed(QStringLiteral("the image cannot be encoded as %1").arg(format));
+    } catch (const cv::Exception& e) {
+        return failed(QString::fromUtf8(e.what()));
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const qint64 size = static_cast<qint64>(bytes.size());
-    const bool written = file.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        file.remove();
-        return false;
-    }
-    return true;
+    return WholeFileWriter::writeFile(
+        path, QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), error);
 }
 
 } // namespace korv

@@ -6,6 +6,7 @@
 
 #include <coretools/ConfinedFolder.h>
 #include <coretools/FilesUtils.h>
+#include <coretools/WholeFileWriter.h>
 #include <tasks/TaskInfo.h>
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 
 namespace korv {
@@ -134,9 +134,9 @@ bool FlightConverter::convertFlightVersion2(const QString& path, TaskInfoPtr inf
             return false;
         }
         const bool existed = QFileInfo::exists(picture.target);
-        QSaveFile out(picture.target);
-        if (!out.open(QIODevice::WriteOnly) || out.write(picture.bytes) != picture.bytes.size() || !out.commit())
-            return fail(tr("Cannot write picture %1: %2").arg(picture.file, out.errorString()));
+        QString reason;
+        if (!WholeFileWriter::writeFile(picture.target, picture.bytes, &reason))
+            return fail(tr("Cannot write picture %1: %2").arg(picture.file, reason));
         if (!existed)
             written << picture.target;
     }

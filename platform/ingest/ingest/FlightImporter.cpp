@@ -16,7 +16,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 
 namespace korv {
@@ -94,11 +93,6 @@ QList<std::pair<QString, QString>> filesToCopy(const FlightDescriptorData& data,
     return files;
 }
 
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 /// Renames a folder into place, never over anything that is there.
 bool renameFolder(const QString& from, const QString& to, QString* error)
 {
@@ -118,7 +112,7 @@ bool renameFolder(const QString& from, const QString& to, QString* error)
             failure = errno;
         }
     }
-    *error = FlightImporter::tr("Cannot move %1 to %2: %3").arg(from, to, systemText(failure));
+    *error = FlightImporter::tr("Cannot move %1 to %2: %3").arg(from, to, qt_error_string(failure));
     return false;
 }
 

@@ -48,7 +48,7 @@ TEST_F(ImportFullDisk, FailsWithTheSystemsReasonAndLeavesNothing)
         SCOPED_TRACE(c.name);
         QTemporaryDir drives;
         QString error;
-        ASSERT_TRUE(IngestFixture::makeModel2Flights(drives.path(), 1, c.videoBytes, &error)) << error.toStdString();
+        ASSERT_TRUE(IngestFixture::makeModel2Flights(drives.path(), 1, 1, c.videoBytes, &error)) << error.toStdString();
         const QList<FlightDescriptorData> found =
             Tarvo2FlightFinder::findFlights({IngestFixture::logDrive(drives.path())},
                                             {IngestFixture::mediaDrive(drives.path())}, TaskInfoPtr::create());

@@ -2,9 +2,10 @@
 
 #include "LogDecoder.h"
 
+#include <coretools/WholeFileWriter.h>
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -145,11 +146,10 @@ QByteArray LogWriter::toBytes() const
 
 bool LogWriter::save(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    const QByteArray bytes = toBytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString reason;
+    if (!WholeFileWriter::writeFile(path, toBytes(), &reason)) {
         if (error)
-            *error = QString("Could not write log file %1: %2").arg(path, file.errorString());
+            *error = QString("Could not write log file %1: %2").arg(path, reason);
         return false;
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include "reporting/Logging_p.h"
 
+#include <coretools/WholeFileWriter.h>
+
 #include <mission/Flight.h>
 #include <mission/FlightDescriptor.h>
 #include <mission/IPicture.h>
@@ -13,7 +15,6 @@
 #include <QImage>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextDocument>
 
 #include <zip.h>
@@ -228,24 +229,36 @@ bool fillDocx(QList<Part>& parts, const Content& content, QString& error)
     return true;
 }
 
-// Writes the package through libzip, which writes into a temporary file
-// beside the target and renames it into place on closing.
+// Builds the package in memory through libzip, then writes it whole.
 bool writeDocx(const QString& path, const QList<Part>& parts, const TaskInfoPtr& info, QString& error)
 {
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) {
-        error = QStringLiteral("Could not write %1").arg(path);
+    const auto failed = [&](const QString& why) {
+        error = QStringLiteral("Could not write %1: %2").arg(path, why);
         return false;
+    };
+    zip_error_t zipError;
+    zip_error_init(&zipError);
+    zip_source_t* package = zip_source_buffer_create(nullptr, 0, 0, &zipError);
+    zip_t* archive = package ? zip_open_from_source(package, ZIP_TRUNCATE, &zipError) : nullptr;
+    if (!archive) {
+        const QString why = QString::fromUtf8(zip_error_strerror(&zipError));
+        zip_error_fini(&zipError);
+        if (package)
+            zip_source_free(package);
+        return failed(why);
     }
+    zip_error_fini(&zipError);
+    // Kept past the archive's closing, to be read back.
+    zip_source_keep(package);
+    const std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> owned(package, zip_source_free);
     for (const Part& part : parts) {
         zip_source_t* source = zip_source_buffer(archive, part.bytes.constData(), zip_uint64_t(part.bytes.size()), 0);
         if (!source || zip_file_add(archive, part.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            const QString why = QString::fromUtf8(zip_strerror(archive));
             if (source)
                 zip_source_free(source);
             zip_discard(archive);
-            error = QStringLiteral("Could not write %1").arg(path);
-            return false;
+            return failed(why);
         }
     }
     if (info && info->isAbortRequested()) {
@@ -253,11 +266,26 @@ bool writeDocx(const QString& path, const QList<Part>& parts, const TaskInfoPtr&
         return false;
     }
     if (zip_close(archive) != 0) {
-        error = QStringLiteral("Could not write %1: %2").arg(path, QString::fromUtf8(zip_strerror(archive)));
+        const QString why = QString::fromUtf8(zip_strerror(archive));
         zip_discard(archive);
-        return false;
+        return failed(why);
     }
-    return true;
+    QByteArray bytes;
+    if (zip_source_open(package) == 0) {
+        if (zip_source_seek(package, 0, SEEK_END) == 0) {
+            const zip_int64_t size = zip_source_tell(package);
+            if (size >= 0 && zip_source_seek(package, 0, SEEK_SET) == 0) {
+                bytes.resize(qsizetype(size));
+                if (zip_source_read(package, bytes.data(), zip_uint64_t(size)) != size)
+                    bytes.clear();
+            }
+        }
+        zip_source_close(package);
+    }
+    if (bytes.isEmpty())
+        return failed(QStringLiteral("the package could not be built"));
+    QString why;
+    return WholeFileWriter::writeFile(path, bytes, &why) || failed(why);
 }
 
 // The template's paragraphs as plain text, placeholders filled; the
@@ -311,7 +339,7 @@ bool writePdf(const QString& path, const QList<Part>& parts, const Content& cont
         }
     }
     document.setHtml(html);
-    QSaveFile file(path);
+    WholeFileWriter file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
         return false;
@@ -324,7 +352,7 @@ bool writePdf(const QString& path, const QList<Part>& parts, const Content& cont
         document.print(&writer);
     }
     if (info && info->isAbortRequested()) {
-        file.cancelWriting();
+        file.cancel();
         return false;
     }
     if (!file.commit()) {

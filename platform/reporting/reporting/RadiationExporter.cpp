@@ -2,10 +2,11 @@
 
 #include "reporting/Logging_p.h"
 
+#include <coretools/WholeFileWriter.h>
+
 #include <mission/Flight.h>
 #include <robot/Robot.h>
 
-#include <QSaveFile>
 
 namespace korv {
 
@@ -42,24 +43,20 @@ bool RadiationExporter::exportRadiationFile(const QString& path, const Flight* f
         return failed(info, QStringLiteral("No radiation data to export"));
     const TimeData<RadiationLevel>* levels = flight->robot()->radiationLevel();
     const int count = levels ? levels->size() : 0;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(info, QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
     QByteArray text("time_s,dose_rate_uSv_h,accumulated_dose_uSv\n");
     for (int i = 0; i < count; ++i) {
         if (info && i % 10000 == 0) {
-            if (info->isAbortRequested()) {
-                file.cancelWriting();
+            if (info->isAbortRequested())
                 return false;
-            }
             info->setProgress(quint64(i), quint64(count));
         }
         const RadiationLevel level = levels->at(i);
         text += number(level.timeStamp()) + ',' + number(level.doseRate()) + ',' + number(level.accumulatedDose())
               + '\n';
     }
-    if (file.write(text) != text.size() || !file.commit())
-        return failed(info, QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!WholeFileWriter::writeFile(path, text, &reason))
+        return failed(info, QStringLiteral("Could not write %1: %2").arg(path, reason));
     if (info) {
         info->setProgress(quint64(count), quint64(count));
         info->setSucceeded(QString());

@@ -1,8 +1,9 @@
 #include "videodeck/FrameExporter.h"
 
+#include <coretools/WholeFileWriter.h>
+
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -30,24 +31,20 @@ qint64 frameIndex(const Time& time, double rate)
     return static_cast<qint64>(std::floor(time.value(sec) * rate + 1e-3));
 }
 
-bool writeJpeg(const QString& path, const cv::Mat& image)
+bool writeJpeg(const QString& path, const cv::Mat& image, QString* error)
 {
     std::vector<uchar> bytes;
     try {
-        if (!cv::imencode(".jpg", image, bytes, {cv::IMWRITE_JPEG_QUALITY, JpegQuality}))
+        if (!cv::imencode(".jpg", image, bytes, {cv::IMWRITE_JPEG_QUALITY, JpegQuality})) {
+            *error = QStringLiteral("the frame cannot be encoded");
             return false;
-    } catch (const cv::Exception&) {
+        }
+    } catch (const cv::Exception& e) {
+        *error = QString::fromUtf8(e.what());
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const qint64 size = static_cast<qint64>(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WholeFileWriter::writeFile(
+        path, QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), error);
 }
 
 bool fail(const TaskInfoPtr& info, const QString& text)
@@ -155,8 +152,9 @@ bool FrameExporter::exportFrames(Video& video, const QDir& folder, const TaskInf
                 return fail(info, QStringLiteral("Refused the frame name \"%1\"").arg(frame.fileName));
             const QString target = folder.filePath(frame.fileName);
             const bool existed = QFileInfo::exists(target);
-            if (!writeJpeg(target, image))
-                return fail(info, QStringLiteral("Could not write the frame %1").arg(target));
+            QString reason;
+            if (!writeJpeg(target, image, &reason))
+                return fail(info, QStringLiteral("Could not write the frame %1: %2").arg(target, reason));
             frame.created = frame.created || !existed;
             if (info)
                 info->setProgress(++done, static_cast<quint64>(total));

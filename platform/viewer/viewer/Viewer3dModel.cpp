@@ -4,6 +4,8 @@
 #include "SelectionDataModel.h"
 #include "ViewerLog_p.h"
 
+#include <coretools/WholeFileWriter.h>
+
 #include <mission/IPointOfInterest.h>
 #include <mission/MapManager.h>
 #include <mission/MapViewData.h>
@@ -19,7 +21,6 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
-#include <QSaveFile>
 #include <QtMath>
 
 #include <atomic>
@@ -774,9 +775,10 @@ bool Viewer3dModel::writeImage(const QImage& image, const QString& path)
         qCWarning(viewerLog) << "Nothing drawn for" << path;
         return false;
     }
-    QSaveFile file(path);
+    WholeFileWriter file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-        qCWarning(viewerLog) << "Could not write" << path << file.errorString();
+        qCWarning(viewerLog).noquote().nospace() << "Could not write " << path << ": "
+                                                 << (file.failed() ? file.errorString() : QStringLiteral("not encoded"));
         return false;
     }
     return true;

@@ -1,7 +1,11 @@
 #include "ImageGrabberModel.h"
 
+#include <coretools/WholeFileWriter.h>
+
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 
@@ -55,8 +59,12 @@ void ImageGrabberModel::save()
     if (!m_result)
         return;
     emit finished();
-    if (!m_result->image().save(m_path))
-        qCWarning(lcWidgetPlugin) << "Could not write the picture to" << m_path;
+    // The format is the file's extension, as QImage::save takes it.
+    WholeFileWriter file(m_path);
+    QImageWriter writer(&file, QFileInfo(m_path).suffix().toLatin1());
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(m_result->image()) || !file.commit())
+        qCWarning(lcWidgetPlugin).noquote().nospace() << "Could not write the picture to " << m_path << ": "
+                                                      << (file.failed() ? file.errorString() : writer.errorString());
     disconnect(m_result.data(), &QQuickItemGrabResult::ready, this, &ImageGrabberModel::save);
 }
 

@@ -1,9 +1,10 @@
 #include "Scenario.h"
 
+#include <coretools/WholeFileWriter.h>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace dronetest {
 
@@ -87,13 +88,9 @@ std::optional<Scenario> Scenario::fromJson(const QJsonObject& object, QString* e
 
 bool Scenario::save(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, file.errorString());
-    const QByteArray text = QJsonDocument(toJson()).toJson(QJsonDocument::Compact);
-    if (file.write(text) != text.size() || !file.commit())
-        return fail(error, file.errorString());
-    return true;
+    QString reason;
+    return korv::WholeFileWriter::writeFile(path, QJsonDocument(toJson()).toJson(QJsonDocument::Compact), &reason)
+        || fail(error, reason);
 }
 
 std::optional<Scenario> Scenario::load(const QString& path, QString* error)

@@ -95,12 +95,12 @@ bool writeModel2Flight(const QString& root, const IngestFixture::Model2Flight& f
 
 } // namespace
 
-bool IngestFixture::makeModel2Flights(const QString& root, int count, qint64 videoBytes, QString* error)
+bool IngestFixture::makeModel2Flights(const QString& root, int first, int count, qint64 videoBytes, QString* error)
 {
     if (!makeDrives(root, error))
         return false;
     constexpr qint64 FirstStartMs = 1709633700000;
-    for (int n = 1; n <= count; ++n) {
+    for (int n = first; n < first + count; ++n) {
         const qint64 start = FirstStartMs + qint64(n) * 900000;
         const QString stem = QStringLiteral("FLT%1_%2")
                                  .arg(n, 4, 10, QLatin1Char('0'))

@@ -60,9 +60,11 @@ public:
     /// Replaces each video of the flight `index` of `model2Flights` on the
     /// media drive by a copy of `video` (a real one, for what reads videos).
     static bool replaceModel2Videos(const QString& root, int index, const QString& video, QString* error = nullptr);
-    /// Writes both drives with `count` flights of their own (two videos of
-    /// `videoBytes` bytes each); false with `error` set on failure.
-    static bool makeModel2Flights(const QString& root, int count, qint64 videoBytes, QString* error = nullptr);
+    /// Writes into both drives `count` flights of their own, numbered from
+    /// `first` (the same number gives the same flight), each with two videos
+    /// of `videoBytes` bytes; false with `error` set on failure.
+    static bool makeModel2Flights(const QString& root, int first, int count, qint64 videoBytes,
+                                  QString* error = nullptr);
 
     static QList<Model3Flight> model3Logbook();
     /// Writes the share's three storages and every file of the logbook.

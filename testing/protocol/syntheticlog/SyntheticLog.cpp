@@ -1,5 +1,7 @@
 #include "SyntheticLog.h"
 
+#include <coretools/WholeFileWriter.h>
+
 #include <camerawire/CameraFamily.h>
 #include <globalwire/GlobalDispatcher.h>
 #include <kelbaseqt/Serializable.h>
@@ -21,7 +23,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaMethod>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <random>
@@ -237,7 +238,7 @@ QList<SentMessage> writeLog(const QString& path, const Options& options, QString
 
 bool writeRecords(const QString& path, const QList<SentMessage>& messages, QString* error)
 {
-    QSaveFile file(path);
+    korv::WholeFileWriter file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = QStringLiteral("Could not open %1: %2").arg(path, file.errorString());
@@ -253,6 +254,7 @@ bool writeRecords(const QString& path, const QList<SentMessage>& messages, QStri
         line.insert("record", record.isValid() ? serializable(record)->toJson() : QJsonValue());
         file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     }
+    // A failed write fails the commit.
     if (!file.commit()) {
         if (error)
             *error = QStringLiteral("Could not write %1: %2").arg(path, file.errorString());

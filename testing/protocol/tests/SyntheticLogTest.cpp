@@ -18,10 +18,13 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <veldratest/FullDevice.h>
 #include <veldratest/LogCapture.h>
 #include <veldratest/QtPrinters.h>
 
+#include <cerrno>
 #include <random>
+#include <sys/stat.h>
 
 using namespace syntheticlog;
 
@@ -149,6 +152,27 @@ TEST_F(SyntheticLogTest, RecordsFileListsEveryMessage)
     veldratest::LogCapture log;
     EXPECT_TRUE(writeLog(dir.filePath("missing/log.kvn"), options, &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Records sent to a device (null and full devices of the test's own) are
+// written into it: the device is never replaced by a regular file, and a
+// full one fails the write with the system's reason.
+TEST_F(SyntheticLogTest, RecordsIntoADeviceLeaveTheDeviceInPlace)
+{
+    const QString null = dir.filePath("null");
+    const QString full = dir.filePath("full");
+    if (!veldratest::makeMemoryDevice(QFile::encodeName(null).constData(), veldratest::MemoryDevice::Null)
+        || !veldratest::makeMemoryDevice(QFile::encodeName(full).constData(), veldratest::MemoryDevice::Full))
+        GTEST_SKIP() << "no device node can be made here: " << qt_error_string(errno).toStdString();
+    EXPECT_TRUE(writeRecords(null, sent));
+    QString error;
+    EXPECT_FALSE(writeRecords(full, sent, &error));
+    EXPECT_EQ(error, "Could not write " + full + ": " + qt_error_string(ENOSPC));
+    for (const QString& device : {null, full}) {
+        struct stat status{};
+        ASSERT_EQ(::lstat(QFile::encodeName(device).constData(), &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode)) << qPrintable(device);
+    }
 }
 
 TEST_F(SyntheticLogTest, DamagedCopiesAreReportedNotFatal)

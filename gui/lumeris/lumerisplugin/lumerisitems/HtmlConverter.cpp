@@ -2,8 +2,9 @@
 
 #include "lumerisitems/LumerisPluginLogging_p.h"
 
+#include <coretools/WholeFileWriter.h>
+
 #include <QFile>
-#include <QTextStream>
 
 namespace korv {
 
@@ -12,17 +13,14 @@ HtmlConverter::HtmlConverter(const QString& source, QObject* parent)
     , m_url(m_folder.isValid() ? m_folder.filePath(QStringLiteral("output.xml")) : QString())
 {
     QFile input(source);
-    QFile output(m_url);
-    const bool inputOpen = input.open(QIODevice::ReadOnly | QIODevice::Text);
-    const bool outputOpen = output.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
-    if (!inputOpen || !outputOpen) {
-        qCDebug(lcLumerisPlugin) << "Fail to open files " << inputOpen << outputOpen << source;
+    if (m_url.isEmpty() || !input.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qCDebug(lcLumerisPlugin) << "Fail to open files " << input.isOpen() << !m_url.isEmpty() << source;
         return;
     }
     const QString html = QString::fromUtf8(input.readAll());
-    QTextStream stream(&output);
-    stream.setEncoding(QStringConverter::Utf8);
-    stream << toXml(html);
+    QString reason;
+    if (!WholeFileWriter::writeFile(m_url, toXml(html).toUtf8(), &reason))
+        qCWarning(lcLumerisPlugin).noquote().nospace() << "Could not write " << m_url << ": " << reason;
 }
 
 HtmlConverter::~HtmlConverter() = default;

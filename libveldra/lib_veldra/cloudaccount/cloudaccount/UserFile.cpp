@@ -2,11 +2,12 @@
 
 #include "cloudaccount/CloudLogging_p.h"
 
+#include <coretools/WholeFileWriter.h>
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 namespace korv {
 
@@ -32,17 +33,14 @@ bool UserFile::load(User& user, const QString& path)
 
 bool UserFile::save(const User& user, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        qCWarning(lcUserLogin) << "Cannot save user to file:" << path;
-        return false;
-    }
     const QJsonObject object{{QStringLiteral("email"), user.email()},
                              {QStringLiteral("name"), user.name()},
                              {QStringLiteral("uid"), user.uid()}};
     const QByteArray content = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    if (file.write(content) != content.size() || !file.commit()) {
-        qCWarning(lcUserLogin) << "Cannot save user to file:" << path;
+    WholeFileWriter file(path);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+        qCWarning(lcUserLogin).noquote().nospace() << "Cannot save user to file: " << path << ": " << file.errorString();
         return false;
     }
     return true;

@@ -112,6 +112,10 @@ bool FrameExportWorker::run(const QString& baseName, const QList<FrameExporter::
                           .arg(frames.size() - mapped)
                           .arg(frames.size());
     }
+    // Failed frames take away the frames the export wrote (and the folders
+    // it made); frames that were there before stay.
+    if (!failure.isEmpty())
+        FrameExporter::abortExportedFrames(groups, folder);
 
     QString projectMade;
     if (options.exportProject && failure.isEmpty()) {

@@ -60,6 +60,8 @@ bool Veldra::exportFrames(Flight* flight, const FrameExportRange& range, const Q
                            << range.interval.value(sec) << "s";
         return false;
     }
+    // What a failed export leaves of the folders it made: nothing.
+    const QStringList madeFolders = FilesUtils::missingFolders(folder);
     if (!FilesUtils::ensureFolder(folder))
         qCWarning(lcCore) << "Could not create the folder to export frames" << folder.path();
     const FlightDescriptorData& data = flight->descriptor()->flight();
@@ -83,8 +85,10 @@ bool Veldra::exportFrames(Flight* flight, const FrameExportRange& range, const Q
     detail.insert(QStringLiteral("export_templates"), options.exportTemplates);
     // The task emits the signal itself, so it is alive in the handler.
     BoolTask* running = task.data();
-    connect(running, &Task::finished, this, [this, running, detail, folder] {
+    connect(running, &Task::finished, this, [this, running, detail, folder, madeFolders] {
         const TaskInfoPtr info = running->info();
+        if (info->result() != Tasks::Success)
+            FilesUtils::removeEmptyFolders(madeFolders);
         if (m_notifier)
             m_notifier->notifyFrameExportFinished(info->result(), info->message());
         logAnalytics(QStringLiteral("export_frames_result_detail"), detail);
@@ -99,6 +103,7 @@ bool Veldra::exportPointsOfInterest(Flight* flight, const QString& folder)
         return false;
     const QDir dir(folder);
     qCDebug(lcCore) << "Export POIs to:" << dir.absolutePath();
+    const QStringList madeFolders = FilesUtils::missingFolders(dir);
     if (!FilesUtils::ensureFolder(dir)) {
         qCWarning(lcCore) << "Could not create directory to export POIs" << folder;
         return false;
@@ -119,8 +124,10 @@ bool Veldra::exportPointsOfInterest(Flight* flight, const QString& folder)
                           QStringLiteral("export_frames"), false);
     const QJsonObject detail = droneDetail(flight->descriptor());
     BoolTask* running = task.data();
-    connect(running, &Task::finished, this, [this, running, detail, dir] {
+    connect(running, &Task::finished, this, [this, running, detail, dir, madeFolders] {
         const TaskInfoPtr info = running->info();
+        if (!info->isSuccess())
+            FilesUtils::removeEmptyFolders(madeFolders);
         if (m_notifier)
             m_notifier->notifyPointsOfInterestExportFinished(info->result(), info->message());
         logAnalytics(QStringLiteral("export_pois_result_detail"), detail);

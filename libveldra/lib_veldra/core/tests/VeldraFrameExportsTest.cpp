@@ -216,8 +216,8 @@ TEST_F(VeldraFrameExportTest, FramesAreTheVideosFramesAtTheirTimes)
 
 // Failures end as failed tasks, with or without a project, and the text
 // says why: a video cut short (the sanitizer run reads it too), frames past
-// the videos' end (the frames before them are written), a video that cannot
-// be read. The steps after a failed one are not tried.
+// the videos' end, a video that cannot be read. The steps after a failed one
+// are not tried, and the frames written are taken away again.
 TEST_F(VeldraFrameExportTest, FailedVideosFailTheExport)
 {
     const QString cut = m_temp.filePath(QStringLiteral("cut.mp4"));
@@ -232,29 +232,33 @@ TEST_F(VeldraFrameExportTest, FailedVideosFailTheExport)
         double from, to;
         bool project;
         QString reason;
-        int written;
     } cases[] = {
-        {"truncated", {cut}, 2.1, 5.9, false, cutFrame, -1},
-        {"truncated with project", {cut}, 2.1, 5.9, true, cutFrame, -1},
-        {"past the end", {video("small.mp4")}, 5, 7, true, "3 of 5 frames lie outside the videos", 2},
-        {"unreadable", {missing}, 2, 3, true, missingVideo, 0},
+        {"truncated", {cut}, 2.1, 5.9, false, cutFrame},
+        {"truncated with project", {cut}, 2.1, 5.9, true, cutFrame},
+        {"past the end", {video("small.mp4")}, 5, 7, true, "3 of 5 frames lie outside the videos"},
+        {"unreadable", {missing}, 2, 3, true, missingVideo},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         makeFlight(c.videos);
-        const QDir out(m_temp.filePath(QStringLiteral("out-%1").arg(++n)));
+        const QDir out(m_temp.filePath(QStringLiteral("out-%1/frames").arg(++n)));
         EXPECT_FALSE(exportAndWait({seconds(c.from), seconds(c.to), seconds(0.5)}, out, {c.project, false, true}));
         EXPECT_EQ(lastTitle(), "Frame export failed");
         const QString message = m_center.history().last().message();
         EXPECT_TRUE(message.startsWith("Failed to export frames: ")) << message.toStdString();
         EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
-        EXPECT_FALSE(QFile::exists(out.filePath("3-Flight.p4d")));
-        EXPECT_FALSE(QFile::exists(out.filePath(Pix4dProjectWriter::FastTemplateName + ".tmpl")));
-        if (c.written >= 0) {
-            EXPECT_EQ(out.entryList({"*.jpg"}, QDir::Files).size(), c.written);
-        }
+        // Nothing is left of a failed export: no frame, no project, no
+        // template, not the folders it made.
+        EXPECT_FALSE(QFileInfo::exists(m_temp.filePath(QStringLiteral("out-%1").arg(n))));
     }
+    // Files that were in the folder stay, and so does the folder.
+    makeFlight({cut});
+    const QDir mine(m_temp.filePath(QStringLiteral("mine")));
+    ASSERT_TRUE(mine.mkpath(QStringLiteral(".")));
+    ASSERT_TRUE(writeFile(mine.filePath("keep.txt"), "mine"));
+    EXPECT_FALSE(exportAndWait({seconds(2.1), seconds(5.9), seconds(0.5)}, mine, {false, false, false}));
+    EXPECT_EQ(fileNames(mine), QStringList({"keep.txt"}));
 }
 
 // A project or templates that cannot be written say so, with the place.

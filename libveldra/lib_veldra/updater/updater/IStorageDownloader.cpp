@@ -4,12 +4,12 @@
 
 #include <coretools/FilesUtils.h>
 #include <coretools/ReplyGuard.h>
+#include <coretools/WholeFileWriter.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
 
 #include <openssl/evp.h>
 
@@ -56,8 +56,8 @@ private:
 };
 
 /// The file of a streamed download, replaced only once it is complete and
-/// checked: an unbuffered temporary file beside it (so every write reports
-/// its own failure), flushed before it is renamed over the target.
+/// checked (`WholeFileWriter`): a failed write says why in the system's
+/// words, and a device target is written into, never replaced.
 class StreamedFile
 {
 public:
@@ -65,37 +65,27 @@ public:
 
     bool open()
     {
-        if (!FilesUtils::ensureFolder(QFileInfo(m_file.fileName()).absoluteDir()) ||
-            !m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            m_error = m_file.errorString();
+        if (!FilesUtils::ensureFolder(QFileInfo(m_file.fileName()).absoluteDir())) {
+            m_error = QStringLiteral("cannot make its folder");
             return false;
         }
-        return true;
+        return m_file.open(QIODevice::WriteOnly);
     }
 
     bool write(const QByteArray& bytes)
     {
         if (m_file.write(bytes) == bytes.size())
             return true;
-        m_error = m_file.errorString();
-        m_file.cancelWriting();
+        m_file.cancel();
         return false;
     }
 
-    bool commit()
-    {
-        if (m_file.flush() && m_file.commit())
-            return true;
-        m_error = m_file.errorString();
-        m_file.cancelWriting();
-        return false;
-    }
-
-    void cancel() { m_file.cancelWriting(); }
-    QString errorString() const { return m_error; }
+    bool commit() { return m_file.commit(); }
+    void cancel() { m_file.cancel(); }
+    QString errorString() const { return m_error.isEmpty() ? m_file.errorString() : m_error; }
 
 private:
-    QSaveFile m_file;
+    WholeFileWriter m_file;
     QString m_error;
 };
 

@@ -5,6 +5,7 @@
 #include "updater/UpdaterLogging_p.h"
 
 #include <coretools/FilesUtils.h>
+#include <coretools/WholeFileWriter.h>
 #include <coretools/Versioning.h>
 #include <tasks/TaskScheduler.h>
 
@@ -15,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -328,14 +328,10 @@ bool UpdateManager::writeFile(const QByteArray& content) const
     qCInfo(lcUpdateModule) << "Saving new installer as:" << m_filePathLocal;
     const QFileInfo info(m_filePathLocal);
     FilesUtils::ensureFolder(info.absoluteDir());
-    QSaveFile file(m_filePathLocal);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcUpdateModule) << "Failed to open installer file for writing" << m_filePathLocal;
-        return false;
-    }
-    if (file.write(content) != content.size() || !file.commit()) {
-        qCWarning(lcUpdateModule) << "Failed to write installer file" << m_filePathLocal;
-        file.cancelWriting();
+    QString reason;
+    if (!WholeFileWriter::writeFile(m_filePathLocal, content, &reason)) {
+        qCWarning(lcUpdateModule).noquote().nospace() << "Failed to write installer file " << m_filePathLocal << ": "
+                                                      << reason;
         return false;
     }
     return true;

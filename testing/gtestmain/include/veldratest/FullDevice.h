@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace veldratest {
 
@@ -11,6 +12,18 @@ inline bool hasFullDevice()
 {
     struct stat status{};
     return stat("/dev/full", &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+/// The system's memory devices by their minor numbers.
+enum class MemoryDevice : unsigned { Null = 3, Full = 7 };
+
+/// Makes a device node of the test's own at `path` that behaves as the null
+/// or the full device, for tests that write into a device: a writer that
+/// wrongly replaces its target then replaces this node, never the system's.
+/// False where nodes cannot be made (not root, or inside a user namespace).
+inline bool makeMemoryDevice(const char* path, MemoryDevice device)
+{
+    return mknod(path, S_IFCHR | 0666, makedev(1, static_cast<unsigned>(device))) == 0;
 }
 
 } // namespace veldratest

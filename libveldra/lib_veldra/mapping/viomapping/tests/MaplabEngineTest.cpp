@@ -1,5 +1,6 @@
 #include "PythonMaplabEngine.h"
 
+#include <fulldisk/FullDisk.h>
 #include <mappingfixtures/FlightFixture.h>
 #include <tasks/Task.h>
 #include <veldratest/LogCapture.h>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -865,15 +867,19 @@ TEST_F(MaplabEngine, SavingACalibrationReplacesTheDronesFileOnlyWhenTheCopySucce
     EXPECT_TRUE(engine.saveCalibrationFile());
     EXPECT_EQ(readAll(stored), QStringLiteral("first"));
 
-    // The temporary name is blocked (a folder with content): the copy fails
-    // and the previous calibration stays whole.
+    // The copy fails (the process's file-size limit, as on a full disk): the
+    // previous calibration stays whole, and the log says why.
     ASSERT_TRUE(writeFile(vio.filePath(IMaplabEngine::newCalibrationPath()), "second"));
-    ASSERT_TRUE(calibrations.mkpath(QStringLiteral(".d1.yaml.new/blocker")));
-    EXPECT_FALSE(engine.saveCalibrationFile());
+    {
+        korv::testing::FileSizeLimit full(0);
+        ASSERT_TRUE(full.isActive());
+        EXPECT_FALSE(engine.saveCalibrationFile());
+    }
     EXPECT_EQ(readAll(stored), QStringLiteral("first"));
-    EXPECT_EQ(log.find(QtCriticalMsg, QStringLiteral("[Save Calibration] Unable to save calibration file ")).size(), 1);
+    const auto failures = log.find(QtCriticalMsg, QStringLiteral("[Save Calibration] Unable to save calibration file "));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().text.endsWith(qt_error_string(EFBIG))) << qPrintable(failures.first().text);
 
-    ASSERT_TRUE(QDir(calibrations.filePath(QStringLiteral(".d1.yaml.new"))).removeRecursively());
     EXPECT_TRUE(engine.saveCalibrationFile());
     EXPECT_EQ(readAll(stored), QStringLiteral("second"));
     EXPECT_EQ(calibrations.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -4,6 +4,7 @@
 
 #include <concurrenttask/ConcurrentTask.h>
 #include <coretools/FilesUtils.h>
+#include <coretools/WholeFileWriter.h>
 #include <tasks/Task.h>
 #include <tasks/TaskInfo.h>
 
@@ -12,12 +13,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMetaEnum>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
 
-#include <filesystem>
 #include <system_error>
 
 namespace korv {
@@ -74,13 +73,15 @@ QStringList readMarker(const QDir& folder)
 bool writeMarker(const QDir& folder, QStringList names)
 {
     names.sort();
-    QSaveFile marker(folder.filePath(IMaplabEngine::vioFolderMarkerName()));
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
+    WholeFileWriter marker(folder.filePath(IMaplabEngine::vioFolderMarkerName()));
     QByteArray text = QByteArray(s_markerHeader) + '\n';
     for (const QString& name : names)
         text += name.toUtf8() + '\n';
-    return marker.write(text) == text.size() && marker.commit();
+    if (marker.open(QIODevice::WriteOnly | QIODevice::Text) && marker.write(text) == text.size() && marker.commit())
+        return true;
+    qCWarning(vioMappingLog).noquote().nospace() << "Could not write " << marker.fileName() << ": "
+                                                << marker.errorString();
+    return false;
 }
 
 // Removes one entry of a folder: a link as a link, a folder with its content.
@@ -755,10 +756,10 @@ QString IMaplabEngine::includeCalibrationFile(const QString& droneId)
         return {};
     }
     const QString target = m_vioFolder.filePath(source.fileName());
-    QFile::remove(target);
-    if (!QFile::copy(source.absoluteFilePath(), target)) {
+    QString reason;
+    if (!FilesUtils::copyFile(source.absoluteFilePath(), target, &reason)) {
         qCCritical(vioMappingLog).noquote() << "[Include calibration] Unable to copy calibration file "
-                + source.absoluteFilePath() + " to " + target;
+                + source.absoluteFilePath() + " to " + target + ": " + reason;
         return {};
     }
     return source.fileName();
@@ -789,17 +790,13 @@ bool IMaplabEngine::saveCalibrationFile()
             << "[Save Calibration] Unable to create the calibration folder at " + folder.absolutePath();
         return false;
     }
-    // Copy beside the drone's file first, then replace it in one step: a
-    // failed copy leaves the previous calibration as it was.
+    // Copied whole beside the drone's file, which it then replaces in one
+    // step: a failed copy leaves the previous calibration as it was.
     const QString target = folder.filePath(name + QStringLiteral(".yaml"));
-    const QString temporary = folder.filePath(QStringLiteral(".") + name + QStringLiteral(".yaml.new"));
-    QFile::remove(temporary);
-    std::error_code error;
-    if (!QFile::copy(source.absoluteFilePath(), temporary)
-        || (std::filesystem::rename(temporary.toStdString(), target.toStdString(), error), error)) {
-        QFile::remove(temporary);
+    QString reason;
+    if (!FilesUtils::copyFile(source.absoluteFilePath(), target, &reason)) {
         qCCritical(vioMappingLog).noquote() << "[Save Calibration] Unable to save calibration file "
-                + source.absoluteFilePath() + " to " + target;
+                + source.absoluteFilePath() + " to " + target + ": " + reason;
         return false;
     }
     return true;

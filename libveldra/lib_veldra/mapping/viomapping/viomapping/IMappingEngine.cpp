@@ -5,11 +5,11 @@
 #include "viomapping/Logging_p.h"
 
 #include <coretools/FilesUtils.h>
+#include <coretools/WholeFileWriter.h>
 #include <tasks/TaskInfo.h>
 
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <functional>
@@ -91,8 +91,9 @@ enum class WriteOutcome { Written, Kept, FolderFailed, RemoveFailed, WriteFailed
 
 // Writes one text file of the VIO folder whole or not at all: the lines go to
 // a temporary file that replaces the old one only once everything is written.
+// Why a write failed goes to `reason`.
 WriteOutcome writeVioTextFile(bool overwrite, const QDir& vioFolder, const QString& name,
-                              const std::function<void(QTextStream&)>& writeLines)
+                              const std::function<void(QTextStream&)>& writeLines, QString& reason)
 {
     if (!FilesUtils::ensureFolder(vioFolder))
         return WriteOutcome::FolderFailed;
@@ -103,15 +104,16 @@ WriteOutcome writeVioTextFile(bool overwrite, const QDir& vioFolder, const QStri
         if (!QFile::remove(path))
             return WriteOutcome::RemoveFailed;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return WriteOutcome::WriteFailed;
-    QTextStream stream(&file);
-    writeLines(stream);
-    stream.flush();
-    if (stream.status() != QTextStream::Ok || !file.commit())
-        return WriteOutcome::WriteFailed;
-    return WriteOutcome::Written;
+    WholeFileWriter file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        QTextStream stream(&file);
+        writeLines(stream);
+        stream.flush();
+        if (stream.status() == QTextStream::Ok && file.commit())
+            return WriteOutcome::Written;
+    }
+    reason = file.errorString();
+    return WriteOutcome::WriteFailed;
 }
 
 } // namespace
@@ -120,6 +122,7 @@ bool IMappingEngine::writeImuToFile(bool overwrite, const QDir& vioFolder, const
                                     QSharedPointer<TaskInfo> task)
 {
     const auto total = static_cast<quint64>(samples.size());
+    QString reason;
     const WriteOutcome outcome = writeVioTextFile(overwrite, vioFolder, imuFileName(), [&](QTextStream& stream) {
         if (task)
             task->setProgress(0, total);
@@ -131,7 +134,7 @@ bool IMappingEngine::writeImuToFile(bool overwrite, const QDir& vioFolder, const
         }
         if (task)
             task->setProgress(total, total);
-    });
+    }, reason);
     switch (outcome) {
     case WriteOutcome::Kept:
         return true;
@@ -150,7 +153,7 @@ bool IMappingEngine::writeImuToFile(bool overwrite, const QDir& vioFolder, const
         break;
     case WriteOutcome::WriteFailed:
         error = tr("[Mapping engine error] Error while writing ") + imuFileName() + tr(" file.\n")
-            + vioFolder.filePath(imuFileName());
+            + vioFolder.filePath(imuFileName()) + QStringLiteral(": ") + reason;
         break;
     }
     if (task)
@@ -161,12 +164,13 @@ bool IMappingEngine::writeImuToFile(bool overwrite, const QDir& vioFolder, const
 bool IMappingEngine::writeVideoFramesToFile(bool overwrite, const QDir& vioFolder, const QList<MaskedFrame>& frames,
                                             QString& error) const
 {
+    QString reason;
     const WriteOutcome outcome = writeVioTextFile(overwrite, vioFolder, cameraFileName(), [&](QTextStream& stream) {
         for (const MaskedFrame& frame : frames) {
             frame.write(540, stream);
             stream << '\n';
         }
-    });
+    }, reason);
     switch (outcome) {
     case WriteOutcome::Written:
     case WriteOutcome::Kept:
@@ -180,7 +184,7 @@ bool IMappingEngine::writeVideoFramesToFile(bool overwrite, const QDir& vioFolde
         return false;
     case WriteOutcome::WriteFailed:
         error = tr("[Mapping engine error] Error while writing ") + cameraFileName() + tr(" file.\n")
-            + vioFolder.filePath(cameraFileName());
+            + vioFolder.filePath(cameraFileName()) + QStringLiteral(": ") + reason;
         return false;
     }
     return false;

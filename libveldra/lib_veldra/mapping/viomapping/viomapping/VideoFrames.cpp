@@ -437,8 +437,10 @@ bool IMappingEngine::extractVideoFrames(bool overwrite, const QStringList& video
             else
                 grey = resized;
             const QString path = cameraDir.filePath(selected[i].frameFilename());
-            if (!ImageWriter::write(path, grey, QStringLiteral(".png")))
-                return fail(tr("[Mapping engine error] Unable to write frame image.\n") + path);
+            QString reason;
+            if (!ImageWriter::write(path, grey, QStringLiteral(".png"), &reason))
+                return fail(tr("[Mapping engine error] Unable to write frame image.\n") + path + QStringLiteral(": ")
+                            + reason);
             if (task && task->isAbortRequested())
                 return false;
             if (task)

@@ -6,6 +6,7 @@
 #include "viomapping/Logging_p.h"
 
 #include <coretools/FilesUtils.h>
+#include <coretools/WholeFileWriter.h>
 #include <coretools/SystemInfo.h>
 #include <processrunner/ProcessRunner.h>
 
@@ -274,16 +275,19 @@ QString Wsl2FlightMapperFactory::createUpdateWslPs1(const QString& adminFile, co
 
 bool Wsl2FlightMapperFactory::writeScriptToFile(const QString& file, const QString& text)
 {
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    QTextStream stream(&out);
-    stream.setEncoding(QStringConverter::Utf8);
-    stream.setGenerateByteOrderMark(false);
-    stream << text;
-    stream.flush();
     // A script cut short by a full disk would run half of its commands.
-    return stream.status() == QTextStream::Ok && out.error() == QFileDevice::NoError;
+    WholeFileWriter out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        QTextStream stream(&out);
+        stream.setEncoding(QStringConverter::Utf8);
+        stream.setGenerateByteOrderMark(false);
+        stream << text;
+        stream.flush();
+        if (stream.status() == QTextStream::Ok && out.commit())
+            return true;
+    }
+    qCWarning(vioMappingWsl2Log).noquote().nospace() << "Could not write " << file << ": " << out.errorString();
+    return false;
 }
 
 bool Wsl2FlightMapperFactory::executeScript(const QDir& folder, const QString& batFile)

@@ -22,10 +22,7 @@ bool VarazivExporter::exportLidarData(const FlightDescriptorData& flight, const 
     // What the export makes, so that a failed one can take it away again:
     // the missing folders down to the target, and the copies of files that
     // were not there yet.
-    QStringList madeFolders;
-    for (QString path = QDir::cleanPath(target.absolutePath()); !QFileInfo::exists(path) && !QDir(path).isRoot();
-         path = QFileInfo(path).absolutePath())
-        madeFolders.append(path);
+    const QStringList madeFolders = FilesUtils::missingFolders(target);
     QStringList madeCopies;
     for (const QString& file : files) {
         const QString copy = target.absoluteFilePath(QFileInfo(file).fileName());
@@ -42,10 +39,7 @@ bool VarazivExporter::exportLidarData(const FlightDescriptorData& flight, const 
     if (!exported) {
         for (const QString& copy : madeCopies)
             QFile::remove(copy);
-        for (const QString& made : madeFolders) {
-            if (!QDir().rmdir(made))
-                break;
-        }
+        FilesUtils::removeEmptyFolders(madeFolders);
     }
     if (!task)
         return exported;

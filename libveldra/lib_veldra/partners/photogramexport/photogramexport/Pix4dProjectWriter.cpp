@@ -1,12 +1,13 @@
 #include <photogramexport/Pix4dProjectWriter.h>
 
+#include <coretools/WholeFileWriter.h>
+
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSet>
 
 namespace korv {
@@ -29,28 +30,32 @@ QString templateFileName(const QString& name)
     return name + Pix4dProjectWriter::TemplateExtension;
 }
 
-// Copies one template into the folder; true when the copy was made.
+// Copies one template into the folder, never over a file that is there
+// (the user's own template); true when the copy was made. The copy is the
+// owner's to read, edit and remove.
 bool copyTemplate(const QString& name, const QDir& folder)
 {
     const QString target = folder.absoluteFilePath(templateFileName(name));
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        qCWarning(photogramExportLog) << "Cannot copy template" << name << "to" << target << ": a file is there";
+        return false;
+    }
     QFile resource(Pix4dProjectWriter::TemplateResourcePrefix + templateFileName(name));
-    if (!resource.copy(target)) {
-        qCWarning(photogramExportLog) << "Cannot copy template" << name << "to" << target << resource.errorString();
+    if (!resource.open(QIODevice::ReadOnly)) {
+        qCWarning(photogramExportLog) << "Cannot read template" << name << resource.errorString();
+        return false;
+    }
+    WholeFileWriter copy(target);
+    copy.setPermissionsAtMost(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray bytes = resource.readAll();
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
+        qCWarning(photogramExportLog).noquote().nospace()
+            << "Cannot copy template " << name << " to " << target << ": " << copy.errorString();
         return false;
     }
     const QMutexLocker lock(&copiesMutex);
     madeCopies().insert(target);
     return true;
-}
-
-// A copy of a read-only resource is read-only: the owner gets write access so
-// that the copy can be edited and removed again.
-bool makeOwnerWritable(const QString& path)
-{
-    if (QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return true;
-    qCWarning(photogramExportLog) << "Cannot change the permissions of" << path;
-    return false;
 }
 
 void removeCopy(const QString& name, const QDir& folder)
@@ -101,12 +106,7 @@ bool Pix4dProjectWriter::copyTemplates(const QDir& folder)
 {
     const bool robustCopied = copyTemplate(RobustTemplateName, folder);
     const bool fastCopied = copyTemplate(FastTemplateName, folder);
-    // Only the copies made here: a file that was already there is the user's.
-    const bool robustWritable =
-        robustCopied && makeOwnerWritable(folder.absoluteFilePath(templateFileName(RobustTemplateName)));
-    const bool fastWritable =
-        fastCopied && makeOwnerWritable(folder.absoluteFilePath(templateFileName(FastTemplateName)));
-    return robustCopied && fastCopied && robustWritable && fastWritable;
+    return robustCopied && fastCopied;
 }
 
 bool Pix4dProjectWriter::abortCopyTemplates(const QDir& folder)
@@ -118,14 +118,10 @@ bool Pix4dProjectWriter::abortCopyTemplates(const QDir& folder)
 
 bool Pix4dProjectWriter::writeXmlFile(const QString& path, const QDomDocument& document)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        const QByteArray bytes = document.toByteArray(4);
-        if (file.write(bytes) == bytes.size() && file.commit())
-            return true;
-        file.cancelWriting();
-    }
-    qCWarning(photogramExportLog) << "Cannot write file" << path << file.errorString();
+    QString reason;
+    if (WholeFileWriter::writeFile(path, document.toByteArray(4), &reason))
+        return true;
+    qCWarning(photogramExportLog).noquote().nospace() << "Cannot write file " << path << ": " << reason;
     return false;
 }
 

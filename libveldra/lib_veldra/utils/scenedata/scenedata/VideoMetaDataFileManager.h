@@ -20,8 +20,7 @@ namespace korv {
 /// false when the file cannot be opened or written completely (an earlier
 /// file then stays as it was), and false, writing nothing, when a time cannot
 /// be stored (negative, not finite, or beyond the 64-bit field). Fractions of
-/// a microsecond are dropped. A failed write logs the system's reason
-/// (`WholeFileWriter`); reading does not log.
+/// a microsecond are dropped. Neither operation logs.
 class SCENEDATA_EXPORT VideoMetaDataFileManager
 {
 public:
