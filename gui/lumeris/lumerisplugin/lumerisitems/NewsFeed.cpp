@@ -2,62 +2,18 @@
 
 #include "lumerisitems/LumerisPluginLogging_p.h"
 
+#include <coretools/RegularFile.h>
 #include <coretools/ReplyGuard.h>
+#include <coretools/WholeFileWriter.h>
 
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace korv {
-
-namespace {
-
-/// Reads a regular file of at most `maxBytes`, deciding from the opened file
-/// itself (opened without blocking, so a pipe cannot hold the caller).
-bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* content, QString* error)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *error = QString::fromLocal8Bit(strerror(errno));
-        return false;
-    }
-    struct stat status {};
-    bool ok = ::fstat(fd, &status) == 0;
-    if (ok && !S_ISREG(status.st_mode)) {
-        *error = QStringLiteral("not a regular file");
-        ok = false;
-    } else if (ok && status.st_size > maxBytes) {
-        *error = QStringLiteral("larger than %1").arg(QLocale::c().formattedDataSize(maxBytes, 0, QLocale::DataSizeIecFormat));
-        ok = false;
-    }
-    QFile file;
-    if (ok && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        *content = file.read(maxBytes + 1);
-        if (content->size() > maxBytes) {
-            *error = QStringLiteral("larger than %1").arg(QLocale::c().formattedDataSize(maxBytes, 0, QLocale::DataSizeIecFormat));
-            ok = false;
-        } else if (file.error() != QFileDevice::NoError) {
-            *error = file.errorString();
-            ok = false;
-        }
-        return ok;
-    }
-    ::close(fd);
-    return false;
-}
-
-} // namespace
 
 NewsFeed::NewsFeed(QObject* parent)
     : QObject(parent)
@@ -161,8 +117,10 @@ void NewsFeed::readLocalFile(const QString& path)
 {
     QByteArray content;
     QString error;
-    if (!readRegularFile(path, MaxFeedBytes, &content, &error)) {
-        fail(tr("The news feed %1 was not read: %2").arg(path, error));
+    // Opened only as a regular file under the feed's cap: a pipe or a device
+    // named as the feed cannot hold the program.
+    if (!RegularFile::read(path, MaxFeedBytes, content, &error)) {
+        fail(tr("The news feed was not read: %1").arg(error));
         return;
     }
     publish(content);
@@ -191,9 +149,9 @@ void NewsFeed::publish(const QByteArray& feed)
     }
     // A new name for every copy, so the model reads it again.
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("feed-%1.xml").arg(++m_copies));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(feed) != feed.size() || !file.flush() || !file.commit()) {
-        fail(tr("The news feed could not be kept: %1").arg(file.errorString()));
+    QString error;
+    if (!WholeFileWriter::writeFile(path, feed, &error)) {
+        fail(tr("The news feed could not be kept: %1").arg(error));
         return;
     }
     if (m_copies > 1)

@@ -110,7 +110,7 @@ TEST(NewsFeed, LocalFilesAreReadOnlyWhenRegularAndSmall)
     const Case cases[] = {
         {small, "", 1000},
         {full, "", 4 * MiB},
-        {large, "larger than 4 MiB", 0},
+        {large, "larger than 4194304 bytes", 0},
         {fifo, "not a regular file", 0},
         {"/dev/zero", "not a regular file", 0},
         {folder.filePath("zero.xml"), "not a regular file", 0},
