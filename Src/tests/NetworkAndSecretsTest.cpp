@@ -224,7 +224,7 @@ TEST_F(ProgramUnderAttack, AFeedThatIsAPipeOrADeviceDoesNotHoldTheStart)
         SCOPED_TRACE(qPrintable(feed));
         configure(QStringLiteral("news/feedUrl"), QUrl::fromLocalFile(feed).toString());
         const Outcome outcome =
-            runUntil(nullptr, QString(), QStringLiteral("The news feed %1 was not read: not a regular file").arg(feed));
+            runUntil(nullptr, QString(), QStringLiteral("The news feed was not read: %1 is ").arg(feed));
         EXPECT_EQ(outcome.code, 0);
         EXPECT_TRUE(outcome.failed) << qPrintable(logLines().join('\n'));
         EXPECT_LE(outcome.quitMs, 5000);
