@@ -93,14 +93,8 @@ TEST(FlightDescriptorModel, ThumbnailIsGivenOnlyWhenARegularFileUnderTheCap)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const auto at = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
-    QFile picture(at("thumb.jpg"));
-    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
-    picture.write("jpeg");
-    picture.close();
-    QFile large(at("large.jpg"));
-    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(large.resize(FlightDescriptorModel::MaxThumbnailSize + 1));
-    large.close();
+    ASSERT_TRUE(veldratest::makeFileOfSize(at("thumb.jpg"), 4));
+    ASSERT_TRUE(veldratest::makeFileOfSize(at("large.jpg"), FlightDescriptorModel::MaxThumbnailSize + 1));
 
     FlightDescriptor descriptor(flightData(QStringLiteral("u1"), DroneSpecType::Tarvo3, 0));
     FlightDescriptorModel model(&descriptor, nullptr);

@@ -157,14 +157,8 @@ TEST_F(SnapshotModelsTest, ContextPicturesAreGivenOnlyWhenRegularFilesUnderTheCa
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const auto at = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
-    QFile picture(at("c1.png"));
-    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
-    picture.write("png");
-    picture.close();
-    QFile large(at("large.png"));
-    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(large.resize(Picture::MaxFileSize + 1));
-    large.close();
+    ASSERT_TRUE(veldratest::makeFileOfSize(at("c1.png"), 3));
+    ASSERT_TRUE(veldratest::makeFileOfSize(at("large.png"), Picture::MaxFileSize + 1));
     QStringList pictures{at("c1.png"), at("large.png"), at("gone.png")};
     for (const veldratest::Hostile kind : veldratest::AllHostile) {
         pictures << at(veldratest::hostileName(kind));

@@ -55,4 +55,13 @@ inline bool makeHostile(const QString& path, Hostile kind)
     return false;
 }
 
+/// Makes a file of `size` bytes (sparse: nothing is written), replacing a
+/// file there; false when it cannot. A file just over a reader's cap costs
+/// no disk.
+inline bool makeFileOfSize(const QString& path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(size);
+}
+
 } // namespace veldratest

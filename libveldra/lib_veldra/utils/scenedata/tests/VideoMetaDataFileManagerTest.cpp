@@ -109,11 +109,7 @@ TEST_F(ThermalFiles, OnlyRegularFilesUnderTheCapAreRead)
         ASSERT_TRUE(veldratest::makeHostile(refused.last(), kind));
     }
     refused << path("large.bin");
-    {
-        QFile large(path("large.bin"));
-        ASSERT_TRUE(large.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(large.resize(VideoMetaDataFileManager::MaxFileSize + 12));
-    }
+    ASSERT_TRUE(veldratest::makeFileOfSize(refused.last(), VideoMetaDataFileManager::MaxFileSize + 12));
     for (const QString& name : refused) {
         SCOPED_TRACE(name.toStdString());
         QString error;
