@@ -1,6 +1,8 @@
 // The program started as users start it, on the test's own display: its
 // windows found and read with xdotool and xprop, typed into, screenshots of
 // the whole screen, and closed with its own button.
+#include "ProgramWindow.h"
+
 #include <crashvault/CrashVaultDatabase.h>
 #include <peers/PythonPeer.h>
 
@@ -21,58 +23,7 @@
 
 namespace {
 
-/// Runs a tool and answers its standard output (empty when it fails to start).
-QString tool(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    if (exitCode)
-        *exitCode = process.exitCode();
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-/// Polls until `done` answers true, at most `timeoutMs`: the X server and
-/// the program's log file give no signal of their own.
-bool pollUntil(const std::function<bool()>& done, int timeoutMs = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-/// The first window whose name matches the pattern, or empty.
-QString findWindow(const QString& pattern, bool onlyVisible)
-{
-    QStringList arguments{QStringLiteral("search")};
-    if (onlyVisible)
-        arguments << QStringLiteral("--onlyvisible");
-    arguments << QStringLiteral("--name") << pattern;
-    return tool(QStringLiteral("xdotool"), arguments).split(QLatin1Char('\n')).value(0);
-}
-
-/// The display's root window, as xdotool names windows (a decimal id).
-QString rootWindow()
-{
-    const QString info = tool(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
-    const qsizetype at = info.indexOf(QStringLiteral("Window id: "));
-    if (at < 0)
-        return QString();
-    QString hex = info.mid(at + 11).section(QLatin1Char(' '), 0, 0);
-    if (hex.startsWith(QLatin1String("0x")))
-        hex = hex.mid(2);
-    bool ok = false;
-    const qulonglong id = hex.toULongLong(&ok, 16);
-    return ok ? QString::number(id) : QString();
-}
+using namespace desktest;
 
 class LumerisdeskWindow : public ::testing::Test
 {
@@ -82,17 +33,7 @@ protected:
         if (toolsMissing())
             GTEST_SKIP() << "xdotool, xprop or import is not installed";
         ASSERT_TRUE(m_home.isValid());
-        const QDir home(m_home.path());
-        m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.insert(QStringLiteral("HOME"), m_home.path());
-        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-        m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-        m_environment.remove(QStringLiteral("QT_LOGGING_RULES"));
-        // The program renders as it does for users (the QML tests' runner
-        // picks the basic render loop and animation driver for its own tests).
-        m_environment.remove(QStringLiteral("QSG_RENDER_LOOP"));
-        m_environment.remove(QStringLiteral("QSG_USE_SIMPLE_ANIMATION_DRIVER"));
+        m_environment = programEnvironment(m_home.path());
     }
 
     void TearDown() override
@@ -212,17 +153,7 @@ protected:
     /// program to end; answers its exit code.
     int closeWithItsButton(const QString& window)
     {
-        const QString geometry =
-            tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-        int width = 0;
-        for (const QString& line : geometry.split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1String("WIDTH=")))
-                width = line.mid(6).toInt();
-        }
-        EXPECT_GT(width, 0) << qPrintable(geometry);
-        tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                                         QString::number(width - 20), QStringLiteral("15"), QStringLiteral("click"),
-                                         QStringLiteral("1")});
+        clickCloseButton(window);
         if (!m_program.waitForFinished(60000))
             return -1;
         return m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -1;

@@ -1,5 +1,6 @@
 #include "lumerismodel/FlightDescriptorModel.h"
 
+#include <coretools/RegularFile.h>
 #include <dronespec/DroneSpec.h>
 #include <mission/FlightDescriptor.h>
 #include <units/DataSize.h>
@@ -102,7 +103,10 @@ bool FlightDescriptorModel::imported() const
 
 QString FlightDescriptorModel::thumbnail() const
 {
-    return m_descriptor ? m_descriptor->flight().thumbnailFilePath() : QString();
+    const QString path = m_descriptor ? m_descriptor->flight().thumbnailFilePath() : QString();
+    if (path.isEmpty() || !RegularFile::check(path, MaxThumbnailSize))
+        return {};
+    return path;
 }
 
 QString FlightDescriptorModel::rootPath() const

@@ -84,6 +84,11 @@ public:
     QString uuid() const;
     bool importing() const;
     bool imported() const;
+    /// The largest thumbnail shown.
+    static constexpr qint64 MaxThumbnailSize = qint64(16) << 20;
+    /// The thumbnail's path while it is a regular file of at most
+    /// `MaxThumbnailSize` bytes (the picture view opens it itself, and a pipe
+    /// or a device would hold it); empty otherwise.
     QString thumbnail() const;
     QString rootPath() const;
     QString filesSize() const;

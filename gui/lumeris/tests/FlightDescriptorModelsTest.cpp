@@ -2,12 +2,14 @@
 
 #include <lumerismodel/FlightDescriptorModel.h>
 
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <veldratest/HostileFiles.h>
 
 using namespace korv;
 using namespace korv::testing;
@@ -82,6 +84,30 @@ TEST(FlightDescriptorModel, ReadsTheDescriptorData)
 
     descriptor.editFlight().setDebugFilesPaths({present, dir.filePath(QStringLiteral("gone.kvn"))});
     EXPECT_TRUE(model.debugFileMissing());
+}
+
+// The picture view opens the thumbnail itself: it is given only a regular
+// file of bounded size, never a pipe or a device that would hold it.
+TEST(FlightDescriptorModel, ThumbnailIsGivenOnlyWhenARegularFileUnderTheCap)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto at = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
+    ASSERT_TRUE(veldratest::makeFileOfSize(at("thumb.jpg"), 4));
+    ASSERT_TRUE(veldratest::makeFileOfSize(at("large.jpg"), FlightDescriptorModel::MaxThumbnailSize + 1));
+
+    FlightDescriptor descriptor(flightData(QStringLiteral("u1"), DroneSpecType::Tarvo3, 0));
+    FlightDescriptorModel model(&descriptor, nullptr);
+    descriptor.editFlight().setThumbnailFilePath(at("thumb.jpg"));
+    EXPECT_EQ(model.thumbnail(), at("thumb.jpg"));
+    descriptor.editFlight().setThumbnailFilePath(at("large.jpg"));
+    EXPECT_EQ(model.thumbnail(), QString());
+    for (const veldratest::Hostile kind : veldratest::AllHostile) {
+        SCOPED_TRACE(veldratest::hostileName(kind));
+        ASSERT_TRUE(veldratest::makeHostile(at("hostile.jpg"), kind));
+        descriptor.editFlight().setThumbnailFilePath(at("hostile.jpg"));
+        EXPECT_EQ(model.thumbnail(), QString());
+    }
 }
 
 TEST(FlightDescriptorModel, PhaseNumbersMapToPhases)

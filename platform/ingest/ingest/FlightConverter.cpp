@@ -6,6 +6,7 @@
 
 #include <coretools/ConfinedFolder.h>
 #include <coretools/FilesUtils.h>
+#include <coretools/RegularFile.h>
 #include <coretools/WholeFileWriter.h>
 #include <tasks/TaskInfo.h>
 
@@ -97,13 +98,10 @@ bool FlightConverter::convertFlightVersion2(const QString& path, TaskInfoPtr inf
         return false;
     };
 
-    QFile file(path);
-    if (file.size() > FlightFileEnvelope::MaxFileSize)
-        return fail(tr("Flight file too large: %1").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(tr("Cannot read flight file %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    file.close();
+    QByteArray bytes;
+    QString readError;
+    if (!RegularFile::read(path, FlightFileEnvelope::MaxFileSize, bytes, &readError))
+        return fail(tr("Cannot read flight file %1: %2").arg(path, readError));
     FlightFileEnvelope::Contents contents;
     QString error;
     if (!FlightFileEnvelope::readOlderBytes(bytes, path, contents, &error))

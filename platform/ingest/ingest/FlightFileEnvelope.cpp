@@ -1,8 +1,11 @@
 #include <ingest/FlightFileEnvelope.h>
 
+#include <ingest/IngestLogging_p.h>
 #include <ingest/JsonFields.h>
+#include <ingest/JsonScanner_p.h>
 
 #include <coretools/ConfinedFolder.h>
+#include <coretools/RegularFile.h>
 #include <coretools/WholeFileWriter.h>
 
 #include <QDir>
@@ -49,16 +52,37 @@ QJsonArray relative(const QDir& folder, const QStringList& paths)
     return array;
 }
 
-QString absolute(const QDir& folder, const QString& path)
+/// The path that `text` names (relative to the flight's folder, or absolute),
+/// made absolute and cleaned, when it resolves inside the folder, links
+/// included; empty when `text` is, or when it leads out: then it is dropped
+/// with a warning naming its member (`where`).
+QString confinedPath(const ConfinedFolder& folder, const QString& text, const QString& where)
 {
-    return path.isEmpty() ? QString() : QDir::cleanPath(folder.absoluteFilePath(path));
+    if (text.isEmpty())
+        return {};
+    if (!folder.contains(text)) {
+        qCWarning(lcIngest).noquote() << "Flight file path dropped, it leads out of the flight's folder:" << where
+                                      << text;
+        return {};
+    }
+    return QDir::cleanPath(folder.dir().absoluteFilePath(text));
 }
 
-QStringList absolute(const QDir& folder, const QStringList& paths)
+QString confinedPath(JsonFields& fields, const QString& key, const ConfinedFolder& folder)
 {
+    return confinedPath(folder, fields.text(key), fields.where(key));
+}
+
+QStringList confinedPaths(JsonFields& fields, const QString& key, const ConfinedFolder& folder)
+{
+    const QStringList texts = fields.texts(key);
     QStringList result;
-    for (const QString& path : paths)
-        result << absolute(folder, path);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString path =
+            confinedPath(folder, texts.at(i), QStringLiteral("%1[%2]").arg(fields.where(key)).arg(i));
+        if (!path.isEmpty())
+            result << path;
+    }
     return result;
 }
 
@@ -219,14 +243,15 @@ bool FlightFileEnvelope::descriptorFromJson(const QJsonObject& object, const QDi
     data.setIsMapping(fields.boolean(QStringLiteral("is_mapping")));
     data.setLastOpenedDateTimeUtc(readDate(fields, QStringLiteral("last_opened")));
     data.setFlightFilesSize(fields.integer(QStringLiteral("files_size"), 0, 0, qint64(1) << 53));
-    data.setFlightLogFilePath(absolute(folder, fields.text(QStringLiteral("log"))));
-    data.setVideoFilesPaths(absolute(folder, fields.texts(QStringLiteral("videos"))));
-    data.setThermalVideoFilePath(absolute(folder, fields.text(QStringLiteral("thermal_video"))));
-    data.setThermalVideoMetaDataFilePath(absolute(folder, fields.text(QStringLiteral("thermal_metadata"))));
-    data.setThumbnailFilePath(absolute(folder, fields.text(QStringLiteral("thumbnail"))));
-    data.setDebugFilesPaths(absolute(folder, fields.texts(QStringLiteral("debug"))));
-    data.setObcBagFilePath(absolute(folder, fields.text(QStringLiteral("obc_bag"))));
-    data.setLidarMetadataFilesPaths(absolute(folder, fields.texts(QStringLiteral("lidar_metadata"))));
+    const ConfinedFolder confined(folder.absolutePath());
+    data.setFlightLogFilePath(confinedPath(fields, QStringLiteral("log"), confined));
+    data.setVideoFilesPaths(confinedPaths(fields, QStringLiteral("videos"), confined));
+    data.setThermalVideoFilePath(confinedPath(fields, QStringLiteral("thermal_video"), confined));
+    data.setThermalVideoMetaDataFilePath(confinedPath(fields, QStringLiteral("thermal_metadata"), confined));
+    data.setThumbnailFilePath(confinedPath(fields, QStringLiteral("thumbnail"), confined));
+    data.setDebugFilesPaths(confinedPaths(fields, QStringLiteral("debug"), confined));
+    data.setObcBagFilePath(confinedPath(fields, QStringLiteral("obc_bag"), confined));
+    data.setLidarMetadataFilesPaths(confinedPaths(fields, QStringLiteral("lidar_metadata"), confined));
     if (!fields.ok()) {
         setError(error, fields.error());
         return false;
@@ -236,100 +261,316 @@ bool FlightFileEnvelope::descriptorFromJson(const QJsonObject& object, const QDi
     return true;
 }
 
+namespace {
+
+using Envelope = FlightFileEnvelope;
+using detail::JsonScanner;
+
+/// The pieces in which a file is scanned; a stop request is looked at
+/// between them.
+constexpr qint64 ScanChunk = qint64(1) << 20;
+/// The largest "format" or "version" value that is looked at.
+constexpr qint64 SmallValueBytes = 1024;
+
+bool stopped(const std::atomic<bool>* cancel)
+{
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+/// Where the text of a flight file comes from.
+class Source
+{
+public:
+    virtual ~Source() = default;
+    /// Scans the whole text; false with `error` set when it cannot be read
+    /// or was stopped (a text that is not JSON is the scanner's own fault).
+    virtual bool scan(JsonScanner& scanner, QString& error) = 0;
+    /// The bytes [begin, end) of the text.
+    virtual QByteArray span(qint64 begin, qint64 end, QString& error) = 0;
+    /// The bytes held in memory while the file is read.
+    virtual qint64 heldBytes() const = 0;
+};
+
+/// A text already in memory.
+class BytesSource : public Source
+{
+public:
+    BytesSource(const QByteArray& bytes, const std::atomic<bool>* cancel) : m_bytes(bytes), m_cancel(cancel) {}
+
+    bool scan(JsonScanner& scanner, QString& error) override
+    {
+        for (qint64 at = 0; at < m_bytes.size(); at += ScanChunk) {
+            if (stopped(m_cancel)) {
+                error = Envelope::tr("Reading was stopped");
+                return false;
+            }
+            if (!scanner.feed(m_bytes.constData() + at, qsizetype(qMin(ScanChunk, m_bytes.size() - at))))
+                return true;
+        }
+        scanner.finish();
+        return true;
+    }
+
+    QByteArray span(qint64 begin, qint64 end, QString&) override
+    {
+        // No copy: the text outlives every use of its spans.
+        return QByteArray::fromRawData(m_bytes.constData() + begin, qsizetype(end - begin));
+    }
+
+    qint64 heldBytes() const override { return m_bytes.size(); }
+
+private:
+    const QByteArray& m_bytes;
+    const std::atomic<bool>* m_cancel;
+};
+
+/// A file read in pieces: only the values asked for are held.
+class FileSource : public Source
+{
+public:
+    FileSource(QFile& file, const QString& path, const std::atomic<bool>* cancel)
+        : m_file(file), m_path(path), m_cancel(cancel)
+    {
+    }
+
+    bool scan(JsonScanner& scanner, QString& error) override
+    {
+        QByteArray chunk;
+        for (;;) {
+            if (stopped(m_cancel)) {
+                error = Envelope::tr("Reading %1 was stopped").arg(m_path);
+                return false;
+            }
+            chunk = m_file.read(ScanChunk);
+            if (m_file.error() != QFileDevice::NoError) {
+                error = Envelope::tr("Cannot read flight file %1: %2").arg(m_path, m_file.errorString());
+                return false;
+            }
+            if (chunk.isEmpty())
+                break;
+            m_read += chunk.size();
+            if (m_read > Envelope::MaxFileSize) {
+                error = Envelope::tr("Flight file too large: %1").arg(m_path);
+                return false;
+            }
+            if (!scanner.feed(chunk))
+                return true;
+        }
+        scanner.finish();
+        return true;
+    }
+
+    QByteArray span(qint64 begin, qint64 end, QString& error) override
+    {
+        if (!m_file.seek(begin)) {
+            error = Envelope::tr("Cannot read flight file %1: %2").arg(m_path, m_file.errorString());
+            return {};
+        }
+        QByteArray bytes = m_file.read(end - begin);
+        if (bytes.size() != end - begin) {
+            error = Envelope::tr("Cannot read flight file %1: it changed while it was read").arg(m_path);
+            return {};
+        }
+        m_held += bytes.size();
+        return bytes;
+    }
+
+    qint64 heldBytes() const override { return m_held + ScanChunk; }
+
+private:
+    QFile& m_file;
+    QString m_path;
+    const std::atomic<bool>* m_cancel;
+    qint64 m_read = 0;
+    qint64 m_held = 0;
+};
+
+/// The value of a small member ("format", "version"); undefined when it is
+/// absent, null or too large to be what is looked for.
+QJsonValue smallValue(Source& source, const JsonScanner::Member* member, QString& error)
+{
+    if (!member || member->end - member->begin > SmallValueBytes)
+        return QJsonValue(QJsonValue::Undefined);
+    const QByteArray bytes = source.span(member->begin, member->end, error);
+    const QJsonValue value = QJsonDocument::fromJson('[' + bytes + ']').array().at(0);
+    return value.isNull() ? QJsonValue(QJsonValue::Undefined) : value;
+}
+
+/// Reads the object member `key` (absent or null: an empty object).
+bool objectMember(Source& source, const JsonScanner& scanner, const QString& key, QJsonObject& object,
+                  QString& error)
+{
+    const JsonScanner::Member* member = scanner.member(key);
+    object = QJsonObject();
+    if (!member)
+        return true;
+    const QByteArray bytes = source.span(member->begin, member->end, error);
+    if (!error.isEmpty())
+        return false;
+    if (bytes.startsWith('n'))
+        return true;
+    if (!bytes.startsWith('{')) {
+        error = QStringLiteral("%1: expected an object").arg(key);
+        return false;
+    }
+    QJsonParseError parseError;
+    object = QJsonDocument::fromJson(bytes, &parseError).object();
+    if (parseError.error != QJsonParseError::NoError) {
+        error = parseError.errorString();
+        return false;
+    }
+    return true;
+}
+
+Envelope::Reading parseEnvelope(Source& source, const QString& path, Envelope::Parts parts, bool older,
+                                const Envelope::BuildCost& cost)
+{
+    Envelope::Reading reading;
+    const auto failed = [&reading](const QString& text) {
+        reading.error = text;
+        return reading;
+    };
+    JsonScanner scanner;
+    QString error;
+    if (!source.scan(scanner, error))
+        return failed(error);
+    if (scanner.failed()) {
+        return failed(Envelope::tr("Flight file %1 is not valid JSON at offset %2: %3")
+                          .arg(path)
+                          .arg(scanner.errorOffset())
+                          .arg(scanner.error()));
+    }
+    if (!scanner.isObject())
+        return failed(Envelope::tr("Flight file %1 does not hold an object").arg(path));
+    const QJsonValue format = smallValue(source, scanner.member(QStringLiteral("format")), error);
+    if (format.toString() != FormatName)
+        return failed(error.isEmpty() ? Envelope::tr("%1 is not a flight file").arg(path) : error);
+    const QJsonValue versionValue = smallValue(source, scanner.member(QStringLiteral("version")), error);
+    JsonFields fields(QJsonObject{{QStringLiteral("version"), versionValue}}, QString());
+    const int version = versionValue.isUndefined() ? 0 : int(fields.integer(QStringLiteral("version"), 0));
+    if (!fields.ok())
+        return failed(Envelope::tr("Flight file %1: %2").arg(path, fields.error()));
+    if (version == Envelope::CurrentVersion || version == Envelope::OlderVersion)
+        reading.version = version;
+    if (parts == Envelope::Parts::Version) {
+        reading.ok = reading.version != 0;
+        return reading;
+    }
+    const int expected = older ? Envelope::OlderVersion : Envelope::CurrentVersion;
+    if (version == Envelope::OlderVersion && !older)
+        return failed(
+            Envelope::tr("Flight file %1 is of the older version 2 and must be converted first").arg(path));
+    if (version != expected)
+        return failed(Envelope::tr("Flight file %1 has the unknown version %2").arg(path).arg(version));
+
+    const QString descriptorKey = older ? OlderDescriptorKey : QStringLiteral("descriptor");
+    const QString flightKey = older ? OlderFlightKey : QStringLiteral("flight");
+    // What the parts to read take once parsed and built, before any is.
+    reading.memory = source.heldBytes();
+    const auto reckon = [&](const QString& key, Envelope::Part part) {
+        const JsonScanner::Member* member = scanner.member(key);
+        const JsonShape shape = member ? member->shape : JsonShape();
+        reading.memory += Envelope::parsedMemory(shape) + (cost ? cost(part, shape) : 0);
+    };
+    reckon(descriptorKey, Envelope::Part::Descriptor);
+    if (parts == Envelope::Parts::Whole)
+        reckon(flightKey, Envelope::Part::Flight);
+    if (reading.memory > Envelope::MaxContentMemory) {
+        reading.tooLarge = true;
+        return failed(Envelope::tr("Flight file %1 is too large to open: it would take about %2 MiB of memory, "
+                                   "more than the %3 MiB allowed")
+                          .arg(path)
+                          .arg(reading.memory >> 20)
+                          .arg(Envelope::MaxContentMemory >> 20));
+    }
+
+    QJsonObject descriptor;
+    QJsonObject flight;
+    if (!objectMember(source, scanner, descriptorKey, descriptor, error))
+        return failed(Envelope::tr("Flight file %1: %2").arg(path, error));
+    if (parts == Envelope::Parts::Whole) {
+        if (!objectMember(source, scanner, flightKey, flight, error))
+            return failed(Envelope::tr("Flight file %1: %2").arg(path, error));
+    } else if (const JsonScanner::Member* member = scanner.member(flightKey)) {
+        // Not read, yet of the right type.
+        const QByteArray first = source.span(member->begin, member->begin + 1, error);
+        if (!error.isEmpty())
+            return failed(error);
+        if (first != "{" && first != "n")
+            return failed(Envelope::tr("Flight file %1: %2: expected an object").arg(path, flightKey));
+    }
+    if (older)
+        descriptor = renameDescriptor(descriptor, false);
+    reading.contents.version = version;
+    reading.contents.descriptor.setEkvoFilePath(path);
+    QString descriptorError;
+    if (!Envelope::descriptorFromJson(descriptor, QFileInfo(path).absoluteDir(), reading.contents.descriptor,
+                                      &descriptorError))
+        return failed(Envelope::tr("Flight file %1: %2").arg(path, descriptorError));
+    reading.contents.flight = flight;
+    reading.ok = true;
+    return reading;
+}
+
+} // namespace
+
+qint64 FlightFileEnvelope::parsedMemory(const JsonShape& shape)
+{
+    return (shape.objects + shape.arrays) * ParsedContainerMemory + (shape.values + shape.members) * ParsedItemMemory
+         + shape.texts * ParsedTextMemory + shape.textBytes * ParsedTextByteMemory;
+}
+
+FlightFileEnvelope::Reading FlightFileEnvelope::readFile(const QString& path, Parts parts,
+                                                         const std::atomic<bool>* cancel, const BuildCost& cost)
+{
+    Reading reading;
+    if (parts == Parts::Whole) {
+        // Read whole: the flight part is most of it.
+        QByteArray bytes;
+        if (!RegularFile::read(path, MaxFileSize, bytes, &reading.error))
+            return reading;
+        BytesSource source(bytes, cancel);
+        return parseEnvelope(source, path, parts, false, cost);
+    }
+    QFile file;
+    if (!RegularFile::open(file, path, MaxFileSize, &reading.error))
+        return reading;
+    FileSource source(file, path, cancel);
+    return parseEnvelope(source, path, parts, false, cost);
+}
+
 int FlightFileEnvelope::findVersion(const QString& path)
 {
-    QFile file(path);
-    if (file.size() > MaxFileSize || !file.open(QIODevice::ReadOnly))
-        return 0;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    const QJsonObject root = document.object();
-    if (root.value(QStringLiteral("format")).toString() != FormatName)
-        return 0;
-    const QJsonValue version = root.value(QStringLiteral("version"));
-    if (version == QJsonValue(CurrentVersion) || version == QJsonValue(OlderVersion))
-        return version.toInt();
-    return 0;
+    return readFile(path, Parts::Version).version;
 }
 
 bool FlightFileEnvelope::read(const QString& path, Contents& contents, QString* error)
 {
-    QFile file(path);
-    if (!file.exists()) {
-        setError(error, tr("Flight file not found: %1").arg(path));
+    Reading reading = readFile(path, Parts::Whole);
+    if (!reading.ok) {
+        setError(error, reading.error);
         return false;
     }
-    if (file.size() > MaxFileSize) {
-        setError(error, tr("Flight file too large: %1").arg(path));
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, tr("Cannot read flight file %1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    return readBytes(file.readAll(), path, contents, error);
+    contents = std::move(reading.contents);
+    return true;
 }
 
 namespace {
 
-bool parseEnvelope(const QByteArray& bytes, const QString& path, FlightFileEnvelope::Contents& contents,
+bool readFromBytes(const QByteArray& bytes, const QString& path, FlightFileEnvelope::Contents& contents,
                    QString* error, bool older)
 {
-    using Envelope = FlightFileEnvelope;
-    if (bytes.size() > Envelope::MaxFileSize) {
-        setError(error, Envelope::tr("Flight file too large: %1").arg(path));
+    if (bytes.size() > FlightFileEnvelope::MaxFileSize) {
+        setError(error, FlightFileEnvelope::tr("Flight file too large: %1").arg(path));
         return false;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        setError(error, Envelope::tr("Flight file %1 is not valid JSON at offset %2: %3")
-                            .arg(path)
-                            .arg(parseError.offset)
-                            .arg(parseError.errorString()));
+    BytesSource source(bytes, nullptr);
+    FlightFileEnvelope::Reading reading = parseEnvelope(source, path, FlightFileEnvelope::Parts::Whole, older, {});
+    if (!reading.ok) {
+        setError(error, reading.error);
         return false;
     }
-    if (!document.isObject()) {
-        setError(error, Envelope::tr("Flight file %1 does not hold an object").arg(path));
-        return false;
-    }
-    JsonFields fields(document.object(), QString());
-    if (fields.text(QStringLiteral("format")) != FormatName) {
-        setError(error, Envelope::tr("%1 is not a flight file").arg(path));
-        return false;
-    }
-    const int version = int(fields.integer(QStringLiteral("version"), 0));
-    if (!fields.ok()) {
-        setError(error, Envelope::tr("Flight file %1: %2").arg(path, fields.error()));
-        return false;
-    }
-    const int expected = older ? Envelope::OlderVersion : Envelope::CurrentVersion;
-    if (version == Envelope::OlderVersion && !older) {
-        setError(error, Envelope::tr("Flight file %1 is of the older version 2 and must be converted first").arg(path));
-        return false;
-    }
-    if (version != expected) {
-        setError(error, Envelope::tr("Flight file %1 has the unknown version %2").arg(path).arg(version));
-        return false;
-    }
-    QJsonObject descriptor = fields.object(older ? OlderDescriptorKey : QStringLiteral("descriptor"));
-    const QJsonObject flight = fields.object(older ? OlderFlightKey : QStringLiteral("flight"));
-    if (!fields.ok()) {
-        setError(error, Envelope::tr("Flight file %1: %2").arg(path, fields.error()));
-        return false;
-    }
-    if (older)
-        descriptor = renameDescriptor(descriptor, false);
-    FlightFileEnvelope::Contents read;
-    read.version = version;
-    read.descriptor.setEkvoFilePath(path);
-    QString descriptorError;
-    if (!Envelope::descriptorFromJson(descriptor, QFileInfo(path).absoluteDir(), read.descriptor,
-                                      &descriptorError)) {
-        setError(error, Envelope::tr("Flight file %1: %2").arg(path, descriptorError));
-        return false;
-    }
-    read.flight = flight;
-    contents = read;
+    contents = std::move(reading.contents);
     return true;
 }
 
@@ -337,13 +578,13 @@ bool parseEnvelope(const QByteArray& bytes, const QString& path, FlightFileEnvel
 
 bool FlightFileEnvelope::readBytes(const QByteArray& bytes, const QString& path, Contents& contents, QString* error)
 {
-    return parseEnvelope(bytes, path, contents, error, false);
+    return readFromBytes(bytes, path, contents, error, false);
 }
 
 bool FlightFileEnvelope::readOlderBytes(const QByteArray& bytes, const QString& path, Contents& contents,
                                         QString* error)
 {
-    return parseEnvelope(bytes, path, contents, error, true);
+    return readFromBytes(bytes, path, contents, error, true);
 }
 
 QByteArray FlightFileEnvelope::toBytes(const QString& path, const FlightDescriptorData& descriptor,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ingest/JsonShape.h>
 #include <ingest/ingest_export.h>
 
 #include <robot/FlightDescriptorData.h>
@@ -8,6 +9,9 @@
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QString>
+
+#include <atomic>
+#include <functional>
 
 class QDir;
 
@@ -38,7 +42,10 @@ namespace korv {
 /// "debug", "obc_bag", "lidar_metadata" (texts or lists of texts). Paths are
 /// written relative to the flight file's folder and read back as absolute,
 /// cleaned paths; the flight file's own path is where it was read from and is
-/// not stored.
+/// not stored. Every path read must resolve inside the flight file's folder,
+/// symbolic links included (an absolute one that does is accepted): one that
+/// leads out (`../x`, `/etc/x`, a link to elsewhere) is dropped with a
+/// warning naming its member, and the rest of the descriptor reads as usual.
 ///
 /// Version 2 (`OlderVersion`), written by earlier releases, is recognised
 /// and read only to be converted (`FlightConverter`). Its root has the
@@ -60,10 +67,20 @@ namespace korv {
 ///   where version 3 names a PNG file beside the flight file ("file").
 ///   Everything else is as in version 3.
 ///
-/// Reading is strict: a file larger than `MaxFileSize`, not JSON, not an
+/// Reading is strict: a file that is not a regular file (a pipe, a device, a
+/// folder; `RegularFile`), larger than `MaxFileSize`, not JSON, not an
 /// object, of another format or of an unknown version, or with a member of
 /// the wrong type fails with a message naming the file and the member, and
-/// the caller's data is left untouched. Missing members keep their defaults,
+/// the caller's data is left untouched.
+///
+/// Reading never builds more than it may: the file is first scanned (its
+/// syntax checked, each member's items counted, nothing built), then only the
+/// members asked for are parsed, each once. A file whose parts to read would
+/// take more than `MaxContentMemory` once parsed and built (`parsedMemory`
+/// and the reader's `BuildCost`, with the file's bytes held meanwhile) is
+/// refused before anything is parsed (`Reading::tooLarge`). Reading the
+/// descriptor alone holds only the descriptor's bytes, whatever the file's
+/// size. Missing members keep their defaults,
 /// so older writers of version 3 stay readable. Numbers beyond single
 /// precision's range are refused like wrong types (`JsonFields`). Writing goes
 /// through `WholeFileWriter`: a file is replaced whole or not at all (a
@@ -78,6 +95,42 @@ public:
     static constexpr int OlderVersion = 2;
     static constexpr qint64 MaxFileSize = qint64(256) * 1024 * 1024;
 
+    /// The memory that reading a flight file and building the opened flight
+    /// from what was read may take, beyond what the program took before.
+    static constexpr qint64 MaxContentMemory = qint64(1) << 30;
+    /// What one item of a flight file takes at most once parsed (Qt's JSON
+    /// document; measured, with a margin), by kind: an object or a list;
+    /// any other value or key; a text (value or key), and each byte of a
+    /// text (held as UTF-16 when not Latin-1).
+    static constexpr qint64 ParsedContainerMemory = 256;
+    static constexpr qint64 ParsedItemMemory = 48;
+    static constexpr qint64 ParsedTextMemory = 24;
+    static constexpr qint64 ParsedTextByteMemory = 4;
+    /// The memory that parsing a part of this shape takes.
+    static qint64 parsedMemory(const JsonShape& shape);
+
+    /// The parts of a flight file whose memory is reckoned.
+    enum class Part
+    {
+        Descriptor,
+        Flight,
+    };
+    /// What building a part of this shape takes beyond parsing it: what the
+    /// program makes of it (the opened flight, its views). The reader that
+    /// builds it knows.
+    using BuildCost = std::function<qint64(Part part, const JsonShape& shape)>;
+
+    /// Which parts of a flight file to read.
+    enum class Parts
+    {
+        /// Only its format and version.
+        Version,
+        /// Also its descriptor.
+        Descriptor,
+        /// Also its flight part.
+        Whole,
+    };
+
     /// What a flight file holds.
     struct Contents
     {
@@ -86,7 +139,34 @@ public:
         QJsonObject flight;
     };
 
+    /// What `readFile` found.
+    struct Reading
+    {
+        /// 3 or 2 for a flight file of that version, also when it did not
+        /// read further; 0 for any other file.
+        int version = 0;
+        /// Whether every part asked for was read (of the current version).
+        bool ok = false;
+        /// Whether it was refused because its parts would take more than
+        /// `MaxContentMemory`.
+        bool tooLarge = false;
+        /// Why it did not read, naming the file.
+        QString error;
+        /// What was read; the flight part only with `Parts::Whole`.
+        Contents contents;
+        /// The memory the parts read were reckoned to take.
+        qint64 memory = 0;
+    };
+
     FlightFileEnvelope() = delete;
+
+    /// Reads the parts of the flight file at path, from any thread; a set
+    /// `cancel` stops a scan under way (the reading then fails). The parts
+    /// to read are refused unparsed when their bytes held, their parsed form
+    /// and what `cost` says building them takes add up to more than
+    /// `MaxContentMemory`.
+    static Reading readFile(const QString& path, Parts parts, const std::atomic<bool>* cancel = nullptr,
+                            const BuildCost& cost = {});
 
     /// The format version of the file at path: 3 or 2; 0 when it cannot be
     /// read or is not a flight file.

@@ -165,6 +165,8 @@ FlightDescriptorData keepListed(const FlightDescriptorData& data, const QString&
     }
     const TaskInfoPtr removing =
         info->addSubTask(FlightImporter::tr("Removing imported files"), QString(), QStringLiteral("remove_files"));
+    // The library's copy is whole: files left on the drone are a warning.
+    removing->setIgnoreErrors(true);
     if (!files.client().removePaths(sources, removing)) {
         qCWarning(lcIngest) << "Files of an imported flight not removed from the drone:" << removing->message();
         info->setSucceeded(FlightImporter::tr("Already in the flight library, not imported again; some files of "
@@ -273,6 +275,8 @@ FlightDescriptorData FlightImporter::importFlight(const FlightDescriptorData& da
             sources << SourcePath(copy.first);
         const TaskInfoPtr removing =
             info->addSubTask(tr("Removing imported files"), QString(), QStringLiteral("remove_files"));
+        // The flight is imported: files left on the drone are a warning.
+        removing->setIgnoreErrors(true);
         if (!files->client().removePaths(sources, removing)) {
             warning = tr("Some files of the flight could not be removed from the drone");
             qCWarning(lcIngest) << warning << removing->message();
@@ -343,6 +347,8 @@ bool FlightImporter::removeFlights(const QList<FlightDescriptorData>& flights, Q
         }
         const TaskInfoPtr removing =
             info->addSubTask(tr("Deleting %1").arg(flight.flightDisplay()), QString(), QStringLiteral("remove_files"));
+        // Every flight is tried; the failures are told together at the end.
+        removing->setIgnoreErrors(true);
         bool removed = true;
         if (!inside.isEmpty() && !files->client().removePaths(inside, removing)) {
             failures << removing->message();

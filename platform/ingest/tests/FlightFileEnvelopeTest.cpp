@@ -4,10 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <veldratest/HostileFiles.h>
+#include <veldratest/LogCapture.h>
 
 using namespace korv;
 
@@ -44,7 +47,7 @@ FlightDescriptorData fullDescriptor(const QDir& folder)
     data.setThermalVideoMetaDataFilePath(folder.filePath(QStringLiteral("thermal.meta")));
     data.setThumbnailFilePath(folder.filePath(QStringLiteral("thumb.png")));
     data.setDebugFilesPaths({folder.filePath(QStringLiteral("debug.txt"))});
-    data.setObcBagFilePath(QStringLiteral("/elsewhere/obc.bag"));
+    data.setObcBagFilePath(folder.filePath(QStringLiteral("obc/obc.bag")));
     data.setLidarMetadataFilesPaths({folder.filePath(QStringLiteral("lidar/meta.json"))});
     data.setFlightFilesSize(123456789012);
     data.setEkvoFilePath(folder.filePath(QStringLiteral("flight.ekvo")));
@@ -68,7 +71,7 @@ TEST(FlightFileEnvelopeTest, DescriptorRoundTripsWithPathsRelativeToTheFolder)
     EXPECT_LT(bytes.indexOf("\"descriptor\""), bytes.indexOf("\"flight\""));
     const QJsonObject descriptor = root.value(QStringLiteral("descriptor")).toObject();
     EXPECT_EQ(descriptor.value(QStringLiteral("log")).toString(), QStringLiteral("log/flight.kvn"));
-    EXPECT_EQ(descriptor.value(QStringLiteral("obc_bag")).toString().left(3), QStringLiteral("../"));
+    EXPECT_EQ(descriptor.value(QStringLiteral("obc_bag")).toString(), QStringLiteral("obc/obc.bag"));
 
     FlightFileEnvelope::Contents contents;
     QString error;
@@ -227,6 +230,130 @@ TEST(FlightFileEnvelopeTest, AWriteNeverLeadsOutOfItsFolder)
     FlightFileEnvelope::Contents contents;
     ASSERT_TRUE(FlightFileEnvelope::read(root.filePath(QStringLiteral("flight/real/f.ekvo")), contents));
     EXPECT_EQ(contents.descriptor.uuid(), QStringLiteral("u"));
+}
+
+// A path that leads out of the flight's folder is dropped with a warning
+// naming its member; paths inside, also absolute ones or ones through a link
+// that stays inside, are kept; the flight still reads.
+TEST(FlightFileEnvelopeTest, DescriptorPathsThatLeadOutAreDropped)
+{
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    root.mkpath(QStringLiteral("flight/sub"));
+    root.mkpath(QStringLiteral("outside"));
+    const QDir folder(root.filePath(QStringLiteral("flight")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("log.kvn"), folder.filePath(QStringLiteral("in-link"))));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("outside/secret")), folder.filePath(QStringLiteral("out-link"))));
+    const QString inside = folder.absolutePath();
+    const QJsonObject descriptor{
+        {"uuid", "u"},
+        {"log", "log.kvn"},
+        {"videos", QJsonArray{"v0.mp4", "../outside/v1.mp4", inside + "/v2.mp4", "/etc/passwd"}},
+        {"thermal_video", "out-link"},
+        {"thermal_metadata", "in-link"},
+        {"thumbnail", inside + "/sub/../thumb.png"},
+        {"debug", QJsonArray{"/etc/shadow"}},
+        {"obc_bag", "/etc/shadow"},
+        {"lidar_metadata", QJsonArray{"../flight/lidar.json", "sub"}},
+    };
+    const QJsonObject root_{{"descriptor", descriptor}, {"flight", QJsonObject()}, {"format", "ekvo"}, {"version", 3}};
+    const QString path = folder.filePath(QStringLiteral("f.ekvo"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(root_).toJson());
+    }
+
+    const veldratest::LogCapture log;
+    FlightFileEnvelope::Contents contents;
+    QString error;
+    ASSERT_TRUE(FlightFileEnvelope::read(path, contents, &error)) << error.toStdString();
+    const FlightDescriptorData& data = contents.descriptor;
+    EXPECT_EQ(data.uuid(), QStringLiteral("u"));
+    EXPECT_EQ(data.flightLogFilePath(), folder.filePath(QStringLiteral("log.kvn")));
+    EXPECT_EQ(data.videoFilesPaths(),
+              QStringList({folder.filePath(QStringLiteral("v0.mp4")), folder.filePath(QStringLiteral("v2.mp4"))}));
+    EXPECT_TRUE(data.thermalVideoFilePath().isEmpty());
+    EXPECT_EQ(data.thermalVideoMetaDataFilePath(), folder.filePath(QStringLiteral("in-link")));
+    EXPECT_EQ(data.thumbnailFilePath(), folder.filePath(QStringLiteral("thumb.png")));
+    EXPECT_TRUE(data.debugFilesPaths().isEmpty());
+    EXPECT_TRUE(data.obcBagFilePath().isEmpty());
+    EXPECT_EQ(data.lidarMetadataFilesPaths(),
+              QStringList({folder.filePath(QStringLiteral("lidar.json")), folder.filePath(QStringLiteral("sub"))}));
+
+    const QStringList dropped{"descriptor.videos[1]", "descriptor.videos[3]", "descriptor.thermal_video",
+                              "descriptor.debug[0]", "descriptor.obc_bag"};
+    const QList<veldratest::LogCapture::Entry> warnings = log.find(QtWarningMsg, QString());
+    ASSERT_EQ(warnings.size(), dropped.size()) << log.texts().join('\n').toStdString();
+    for (qsizetype i = 0; i < dropped.size(); ++i)
+        EXPECT_TRUE(warnings.at(i).text.contains(dropped.at(i) + ' ')) << warnings.at(i).text.toStdString();
+}
+
+// A file whose parts would take more memory than allowed once read and built
+// is refused before any is parsed; its descriptor alone still reads. What
+// building takes is the reader's to say: here 1 MiB a note.
+TEST(FlightFileEnvelopeTest, PartsTooLargeToBuildAreRefusedUnread)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("f.ekvo"));
+    const auto write = [&path](qint64 notes) {
+        QByteArray text = R"({"descriptor":{"uuid":"u"},"flight":{"notes":[)";
+        for (qint64 i = 0; i < notes; ++i)
+            text += i ? R"(,{"n":1})" : R"({"n":1})";
+        text += R"(]},"format":"ekvo","version":3})";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    QList<FlightFileEnvelope::Part> asked;
+    const FlightFileEnvelope::BuildCost cost = [&asked](FlightFileEnvelope::Part part, const JsonShape& shape) {
+        asked << part;
+        return part == FlightFileEnvelope::Part::Flight ? shape.objectsAt.value("notes") << 20 : qint64(0);
+    };
+    const qint64 allowed = FlightFileEnvelope::MaxContentMemory >> 20;
+    write(allowed + 1);
+    FlightFileEnvelope::Reading whole = FlightFileEnvelope::readFile(path, FlightFileEnvelope::Parts::Whole, nullptr, cost);
+    EXPECT_EQ(asked, QList({FlightFileEnvelope::Part::Descriptor, FlightFileEnvelope::Part::Flight}));
+    EXPECT_FALSE(whole.ok);
+    EXPECT_TRUE(whole.tooLarge);
+    EXPECT_EQ(whole.version, 3);
+    EXPECT_GT(whole.memory, FlightFileEnvelope::MaxContentMemory);
+    EXPECT_TRUE(whole.error.startsWith(QStringLiteral("Flight file %1 is too large to open").arg(path)))
+        << whole.error.toStdString();
+    asked.clear();
+    const FlightFileEnvelope::Reading descriptor =
+        FlightFileEnvelope::readFile(path, FlightFileEnvelope::Parts::Descriptor, nullptr, cost);
+    EXPECT_EQ(asked, QList({FlightFileEnvelope::Part::Descriptor}));
+    EXPECT_TRUE(descriptor.ok) << descriptor.error.toStdString();
+    EXPECT_EQ(descriptor.contents.descriptor.uuid(), QStringLiteral("u"));
+
+    write(allowed - 100);
+    whole = FlightFileEnvelope::readFile(path, FlightFileEnvelope::Parts::Whole, nullptr, cost);
+    EXPECT_TRUE(whole.ok) << whole.error.toStdString();
+    EXPECT_LE(whole.memory, FlightFileEnvelope::MaxContentMemory);
+    EXPECT_EQ(whole.contents.flight.value(QStringLiteral("notes")).toArray().size(), allowed - 100);
+}
+
+// What is not a regular file is refused at once, with a message naming it
+// (and saying what it is, where it is there).
+TEST(FlightFileEnvelopeTest, OnlyRegularFilesAreRead)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    for (const veldratest::Hostile kind : veldratest::AllHostile) {
+        SCOPED_TRACE(veldratest::hostileName(kind));
+        const QString path = folder.filePath(QStringLiteral("hostile.ekvo"));
+        ASSERT_TRUE(veldratest::makeHostile(path, kind));
+        EXPECT_EQ(FlightFileEnvelope::findVersion(path), 0);
+        for (const auto parts : {FlightFileEnvelope::Parts::Descriptor, FlightFileEnvelope::Parts::Whole}) {
+            const FlightFileEnvelope::Reading reading = FlightFileEnvelope::readFile(path, parts);
+            EXPECT_FALSE(reading.ok);
+            EXPECT_TRUE(reading.error.contains(path)) << reading.error.toStdString();
+            if (kind != veldratest::Hostile::DanglingLink) {
+                EXPECT_TRUE(reading.error.endsWith(QStringLiteral("not a regular file"))) << reading.error.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

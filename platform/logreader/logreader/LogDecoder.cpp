@@ -1,5 +1,7 @@
 #include "LogDecoder.h"
 
+#include <coretools/RegularFile.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -178,16 +180,11 @@ LogFile* LogDecoder::parseBytes(const QByteArray& bytes, QString* error,
 
 LogFile* LogDecoder::parse(const QString& path, QSharedPointer<TaskInfo> task) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString openError;
+    if (!RegularFile::read(path, MaxFileSize, bytes, &openError)) {
         if (task)
-            task->setFailed(tr("Could not open log file %1").arg(path));
-        return nullptr;
-    }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size()) {
-        if (task)
-            task->setFailed(tr("Could not read log file %1").arg(path));
+            task->setFailed(tr("Could not open log file: %1").arg(openError));
         return nullptr;
     }
     QString error;
@@ -208,10 +205,11 @@ LogFile* LogDecoder::parse(const QString& path, QSharedPointer<TaskInfo> task) c
 
 bool LogDecoder::readFileDef(const QString& path, LogFileDef* def, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString openError;
+    if (!RegularFile::open(file, path, MaxFileSize, &openError)) {
         if (error)
-            *error = tr("Could not open log file %1").arg(path);
+            *error = tr("Could not open log file: %1").arg(openError);
         return false;
     }
     // The definition is small: read the head of the file only.

@@ -40,6 +40,9 @@ public:
     static constexpr quint16 FormatVersion = 1;
     /// The most of a file's head that `readFileDef` reads.
     static constexpr qint64 MaxHeaderBytes = 1024 * 1024;
+    /// The largest log read: it is read whole. Only regular files are read
+    /// (`RegularFile`): a pipe or a device named as a log fails at once.
+    static constexpr qint64 MaxFileSize = qint64(2) << 30;
 
     LogDecoder() = default;
 

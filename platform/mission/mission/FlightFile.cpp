@@ -22,6 +22,7 @@
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QSet>
+#include <QThread>
 
 #include <memory>
 #include <vector>
@@ -83,6 +84,25 @@ QString readPath(JsonFields& fields, const QString& key, const ConfinedFolder& f
         return {};
     }
     return QDir::cleanPath(folder.dir().absoluteFilePath(text));
+}
+
+/// The context pictures member: each picture resolves inside the flight's
+/// folder (made absolute and cleaned); one that leads out is dropped with a
+/// warning naming it.
+QStringList contextPictures(JsonFields& fields, const ConfinedFolder& folder)
+{
+    const QString key = QStringLiteral("context_pictures");
+    const QStringList texts = fields.texts(key);
+    QStringList pictures;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (folder.contains(texts.at(i))) {
+            pictures << QDir::cleanPath(folder.dir().absoluteFilePath(texts.at(i)));
+            continue;
+        }
+        qCWarning(lcMission).noquote() << "Context picture dropped, it leads out of the flight's folder:"
+                                       << fields.where(QStringLiteral("%1[%2]").arg(key).arg(i)) << texts.at(i);
+    }
+    return pictures;
 }
 
 QJsonArray numbers(std::initializer_list<double> values)
@@ -315,17 +335,36 @@ bool writePicture(const PendingPicture& pending, QString* error)
 
 // ---------------------------------------------------------------- reading
 
+} // namespace
+
 /// A flight file's contents read into objects that belong to nobody yet.
-struct Staged
+struct StagedFlight
 {
     std::vector<std::unique_ptr<PointOfInterest>> pois;
     std::vector<std::unique_ptr<MapData>> maps;
     std::unique_ptr<VisualParameters> visualParameters = std::make_unique<VisualParameters>();
     bool poisImported = false;
     /// Pictures read from a file, with that file.
-    QList<PendingPicture> readPictures;
+    QList<QPair<IPicture*, QString>> readPictures;
     QSet<QString> poiIds;
+    const std::atomic<bool>* cancel = nullptr;
+
+    bool stopped() const { return cancel && cancel->load(std::memory_order_relaxed); }
+
+    /// Hands every object to `thread`.
+    void moveToThread(QThread* thread)
+    {
+        for (auto& poi : pois)
+            poi->moveToThread(thread);
+        for (auto& map : maps)
+            map->moveToThread(thread);
+        visualParameters->moveToThread(thread);
+    }
 };
+
+namespace {
+
+using Staged = StagedFlight;
 
 /// Walks an array member of objects; false stops at the first fault.
 template <typename Read>
@@ -450,7 +489,7 @@ void readSnapshot(JsonFields& fields, const ConfinedFolder& folder, Staged& stag
                             QQuaternion(float(pose[3]), float(pose[4]), float(pose[5]), float(pose[6])));
     snapshot->setReadings(distance, position, rate);
     snapshot->setComment(fields.text(QStringLiteral("comment")));
-    snapshot->setContextPictures(fields.texts(QStringLiteral("context_pictures")));
+    snapshot->setContextPictures(contextPictures(fields, folder));
     if (fields.ok())
         poi->addSnapshot(snapshot.release());
 }
@@ -551,8 +590,16 @@ void readVisualParameters(JsonFields& parent, VisualParameters* parameters)
 bool stage(const QJsonObject& flight, const ConfinedFolder& folder, Staged& staged, QString& error)
 {
     JsonFields fields(flight, QStringLiteral("flight"));
-    forEachObject(fields, QStringLiteral("pois"), [&](JsonFields& poi) { readPoi(poi, folder, staged); });
-    forEachObject(fields, QStringLiteral("maps"), [&](JsonFields& map) { readMap(map, folder, staged); });
+    const auto unlessStopped = [&staged](JsonFields& item, auto read) {
+        if (staged.stopped())
+            item.fail(FlightFile::tr("reading was stopped"));
+        else
+            read(item);
+    };
+    forEachObject(fields, QStringLiteral("pois"),
+                  [&](JsonFields& poi) { unlessStopped(poi, [&](JsonFields& f) { readPoi(f, folder, staged); }); });
+    forEachObject(fields, QStringLiteral("maps"),
+                  [&](JsonFields& map) { unlessStopped(map, [&](JsonFields& f) { readMap(f, folder, staged); }); });
     readVisualParameters(fields, staged.visualParameters.get());
     staged.poisImported = fields.boolean(QStringLiteral("pois_imported"));
     error = fields.error();
@@ -583,6 +630,29 @@ QList<QJsonObject> objectsOf(const QJsonObject& object, const QString& key)
     return objects;
 }
 
+/// What the program makes of a flight file's parts (`FlightFile`'s costs).
+qint64 buildMemory(FlightFileEnvelope::Part part, const JsonShape& shape)
+{
+    const qint64 text = (shape.textBytes - shape.keyBytes) * FlightFile::TextByteMemory;
+    if (part == FlightFileEnvelope::Part::Descriptor)
+        return text;
+    static const QHash<QByteArray, qint64> costs{
+        {"pois", FlightFile::PoiMemory},
+        {"pois/snapshots", FlightFile::SnapshotMemory},
+        {"pois/snapshots/picture", FlightFile::PictureMemory},
+        {"pois/snapshots/picture/annotations", FlightFile::AnnotationMemory},
+        {"maps", FlightFile::MapMemory},
+        {"maps/point_clouds", FlightFile::MapElementMemory},
+        {"maps/trajectories", FlightFile::MapElementMemory},
+        // Objects not told apart could be any: the dearest.
+        {"*", FlightFile::PoiMemory},
+    };
+    qint64 objects = 0;
+    for (auto it = shape.objectsAt.cbegin(); it != shape.objectsAt.cend(); ++it)
+        objects += it.value() * costs.value(it.key(), FlightFile::ObjectMemory);
+    return objects + text;
+}
+
 void fail(QString* error, const QString& text)
 {
     qCWarning(lcMission).noquote() << text;
@@ -599,14 +669,47 @@ int FlightFile::findVersion(const QString& path)
 
 bool FlightFile::loadFlightDescriptor(FlightDescriptorData& data, const QString& path, QString* error)
 {
-    FlightFileEnvelope::Contents contents;
-    QString message;
-    if (!FlightFileEnvelope::read(path, contents, &message)) {
-        fail(error, message);
+    FlightFileEnvelope::Reading reading =
+        FlightFileEnvelope::readFile(path, FlightFileEnvelope::Parts::Descriptor, nullptr, &buildMemory);
+    if (!reading.ok) {
+        fail(error, reading.error);
         return false;
     }
-    data = contents.descriptor;
+    data = reading.contents.descriptor;
     return true;
+}
+
+FlightFile::Reading FlightFile::read(const QString& path, QThread* thread, const std::atomic<bool>* cancel)
+{
+    Reading reading;
+    FlightFileEnvelope::Reading envelope =
+        FlightFileEnvelope::readFile(path, FlightFileEnvelope::Parts::Whole, cancel, &buildMemory);
+    reading.version = envelope.version;
+    reading.tooLarge = envelope.tooLarge;
+    if (!envelope.ok) {
+        reading.error = envelope.error;
+        return reading;
+    }
+    reading.descriptorRead = true;
+    reading.descriptor = envelope.contents.descriptor;
+    auto staged = std::make_shared<StagedFlight>();
+    staged->cancel = cancel;
+    const ConfinedFolder folder(QFileInfo(path).absolutePath());
+    QString message;
+    if (!stage(envelope.contents.flight, folder, *staged, message)) {
+        reading.error = tr("Flight file %1: %2").arg(path, message);
+        return reading;
+    }
+    if (staged->stopped()) {
+        // Dropped here, on its own thread, never handed over.
+        reading.error = tr("Reading %1 was stopped").arg(path);
+        return reading;
+    }
+    staged->cancel = nullptr;
+    if (thread && thread != QThread::currentThread())
+        staged->moveToThread(thread);
+    reading.flight = std::move(staged);
+    return reading;
 }
 
 bool FlightFile::loadFlight(Flight* flight, QString* error)
@@ -615,26 +718,29 @@ bool FlightFile::loadFlight(Flight* flight, QString* error)
         fail(error, tr("No flight to load"));
         return false;
     }
-    const QString path = flight->descriptor()->flight().ekvoFilePath();
-    FlightFileEnvelope::Contents contents;
-    QString message;
-    if (!FlightFileEnvelope::read(path, contents, &message)) {
-        fail(error, message);
-        flight->setLoadResult(false);
+    Reading reading = read(flight->descriptor()->flight().ekvoFilePath(), flight->thread());
+    return loadFlight(flight, reading, error);
+}
+
+bool FlightFile::loadFlight(Flight* flight, Reading& reading, QString* error)
+{
+    if (!flight || !flight->descriptor()) {
+        fail(error, tr("No flight to load"));
         return false;
     }
-    Staged staged;
-    const ConfinedFolder folder(QFileInfo(path).absolutePath());
-    if (!stage(contents.flight, folder, staged, message)) {
-        fail(error, tr("Flight file %1: %2").arg(path, message));
+    const std::shared_ptr<StagedFlight> staged = std::move(reading.flight);
+    if (!staged) {
+        fail(error, reading.error.isEmpty() ? tr("Flight file %1 was not read")
+                                                  .arg(flight->descriptor()->flight().ekvoFilePath())
+                                            : reading.error);
         flight->setLoadResult(false);
         return false;
     }
     // Everything was read: hand it over.
-    for (const PendingPicture& read : std::as_const(staged.readPictures))
-        markSaved(read.picture, read.file);
+    for (const auto& [picture, file] : std::as_const(staged->readPictures))
+        markSaved(picture, file);
     if (PointOfInterestManager* pois = flight->pois()) {
-        for (auto& poi : staged.pois) {
+        for (auto& poi : staged->pois) {
             if (pois->pois().contains(poi->id()))
                 continue;
             for (ISnapshot* snapshot : poi->snapshots())
@@ -643,13 +749,13 @@ bool FlightFile::loadFlight(Flight* flight, QString* error)
         }
     }
     if (MapManager* maps = flight->maps()) {
-        for (auto& map : staged.maps) {
+        for (auto& map : staged->maps) {
             if (!maps->maps().contains(map->id()))
                 maps->add(map.release());
         }
     }
-    flight->visualParameters()->assignFrom(*staged.visualParameters);
-    flight->setPoisImported(staged.poisImported);
+    flight->visualParameters()->assignFrom(*staged->visualParameters);
+    flight->setPoisImported(staged->poisImported);
     flight->setLoadResult(true);
     return true;
 }

@@ -8,9 +8,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
+
+class QThread;
+
 namespace korv {
 
 class Flight;
+struct StagedFlight;
 
 /// Reads and writes flight files (".ekvo", the envelope of
 /// `FlightFileEnvelope` in `ingest`). Every operation is static and answers
@@ -47,9 +53,17 @@ class Flight;
 /// reader waiting). Numbers must lie within single precision's range, so that
 /// what was read is written back as numbers (`JsonFields`).
 ///
+/// Snapshots' context pictures must resolve inside the flight's folder too:
+/// one that leads out is dropped with a warning naming it, and the flight
+/// still loads.
+///
 /// Loading is whole or nothing: the file is read and every member checked
 /// before anything is handed to the flight; on any fault the flight is left
 /// as it was and marked as failed to load (and is then never saved over).
+/// The file is read once (`read`, on any thread: its objects are made there
+/// and handed to the flight's thread), and refused unread when building it
+/// would take more memory than the envelope allows
+/// (`FlightFileEnvelope::MaxContentMemory`).
 /// Saving checks every path first: a path out of the folder fails the save
 /// with a message naming it, and nothing is written.
 class MISSION_EXPORT FlightFile
@@ -59,7 +73,52 @@ class MISSION_EXPORT FlightFile
 public:
     static const QString PicturesFolderName;
 
+    /// What `read` found of a flight file.
+    struct Reading
+    {
+        /// 3 or 2 for a flight file of that version, else 0.
+        int version = 0;
+        /// Whether the descriptor was read (the flight part may still have
+        /// failed: `flight` is then null and `error` says why).
+        bool descriptorRead = false;
+        /// Refused unread: it would take more memory than allowed.
+        bool tooLarge = false;
+        FlightDescriptorData descriptor;
+        /// Why the file, or its flight part, did not read; names the file.
+        QString error;
+        /// The flight part made into objects, for `loadFlight`; null when
+        /// it did not read.
+        std::shared_ptr<StagedFlight> flight;
+    };
+
+    /// What the program makes of a flight file's items once it opens the
+    /// flight, beyond their parsed form: the flight's objects and the views
+    /// that show them (measured with the program, with a margin). A file
+    /// whose items would take more than the envelope allows is refused
+    /// unread (`Reading::tooLarge`). By item: a point of interest, a
+    /// snapshot, its picture (not its image file), an annotation, a map, a
+    /// map element (not its file), any other object, and a byte of text
+    /// (names and comments are laid out for display).
+    static constexpr qint64 PoiMemory = qint64(384) << 10;
+    static constexpr qint64 SnapshotMemory = qint64(256) << 10;
+    static constexpr qint64 PictureMemory = qint64(64) << 10;
+    static constexpr qint64 AnnotationMemory = qint64(16) << 10;
+    static constexpr qint64 MapMemory = qint64(256) << 10;
+    static constexpr qint64 MapElementMemory = qint64(128) << 10;
+    static constexpr qint64 ObjectMemory = qint64(4) << 10;
+    static constexpr qint64 TextByteMemory = 128;
+
     FlightFile() = delete;
+
+    /// Reads the flight file at path once, on any thread: the objects of
+    /// its flight part are made on the calling thread and then moved to
+    /// `thread`, the flight's. A set `cancel` stops the reading (it then
+    /// fails). A reading that is dropped unused deletes what it made.
+    static Reading read(const QString& path, QThread* thread, const std::atomic<bool>* cancel = nullptr);
+    /// Hands what `reading` read to the flight, on the flight's thread; when
+    /// its flight part did not read, the flight is marked as failed to load
+    /// with the reading's message. A reading is handed over once.
+    static bool loadFlight(Flight* flight, Reading& reading, QString* error = nullptr);
 
     /// 3 for a flight file of the current version, 2 for the older version,
     /// 0 when the file is not a flight file or cannot be read.

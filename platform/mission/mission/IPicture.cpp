@@ -2,6 +2,9 @@
 
 #include "MissionLog_p.h"
 
+#include <coretools/RegularFile.h>
+
+#include <QFile>
 #include <QImageReader>
 
 namespace korv {
@@ -50,7 +53,13 @@ bool Picture::removeAnnotation(Annotation* annotation)
 const QImage& Picture::resultingImage() const
 {
     if (m_image.isNull() && !m_file.isEmpty()) {
-        QImageReader reader(m_file);
+        QFile file;
+        QString error;
+        if (!RegularFile::open(file, m_file, MaxFileSize, &error)) {
+            qCWarning(lcMission).noquote() << "Picture not read:" << error;
+            return m_image;
+        }
+        QImageReader reader(&file);
         m_image = reader.read();
         if (m_image.isNull())
             qCWarning(lcMission) << "Picture not read:" << m_file << reader.errorString();
@@ -60,7 +69,13 @@ const QImage& Picture::resultingImage() const
 
 bool Picture::setImageFile(const QString& file)
 {
-    const QSize size = QImageReader(file).size();
+    QFile opened;
+    QString error;
+    if (!RegularFile::open(opened, file, MaxFileSize, &error)) {
+        qCWarning(lcMission).noquote() << "Picture not read:" << error;
+        return false;
+    }
+    const QSize size = QImageReader(&opened).size();
     if (!size.isValid())
         return false;
     const bool wasLoaded = isLoaded();

@@ -102,8 +102,10 @@ public:
     /// Takes the image from a picture file without decoding it yet: only
     /// its size is read now (the properties take it). The revision does not
     /// change. False, with the picture left as it was, when the file's image
-    /// size cannot be read.
+    /// size cannot be read. The file is read only while it is a regular file
+    /// of at most `MaxFileSize` bytes (`RegularFile`), here and when decoded.
     bool setImageFile(const QString& file);
+    static constexpr qint64 MaxFileSize = qint64(64) << 20;
     /// The file the image comes from until it is replaced; empty otherwise.
     const QString& imageFile() const { return m_file; }
     const QImage& thermalImage() const { return m_thermal; }

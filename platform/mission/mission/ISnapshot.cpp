@@ -170,17 +170,21 @@ SnapshotRegistry& SnapshotRegistry::get()
 
 ISnapshot* SnapshotRegistry::snapshot(const QString& id) const
 {
+    const QMutexLocker lock(&m_mutex);
     return m_snapshots.value(id);
 }
 
 void SnapshotRegistry::registerSnapshot(ISnapshot* snapshot)
 {
-    if (snapshot)
-        m_snapshots.insert(snapshot->id(), snapshot);
+    if (!snapshot)
+        return;
+    const QMutexLocker lock(&m_mutex);
+    m_snapshots.insert(snapshot->id(), snapshot);
 }
 
 void SnapshotRegistry::unregisterSnapshot(const QString& id, const ISnapshot* snapshot)
 {
+    const QMutexLocker lock(&m_mutex);
     const auto found = m_snapshots.constFind(id);
     if (found != m_snapshots.constEnd() && (found->isNull() || found->data() == snapshot))
         m_snapshots.remove(id);

@@ -3,6 +3,7 @@
 #include <mission/mission_export.h>
 
 #include <QHash>
+#include <QMutex>
 #include <QPointer>
 #include <QString>
 
@@ -10,8 +11,9 @@ namespace korv {
 
 class ISnapshot;
 
-/// The process-wide index of live snapshots by id. It is used from the main
-/// (GUI) thread only: it has no lock.
+/// The process-wide index of live snapshots by id. Snapshots are made on
+/// the main thread and on the workers that read flight files, so it is
+/// locked; a snapshot it answers is used on the main thread.
 class MISSION_EXPORT SnapshotRegistry
 {
 public:
@@ -27,6 +29,7 @@ public:
 private:
     SnapshotRegistry() = default;
 
+    mutable QMutex m_mutex;
     QHash<QString, QPointer<ISnapshot>> m_snapshots;
 };
 

@@ -10,8 +10,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace korv;
 using korv::missiontest::fillFlight;
@@ -441,6 +444,68 @@ TEST(FlightFileTest, AMissingPictureLoadsAsASnapshotWithoutImage)
                     .value(QStringLiteral("snapshots")).toArray().at(0).toObject().value(QStringLiteral("picture"))
                     .toObject().contains(QStringLiteral("file")))
         << "the picture keeps its file name for when the file comes back";
+}
+
+// A context picture that leads out of the flight's folder is dropped; the
+// others, named relative to the folder or absolute inside it, stay.
+TEST(FlightFileTest, ContextPicturesThatLeadOutAreDropped)
+{
+    FlightFixture fixture;
+    const QDir outside(fixture.dir.path());
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("elsewhere.png")),
+                            fixture.folder.filePath(QStringLiteral("out-link.png"))));
+    const QString inside = fixture.folder.filePath(QStringLiteral("context/c1.png"));
+    const QJsonObject flight{
+        {QStringLiteral("pois"),
+         QJsonArray{QJsonObject{
+             {QStringLiteral("id"), QStringLiteral("p1")},
+             {QStringLiteral("snapshots"),
+              QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("s1")},
+                                     {QStringLiteral("context_pictures"),
+                                      QJsonArray{inside, QStringLiteral("context/c2.png"),
+                                                 QStringLiteral("../elsewhere.png"), QStringLiteral("/etc/passwd"),
+                                                 QStringLiteral("out-link.png")}}}}}}}},
+    };
+    ASSERT_TRUE(FlightFileEnvelope::writeFixture(fixture.path, fixture.descriptor->flight(),
+                                                 FlightFileEnvelope::CurrentVersion, flight));
+    std::unique_ptr<Flight> loaded = fixture.makeFlight();
+    QString error;
+    ASSERT_TRUE(FlightFile::loadFlight(loaded.get(), &error)) << error.toStdString();
+    const ISnapshot* snapshot = loaded->pois()->pois().value(QStringLiteral("p1"))->snapshots().first();
+    EXPECT_EQ(snapshot->contextPictures(),
+              QStringList({inside, fixture.folder.filePath(QStringLiteral("context/c2.png"))}));
+}
+
+// Read on a worker, a flight file's objects are handed to the flight's own
+// thread, where they work as if made there.
+TEST(FlightFileTest, ReadOnAWorkerHandsItsObjectsToTheFlightsThread)
+{
+    FlightFixture fixture;
+    fillFlight(*fixture.flight, fixture.folder);
+    ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get()));
+    QThread* main = QThread::currentThread();
+    FlightFile::Reading reading;
+    std::thread worker([&] { reading = FlightFile::read(fixture.path, main); });
+    worker.join();
+    ASSERT_TRUE(reading.descriptorRead) << reading.error.toStdString();
+    EXPECT_EQ(reading.version, FlightFileEnvelope::CurrentVersion);
+    EXPECT_EQ(reading.descriptor.uuid(), fixture.descriptor->flight().uuid());
+
+    std::unique_ptr<Flight> loaded = fixture.makeFlight();
+    QString error;
+    ASSERT_TRUE(FlightFile::loadFlight(loaded.get(), reading, &error)) << error.toStdString();
+    ASSERT_FALSE(loaded->pois()->pois().isEmpty());
+    for (const IPointOfInterest* poi : loaded->pois()->pois()) {
+        EXPECT_EQ(poi->thread(), main);
+        for (const ISnapshot* snapshot : poi->snapshots())
+            EXPECT_EQ(snapshot->thread(), main);
+    }
+    for (const MapData* map : loaded->maps()->maps())
+        EXPECT_EQ(map->thread(), main);
+    // A reading is handed over once.
+    std::unique_ptr<Flight> twice = fixture.makeFlight();
+    EXPECT_FALSE(FlightFile::loadFlight(twice.get(), reading, &error));
+    EXPECT_TRUE(twice->loadFailed());
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace korv;
 using korv::missiontest::FlightFixture;
 using korv::missiontest::fillFlight;
@@ -128,6 +130,28 @@ TEST(FlightLoaderTest, EmitsLoadedOrNotFoundBeforeReturning)
     EXPECT_EQ(loaded.count(), 1);
     ASSERT_EQ(notFound.count(), 2);
     EXPECT_EQ(notFound[1][0].toString(), fixture.path);
+}
+
+// A library row naming a pipe, a device or a folder is reported like a
+// missing flight, at once: the loader never waits on it.
+TEST(FlightLoaderTest, ARowNamingNoRegularFileIsNotFoundAtOnce)
+{
+    FlightFixture fixture;
+    const QString pipe = fixture.folder.filePath(QStringLiteral("pipe.ekvo"));
+    const QString zero = fixture.folder.filePath(QStringLiteral("zero.ekvo"));
+    const QString folder = fixture.folder.filePath(QStringLiteral("folder.ekvo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    ASSERT_TRUE(fixture.folder.mkdir(QStringLiteral("folder.ekvo")));
+    FlightLoader loader;
+    QSignalSpy notFound(&loader, &FlightLoader::flightNotFound);
+    for (const QString& path : {pipe, zero, folder}) {
+        FlightDescriptorData row(QStringLiteral("row"));
+        row.setEkvoFilePath(path);
+        EXPECT_FALSE(loader.load(row));
+        ASSERT_FALSE(notFound.isEmpty());
+        EXPECT_EQ(notFound.takeLast().at(0).toString(), path);
+    }
 }
 
 TEST(FlightLoaderTest, EmitsOnThePoolThreadThatLoads)

@@ -271,7 +271,7 @@ TaskInfoPtr TaskInfo::addSubTask(const QString& title, const QString& descriptio
 {
     TaskInfoPtr sub(new TaskInfo);
     sub->setInfo(title, description, id, false);
-    attachSubTask(sub, false);
+    attachSubTask(sub);
     return sub;
 }
 
@@ -284,17 +284,16 @@ void TaskInfo::addSubTask(const TaskInfoPtr& subTask)
         if (m_subTasks.contains(subTask))
             return;
     }
-    attachSubTask(subTask, true);
+    attachSubTask(subTask);
 }
 
-void TaskInfo::attachSubTask(const TaskInfoPtr& sub, bool reportsOutcome)
+void TaskInfo::attachSubTask(const TaskInfoPtr& sub)
 {
     {
         QMutexLocker subLock(&sub->m_mutex);
         if (sub->m_hasParent)
             return;
         sub->m_hasParent = true;
-        sub->m_reportsOutcome = reportsOutcome;
     }
     if (sub->thread() != thread() && !sub->parent())
         sub->moveToThread(thread());
@@ -348,12 +347,6 @@ bool TaskInfo::ignoreErrors() const
     return m_ignoreErrors;
 }
 
-bool TaskInfo::reportsOutcome() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_reportsOutcome;
-}
-
 void TaskInfo::onSubTaskProgressChanged()
 {
     emitProgress();
@@ -380,8 +373,6 @@ void TaskInfo::onSubTaskFinished()
         const Tasks::Result result = sub->result();
         if (result == Tasks::NoResult)
             allFinished = false;
-        else if (!sync && !sub->reportsOutcome())
-            continue;
         else if (result == Tasks::Failure && !failed && !sub->ignoreErrors())
             failed = sub;
         else if (result == Tasks::Aborted && !aborted) {

@@ -59,13 +59,13 @@ namespace korv {
 /// - Sub-tasks are task informations of their own, listed in creation order;
 ///   a sub-task belongs to one parent. `setIgnoreErrors(true)` on a sub-task
 ///   keeps its failure from reaching the parent.
-/// - Without synchronisation (the default), a sub-task made by title is a
-///   part of its parent's own work: its outcome is only shown, and the
-///   parent's owner records the parent's. A sub-task added as an existing
-///   information (the information of a task of its own, such as one step of
-///   a run) that fails (and does not ignore errors) makes a parent that has
-///   no outcome yet fail at once with its text; one that is aborted makes it
-///   aborted. A parent's success is always its owner's to record.
+/// - Without synchronisation (the default), a sub-task, made by title (a
+///   part of the parent's own work) or added as an existing information (the
+///   information of a task of its own, such as one step of a run), that
+///   fails (and does not ignore errors) makes a parent that has no outcome
+///   yet fail at once with its text, so no later success of the owner can
+///   hide it; one that is aborted makes it aborted. A parent's success is
+///   always its owner's to record.
 /// - With `setSyncSuccessFromSubtasks(true)` the parent records its outcome
 ///   once, when every sub-task has one (never while it has none): Failure
 ///   with the text of the first failed sub-task (in creation order) that does
@@ -163,8 +163,7 @@ signals:
 
 private:
     bool finish(Tasks::Result result, const QString& text);
-    void attachSubTask(const TaskInfoPtr& subTask, bool reportsOutcome);
-    bool reportsOutcome() const;
+    void attachSubTask(const TaskInfoPtr& subTask);
     void onSubTaskProgressChanged();
     void onSubTaskFinished();
     void emitProgress();
@@ -191,7 +190,6 @@ private:
     bool m_outcomeFromSubTasks = false;
     bool m_ignoreErrors = false;
     bool m_hasParent = false;
-    bool m_reportsOutcome = false; // as a sub-task, without sync
 
     QList<TaskInfoPtr> m_subTasks;
     QVariantMap m_metrics;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -105,45 +106,52 @@ TEST(SubTaskSync, TurningSyncOnAfterTheSubTasksEndedRecordsAtOnceAndEmptyParentW
     EXPECT_EQ(empty.result(), Tasks::NoResult);
 }
 
-TEST(SubTaskPropagation, WithoutSyncOnlyAddedInformationsReportFailureOrAbort)
+TEST(SubTaskPropagation, WithoutSyncEverySubTaskReportsFailureOrAbort)
 {
-    // Parts of the parent's own work (made by title) only show their outcome.
-    TaskInfo work;
-    auto part = work.addSubTask("part", QString(), QString());
-    part->setFailed("input missing");
-    EXPECT_EQ(work.result(), Tasks::NoResult);
-
-    // Steps with informations of their own report failure and abort at once.
-    TaskInfo parent;
-    QSignalSpy finished(&parent, &TaskInfo::finished);
-    auto step = [&parent](bool ignoreErrors) {
-        TaskInfoPtr info(new TaskInfo);
-        info->setIgnoreErrors(ignoreErrors);
-        parent.addSubTask(info);
-        return info;
+    // Sub-tasks made by title (parts of the parent's own work) and added
+    // informations (steps of their own) alike.
+    const std::function<TaskInfoPtr(TaskInfo&)> makers[] = {
+        [](TaskInfo& parent) { return parent.addSubTask("part", QString(), QString()); },
+        [](TaskInfo& parent) {
+            TaskInfoPtr info(new TaskInfo);
+            parent.addSubTask(info);
+            return info;
+        },
     };
-    auto ignoring = step(true);
-    auto counted = step(false);
-    auto other = step(false);
-    auto succeeding = step(false);
-    succeeding->setSucceeded(QString());
-    ignoring->setFailed("not counted");
-    EXPECT_EQ(parent.result(), Tasks::NoResult);
-    counted->setFailed("disk full");
-    EXPECT_EQ(parent.result(), Tasks::Failure);
-    EXPECT_EQ(parent.message(), "disk full");
-    other->setResult(Tasks::Aborted, QString());
-    EXPECT_EQ(parent.result(), Tasks::Failure);
-    EXPECT_EQ(finished.count(), 1);
+    for (const auto& make : makers) {
+        TaskInfo parent;
+        QSignalSpy finished(&parent, &TaskInfo::finished);
+        auto step = [&](bool ignoreErrors) {
+            TaskInfoPtr info = make(parent);
+            info->setIgnoreErrors(ignoreErrors);
+            return info;
+        };
+        auto ignoring = step(true);
+        auto counted = step(false);
+        auto other = step(false);
+        auto succeeding = step(false);
+        succeeding->setSucceeded(QString());
+        ignoring->setFailed("not counted");
+        EXPECT_EQ(parent.result(), Tasks::NoResult) << "a success is the owner's to record";
+        counted->setFailed("disk full");
+        EXPECT_EQ(parent.result(), Tasks::Failure);
+        EXPECT_EQ(parent.message(), "disk full");
+        other->setResult(Tasks::Aborted, QString());
+        EXPECT_EQ(parent.result(), Tasks::Failure);
+        EXPECT_EQ(finished.count(), 1);
+        // The owner's later success does not hide the failure.
+        parent.setSucceeded(QString());
+        EXPECT_EQ(parent.result(), Tasks::Failure);
+        EXPECT_EQ(parent.firstMessage(), "disk full");
 
-    TaskInfo second;
-    TaskInfoPtr aborted(new TaskInfo);
-    second.addSubTask(aborted);
-    aborted->setResult(Tasks::Aborted, "stopped");
-    EXPECT_EQ(second.result(), Tasks::Aborted);
-    // The owner's success may still follow an abort; a failure never yields.
-    second.setSucceeded("done");
-    EXPECT_EQ(second.result(), Tasks::Success);
+        TaskInfo second;
+        TaskInfoPtr aborted = make(second);
+        aborted->setResult(Tasks::Aborted, "stopped");
+        EXPECT_EQ(second.result(), Tasks::Aborted);
+        // The owner's success may still follow an abort; a failure never yields.
+        second.setSucceeded("done");
+        EXPECT_EQ(second.result(), Tasks::Success);
+    }
 }
 
 TEST(SubTaskPropagation, AbortReachesEverySubTaskAlsoLaterOnes)

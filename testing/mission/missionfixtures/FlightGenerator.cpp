@@ -6,7 +6,10 @@
 
 #include <ingest/FlightFileEnvelope.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 
 namespace korv::missionfixtures {
@@ -78,6 +81,102 @@ void fillFlight(Flight& flight, int pois, int snapshots, const QSize& pictureSiz
         }
         flight.pois()->addPoi(poi);
     }
+}
+
+namespace {
+
+/// Writes the text of a large flight's flight part, piece by piece.
+class FlightPartWriter
+{
+public:
+    explicit FlightPartWriter(QFile& file) : m_file(file) {}
+
+    void write(const QByteArray& text)
+    {
+        m_buffer += text;
+        if (m_buffer.size() >= (1 << 20))
+            flush();
+    }
+
+    bool flush()
+    {
+        m_ok = m_ok && m_file.write(m_buffer) == m_buffer.size();
+        m_buffer.clear();
+        return m_ok;
+    }
+
+private:
+    QFile& m_file;
+    QByteArray m_buffer;
+    bool m_ok = true;
+};
+
+void writePointsOfInterest(FlightPartWriter& out, qint64 count)
+{
+    out.write(R"("pois":[)");
+    for (qint64 i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        out.write((i ? "," : "") + QByteArray(R"({"id":"poi-)") + n + R"(","name":"Point )" + n
+                  + R"(","comment":"Seen on the north wall","tags":["crack","rust"],"criticality":2,"enabled":true,)"
+                  + R"("snapshots":[{"id":"snap-)" + n + R"(","source_flight":"","camera_image":"","comment":"",)"
+                  + R"("log_time_s":)" + QByteArray::number(i % 3600) + R"(.5,"distance_m":4.25,)"
+                  + R"("position":[1.5,2.5,3.5,1,0,0,0],"context_pictures":[]}]})");
+    }
+    out.write("]");
+}
+
+void writeSmallObjects(FlightPartWriter& out, qint64 bytes)
+{
+    out.write(R"("notes":[)");
+    const QByteArray item = R"({"n":1})";
+    for (qint64 written = 0; written < bytes; written += item.size() + 1)
+        out.write((written ? "," : "") + item);
+    out.write("]");
+}
+
+void writeOneText(FlightPartWriter& out, qint64 bytes)
+{
+    out.write(R"("pois":[{"id":"poi-0","name":"Point","comment":")");
+    const QByteArray chunk(1 << 20, 'x');
+    for (qint64 written = 0; written < bytes; written += chunk.size())
+        out.write(chunk.left(int(qMin<qint64>(chunk.size(), bytes - written))));
+    out.write(R"("}])");
+}
+
+} // namespace
+
+bool writeLargeFlight(const FlightDescriptorData& data, LargeFlight kind, double scale, QString* error)
+{
+    constexpr qint64 FullPoints = 200000;
+    constexpr qint64 FullBytes = qint64(200) * 1000 * 1000;
+    QFile file(data.ekvoFilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QJsonObject descriptor =
+        FlightFileEnvelope::descriptorToJson(data, QFileInfo(data.ekvoFilePath()).absoluteDir());
+    FlightPartWriter out(file);
+    out.write(R"({"descriptor":)" + QJsonDocument(descriptor).toJson(QJsonDocument::Compact) + R"(,"flight":{)");
+    switch (kind) {
+    case LargeFlight::ManyPointsOfInterest:
+        writePointsOfInterest(out, qint64(double(FullPoints) * scale));
+        break;
+    case LargeFlight::SmallObjects:
+        writeSmallObjects(out, qint64(double(FullBytes) * scale));
+        break;
+    case LargeFlight::OneText:
+        writeOneText(out, qint64(double(FullBytes) * scale));
+        break;
+    }
+    out.write(R"(},"format":"ekvo","version":3})");
+    if (!out.flush()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace korv::missionfixtures

@@ -26,5 +26,23 @@ int generateFlights(const QDir& root, int count, IFlightDatabase* database);
 /// annotations (snapshots without a picture when the size is empty).
 void fillFlight(Flight& flight, int pois, int snapshots, const QSize& pictureSize);
 
+/// Flight files far larger than flights are, of three kinds, for the tests
+/// and hand runs of opening them: written as text straight to the file, so
+/// writing one holds next to nothing in memory.
+enum class LargeFlight
+{
+    /// 200,000 points of interest, each with a snapshot (about 48 MB).
+    ManyPointsOfInterest,
+    /// 200 MB of small objects in a member the flight does not know.
+    SmallObjects,
+    /// One point of interest whose comment is a text of 200 MB.
+    OneText,
+};
+
+/// Writes the flight file of `data` (its flight file path) with a flight
+/// part of that kind, at `scale` times its full size (1: as described
+/// above). False, with `error` set, when the file cannot be written.
+bool writeLargeFlight(const FlightDescriptorData& data, LargeFlight kind, double scale, QString* error);
+
 } // namespace missionfixtures
 } // namespace korv

@@ -1,5 +1,8 @@
 #include "SnapshotModel.h"
 
+#include <coretools/RegularFile.h>
+#include <mission/IPicture.h>
+
 namespace korv {
 
 SnapshotModel::SnapshotModel(ISnapshot* snapshot, IPointOfInterest* poi, QObject* parent)
@@ -62,7 +65,14 @@ QString SnapshotModel::poiId() const
 
 QStringList SnapshotModel::contextPictures() const
 {
-    return m_snapshot ? m_snapshot->contextPictures() : QStringList();
+    QStringList pictures;
+    if (!m_snapshot)
+        return pictures;
+    for (const QString& picture : m_snapshot->contextPictures()) {
+        if (RegularFile::check(picture, Picture::MaxFileSize))
+            pictures << picture;
+    }
+    return pictures;
 }
 
 QString SnapshotModel::snapshotId() const

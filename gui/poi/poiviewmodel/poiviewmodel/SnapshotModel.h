@@ -47,6 +47,9 @@ public:
     QString imageId() const;
     QString text() const;
     QString poiId() const;
+    /// The snapshot's context pictures that are regular files of at most
+    /// `Picture::MaxFileSize` bytes (the picture views open them themselves,
+    /// and a pipe or a device would hold them).
     QStringList contextPictures() const;
     QString snapshotId() const;
     /// The time of the flight log, in seconds.

@@ -4,11 +4,15 @@
 
 #include <missionfakes/TestSnapshotFeed.h>
 
+#include <veldratest/HostileFiles.h>
 #include <veldratest/LogCapture.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +148,28 @@ TEST_F(SnapshotModelsTest, SnapshotModelReadsThroughAndRelays)
     delete poi;
     EXPECT_EQ(model.text(), QString());
     EXPECT_FALSE(model.enabled());
+}
+
+// The picture views open context pictures themselves: they are given only
+// those that are regular files of bounded size, never a pipe or a device.
+TEST_F(SnapshotModelsTest, ContextPicturesAreGivenOnlyWhenRegularFilesUnderTheCap)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto at = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
+    ASSERT_TRUE(veldratest::makeFileOfSize(at("c1.png"), 3));
+    ASSERT_TRUE(veldratest::makeFileOfSize(at("large.png"), Picture::MaxFileSize + 1));
+    QStringList pictures{at("c1.png"), at("large.png"), at("gone.png")};
+    for (const veldratest::Hostile kind : veldratest::AllHostile) {
+        pictures << at(veldratest::hostileName(kind));
+        ASSERT_TRUE(veldratest::makeHostile(pictures.last(), kind));
+    }
+
+    PointOfInterest* poi = addPoi(QStringLiteral("p"), QStringLiteral("Crack"), 1);
+    auto* snapshot = static_cast<Snapshot*>(poi->snapshots().first());
+    snapshot->setContextPictures(pictures);
+    SnapshotModel model(snapshot, poi);
+    EXPECT_EQ(model.contextPictures(), QStringList({at("c1.png")}));
 }
 
 TEST_F(SnapshotModelsTest, ZoomAndPanRenewTheImageButNotTheTile)

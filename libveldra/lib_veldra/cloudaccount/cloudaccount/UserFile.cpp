@@ -2,6 +2,7 @@
 
 #include "cloudaccount/CloudLogging_p.h"
 
+#include <coretools/RegularFile.h>
 #include <coretools/WholeFileWriter.h>
 
 #include <QFile>
@@ -13,13 +14,14 @@ namespace korv {
 
 bool UserFile::load(User& user, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcUserLogin) << "Cannot load user from file:" << path;
+    QByteArray bytes;
+    QString why;
+    if (!RegularFile::read(path, MaxFileSize, bytes, &why)) {
+        qCWarning(lcUserLogin).noquote() << "Cannot load user from file:" << path << "-" << why;
         return false;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         qCWarning(lcUserLogin) << "User file corrupted:" << path;
         return false;

@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <veldratest/HostileFiles.h>
+
 #include <sys/stat.h>
 
 using namespace korv;
@@ -287,6 +289,30 @@ TEST_F(UserFileTest, LoadCases)
     EXPECT_EQ(untouched.uid(), "u9");
     EXPECT_FALSE(UserFile::load(untouched, path("missing.dat")));
     EXPECT_EQ(untouched.uid(), "u9");
+}
+
+// What is not a regular file, or larger than a user file ever is, loads as
+// nothing, at once: a pipe never holds the start.
+TEST_F(UserFileTest, OnlyARegularFileUnderTheCapLoads)
+{
+    QStringList refused;
+    for (const veldratest::Hostile kind : veldratest::AllHostile) {
+        refused << path(veldratest::hostileName(kind));
+        ASSERT_TRUE(veldratest::makeHostile(refused.last(), kind));
+    }
+    refused << path("large.dat");
+    const QByteArray valid = "{\"uid\":\"u1\",\"name\":\"";
+    write("large.dat", valid + QByteArray(UserFile::MaxFileSize, 'a') + "\"}");
+    write("at-cap.dat", valid + QByteArray(UserFile::MaxFileSize - valid.size() - 2, 'a') + "\"}");
+    for (const QString& name : refused) {
+        SCOPED_TRACE(name.toStdString());
+        User untouched("u9", "N", Credentials());
+        EXPECT_FALSE(UserFile::load(untouched, name));
+        EXPECT_EQ(untouched.uid(), "u9");
+    }
+    User user;
+    EXPECT_TRUE(UserFile::load(user, path("at-cap.dat")));
+    EXPECT_EQ(user.uid(), "u1");
 }
 
 TEST_F(UserFileTest, AFailedSaveAnswersFalse)

@@ -21,31 +21,42 @@ Robot* readDroneModel(const QString& logPath, const QString& thermalMetadataPath
     auto* robot = new Robot;
     const TaskInfoPtr reading =
         info->addSubTask(FlightManager::tr("Reading flight log"), QString(), QStringLiteral("read_flight_log"));
-    switch (detectFlightLogFormat(logPath)) {
+    bool read = false;
+    QString why;
+    switch (detectFlightLogFormat(logPath, &why)) {
     case FlightLogFormat::PacketLog: {
         KelnetEndpoint endpoint;
         KelnetLogFeed feed(robot, &endpoint);
-        feed.load(logPath, reading);
+        read = feed.load(logPath, reading);
         break;
     }
     case FlightLogFormat::Tarvo2Log: {
         Tarvo2LogFeed feed(robot);
-        feed.load(logPath, reading);
+        read = feed.load(logPath, reading);
         break;
     }
     case FlightLogFormat::Unknown:
-        qCWarning(lcCore) << "Flight log of no known kind, not read:" << logPath;
-        reading->setFailed(FlightManager::tr("The flight log cannot be read: %1").arg(logPath));
+        qCWarning(lcCore).noquote() << "Flight log of no known kind, not read:" << (why.isEmpty() ? logPath : why);
         break;
     }
+    if (!read && !info->isAbortRequested() && reading->result() != Tasks::Failure)
+        reading->setFailed(FlightManager::tr("The flight log cannot be read: %1").arg(why.isEmpty() ? logPath : why));
     if (!thermalMetadataPath.isEmpty()) {
-        const TimeVector<ThermalFrameInfo> frames = VideoMetaDataFileManager::read(thermalMetadataPath);
+        QString error;
+        const TimeVector<ThermalFrameInfo> frames = VideoMetaDataFileManager::read(thermalMetadataPath, &error);
+        if (!error.isEmpty())
+            qCWarning(lcCore).noquote() << "Thermal metadata not read:" << error;
         for (int i = 0; i < frames.size(); ++i)
             robot->editThermalFramesInfo()->append(frames.at(i));
     }
     robot->computeThermalVideoMinMax();
     robot->moveToThread(QCoreApplication::instance()->thread());
-    info->setSucceeded(QString());
+    // A log that did not read fails the task with the reason; the drone
+    // model is still given (empty) so the flight stays usable.
+    if (read)
+        info->setSucceeded(QString());
+    else if (!info->isAbortRequested())
+        info->setFailed(reading->message());
     return robot;
 }
 

@@ -13,7 +13,9 @@ class Robot;
 /// older model's log, whatever the file is called), and from its thermal
 /// frame metadata when a path is given; then moved to the application's
 /// thread and returned (never null). Reports through a sub-task "Reading
-/// flight log" of `info` and marks `info` succeeded.
+/// flight log" of `info`, and marks `info` succeeded when the log was read,
+/// else failed with the reason (the sub-task's text). Thermal metadata that
+/// cannot be read is left out with a warning.
 Robot* readDroneModel(const QString& logPath, const QString& thermalMetadataPath, const TaskInfoPtr& info);
 
 } // namespace korv

@@ -12,6 +12,7 @@
 #include <dronespec/DroneSpec.h>
 #include <ingest/FileManager.h>
 #include <ingest/FlightConverter.h>
+#include <ingest/FlightFileEnvelope.h>
 #include <ingest/FlightImporter.h>
 #include <ingest/IRobotStoragesManager.h>
 #include <ingest/Tarvo2FlightFinder.h>
@@ -37,11 +38,13 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QPromise>
 #include <QSet>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -599,9 +602,71 @@ bool FlightManager::openFlight(FlightDescriptor* descriptor)
         return false;
     }
     const QString uuid = descriptor->flight().uuid();
-    if (Flight* opened = m_openFlights.value(uuid, nullptr)) {
-        qCWarning(lcCore) << "Flight is already open:" << uuid;
-        emit flightAlreadyOpened(opened);
+    if (alreadyOpen(uuid))
+        return false;
+    if (m_opening.contains(uuid)) {
+        qCWarning(lcCore) << "Flight is already being opened:" << uuid;
+        return false;
+    }
+    // The flight file is read off the main thread, which turns meanwhile.
+    const QPointer<FlightDescriptor> listed(descriptor);
+    m_opening.insert(uuid);
+    FlightFile::Reading reading;
+    const bool read = readFlightFile(descriptor->flight().ekvoFilePath(), reading);
+    m_opening.remove(uuid);
+    if (!read)
+        return false;
+    if (!listed) {
+        qCWarning(lcCore) << "Flight left the list while it was opened:" << uuid;
+        return false;
+    }
+    return openRead(descriptor, reading);
+}
+
+bool FlightManager::alreadyOpen(const QString& uuid)
+{
+    Flight* opened = m_openFlights.value(uuid, nullptr);
+    if (!opened)
+        return false;
+    qCWarning(lcCore) << "Flight is already open:" << uuid;
+    emit flightAlreadyOpened(opened);
+    return true;
+}
+
+bool FlightManager::readFlightFile(const QString& path, FlightFile::Reading& reading)
+{
+    const auto cancel = std::make_shared<std::atomic<bool>>(false);
+    QThread* thread = this->thread();
+    QFutureWatcher<FlightFile::Reading> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [path, thread, cancel] {
+        return FlightFile::read(path, thread, cancel.get());
+    }));
+    // User input waits until the file is read; painting, timers and replies
+    // go on. Quitting ends the wait (every event loop ends then).
+    if (!watcher.future().isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!watcher.future().isFinished()) {
+        // What it made is dropped on its worker once it stops.
+        cancel->store(true);
+        qCWarning(lcCore) << "Stopped waiting for the flight file:" << path;
+        return false;
+    }
+    reading = watcher.future().takeResult();
+    return true;
+}
+
+bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& reading)
+{
+    const QString uuid = descriptor->flight().uuid();
+    if (alreadyOpen(uuid))
+        return false;
+    if (reading.tooLarge) {
+        // Refused before anything was built.
+        qCWarning(lcCore).noquote() << "Could not open flight:" << reading.error;
+        if (m_notifier)
+            m_notifier->notifyOpenFlightFailed();
         return false;
     }
     qCDebug(lcCore) << "Opening flight from descriptor" << uuid;
@@ -612,7 +677,7 @@ bool FlightManager::openFlight(FlightDescriptor* descriptor)
     maps->setParent(flight);
 
     QString error;
-    const bool loaded = FlightFile::loadFlight(flight, &error);
+    const bool loaded = FlightFile::loadFlight(flight, reading, &error);
     if (!loaded) {
         qCWarning(lcCore).noquote() << "Failed to load log file:" << descriptor->flight().flightLogFilePath()
                                     << "- flight file" << descriptor->flight().ekvoFilePath()
@@ -693,19 +758,42 @@ bool FlightManager::openFlightByUid(const QString& uuid)
 
 bool FlightManager::openFlightByFile(const QString& path)
 {
-    if (FlightFile::findVersion(path) == 2) {
+    // The file of an open flight is not read again: the flight is shown, and
+    // its edits not yet saved stay.
+    if (Flight* opened = flightOfFile(path)) {
+        qCWarning(lcCore) << "Flight file is already open:" << path;
+        emit flightAlreadyOpened(opened);
+        return false;
+    }
+    const QString file = QFileInfo(path).absoluteFilePath();
+    if (m_openingFiles.contains(file)) {
+        qCWarning(lcCore) << "Flight file is already being opened:" << path;
+        return false;
+    }
+    m_openingFiles.insert(file);
+    FlightFile::Reading reading;
+    const bool read = readFlightFile(path, reading);
+    m_openingFiles.remove(file);
+    if (!read)
+        return false;
+    if (reading.version == FlightFileEnvelope::OlderVersion) {
         convertFlight(path);
         return false;
     }
-    FlightDescriptorData data;
-    if (!FlightFile::loadFlightDescriptor(data, path)) {
+    if (!reading.descriptorRead) {
         if (m_notifier)
             m_notifier->notifyOpenFlightFailed();
-        qCWarning(lcCore) << "Could not open flight:" << path;
+        qCWarning(lcCore).noquote() << "Could not open flight:" << path << reading.error;
         logEvent(QStringLiteral("open_flight"), QJsonObject());
         logEvent(QStringLiteral("open_flight_failed"), {{QStringLiteral("reason"), QStringLiteral("file_not_existing")}});
         return false;
     }
+    // Opened meanwhile, from another place: shown, not read over.
+    if (Flight* opened = flightOfFile(path)) {
+        emit flightAlreadyOpened(opened);
+        return false;
+    }
+    FlightDescriptorData data = reading.descriptor;
     data.setFlightFilesSize(FilesUtils::size(data.flightFiles()));
     QString replaced;
     if (FlightDescriptor* old = m_flights->flight(data.uuid())) {
@@ -728,7 +816,19 @@ bool FlightManager::openFlightByFile(const QString& path)
                      return database.addFlight(data);
                  });
     qCInfo(lcCore) << "Adding and opening unknown flight" << path << data.uuid();
-    return openFlight(descriptor);
+    return openRead(descriptor, reading);
+}
+
+Flight* FlightManager::flightOfFile(const QString& path) const
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty())
+        return nullptr;
+    for (Flight* flight : m_openFlights) {
+        if (QFileInfo(flight->descriptor()->flight().ekvoFilePath()).canonicalFilePath() == file)
+            return flight;
+    }
+    return nullptr;
 }
 
 void FlightManager::convertFlight(const QString& path)

@@ -3,12 +3,14 @@
 #include <core/IFlightManager.h>
 #include <core/core_export.h>
 
+#include <mission/FlightFile.h>
 #include <robot/FlightDescriptorData.h>
 #include <tasks/Tasks.h>
 
 #include <QFutureWatcher>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 
@@ -57,12 +59,22 @@ class TaskScheduler;
 /// (its files as the folders now hold them) replaces its entry, unless it is
 /// being imported. A null descriptor is skipped with a warning.
 ///
-/// Opening builds the flight and reads its flight file; the drone model is
+/// Opening reads the flight file once, on the thread pool (its objects are
+/// made there and handed to the main thread), while the caller waits with
+/// the event loop turning (user input waits; painting, timers and replies
+/// go on; quitting ends the wait and the open). The file of an open flight
+/// is never read again: `openFlightByFile` on it (by any path that leads to
+/// it) shows the open flight (`flightAlreadyOpened`), so edits not yet saved
+/// stay. A file whose flight would take more memory than allowed
+/// (`FlightFileEnvelope::MaxContentMemory`) is refused before anything is
+/// built: a warning with the reason, "Could not open flight", no flight.
+/// Then the flight is built; the drone model is
 /// read from the flight log on the thread pool (task "open_flight"), the
 /// reader chosen by the log's content (`detectFlightLogFormat`: a packet log
 /// or an older model's log, whatever the file's name), and attached when the
-/// task ends if the flight is still open. An open task that ends without a
-/// drone model (aborted before it ran) notifies "Could not open flight".
+/// task ends if the flight is still open; the task fails with the reason
+/// when the log cannot be read. An open task that ends without a drone model
+/// (aborted before it ran) notifies "Could not open flight".
 /// Each opened flight is saved every 20000 ms, on every added map and when
 /// it is closed, except a flight whose file failed to load: that one is
 /// never saved over and gets no maps attached.
@@ -144,6 +156,15 @@ private:
                                  const QString& message, bool clean);
     /// Queues a write of the flight library on `LibraryQueue`.
     void writeLibrary(const QString& title, const QString& id, const std::function<bool(IFlightDatabase&)>& write);
+    /// When the flight is open: warns, emits `flightAlreadyOpened`, true.
+    bool alreadyOpen(const QString& uuid);
+    /// The open flight whose flight file `path` is (links resolved), or null.
+    Flight* flightOfFile(const QString& path) const;
+    /// Reads the flight file on the thread pool while the event loop turns
+    /// (user input waits); false when the program quits first.
+    bool readFlightFile(const QString& path, FlightFile::Reading& reading);
+    /// Opens the flight from what was read of its file.
+    bool openRead(FlightDescriptor* descriptor, FlightFile::Reading& reading);
     void onOpenFinished(const QString& uuid, Robot* robot);
     /// Saves an opened flight unless its file failed to load.
     void saveOpened(Flight* flight, const char* why) const;
@@ -160,6 +181,9 @@ private:
     QStringList m_logPaths;
     QStringList m_videoPaths;
     QMap<QString, Flight*> m_openFlights;
+    /// The flights, and flight files, being read to be opened.
+    QSet<QString> m_opening;
+    QSet<QString> m_openingFiles;
     QList<FlightDescriptorData> m_loadedFlights;
     QFutureWatcher<bool> m_loadingWatcher;
     std::function<void(FileManager*)> m_setupFileManager;

@@ -53,6 +53,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "support/FlightFiles.h"
 #include "support/TestFiles.h"
 
@@ -587,6 +589,99 @@ TEST_F(FlightManagerTest, OpeningReadsTheLogByItsContent)
     EXPECT_TRUE(m_manager->openFlights().isEmpty());
     m_manager->closeAll();
     m_manager->closeFlight(nullptr);
+}
+
+// The open task fails with the reason when the flight's log does not read
+// (missing, a pipe, not a log); the flight still opens, with an empty drone
+// model.
+TEST_F(FlightManagerTest, OpenTaskFailsWithTheReasonWhenTheLogDoesNotRead)
+{
+    struct Case
+    {
+        const char* uuid;
+        const char* log;
+        /// What the task's failure says; empty for a success.
+        const char* why;
+    };
+    const Case cases[] = {
+        {"log-read", "x.kvn", ""},
+        {"log-missing", "missing.kvn", "The flight log cannot be read"},
+        {"log-pipe", "pipe.kvn", "is a named pipe, not a regular file"},
+        {"log-garbage", "garbage.kvn", "The flight log cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uuid);
+        const FlightDescriptorData data = writeFlight(m_root, c.uuid, c.log);
+        const QString log = data.flightLogFilePath();
+        if (QLatin1String(c.uuid) == QLatin1String("log-read")) {
+            ASSERT_TRUE(FlightFixture::writePacketLog(log, 30));
+        }
+        if (QLatin1String(c.uuid) == QLatin1String("log-pipe")) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+        }
+        if (QLatin1String(c.uuid) == QLatin1String("log-garbage")) {
+            QFile garbage(log);
+            ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+            garbage.write("no log at all");
+        }
+        ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+        const TaskPtr task = m_tasks.last();
+        ASSERT_EQ(task->info()->id(), "open_flight");
+        runTasks();
+        Flight* flight = m_manager->openedFlight(c.uuid);
+        ASSERT_TRUE(flight);
+        EXPECT_TRUE(flight->robot());
+        if (QLatin1String(c.why).isEmpty()) {
+            EXPECT_EQ(task->info()->result(), Tasks::Success);
+        } else {
+            EXPECT_EQ(task->info()->result(), Tasks::Failure);
+            EXPECT_TRUE(task->info()->message().contains(QLatin1String(c.why))) << task->info()->message().toStdString();
+        }
+    }
+}
+
+// Opening the file of an open flight again, by any path that leads to it,
+// shows that flight and reads nothing: its edits not yet saved stay, and
+// are saved when it closes.
+TEST_F(FlightManagerTest, OpeningAnOpenFlightsFileAgainShowsItAndReadsNothing)
+{
+    const FlightDescriptorData data = writeFlight(m_root, "edited");
+    ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+    runTasks();
+    Flight* flight = m_manager->openedFlight("edited");
+    ASSERT_TRUE(flight);
+    flight->descriptor()->editFlight().setMission("Tank", "Renamed", 7, data.missionDate());
+    flight->pois()->addPoi(new PointOfInterest("poi-1"));
+    const qsizetype tasks = m_tasks.size();
+    QSignalSpy already(m_manager.get(), &IFlightManager::flightAlreadyOpened);
+    QSignalSpy closed(m_manager.get(), &IFlightManager::flightClosed);
+
+    EXPECT_FALSE(m_manager->openFlightByFile(data.ekvoFilePath()));
+    // Nothing is read: what the file holds does not matter.
+    QFile file(data.ekvoFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{ not a flight file");
+    file.close();
+    ASSERT_TRUE(QDir().mkpath(m_root.filePath("elsewhere")));
+    ASSERT_TRUE(QFile::link(data.ekvoFilePath(), m_root.filePath("elsewhere/link.ekvo")));
+    EXPECT_FALSE(m_manager->openFlightByFile(m_root.filePath("edited/../edited/edited.ekvo")));
+    EXPECT_FALSE(m_manager->openFlightByFile(m_root.filePath("elsewhere/link.ekvo")));
+
+    ASSERT_EQ(already.size(), 3);
+    for (const QList<QVariant>& shown : already)
+        EXPECT_EQ(shown.at(0).value<Flight*>(), flight);
+    EXPECT_EQ(closed.size(), 0);
+    EXPECT_EQ(m_manager->openedFlight("edited"), flight);
+    EXPECT_EQ(m_tasks.size(), tasks);
+    EXPECT_TRUE(postedTitles().isEmpty());
+
+    m_manager->closeAll();
+    FlightFileEnvelope::Contents contents;
+    ASSERT_TRUE(FlightFileEnvelope::read(data.ekvoFilePath(), contents));
+    EXPECT_EQ(contents.descriptor.flightName(), "Renamed");
+    const QJsonArray pois = contents.flight.value("pois").toArray();
+    ASSERT_EQ(pois.size(), 1);
+    EXPECT_EQ(pois.at(0).toObject().value("id").toString(), "poi-1");
 }
 
 TEST_F(FlightManagerTest, NullDescriptorsAreSkipped)

@@ -1,10 +1,10 @@
 #include "FlightLogFormat.h"
 
+#include <coretools/RegularFile.h>
 #include <kelnetqt/Wrapper.h>
 #include <logreader/LogDecoder.h>
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cstring>
 
@@ -45,12 +45,10 @@ bool firstFrameDecodes(QFile& file)
 
 } // namespace
 
-FlightLogFormat detectFlightLogFormat(const QString& path)
+FlightLogFormat detectFlightLogFormat(const QString& path, QString* error)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return FlightLogFormat::Unknown;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (path.isEmpty() || !RegularFile::open(file, path, MaxFlightLogSize, error))
         return FlightLogFormat::Unknown;
 
     const QByteArray head = file.peek(sizeof LogDecoder::Magic);

@@ -1,8 +1,10 @@
 #include "KelnetLogFeed.h"
 
 #include "FeedLogging_p.h"
+#include "FlightLogFormat.h"
 
 #include <connection/KelnetEndpoint.h>
+#include <coretools/RegularFile.h>
 #include <kelnetqt/FamilyDispatcher.h>
 #include <kelnetqt/Identifier.h>
 #include <kelnetqt/Message.h>
@@ -35,9 +37,10 @@ bool KelnetLogFeed::load(const QString& path, QSharedPointer<TaskInfo> task) con
         task = QSharedPointer<TaskInfo>::create();
     task->setInfo(tr("Loading log file..."), QString(), QStringLiteral("load_log"), false);
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        task->setFailed(tr("Could not open log file"));
+    QFile file;
+    QString error;
+    if (!RegularFile::open(file, path, MaxFlightLogSize, &error)) {
+        task->setFailed(tr("Could not open log file: %1").arg(error));
         return false;
     }
     const quint64 total = quint64(file.size());

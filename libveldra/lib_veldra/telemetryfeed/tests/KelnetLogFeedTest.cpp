@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using feedtest::DroneSide;
 using namespace korv;
 
@@ -194,7 +196,14 @@ TEST_F(LogFeed, EmptyAndMissingFiles)
     task = TaskInfoPtr::create();
     EXPECT_FALSE(load(path("none.kvn"), task));
     EXPECT_EQ(task->result(), Tasks::Failure);
-    EXPECT_EQ(task->message(), "Could not open log file");
+    EXPECT_TRUE(task->message().startsWith("Could not open log file: ")) << task->message().toStdString();
+
+    // A pipe named as the log fails at once, unread.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.kvn")).constData(), 0600), 0);
+    task = TaskInfoPtr::create();
+    EXPECT_FALSE(load(path("pipe.kvn"), task));
+    EXPECT_EQ(task->result(), Tasks::Failure);
+    EXPECT_TRUE(task->message().endsWith("is a named pipe, not a regular file")) << task->message().toStdString();
 }
 
 TEST_F(LogFeed, DamagedBytesAreSkipped)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -8,7 +9,7 @@
 namespace veldratest {
 
 /// Records every Qt message while it lives, with its context (category,
-/// source file, line and function).
+/// source file, line and function), from whichever thread logs it.
 class LogCapture
 {
 public:
@@ -35,13 +36,17 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const QList<Entry>& entries() const { return m_entries; }
+    QList<Entry> entries() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_entries;
+    }
 
     /// The texts of all messages, in order.
     QStringList texts() const
     {
         QStringList texts;
-        for (const Entry& entry : m_entries)
+        for (const Entry& entry : entries())
             texts.append(entry.text);
         return texts;
     }
@@ -50,7 +55,7 @@ public:
     QList<Entry> find(QtMsgType type, const QString& prefix) const
     {
         QList<Entry> found;
-        for (const Entry& entry : m_entries)
+        for (const Entry& entry : entries())
             if (entry.type == type && entry.text.startsWith(prefix))
                 found.append(entry);
         return found;
@@ -58,7 +63,7 @@ public:
     int count(QtMsgType type) const
     {
         int n = 0;
-        for (const Entry& entry : m_entries)
+        for (const Entry& entry : entries())
             n += entry.type == type ? 1 : 0;
         return n;
     }
@@ -71,12 +76,15 @@ private:
     }
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
-        if (LogCapture* capture = current())
+        if (LogCapture* capture = current()) {
+            const QMutexLocker lock(&capture->m_mutex);
             capture->m_entries.append({type, QString::fromUtf8(context.category), text, QString::fromUtf8(context.file),
                                        context.line, QString::fromUtf8(context.function)});
+        }
     }
 
     QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
     QList<Entry> m_entries;
 };
 

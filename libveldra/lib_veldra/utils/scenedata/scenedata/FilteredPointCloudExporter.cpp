@@ -16,9 +16,14 @@ bool FilteredPointCloudExporter::filterAndSaveLasFiles(const QList<MapExportInfo
     const TaskInfoPtr saving = detail::addSubTask(info, tr("Saving files"));
     QList<TaskInfoPtr> loading;
     loading.reserve(files.size());
-    for (const MapExportInfo& file : files)
+    for (const MapExportInfo& file : files) {
         loading.append(
             detail::addSubTask(info, tr("Loading and filtering file") + QLatin1Char(' ') + file.fileInfo.absoluteFilePath()));
+        // A file that does not read is skipped: its step shows why, the
+        // export goes on with the others.
+        if (loading.last())
+            loading.last()->setIgnoreErrors(true);
+    }
 
     QList<ColoredDataPoint> exported;
     quint64 pointsBefore = 0;

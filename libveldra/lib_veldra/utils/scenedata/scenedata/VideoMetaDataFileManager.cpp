@@ -1,5 +1,6 @@
 #include <scenedata/VideoMetaDataFileManager.h>
 
+#include <coretools/RegularFile.h>
 #include <coretools/WholeFileWriter.h>
 
 #include <QDataStream>
@@ -21,11 +22,11 @@ void prepare(QDataStream& stream)
 
 } // namespace
 
-TimeVector<ThermalFrameInfo> VideoMetaDataFileManager::read(const QString& path)
+TimeVector<ThermalFrameInfo> VideoMetaDataFileManager::read(const QString& path, QString* error)
 {
     TimeVector<ThermalFrameInfo> frames;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::open(file, path, MaxFileSize, error))
         return frames;
     QDataStream stream(&file);
     prepare(stream);

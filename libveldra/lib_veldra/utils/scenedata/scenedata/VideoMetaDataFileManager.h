@@ -14,7 +14,10 @@ namespace korv {
 /// (unsigned 16-bit each).
 ///
 /// `read` answers the records in file order; a missing or unreadable file
-/// gives an empty series and a trailing partial record is dropped.
+/// gives an empty series (with `error`, when given, saying why) and a
+/// trailing partial record is dropped. The file is read only while it is a
+/// regular file of at most `MaxFileSize` bytes (`RegularFile`): a pipe or a
+/// device named as metadata reads as nothing, at once.
 ///
 /// `write` writes the file whole or not at all and answers whether it did:
 /// false when the file cannot be opened or written completely (an earlier
@@ -26,7 +29,10 @@ class SCENEDATA_EXPORT VideoMetaDataFileManager
 public:
     VideoMetaDataFileManager() = delete;
 
-    static TimeVector<ThermalFrameInfo> read(const QString& path);
+    /// Over a day of frames at 60 a second.
+    static constexpr qint64 MaxFileSize = qint64(64) << 20;
+
+    static TimeVector<ThermalFrameInfo> read(const QString& path, QString* error = nullptr);
     static bool write(const QString& path, const TimeVector<ThermalFrameInfo>& frames);
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <veldratest/FullDevice.h>
+#include <veldratest/HostileFiles.h>
 
 using korv::ThermalFrameInfo;
 using korv::Time;
@@ -96,6 +97,25 @@ TEST_F(ThermalFiles, EmptyMissingAndPartialFiles)
     const Frames big = VideoMetaDataFileManager::read(path("big.bin"));
     ASSERT_EQ(big.size(), 1);
     EXPECT_EQ(big.at(0).timeStamp().value(), 18446744073709551615.0);
+}
+
+// What is not a regular file, or is larger than a metadata file ever is,
+// reads as nothing, at once, and says why.
+TEST_F(ThermalFiles, OnlyRegularFilesUnderTheCapAreRead)
+{
+    QStringList refused;
+    for (const veldratest::Hostile kind : veldratest::AllHostile) {
+        refused << path(QLatin1String(veldratest::hostileName(kind)));
+        ASSERT_TRUE(veldratest::makeHostile(refused.last(), kind));
+    }
+    refused << path("large.bin");
+    ASSERT_TRUE(veldratest::makeFileOfSize(refused.last(), VideoMetaDataFileManager::MaxFileSize + 12));
+    for (const QString& name : refused) {
+        SCOPED_TRACE(name.toStdString());
+        QString error;
+        EXPECT_TRUE(VideoMetaDataFileManager::read(name, &error).isEmpty());
+        EXPECT_TRUE(error.contains(name)) << error.toStdString();
+    }
 }
 
 TEST_F(ThermalFiles, FailedWritesAnswerFalseAndChangeNothing)

@@ -377,7 +377,7 @@ TEST_P(DecodeFailureTest, ReportsTheFrame)
     EXPECT_EQ(event.packet.messages().size(), c.messages);
 
     ASSERT_EQ(log.entries().size(), 1);
-    const LogCapture::Entry& entry = log.entries().at(0);
+    const LogCapture::Entry entry = log.entries().at(0);
     EXPECT_EQ(entry.type, c.type);
     EXPECT_EQ(entry.text, QString::fromLatin1(c.log));
     EXPECT_TRUE(entry.file.endsWith(QStringLiteral("Wrapper.cpp"))) << entry.file.toStdString();
