@@ -20,6 +20,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtMath>
 
 #include <atomic>
@@ -87,7 +88,7 @@ void Viewer3dModel::setMaps(MapManager* maps)
         for (MapData* map : m_maps->maps())
             unwatchMap(map);
     }
-    m_clouds.clear();
+    forgetClouds();
     m_maps = maps;
     if (maps) {
         connect(maps, &MapManager::mapAdded, this, [this](MapData* map) {
@@ -99,7 +100,7 @@ void Viewer3dModel::setMaps(MapManager* maps)
             rebuild();
         });
         connect(maps, &QObject::destroyed, this, [this] {
-            m_clouds.clear();
+            forgetClouds();
             rebuild();
         });
         for (MapData* map : maps->maps())
@@ -117,7 +118,7 @@ void Viewer3dModel::watchMap(MapData* map)
         rebuild();
     });
     connect(map, &MapData::pointCloudRemoved, this, [this](const PointCloudData* cloud) {
-        m_clouds.remove(cloud);
+        forgetCloud(cloud);
         rebuild();
     });
     connect(map, &MapData::trajectoryAdded, this, &Viewer3dModel::rebuild);
@@ -132,32 +133,104 @@ void Viewer3dModel::unwatchMap(MapData* map)
     disconnect(map, nullptr, this, nullptr);
     for (PointCloudData* cloud : map->pointClouds()) {
         disconnect(cloud, nullptr, this, nullptr);
-        m_clouds.remove(cloud);
+        forgetCloud(cloud);
     }
+}
+
+Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    QList<ColoredDataPoint> points;
+    if (suffix == QLatin1String("las"))
+        points = LasLoader::decode(path, nullptr);
+    else
+        points = PcdLoader::decode(path, nullptr, {}, QQuaternion());
+    Cloud loaded;
+    const float inf = std::numeric_limits<float>::infinity();
+    float low[3] = {inf, inf, inf};
+    float high[3] = {-inf, -inf, -inf};
+    loaded.positions.reserve(points.size());
+    loaded.times.reserve(points.size());
+    for (const ColoredDataPoint& point : points) {
+        const QVector3D& v = point.v();
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = qMin(low[axis], v[axis]);
+            high[axis] = qMax(high[axis], v[axis]);
+        }
+        loaded.positions.append(v);
+        loaded.times.append(float(point.timeRecorded().value(sec)));
+    }
+    loaded.low = QVector3D(low[0], low[1], low[2]);
+    loaded.high = QVector3D(high[0], high[1], high[2]);
+    qCDebug(viewerLog) << "Point cloud" << path << "holds" << points.size() << "points";
+    return loaded;
 }
 
 void Viewer3dModel::loadCloud(PointCloudData* cloud)
 {
-    const QString suffix = QFileInfo(cloud->pcFile()).suffix().toLower();
-    QList<ColoredDataPoint> points;
-    if (suffix == QLatin1String("las"))
-        points = LasLoader::decode(cloud->pcFile(), nullptr);
-    else
-        points = PcdLoader::decode(cloud->pcFile(), nullptr, {}, QQuaternion());
-    Cloud loaded;
-    loaded.positions.reserve(points.size());
-    loaded.times.reserve(points.size());
-    for (const ColoredDataPoint& point : points) {
-        loaded.positions.append(point.v());
-        loaded.times.append(float(point.timeRecorded().value(sec)));
-    }
-    qCDebug(viewerLog) << "Point cloud" << cloud->pcFile() << "holds" << points.size() << "points";
-    m_clouds.insert(cloud, std::move(loaded));
+    forgetCloud(cloud);
+    auto* reader = new QFutureWatcher<Cloud>(this);
+    m_loading.insert(cloud, reader);
+    connect(reader, &QFutureWatcherBase::finished, this, [this, cloud, reader] { takeCloud(cloud, reader); });
+    reader->setFuture(QtConcurrent::run(&Viewer3dModel::readCloud, cloud->pcFile()));
     connect(cloud, &MapElementData::modified, this, &Viewer3dModel::rebuild, Qt::UniqueConnection);
     connect(cloud, &QObject::destroyed, this, [this, cloud] {
-        m_clouds.remove(cloud);
+        forgetCloud(cloud);
         rebuild();
     });
+    reportLoading();
+}
+
+void Viewer3dModel::takeCloud(const PointCloudData* cloud, QFutureWatcher<Cloud>* reader)
+{
+    // A reader that was given up (its cloud left or was read again) is ignored.
+    if (m_loading.value(cloud) != reader)
+        return;
+    m_loading.remove(cloud);
+    m_clouds.insert(cloud, reader->result());
+    reader->disconnect(this);
+    reader->deleteLater();
+    rebuild();
+    reportLoading();
+}
+
+void Viewer3dModel::finishLoading()
+{
+    while (!m_loading.isEmpty()) {
+        const auto next = m_loading.constBegin();
+        next.value()->waitForFinished();
+        takeCloud(next.key(), next.value());
+    }
+}
+
+void Viewer3dModel::forgetCloud(const PointCloudData* cloud)
+{
+    m_clouds.remove(cloud);
+    if (QFutureWatcher<Cloud>* reader = m_loading.take(cloud)) {
+        // The reading runs to its end on its worker; its result is dropped.
+        reader->disconnect(this);
+        reader->deleteLater();
+    }
+    reportLoading();
+}
+
+void Viewer3dModel::forgetClouds()
+{
+    m_clouds.clear();
+    for (QFutureWatcher<Cloud>* reader : std::as_const(m_loading)) {
+        reader->disconnect(this);
+        reader->deleteLater();
+    }
+    m_loading.clear();
+    reportLoading();
+}
+
+void Viewer3dModel::reportLoading()
+{
+    if (m_reportedLoading == isLoading())
+        return;
+    m_reportedLoading = isLoading();
+    emit loadingChanged();
 }
 
 void Viewer3dModel::setMapView(MapViewData* mapView)
@@ -181,7 +254,8 @@ void Viewer3dModel::setPois(PointOfInterestManager* pois)
 void Viewer3dModel::setRobot(IRobot* robot)
 {
     m_robot = robot;
-    rebuild();
+    updateMarkers();
+    emit sceneChanged();
 }
 
 void Viewer3dModel::setVisualParameters(VisualParameters* parameters)
@@ -198,7 +272,8 @@ void Viewer3dModel::setRobotLogTime(const Time& time)
 {
     m_robotLogTime = time;
     followDrone();
-    rebuild();
+    updateMarkers();
+    emit sceneChanged();
 }
 
 void Viewer3dModel::setSelectionModel(SelectionDataModel* selection)
@@ -218,9 +293,12 @@ void Viewer3dModel::updateBounds()
         low = QVector3D(qMin(low.x(), v.x()), qMin(low.y(), v.y()), qMin(low.z(), v.z()));
         high = QVector3D(qMax(high.x(), v.x()), qMax(high.y(), v.y()), qMax(high.z(), v.z()));
     };
-    for (const Cloud& cloud : m_clouds)
-        for (const QVector3D& v : cloud.positions)
-            take(v);
+    for (const Cloud& cloud : std::as_const(m_clouds)) {
+        if (!cloud.positions.isEmpty()) {
+            take(cloud.low);
+            take(cloud.high);
+        }
+    }
     if (m_maps) {
         for (const MapData* map : m_maps->maps())
             for (const TrajectoryData* trajectory : map->trajectories())
@@ -323,20 +401,28 @@ void Viewer3dModel::rebuild()
     for (const QVector<QVector3D>& saved : m_savedMeasures)
         addMeasure(saved, saved.size() > 2);
     addMeasure(m_measure, m_measurementMode == AreaMeasurement);
-    QVector3D drone;
-    QQuaternion orientation;
-    if (m_showDrone && m_robot && dronePose(drone, orientation))
-        geometry->markers = {drone.x(), drone.y(), drone.z()};
     m_geometry = geometry;
+    updateMarkers();
 
     if (boundsChanged) {
         if (!m_cameraFitted && m_boundsMin != m_boundsMax) {
-            m_cameraFitted = true;
+            // Framed again as the clouds arrive, then left to the user.
+            m_cameraFitted = !isLoading();
             setCameraTop();
         }
         emit cutoffHeightChanged();
     }
     emit sceneChanged();
+}
+
+void Viewer3dModel::updateMarkers()
+{
+    QVector3D drone;
+    QQuaternion orientation;
+    if (m_showDrone && m_robot && dronePose(drone, orientation))
+        m_markers = {drone.x(), drone.y(), drone.z()};
+    else
+        m_markers.clear();
 }
 
 int Viewer3dModel::visiblePointCount() const
@@ -433,7 +519,12 @@ void Viewer3dModel::setShowPois(bool show)
 
 void Viewer3dModel::setShowDrone(bool show)
 {
-    assign(m_showDrone, show, &Viewer3dModel::showDroneChanged, true);
+    if (show == m_showDrone)
+        return;
+    m_showDrone = show;
+    updateMarkers();
+    emit sceneChanged();
+    emit showDroneChanged();
 }
 
 void Viewer3dModel::setDetailLevelsChecked(bool checked)
@@ -553,6 +644,7 @@ SceneFrame Viewer3dModel::frame() const
     frame.discs = m_shadingType != 0;
     frame.seeThrough = m_seeThrough;
     frame.towardCamera = (m_camera.eye - m_camera.center).normalized();
+    frame.markers = m_markers;
     return frame;
 }
 
@@ -743,6 +835,7 @@ QImage Viewer3dModel::renderImage(const QSize& size)
 {
     if (size.isEmpty())
         return QImage();
+    finishLoading();
     if (!m_offscreen) {
         auto target = std::make_unique<OffscreenTarget>();
         target->surface.create();
