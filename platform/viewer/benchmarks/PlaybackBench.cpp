@@ -3,13 +3,17 @@
 // (3,000,000 unless set) as an ASCII PCD and a trajectory, and a drone.
 //   BM_OpenMap       from handing the maps to the scene to the first frame
 //                    showing the cloud; the anchor BM_PcdDecode is
-//                    `PcdLoader::decode` of the same file alone.
+//                    `PcdLoader::decode` of the same file alone, whose own
+//                    anchor BM_PlainParse reads the same lines with
+//                    `std::from_chars` into plain arrays.
 //   BM_Playback/0|1  ten seconds of playback: a 30 Hz clock moves the
 //                    drone's log time as the video's ticker does; counts the
 //                    positions taken per second, without the map (0, the
 //                    anchor) and with it (1).
+//   BM_Idle          the window open, nothing moving, five seconds: the
+//                    heartbeat's own longest gap on this machine now.
 // Each reports the longest gap of a 10 ms heartbeat timer on the GUI thread
-// (`longest_gap_ms`). The fixture is written into $VELDRA_BENCH_DIR (the
+// (`longest_gap_ms`); playback also the frames shown per second. The fixture is written into $VELDRA_BENCH_DIR (the
 // temporary folder when unset), which must exist. With
 // VELDRA_BENCH_SCREENSHOT set, the scene with its map is also drawn once at
 // 1600 x 900 into that PNG (the camera the scene fits on its own).
@@ -38,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -204,6 +209,54 @@ View& view()
     return *shown;
 }
 
+/// Medians come with the minimum and the maximum of the repetitions.
+benchmark::internal::Benchmark* withSpread(benchmark::internal::Benchmark* bench)
+{
+    return bench->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+
+void BM_PlainParse(benchmark::State& state)
+{
+    const QString cloud = QDir(mapFolder()).filePath(QStringLiteral("cloud.pcd"));
+    for (auto _ : state) {
+        QFile file(cloud);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("cannot open the cloud");
+            return;
+        }
+        std::vector<float> xyz;
+        std::vector<quint32> colours;
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine();
+            const char* at = line.constData();
+            const char* end = at + line.size();
+            float v[3];
+            quint32 colour = 0;
+            bool ok = true;
+            for (float& value : v) {
+                const auto [next, error] = std::from_chars(at, end, value);
+                ok = ok && error == std::errc() && next < end && *next == ' ';
+                at = next + 1;
+            }
+            ok = ok && std::from_chars(at, end, colour).ec == std::errc();
+            if (ok) {
+                xyz.insert(xyz.end(), {v[0], v[1], v[2]});
+                colours.push_back(colour);
+            }
+        }
+        if (colours.size() != size_t(pointCount())) {
+            state.SkipWithError("the cloud was not read whole");
+            return;
+        }
+    }
+    state.SetLabel("anchor of the decode");
+}
+BENCHMARK(BM_PlainParse)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b); });
+
 void BM_PcdDecode(benchmark::State& state)
 {
     const QString cloud = QDir(mapFolder()).filePath(QStringLiteral("cloud.pcd"));
@@ -216,7 +269,7 @@ void BM_PcdDecode(benchmark::State& state)
     }
     state.SetLabel("anchor");
 }
-BENCHMARK(BM_PcdDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PcdDecode)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b); });
 
 void BM_OpenMap(benchmark::State& state)
 {
@@ -231,7 +284,7 @@ void BM_OpenMap(benchmark::State& state)
     }
     state.counters["longest_gap_ms"] = longest;
 }
-BENCHMARK(BM_OpenMap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_OpenMap)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b); });
 
 void BM_Playback(benchmark::State& state)
 {
@@ -240,10 +293,13 @@ void BM_Playback(benchmark::State& state)
     shown.open(withMap);
     shown.waitForFrame([&] { return !withMap || shown.viewer->visiblePointCount() == pointCount(); });
     double rate = 0.0;
+    double frameRate = 0.0;
     double longest = 0.0;
     for (auto _ : state) {
         Heartbeat heartbeat;
         int positions = 0;
+        int frames = 0;
+        const auto counting = QObject::connect(&shown.window, &QQuickWindow::frameSwapped, [&] { ++frames; });
         QElapsedTimer clock;
         clock.start();
         QTimer ticker;
@@ -258,14 +314,33 @@ void BM_Playback(benchmark::State& state)
         });
         ticker.start(33);
         loop.exec();
+        QObject::disconnect(counting);
         rate = positions / (double(clock.elapsed()) / 1000.0);
+        frameRate = frames / (double(clock.elapsed()) / 1000.0);
         longest = heartbeat.longestMs();
     }
     state.counters["positions_per_s"] = rate;
+    state.counters["frames_per_s"] = frameRate;
     state.counters["longest_gap_ms"] = longest;
     state.SetLabel(withMap ? "with the map" : "anchor: without the map");
 }
-BENCHMARK(BM_Playback)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Playback)->Arg(0)->Arg(1)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b); });
+
+void BM_Idle(benchmark::State& state)
+{
+    View& shown = view();
+    double longest = 0.0;
+    for (auto _ : state) {
+        Heartbeat heartbeat;
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        longest = heartbeat.longestMs();
+    }
+    state.counters["longest_gap_ms"] = longest;
+    state.SetLabel(shown.viewer ? "anchor of the gaps" : "anchor of the gaps (no scene)");
+}
+BENCHMARK(BM_Idle)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b); });
 
 } // namespace
 
