@@ -5,7 +5,10 @@
 //                    showing the cloud; the anchor BM_PcdDecode is
 //                    `PcdLoader::decode` of the same file alone, whose own
 //                    anchor BM_PlainParse reads the same lines with
-//                    `std::from_chars` into plain arrays.
+//                    `std::from_chars` into plain arrays. It also reports the
+//                    memory the open scene holds per point, steady
+//                    (`steady_B_per_point`, resident size once drawn) and at
+//                    its peak (`peak_B_per_point`), over the empty scene's.
 //   BM_Playback/0|1  ten seconds of playback: a 30 Hz clock moves the
 //                    drone's log time as the video's ticker does; counts the
 //                    positions taken per second, without the map (0, the
@@ -17,10 +20,11 @@
 // temporary folder when unset), which must exist. With
 // VELDRA_BENCH_SCREENSHOT set, the scene with its map is also drawn once at
 // 1600 x 900 into that PNG (the camera the scene fits on its own).
-// Needs OpenGL:
-//   xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb \
+// Needs OpenGL, e.g. (one command):
+//   xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb
 //     LIBGL_ALWAYS_SOFTWARE=1 build/benchmarks/viewer_playback_bench --benchmark_repetitions=3
 #include <veldrabench/Bench.h>
+#include <veldrabench/PeakMemory.h>
 
 #include <viewer/FramebufferObjectItem.h>
 #include <viewer/Viewer3dModel.h>
@@ -276,13 +280,24 @@ void BM_OpenMap(benchmark::State& state)
     View& shown = view();
     mapFolder();
     double longest = 0.0;
+    double steady = 0.0;
+    double peak = 0.0;
     for (auto _ : state) {
+        state.PauseTiming();
+        shown.open(false);
+        shown.waitForFrame([] { return true; });
+        const qint64 empty = veldrabench::resetPeak();
+        state.ResumeTiming();
         Heartbeat heartbeat;
         shown.open(true);
         shown.waitForFrame([&] { return shown.viewer->visiblePointCount() == pointCount(); });
         longest = heartbeat.longestMs();
+        steady = double(veldrabench::statusKiB("VmRSS:") - empty) * 1024.0 / pointCount();
+        peak = double(veldrabench::statusKiB("VmHWM:") - empty) * 1024.0 / pointCount();
     }
     state.counters["longest_gap_ms"] = longest;
+    state.counters["steady_B_per_point"] = steady;
+    state.counters["peak_B_per_point"] = peak;
 }
 BENCHMARK(BM_OpenMap)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b); });
 

@@ -152,7 +152,7 @@ struct SceneRenderer::Private : QOpenGLFunctions
             auto buffer = std::make_unique<QOpenGLBuffer>(QOpenGLBuffer::VertexBuffer);
             buffer->create();
             buffer->bind();
-            buffer->allocate(cloud.xyz.data(), int(cloud.xyz.size() * sizeof(float)));
+            buffer->allocate(cloud.xyz->data(), int(cloud.xyz->size() * sizeof(float)));
             cloudBuffers.push_back(std::move(buffer));
         }
         std::vector<float> all;
@@ -212,7 +212,7 @@ struct SceneRenderer::Private : QOpenGLFunctions
         glDisableVertexAttribArray(ColorLocation);
         glVertexAttrib3f(ColorLocation, 1.0f, 1.0f, 1.0f);
         for (size_t i = 0; i < geometry.clouds.size(); ++i) {
-            const int count = int(geometry.clouds[i].xyz.size() / 3);
+            const int count = int(geometry.clouds[i].pointCount());
             if (count == 0)
                 continue;
             program->setUniformValue("pointSize", geometry.clouds[i].pointSize);

@@ -22,8 +22,12 @@ struct SceneGeometry
 {
     struct Cloud
     {
-        std::vector<float> xyz; ///< positions after the cut-offs, three floats a point
+        /// Positions after the cut-offs, three floats a point; shared with
+        /// the scene's copy of the cloud when every point is shown.
+        std::shared_ptr<const std::vector<float>> xyz = std::make_shared<const std::vector<float>>();
         float pointSize = 1.0f; ///< world units
+
+        size_t pointCount() const { return xyz->size() / 3; }
     };
     struct Line
     {

@@ -147,21 +147,26 @@ Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
         points = PcdLoader::decode(path, nullptr, {}, QQuaternion());
     Cloud loaded;
     const float inf = std::numeric_limits<float>::infinity();
-    float low[3] = {inf, inf, inf};
-    float high[3] = {-inf, -inf, -inf};
-    loaded.positions.reserve(points.size());
+    float low[4] = {inf, inf, inf, inf}; // x, y, z, time
+    float high[4] = {-inf, -inf, -inf, -inf};
+    auto xyz = std::make_shared<std::vector<float>>();
+    xyz->reserve(size_t(points.size()) * 3);
     loaded.times.reserve(points.size());
     for (const ColoredDataPoint& point : points) {
         const QVector3D& v = point.v();
-        for (int axis = 0; axis < 3; ++axis) {
-            low[axis] = qMin(low[axis], v[axis]);
-            high[axis] = qMax(high[axis], v[axis]);
+        const float value[4] = {v.x(), v.y(), v.z(), float(point.timeRecorded().value(sec))};
+        for (int axis = 0; axis < 4; ++axis) {
+            low[axis] = qMin(low[axis], value[axis]);
+            high[axis] = qMax(high[axis], value[axis]);
         }
-        loaded.positions.append(v);
-        loaded.times.append(float(point.timeRecorded().value(sec)));
+        xyz->insert(xyz->end(), value, value + 3);
+        loaded.times.append(value[3]);
     }
+    loaded.xyz = std::move(xyz);
     loaded.low = QVector3D(low[0], low[1], low[2]);
     loaded.high = QVector3D(high[0], high[1], high[2]);
+    loaded.timeLow = low[3];
+    loaded.timeHigh = high[3];
     qCDebug(viewerLog) << "Point cloud" << path << "holds" << points.size() << "points";
     return loaded;
 }
@@ -294,7 +299,7 @@ void Viewer3dModel::updateBounds()
         high = QVector3D(qMax(high.x(), v.x()), qMax(high.y(), v.y()), qMax(high.z(), v.z()));
     };
     for (const Cloud& cloud : std::as_const(m_clouds)) {
-        if (!cloud.positions.isEmpty()) {
+        if (!cloud.times.isEmpty()) {
             take(cloud.low);
             take(cloud.high);
         }
@@ -354,12 +359,20 @@ void Viewer3dModel::rebuild()
                 SceneGeometry::Cloud cloud;
                 cloud.pointSize = cloudData->pointSize() * scale;
                 const Cloud& source = found.value();
-                cloud.xyz.reserve(size_t(source.positions.size() / stride) * 3 + 3);
-                for (int i = 0; i < source.positions.size(); i += stride) {
-                    const QVector3D& v = source.positions[i];
-                    if (!shown(v, double(source.times[i])))
-                        continue;
-                    cloud.xyz.insert(cloud.xyz.end(), {v.x(), v.y(), v.z()});
+                const bool everyPointShown = stride == 1 && shown(source.low, double(source.timeLow))
+                    && shown(source.high, double(source.timeHigh));
+                if (everyPointShown) {
+                    cloud.xyz = source.xyz;
+                } else {
+                    const std::vector<float>& from = *source.xyz;
+                    auto xyz = std::make_shared<std::vector<float>>();
+                    xyz->reserve(from.size() / size_t(stride) + 3);
+                    for (size_t i = 0; i < size_t(source.times.size()); i += size_t(stride)) {
+                        const QVector3D v(from[3 * i], from[3 * i + 1], from[3 * i + 2]);
+                        if (shown(v, double(source.times[int(i)])))
+                            xyz->insert(xyz->end(), {v.x(), v.y(), v.z()});
+                    }
+                    cloud.xyz = std::move(xyz);
                 }
                 geometry->clouds.push_back(std::move(cloud));
             }
@@ -429,7 +442,7 @@ int Viewer3dModel::visiblePointCount() const
 {
     size_t count = 0;
     for (const SceneGeometry::Cloud& cloud : m_geometry->clouds)
-        count += cloud.xyz.size() / 3;
+        count += cloud.pointCount();
     return int(count);
 }
 
@@ -786,11 +799,12 @@ bool Viewer3dModel::selectPoint(const QPointF& pixel, const QSize& size)
         bool found = false;
         QVector3D picked;
         for (const SceneGeometry::Cloud& cloud : m_geometry->clouds) {
-            for (size_t i = 0; i + 2 < cloud.xyz.size(); i += 3) {
-                const float d = distanceTo(cloud.xyz[i], cloud.xyz[i + 1], cloud.xyz[i + 2]);
+            const std::vector<float>& xyz = *cloud.xyz;
+            for (size_t i = 0; i + 2 < xyz.size(); i += 3) {
+                const float d = distanceTo(xyz[i], xyz[i + 1], xyz[i + 2]);
                 if (d <= best) {
                     best = d;
-                    picked = QVector3D(cloud.xyz[i], cloud.xyz[i + 1], cloud.xyz[i + 2]);
+                    picked = QVector3D(xyz[i], xyz[i + 1], xyz[i + 2]);
                     found = true;
                 }
             }

@@ -240,10 +240,12 @@ signals:
 private:
     struct Cloud
     {
-        QVector<QVector3D> positions;
-        QVector<float> times;
-        QVector3D low; ///< bounds of the positions (low above high when empty)
+        std::shared_ptr<const std::vector<float>> xyz; ///< three floats a point
+        QVector<float> times; ///< seconds, one a point
+        QVector3D low; ///< bounds of the positions and the times (low above high when empty)
         QVector3D high;
+        float timeLow = 0.0f;
+        float timeHigh = 0.0f;
     };
     struct Camera
     {
