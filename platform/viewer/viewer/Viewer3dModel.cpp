@@ -139,20 +139,12 @@ void Viewer3dModel::unwatchMap(MapData* map)
 
 Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    QList<ColoredDataPoint> points;
-    if (suffix == QLatin1String("las"))
-        points = LasLoader::decode(path, nullptr);
-    else
-        points = PcdLoader::decode(path, nullptr, {}, QQuaternion());
     Cloud loaded;
     const float inf = std::numeric_limits<float>::infinity();
     float low[4] = {inf, inf, inf, inf}; // x, y, z, time
     float high[4] = {-inf, -inf, -inf, -inf};
     auto xyz = std::make_shared<std::vector<float>>();
-    xyz->reserve(size_t(points.size()) * 3);
-    loaded.times.reserve(points.size());
-    for (const ColoredDataPoint& point : points) {
+    auto take = [&](const ColoredDataPoint& point) {
         const QVector3D& v = point.v();
         const float value[4] = {v.x(), v.y(), v.z(), float(point.timeRecorded().value(sec))};
         for (int axis = 0; axis < 4; ++axis) {
@@ -161,13 +153,32 @@ Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
         }
         xyz->insert(xyz->end(), value, value + 3);
         loaded.times.append(value[3]);
+    };
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("las")) {
+        const QList<ColoredDataPoint> points = LasLoader::decode(path, nullptr);
+        xyz->reserve(size_t(points.size()) * 3);
+        loaded.times.reserve(points.size());
+        for (const ColoredDataPoint& point : points)
+            take(point);
+    } else {
+        // Each point is taken as the reader offers it and none is kept in
+        // its list: the cloud never exists twice in memory.
+        PcdLoader::decode(
+            path, nullptr,
+            [&](ColoredDataPoint& point) {
+                take(point);
+                return false;
+            },
+            QQuaternion());
+        xyz->shrink_to_fit();
+        loaded.times.squeeze();
     }
     loaded.xyz = std::move(xyz);
     loaded.low = QVector3D(low[0], low[1], low[2]);
     loaded.high = QVector3D(high[0], high[1], high[2]);
     loaded.timeLow = low[3];
     loaded.timeHigh = high[3];
-    qCDebug(viewerLog) << "Point cloud" << path << "holds" << points.size() << "points";
+    qCDebug(viewerLog) << "Point cloud" << path << "holds" << loaded.times.size() << "points";
     return loaded;
 }
 
