@@ -93,6 +93,13 @@ TEST_F(FlightModelExportTest, ClosingTheFlightDuringAnExportKeepsItsCutoffs)
     FlightModel* model = FlightModelFactory::get()->create(m_uuid, view.get());
     ASSERT_NE(model, nullptr);
     Viewer3dModel* viewer = model->viewer3d();
+    // The scene reads its cloud on a worker: the height cut-offs in metres
+    // need its bounds.
+    if (viewer->isLoading()) {
+        QSignalSpy loaded(viewer, &Viewer3dModel::loadingChanged);
+        ASSERT_TRUE(loaded.wait(60000));
+    }
+    ASSERT_FALSE(viewer->isLoading());
     const float offset = float(model->flight()->robot()->videoOffset().value(sec));
     viewer->setCutoffTimeMinSec(4.0);
     viewer->setCutoffTimeMaxSec(30.0);

@@ -13,10 +13,12 @@
 #include <scenedata/LasLoader.h>
 #include <scenedata/MapData.h>
 #include <scenedata/PointCloudData.h>
+#include <viewer/Viewer3dModel.h>
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -26,6 +28,16 @@ namespace korv::flighttest {
 inline Time seconds(double value)
 {
     return Time(value, sec, true);
+}
+
+/// Waits until the 3D scene has read its clouds (it reads them on a worker).
+inline void waitForClouds(Viewer3dModel* viewer)
+{
+    if (!viewer->isLoading())
+        return;
+    QSignalSpy loaded(viewer, &Viewer3dModel::loadingChanged);
+    ASSERT_TRUE(loaded.wait(60000));
+    ASSERT_FALSE(viewer->isLoading());
 }
 
 struct FlightSetup

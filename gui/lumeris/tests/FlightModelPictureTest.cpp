@@ -1,5 +1,6 @@
 // 3D context pictures of the flight model, drawn by the 3D view through
-// OpenGL (the program runs on a display of its own: Xvfb and Mesa).
+// OpenGL (the program runs on a display of its own: Xvfb and Mesa), and the
+// 3D view's picture as the drone moves.
 
 #include "FlightModelFixture.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -67,6 +69,44 @@ TEST(FlightModelPictures, ContextPictureGoesToTheFirstSnapshot)
     model.removeScreenshot3d(picture.filePath());
     EXPECT_FALSE(picture.exists());
     EXPECT_TRUE(poi->snapshots().at(0)->contextPictures().isEmpty());
+}
+
+// The drone moving over a still scene is drawn over the kept picture of the
+// scene: each picture equals one drawn from scratch at the same time.
+TEST(ScenePictures, TheDroneMovedOverTheKeptSceneDrawsAsAFreshOne)
+{
+    FlightSetup setup;
+    setup.addCloud();
+    const QDir folder(setup.temp.filePath(QStringLiteral("path")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    QFile trajectory(folder.filePath(QStringLiteral("path.traj")));
+    ASSERT_TRUE(trajectory.open(QIODevice::WriteOnly));
+    trajectory.write("t x y z qx qy qz qw\n");
+    for (int i = 0; i <= 10; ++i)
+        trajectory.write(QByteArray::number(i) + ' ' + QByteArray::number(i) + " 2 " + QByteArray::number(i)
+                         + " 0 0 0 1\n");
+    trajectory.close();
+    ASSERT_TRUE(setup.maps.add(MapManager::loadMapFolder(folder.path(), seconds(0), false)));
+
+    const QSize size(160, 120);
+    Viewer3dModel kept;
+    Viewer3dModel fresh;
+    for (Viewer3dModel* viewer : {&kept, &fresh}) {
+        viewer->setMaps(&setup.maps);
+        viewer->setRobot(&setup.robot);
+        waitForClouds(viewer);
+    }
+    kept.setRobotLogTime(seconds(1));
+    const QImage first = kept.renderImage(size);
+    if (first.isNull())
+        GTEST_SKIP() << "no OpenGL";
+    for (const double time : {8.0, 3.0}) {
+        kept.setRobotLogTime(seconds(time));
+        fresh.setRobotLogTime(seconds(time));
+        const QImage moved = kept.renderImage(size);
+        EXPECT_NE(moved, first) << time;
+        EXPECT_EQ(moved, fresh.renderImage(size)) << time;
+    }
 }
 
 } // namespace

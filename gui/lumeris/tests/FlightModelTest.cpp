@@ -86,6 +86,7 @@ protected:
         m_setup.addCloud();
         m_setup.giveRobot();
         m_model = std::make_unique<FlightModel>(m_setup.flight.get(), nullptr);
+        waitForClouds(m_model->viewer3d());
         setCutoffs(m_model->viewer3d());
     }
 

@@ -1,6 +1,8 @@
 // Drawing a frame of 1 M and 10 M cloud points beside the same renderer
-// drawing an empty scene (the anchor), into a 640 x 480 image. Needs
-// OpenGL: run it on a display, e.g.
+// drawing an empty scene (the anchor), into a 640 x 480 image. The clouds are
+// written into $VELDRA_BENCH_DIR (the temporary folder when unset); the
+// program stops with an error when they cannot be. Needs OpenGL: run it on a
+// display, e.g.
 //   xvfb-run -a env QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 build/benchmarks/viewer_bench
 #include <veldrabench/Bench.h>
 
@@ -13,16 +15,26 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
 namespace {
 
 using namespace korv;
+
+/// Ends the program with an error: a benchmark without its data measures nothing.
+[[noreturn]] void fail(const QString& why)
+{
+    std::fprintf(stderr, "viewer_bench: %s\n", qPrintable(why));
+    std::exit(1);
+}
 
 /// A scene of `count` points spread over a 100 m x 100 m x 20 m box.
 struct Scene
@@ -36,6 +48,8 @@ struct Scene
         if (count == 0)
             return;
         const QString path = veldrabench::largeFile(QStringLiteral("viewer_bench_%1.las").arg(count));
+        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+            fail(QStringLiteral("the data folder %1 does not exist").arg(QFileInfo(path).absolutePath()));
         {
             QList<ColoredDataPoint> points;
             points.reserve(count);
@@ -45,13 +59,17 @@ struct Scene
                                                          float(random.bounded(20.0))),
                                                Qt::white, 0.0f, Time(0, sec, true)));
             }
-            LasLoader::encode(path, points, 1, nullptr);
+            if (!LasLoader::encode(path, points, 1, nullptr))
+                fail(QStringLiteral("cannot write the cloud %1").arg(path));
         }
         auto* map = new MapData(QStringLiteral("bench"), QStringLiteral("bench"), true, QMatrix4x4());
         map->addPointCloud(new PointCloudData(QStringLiteral("cloud"), QStringLiteral("cloud"), path, true,
                                               QMatrix4x4(), 0.05f, map));
         maps.add(map);
+        viewer.finishLoading();
         QFile::remove(path);
+        if (viewer.visiblePointCount() != count)
+            fail(QStringLiteral("the cloud of %1 points was not read whole").arg(count));
     }
 };
 

@@ -1,10 +1,13 @@
 // The scene model without drawing: which points the cut-offs and the
-// downsampling keep, how the scene follows its maps, the measurement modes
-// and picking a trajectory sample.
+// downsampling keep, how the scene follows its maps, the measurement modes,
+// picking a trajectory sample, clouds read on a worker thread and the drone
+// moving without the scene being built again.
+#include <viewer/SceneRenderer_p.h>
 #include <viewer/SelectionDataModel.h>
 #include <viewer/Viewer3dModel.h>
 
 #include <mission/MapManager.h>
+#include <robot/Robot.h>
 #include <scenedata/LasLoader.h>
 #include <scenedata/MapData.h>
 #include <scenedata/PointCloudData.h>
@@ -22,6 +25,16 @@
 using namespace korv;
 
 namespace {
+
+/// Waits until the scene has read every cloud it was given.
+void waitForClouds(Viewer3dModel& viewer)
+{
+    if (!viewer.isLoading())
+        return;
+    QSignalSpy loaded(&viewer, &Viewer3dModel::loadingChanged);
+    ASSERT_TRUE(loaded.wait(60000));
+    ASSERT_FALSE(viewer.isLoading());
+}
 
 /// A map folder with a LAS cloud of eleven points, point i at height i m,
 /// recorded at i s, and a trajectory, loaded into a map manager that the
@@ -54,6 +67,7 @@ protected:
         ASSERT_TRUE(m_maps.add(map));
         m_viewer.setMaps(&m_maps);
         m_viewer.setSelectionModel(&m_selection);
+        waitForClouds(m_viewer);
     }
 
     QTemporaryDir m_dir;
@@ -205,6 +219,71 @@ TEST_F(SceneTest, CameraModesFollowTheDrone)
     // Around the drone: the drone stays at the centre of the view.
     const QPointF centre = m_viewer.projectToPixel(m_map->trajectories().first()->points().at(4).v(), QSize(200, 200));
     EXPECT_LT((centre - QPointF(100, 100)).manhattanLength(), 1e-2);
+}
+
+TEST_F(SceneTest, ATimeChangeMovesOnlyTheDrone)
+{
+    Robot robot;
+    m_viewer.setRobot(&robot);
+    const TrajectoryData* trajectory = m_map->trajectories().first();
+    m_viewer.setRobotLogTime(trajectory->points().at(1).timeStamp());
+    const SceneFrame before = m_viewer.frame();
+    QSignalSpy scene(&m_viewer, &Viewer3dModel::sceneChanged);
+    m_viewer.setRobotLogTime(trajectory->points().at(3).timeStamp());
+    const SceneFrame after = m_viewer.frame();
+    EXPECT_EQ(scene.count(), 1);
+    // The same geometry: nothing of the clouds is copied or uploaded again.
+    EXPECT_EQ(after.geometry, before.geometry);
+    const QVector3D at = trajectory->points().at(3).v();
+    EXPECT_EQ(after.markers, std::vector<float>({at.x(), at.y(), at.z()}));
+    EXPECT_NE(before.markers, after.markers);
+    m_viewer.setShowDrone(false);
+    EXPECT_TRUE(m_viewer.frame().markers.empty());
+    EXPECT_EQ(m_viewer.frame().geometry, before.geometry);
+}
+
+// A cloud is read away from the caller: the scene takes it when the reader
+// is done, through the event loop, and the camera frames it then.
+TEST(SceneLoading, CloudsArriveThroughTheEventLoop)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("cloud.las"));
+    QList<ColoredDataPoint> points;
+    for (int i = 0; i < 50; ++i)
+        points.append(ColoredDataPoint(QVector3D(float(i), float(i % 7), 2.0f), Qt::white, 0.0f, Time(i, sec, true)));
+    ASSERT_TRUE(LasLoader::encode(path, points, 1, nullptr));
+    MapManager maps;
+    auto* map = new MapData(QStringLiteral("m"), QStringLiteral("m"), true, QMatrix4x4());
+    map->addPointCloud(new PointCloudData(QStringLiteral("c"), QStringLiteral("c"), path, true, QMatrix4x4(), 1.0f, map));
+    ASSERT_TRUE(maps.add(map));
+
+    Viewer3dModel viewer;
+    QSignalSpy loading(&viewer, &Viewer3dModel::loadingChanged);
+    viewer.setMaps(&maps);
+    EXPECT_TRUE(viewer.isLoading());
+    EXPECT_EQ(viewer.visiblePointCount(), 0);
+    waitForClouds(viewer);
+    EXPECT_EQ(viewer.visiblePointCount(), 50);
+    EXPECT_EQ(loading.count(), 2);
+    EXPECT_EQ(viewer.boundsMax(), QVector3D(49, 6, 2));
+    // The camera looks down on the whole cloud.
+    EXPECT_LT((viewer.projectToPixel(QVector3D(24.5f, 3, 2), QSize(200, 200)) - QPointF(100, 100)).manhattanLength(),
+              1e-2);
+
+    // A cloud that leaves before its reader is done never joins the scene.
+    map->addPointCloud(new PointCloudData(QStringLiteral("d"), QStringLiteral("d"), path, true, QMatrix4x4(), 1.0f, map));
+    EXPECT_TRUE(viewer.isLoading());
+    ASSERT_TRUE(map->removePointCloud(QStringLiteral("d")));
+    EXPECT_FALSE(viewer.isLoading());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer.visiblePointCount(), 50);
+
+    // An image waits for the clouds it shows (a screenshot right after opening).
+    map->addPointCloud(new PointCloudData(QStringLiteral("e"), QStringLiteral("e"), path, true, QMatrix4x4(), 1.0f, map));
+    viewer.finishLoading();
+    EXPECT_FALSE(viewer.isLoading());
+    EXPECT_EQ(viewer.visiblePointCount(), 100);
 }
 
 TEST_F(SceneTest, ThumbnailOfAnEmptySizeIsRefused)

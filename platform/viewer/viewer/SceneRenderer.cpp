@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QOpenGLBuffer>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVertexArrayObject>
@@ -90,6 +93,25 @@ QMatrix4x4 SceneFrame::projection(const QSize& size) const
 
 struct SceneRenderer::Private : QOpenGLFunctions
 {
+    /// What the kept picture of the geometry was drawn for.
+    struct PictureKey
+    {
+        const SceneGeometry* geometry = nullptr;
+        quint64 generation = 0;
+        QMatrix4x4 view;
+        QMatrix4x4 projection;
+        QSize size;
+        bool discs = false;
+        bool seeThrough = false;
+
+        bool operator==(const PictureKey& other) const
+        {
+            return geometry == other.geometry && generation == other.generation && view == other.view
+                && projection == other.projection && size == other.size && discs == other.discs
+                && seeThrough == other.seeThrough;
+        }
+    };
+
     bool initialised = false;
     std::unique_ptr<QOpenGLShaderProgram> sprites;
     std::unique_ptr<QOpenGLShaderProgram> discs;
@@ -98,9 +120,12 @@ struct SceneRenderer::Private : QOpenGLFunctions
     std::vector<std::unique_ptr<QOpenGLBuffer>> cloudBuffers;
     QOpenGLBuffer lineBuffer{QOpenGLBuffer::VertexBuffer};
     std::vector<std::pair<int, int>> lineRanges; // first vertex, count
-    std::pair<int, int> markerRange{0, 0};
+    QOpenGLBuffer markerBuffer{QOpenGLBuffer::VertexBuffer};
     const SceneGeometry* uploaded = nullptr;
     quint64 uploadedGeneration = 0;
+    bool canCopyPictures = false;
+    std::unique_ptr<QOpenGLFramebufferObject> picture;
+    PictureKey pictureKey;
 
     void initialise()
     {
@@ -113,6 +138,7 @@ struct SceneRenderer::Private : QOpenGLFunctions
                              QStringLiteral("surfel"));
         plain = buildProgram(QString::fromLatin1(PlainVertex), QString::fromLatin1(PlainFragment),
                              QStringLiteral("line"));
+        canCopyPictures = QOpenGLFramebufferObject::hasOpenGLFramebufferBlit();
     }
 
     void upload(const SceneGeometry& geometry)
@@ -126,7 +152,7 @@ struct SceneRenderer::Private : QOpenGLFunctions
             auto buffer = std::make_unique<QOpenGLBuffer>(QOpenGLBuffer::VertexBuffer);
             buffer->create();
             buffer->bind();
-            buffer->allocate(cloud.xyz.data(), int(cloud.xyz.size() * sizeof(float)));
+            buffer->allocate(cloud.xyz->data(), int(cloud.xyz->size() * sizeof(float)));
             cloudBuffers.push_back(std::move(buffer));
         }
         std::vector<float> all;
@@ -135,8 +161,6 @@ struct SceneRenderer::Private : QOpenGLFunctions
             lineRanges.emplace_back(int(all.size() / 3), int(line.xyz.size() / 3));
             all.insert(all.end(), line.xyz.begin(), line.xyz.end());
         }
-        markerRange = {int(all.size() / 3), int(geometry.markers.size() / 3)};
-        all.insert(all.end(), geometry.markers.begin(), geometry.markers.end());
         if (!lineBuffer.isCreated())
             lineBuffer.create();
         lineBuffer.bind();
@@ -188,7 +212,7 @@ struct SceneRenderer::Private : QOpenGLFunctions
         glDisableVertexAttribArray(ColorLocation);
         glVertexAttrib3f(ColorLocation, 1.0f, 1.0f, 1.0f);
         for (size_t i = 0; i < geometry.clouds.size(); ++i) {
-            const int count = int(geometry.clouds[i].xyz.size() / 3);
+            const int count = int(geometry.clouds[i].pointCount());
             if (count == 0)
                 continue;
             program->setUniformValue("pointSize", geometry.clouds[i].pointSize);
@@ -200,21 +224,87 @@ struct SceneRenderer::Private : QOpenGLFunctions
 
     void drawLines(const SceneGeometry& geometry, const QMatrix4x4& mvp)
     {
-        if (!plain || (lineRanges.empty() && markerRange.second == 0))
+        if (!plain || lineRanges.empty())
             return;
         plain->bind();
         plain->setUniformValue("mvp", mvp);
-        plain->setUniformValue("pixelSize", MarkerPixels);
         bindPositions(lineBuffer);
         for (size_t i = 0; i < lineRanges.size(); ++i) {
             setColor(*plain, geometry.lines[i].color);
             glDrawArrays(GL_LINE_STRIP, lineRanges[i].first, lineRanges[i].second);
         }
-        if (markerRange.second > 0) {
-            setColor(*plain, QColor(255, 140, 0));
-            glDrawArrays(GL_POINTS, markerRange.first, markerRange.second);
-        }
         plain->release();
+    }
+
+    void drawMarkers(const std::vector<float>& markers, const QMatrix4x4& mvp)
+    {
+        if (!plain || markers.empty())
+            return;
+        if (!markerBuffer.isCreated())
+            markerBuffer.create();
+        markerBuffer.bind();
+        markerBuffer.allocate(markers.data(), int(markers.size() * sizeof(float)));
+        plain->bind();
+        plain->setUniformValue("mvp", mvp);
+        plain->setUniformValue("pixelSize", MarkerPixels);
+        bindPositions(markerBuffer);
+        setColor(*plain, QColor(255, 140, 0));
+        glDrawArrays(GL_POINTS, 0, int(markers.size() / 3));
+        plain->release();
+    }
+
+    void clear(const QSize& size)
+    {
+        glViewport(0, 0, size.width(), size.height());
+        glClearColor(float(Background.redF()), float(Background.greenF()), float(Background.blueF()), 1.0f);
+        glClearDepthf(1.0f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    /// The clouds, then the lines, into the bound framebuffer.
+    void drawGeometry(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
+                      const QSize& size)
+    {
+        if (frame.seeThrough) {
+            glDepthMask(GL_FALSE);
+            drawClouds(frame, geometry, projection, size);
+            glDepthMask(GL_TRUE);
+        } else {
+            drawClouds(frame, geometry, projection, size);
+        }
+        drawLines(geometry, projection * frame.view);
+    }
+
+    /// Copies the kept picture of the geometry into the framebuffer `target`,
+    /// drawing it first when the frame shows something else; false when the
+    /// picture cannot be kept.
+    bool copyPicture(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
+                     const QSize& size, GLuint target)
+    {
+        const PictureKey key{&geometry, geometry.generation, frame.view, projection, size, frame.discs,
+                             frame.seeThrough};
+        if (!picture || picture->size() != size || !(key == pictureKey)) {
+            if (!picture || picture->size() != size) {
+                picture = std::make_unique<QOpenGLFramebufferObject>(size,
+                                                                     QOpenGLFramebufferObject::CombinedDepthStencil);
+            }
+            if (!picture->isValid() || !picture->bind()) {
+                picture.reset();
+                glBindFramebuffer(GL_FRAMEBUFFER, target);
+                return false;
+            }
+            clear(size);
+            drawGeometry(frame, geometry, projection, size);
+            pictureKey = key;
+        }
+        QOpenGLExtraFunctions* extra = QOpenGLContext::currentContext()->extraFunctions();
+        extra->glBindFramebuffer(GL_READ_FRAMEBUFFER, picture->handle());
+        extra->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+        extra->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
+                                 GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        return true;
     }
 };
 
@@ -226,11 +316,9 @@ bool SceneRenderer::render(const SceneFrame& frame, const QSize& size)
 {
     if (!d->initialised)
         d->initialise();
-    d->glViewport(0, 0, size.width(), size.height());
-    d->glClearColor(float(Background.redF()), float(Background.greenF()), float(Background.blueF()), 1.0f);
-    d->glClearDepthf(1.0f);
-    d->glDepthMask(GL_TRUE);
-    d->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GLint target = 0;
+    d->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    d->clear(size);
     if (!d->sprites || !d->plain)
         return false;
     if (!frame.geometry || size.isEmpty())
@@ -244,14 +332,13 @@ bool SceneRenderer::render(const SceneFrame& frame, const QSize& size)
     d->glEnable(GL_DEPTH_TEST);
     d->glDepthFunc(GL_LESS);
     const QMatrix4x4 projection = frame.projection(size);
-    if (frame.seeThrough) {
-        d->glDepthMask(GL_FALSE);
-        d->drawClouds(frame, geometry, projection, size);
-        d->glDepthMask(GL_TRUE);
-    } else {
-        d->drawClouds(frame, geometry, projection, size);
-    }
-    d->drawLines(geometry, projection * frame.view);
+    // Only the markers move while the video plays: the geometry's picture is
+    // kept and copied under them rather than drawn again.
+    const bool copied = !frame.markers.empty() && d->canCopyPictures
+        && d->copyPicture(frame, geometry, projection, size, GLuint(target));
+    if (!copied)
+        d->drawGeometry(frame, geometry, projection, size);
+    d->drawMarkers(frame.markers, projection * frame.view);
     d->glDisableVertexAttribArray(PositionLocation);
     d->glBindBuffer(GL_ARRAY_BUFFER, 0);
     d->vao.release();

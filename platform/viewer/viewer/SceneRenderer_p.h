@@ -16,12 +16,18 @@ namespace korv {
 
 /// What is drawn, built by the scene model whenever the data, the cut-offs or
 /// the display settings change, and shared read-only with the renderers.
+/// What moves with the log time (the drone) is not part of it: it travels
+/// with each frame.
 struct SceneGeometry
 {
     struct Cloud
     {
-        std::vector<float> xyz; ///< positions after the cut-offs, three floats a point
+        /// Positions after the cut-offs, three floats a point; shared with
+        /// the scene's copy of the cloud when every point is shown.
+        std::shared_ptr<const std::vector<float>> xyz = std::make_shared<const std::vector<float>>();
         float pointSize = 1.0f; ///< world units
+
+        size_t pointCount() const { return xyz->size() / 3; }
     };
     struct Line
     {
@@ -31,7 +37,6 @@ struct SceneGeometry
 
     std::vector<Cloud> clouds;
     std::vector<Line> lines; ///< trajectories, grid and measurements, drawn as line strips
-    std::vector<float> markers; ///< the drone, drawn as a fixed-size dot
     quint64 generation = 0;
 };
 
@@ -48,6 +53,7 @@ struct SceneFrame
     bool discs = false; ///< draw the points as discs (surfel shaders) rather than sprites
     bool seeThrough = false; ///< clouds behind every other object
     QVector3D towardCamera{0.0f, 0.0f, 1.0f}; ///< world direction toward the camera (the points' normal)
+    std::vector<float> markers; ///< the drone, drawn as a fixed-size dot over the geometry
 
     /// The projection for a viewport of this size.
     QMatrix4x4 projection(const QSize& size) const;
@@ -57,7 +63,10 @@ struct SceneFrame
 /// shaders the `Viewer` module carries (":/viewer/data/pointcloud.*" for
 /// sprites, ":/viewer/data/surfel.*" for discs) and a plain line program of
 /// its own. Lives in the thread of the OpenGL context it was made in; the
-/// vertex buffers follow the geometry's generation.
+/// vertex buffers follow the geometry's generation. While the geometry, the
+/// camera, the size and the shading stay, the picture of the geometry is kept
+/// (colour and depth, where the context can copy framebuffers) and only the
+/// markers are drawn over a copy of it.
 class VIEWER_EXPORT SceneRenderer
 {
 public:

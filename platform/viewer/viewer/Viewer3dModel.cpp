@@ -21,6 +21,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtMath>
 
 #include <atomic>
@@ -88,7 +89,7 @@ void Viewer3dModel::setMaps(MapManager* maps)
         for (MapData* map : m_maps->maps())
             unwatchMap(map);
     }
-    m_clouds.clear();
+    forgetClouds();
     m_maps = maps;
     if (maps) {
         connect(maps, &MapManager::mapAdded, this, [this](MapData* map) {
@@ -100,7 +101,7 @@ void Viewer3dModel::setMaps(MapManager* maps)
             rebuild();
         });
         connect(maps, &QObject::destroyed, this, [this] {
-            m_clouds.clear();
+            forgetClouds();
             rebuild();
         });
         for (MapData* map : maps->maps())
@@ -118,7 +119,7 @@ void Viewer3dModel::watchMap(MapData* map)
         rebuild();
     });
     connect(map, &MapData::pointCloudRemoved, this, [this](const PointCloudData* cloud) {
-        m_clouds.remove(cloud);
+        forgetCloud(cloud);
         rebuild();
     });
     connect(map, &MapData::trajectoryAdded, this, &Viewer3dModel::rebuild);
@@ -133,32 +134,120 @@ void Viewer3dModel::unwatchMap(MapData* map)
     disconnect(map, nullptr, this, nullptr);
     for (PointCloudData* cloud : map->pointClouds()) {
         disconnect(cloud, nullptr, this, nullptr);
-        m_clouds.remove(cloud);
+        forgetCloud(cloud);
     }
+}
+
+Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
+{
+    Cloud loaded;
+    const float inf = std::numeric_limits<float>::infinity();
+    float low[4] = {inf, inf, inf, inf}; // x, y, z, time
+    float high[4] = {-inf, -inf, -inf, -inf};
+    auto xyz = std::make_shared<std::vector<float>>();
+    auto take = [&](const ColoredDataPoint& point) {
+        const QVector3D& v = point.v();
+        const float value[4] = {v.x(), v.y(), v.z(), float(point.timeRecorded().value(sec))};
+        for (int axis = 0; axis < 4; ++axis) {
+            low[axis] = qMin(low[axis], value[axis]);
+            high[axis] = qMax(high[axis], value[axis]);
+        }
+        xyz->insert(xyz->end(), value, value + 3);
+        loaded.times.append(value[3]);
+    };
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("las")) {
+        const QList<ColoredDataPoint> points = LasLoader::decode(path, nullptr);
+        xyz->reserve(size_t(points.size()) * 3);
+        loaded.times.reserve(points.size());
+        for (const ColoredDataPoint& point : points)
+            take(point);
+    } else {
+        // Each point is taken as the reader offers it and none is kept in
+        // its list: the cloud never exists twice in memory.
+        PcdLoader::decode(
+            path, nullptr,
+            [&](ColoredDataPoint& point) {
+                take(point);
+                return false;
+            },
+            QQuaternion());
+        xyz->shrink_to_fit();
+        loaded.times.squeeze();
+    }
+    loaded.xyz = std::move(xyz);
+    loaded.low = QVector3D(low[0], low[1], low[2]);
+    loaded.high = QVector3D(high[0], high[1], high[2]);
+    loaded.timeLow = low[3];
+    loaded.timeHigh = high[3];
+    qCDebug(viewerLog) << "Point cloud" << path << "holds" << loaded.times.size() << "points";
+    return loaded;
 }
 
 void Viewer3dModel::loadCloud(PointCloudData* cloud)
 {
-    const QString suffix = QFileInfo(cloud->pcFile()).suffix().toLower();
-    QList<ColoredDataPoint> points;
-    if (suffix == QLatin1String("las"))
-        points = LasLoader::decode(cloud->pcFile(), nullptr);
-    else
-        points = PcdLoader::decode(cloud->pcFile(), nullptr, {}, QQuaternion());
-    Cloud loaded;
-    loaded.positions.reserve(points.size());
-    loaded.times.reserve(points.size());
-    for (const ColoredDataPoint& point : points) {
-        loaded.positions.append(point.v());
-        loaded.times.append(float(point.timeRecorded().value(sec)));
-    }
-    qCDebug(viewerLog) << "Point cloud" << cloud->pcFile() << "holds" << points.size() << "points";
-    m_clouds.insert(cloud, std::move(loaded));
+    forgetCloud(cloud);
+    auto* reader = new QFutureWatcher<Cloud>(this);
+    m_loading.insert(cloud, reader);
+    connect(reader, &QFutureWatcherBase::finished, this, [this, cloud, reader] { takeCloud(cloud, reader); });
+    reader->setFuture(QtConcurrent::run(&Viewer3dModel::readCloud, cloud->pcFile()));
     connect(cloud, &MapElementData::modified, this, &Viewer3dModel::rebuild, Qt::UniqueConnection);
     connect(cloud, &QObject::destroyed, this, [this, cloud] {
-        m_clouds.remove(cloud);
+        forgetCloud(cloud);
         rebuild();
     });
+    reportLoading();
+}
+
+void Viewer3dModel::takeCloud(const PointCloudData* cloud, QFutureWatcher<Cloud>* reader)
+{
+    // A reader that was given up (its cloud left or was read again) is ignored.
+    if (m_loading.value(cloud) != reader)
+        return;
+    m_loading.remove(cloud);
+    m_clouds.insert(cloud, reader->result());
+    reader->disconnect(this);
+    reader->deleteLater();
+    rebuild();
+    reportLoading();
+}
+
+void Viewer3dModel::finishLoading()
+{
+    while (!m_loading.isEmpty()) {
+        const auto next = m_loading.constBegin();
+        next.value()->waitForFinished();
+        takeCloud(next.key(), next.value());
+    }
+}
+
+void Viewer3dModel::forgetCloud(const PointCloudData* cloud)
+{
+    m_clouds.remove(cloud);
+    if (QFutureWatcher<Cloud>* reader = m_loading.take(cloud)) {
+        // The reading runs to its end on its worker; its result is dropped.
+        reader->disconnect(this);
+        reader->deleteLater();
+    }
+    reportLoading();
+}
+
+void Viewer3dModel::forgetClouds()
+{
+    m_clouds.clear();
+    for (QFutureWatcher<Cloud>* reader : std::as_const(m_loading)) {
+        reader->disconnect(this);
+        reader->deleteLater();
+    }
+    m_loading.clear();
+    reportLoading();
+}
+
+void Viewer3dModel::reportLoading()
+{
+    if (m_reportedLoading == isLoading())
+        return;
+    m_reportedLoading = isLoading();
+    emit loadingChanged();
 }
 
 void Viewer3dModel::setMapView(MapViewData* mapView)
@@ -182,7 +271,8 @@ void Viewer3dModel::setPois(PointOfInterestManager* pois)
 void Viewer3dModel::setRobot(IRobot* robot)
 {
     m_robot = robot;
-    rebuild();
+    updateMarkers();
+    emit sceneChanged();
 }
 
 void Viewer3dModel::setVisualParameters(VisualParameters* parameters)
@@ -199,7 +289,8 @@ void Viewer3dModel::setRobotLogTime(const Time& time)
 {
     m_robotLogTime = time;
     followDrone();
-    rebuild();
+    updateMarkers();
+    emit sceneChanged();
 }
 
 void Viewer3dModel::setSelectionModel(SelectionDataModel* selection)
@@ -219,9 +310,12 @@ void Viewer3dModel::updateBounds()
         low = QVector3D(qMin(low.x(), v.x()), qMin(low.y(), v.y()), qMin(low.z(), v.z()));
         high = QVector3D(qMax(high.x(), v.x()), qMax(high.y(), v.y()), qMax(high.z(), v.z()));
     };
-    for (const Cloud& cloud : m_clouds)
-        for (const QVector3D& v : cloud.positions)
-            take(v);
+    for (const Cloud& cloud : std::as_const(m_clouds)) {
+        if (!cloud.times.isEmpty()) {
+            take(cloud.low);
+            take(cloud.high);
+        }
+    }
     if (m_maps) {
         for (const MapData* map : m_maps->maps())
             for (const TrajectoryData* trajectory : map->trajectories())
@@ -277,12 +371,20 @@ void Viewer3dModel::rebuild()
                 SceneGeometry::Cloud cloud;
                 cloud.pointSize = cloudData->pointSize() * scale;
                 const Cloud& source = found.value();
-                cloud.xyz.reserve(size_t(source.positions.size() / stride) * 3 + 3);
-                for (int i = 0; i < source.positions.size(); i += stride) {
-                    const QVector3D& v = source.positions[i];
-                    if (!shown(v, double(source.times[i])))
-                        continue;
-                    cloud.xyz.insert(cloud.xyz.end(), {v.x(), v.y(), v.z()});
+                const bool everyPointShown = stride == 1 && shown(source.low, double(source.timeLow))
+                    && shown(source.high, double(source.timeHigh));
+                if (everyPointShown) {
+                    cloud.xyz = source.xyz;
+                } else {
+                    const std::vector<float>& from = *source.xyz;
+                    auto xyz = std::make_shared<std::vector<float>>();
+                    xyz->reserve(from.size() / size_t(stride) + 3);
+                    for (size_t i = 0; i < size_t(source.times.size()); i += size_t(stride)) {
+                        const QVector3D v(from[3 * i], from[3 * i + 1], from[3 * i + 2]);
+                        if (shown(v, double(source.times[int(i)])))
+                            xyz->insert(xyz->end(), {v.x(), v.y(), v.z()});
+                    }
+                    cloud.xyz = std::move(xyz);
                 }
                 geometry->clouds.push_back(std::move(cloud));
             }
@@ -324,15 +426,13 @@ void Viewer3dModel::rebuild()
     for (const QVector<QVector3D>& saved : m_savedMeasures)
         addMeasure(saved, saved.size() > 2);
     addMeasure(m_measure, m_measurementMode == AreaMeasurement);
-    QVector3D drone;
-    QQuaternion orientation;
-    if (m_showDrone && m_robot && dronePose(drone, orientation))
-        geometry->markers = {drone.x(), drone.y(), drone.z()};
     m_geometry = geometry;
+    updateMarkers();
 
     if (boundsChanged) {
         if (!m_cameraFitted && m_boundsMin != m_boundsMax) {
-            m_cameraFitted = true;
+            // Framed again as the clouds arrive, then left to the user.
+            m_cameraFitted = !isLoading();
             setCameraTop();
         }
         emit cutoffHeightChanged();
@@ -340,11 +440,21 @@ void Viewer3dModel::rebuild()
     emit sceneChanged();
 }
 
+void Viewer3dModel::updateMarkers()
+{
+    QVector3D drone;
+    QQuaternion orientation;
+    if (m_showDrone && m_robot && dronePose(drone, orientation))
+        m_markers = {drone.x(), drone.y(), drone.z()};
+    else
+        m_markers.clear();
+}
+
 int Viewer3dModel::visiblePointCount() const
 {
     size_t count = 0;
     for (const SceneGeometry::Cloud& cloud : m_geometry->clouds)
-        count += cloud.xyz.size() / 3;
+        count += cloud.pointCount();
     return int(count);
 }
 
@@ -434,7 +544,12 @@ void Viewer3dModel::setShowPois(bool show)
 
 void Viewer3dModel::setShowDrone(bool show)
 {
-    assign(m_showDrone, show, &Viewer3dModel::showDroneChanged, true);
+    if (show == m_showDrone)
+        return;
+    m_showDrone = show;
+    updateMarkers();
+    emit sceneChanged();
+    emit showDroneChanged();
 }
 
 void Viewer3dModel::setDetailLevelsChecked(bool checked)
@@ -554,6 +669,7 @@ SceneFrame Viewer3dModel::frame() const
     frame.discs = m_shadingType != 0;
     frame.seeThrough = m_seeThrough;
     frame.towardCamera = (m_camera.eye - m_camera.center).normalized();
+    frame.markers = m_markers;
     return frame;
 }
 
@@ -695,11 +811,12 @@ bool Viewer3dModel::selectPoint(const QPointF& pixel, const QSize& size)
         bool found = false;
         QVector3D picked;
         for (const SceneGeometry::Cloud& cloud : m_geometry->clouds) {
-            for (size_t i = 0; i + 2 < cloud.xyz.size(); i += 3) {
-                const float d = distanceTo(cloud.xyz[i], cloud.xyz[i + 1], cloud.xyz[i + 2]);
+            const std::vector<float>& xyz = *cloud.xyz;
+            for (size_t i = 0; i + 2 < xyz.size(); i += 3) {
+                const float d = distanceTo(xyz[i], xyz[i + 1], xyz[i + 2]);
                 if (d <= best) {
                     best = d;
-                    picked = QVector3D(cloud.xyz[i], cloud.xyz[i + 1], cloud.xyz[i + 2]);
+                    picked = QVector3D(xyz[i], xyz[i + 1], xyz[i + 2]);
                     found = true;
                 }
             }
@@ -744,6 +861,7 @@ QImage Viewer3dModel::renderImage(const QSize& size)
 {
     if (size.isEmpty())
         return QImage();
+    finishLoading();
     if (!m_offscreen) {
         auto target = std::make_unique<OffscreenTarget>();
         target->surface.create();

@@ -4,6 +4,7 @@
 
 #include <units/Time.h>
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
 #include <QMatrix4x4>
@@ -14,6 +15,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 namespace korv {
 
@@ -32,7 +34,9 @@ class SceneRenderer;
 
 /// The 3D scene of one flight and how it is shown: the maps' point clouds
 /// ("*.pcd" as `PcdLoader` reads them, "*.las" as `LasLoader` reads them,
-/// read once when a cloud joins the scene) and trajectories, the grid of the
+/// read once when a cloud joins the scene, on a worker thread: the scene
+/// takes each cloud through the event loop when it has been read, `loading`
+/// holding meanwhile) and trajectories, the grid of the
 /// map view settings, the drone at the robot's log time, the measurements, the
 /// camera and the display settings. `FramebufferObjectItem` draws it; the
 /// model draws it itself for screenshots and thumbnails.
@@ -50,7 +54,9 @@ class SceneRenderer;
 /// `setCameraFront` along -x (y to the right, z up), `setCameraSide` along +y
 /// (x to the right, z up), each framing the whole scene. `cameraMode` 1 keeps
 /// the focal point on the drone, 2 looks from the drone along its heading (the
-/// first trajectory's pose at the robot's log time), 0 neither.
+/// first trajectory's pose at the robot's log time), 0 neither. The camera
+/// frames the scene from the top once, when the scene first has bounds and
+/// no cloud is being read.
 ///
 /// Shading: 0 draws sprites (pointcloud shaders); 1 to 4 draw discs (surfel
 /// shaders) under a perspective camera and sprites under an orthographic one.
@@ -92,6 +98,7 @@ class VIEWER_EXPORT Viewer3dModel : public QObject
                    NOTIFY pointCloudQualityPercentChanged)
     Q_PROPERTY(int measurementMode READ measurementMode NOTIFY measurementModeChanged)
     Q_PROPERTY(int visiblePointCount READ visiblePointCount NOTIFY sceneChanged)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
 
 public:
     enum MeasurementMode { NoMeasurement = 0, DistanceMeasurement = 1, AreaMeasurement = 2 };
@@ -110,6 +117,11 @@ public:
     void setRobotLogTime(const Time& time);
     /// The selection model the measurements are reported to (not owned).
     void setSelectionModel(SelectionDataModel* selection);
+
+    /// Whether a cloud of the scene is still being read.
+    bool isLoading() const { return !m_loading.isEmpty(); }
+    /// Waits for the clouds being read and takes them into the scene.
+    void finishLoading();
 
     const QString& sceneId() const { return m_sceneId; }
     const Time& robotLogTime() const { return m_robotLogTime; }
@@ -174,7 +186,7 @@ public:
     /// The frame the renderers draw now.
     SceneFrame frame() const;
     /// Draws the scene into an image of this size (null when OpenGL is not
-    /// available); the screenshots' renderer.
+    /// available), once every cloud is read; the screenshots' renderer.
     QImage renderImage(const QSize& size);
     /// The viewport size of the last drawn view (screenshots take it).
     void setViewportSize(const QSize& size);
@@ -221,14 +233,19 @@ signals:
     void measurementModeChanged();
     /// Anything drawn changed.
     void sceneChanged();
+    void loadingChanged();
     void screenshotFinished(const QString& path);
     void requestSetCurrentTime(const korv::Time& time);
 
 private:
     struct Cloud
     {
-        QVector<QVector3D> positions;
-        QVector<float> times;
+        std::shared_ptr<const std::vector<float>> xyz; ///< three floats a point
+        QVector<float> times; ///< seconds, one a point
+        QVector3D low; ///< bounds of the positions and the times (low above high when empty)
+        QVector3D high;
+        float timeLow = 0.0f;
+        float timeHigh = 0.0f;
     };
     struct Camera
     {
@@ -241,7 +258,13 @@ private:
     void watchMap(MapData* map);
     void unwatchMap(MapData* map);
     void loadCloud(PointCloudData* cloud);
+    static Cloud readCloud(const QString& path);
+    void takeCloud(const PointCloudData* cloud, QFutureWatcher<Cloud>* reader);
+    void forgetCloud(const PointCloudData* cloud);
+    void forgetClouds();
+    void reportLoading();
     void rebuild();
+    void updateMarkers();
     void scheduleRebuild();
     void updateBounds();
     void fitCamera(const QVector3D& direction, const QVector3D& up);
@@ -264,6 +287,8 @@ private:
     QString m_sceneId;
     Time m_robotLogTime;
     QHash<const PointCloudData*, Cloud> m_clouds;
+    QHash<const PointCloudData*, QFutureWatcher<Cloud>*> m_loading;
+    bool m_reportedLoading = false;
 
     Camera m_camera;
     bool m_cameraFitted = false;
@@ -290,6 +315,7 @@ private:
     QVector3D m_boundsMin;
     QVector3D m_boundsMax;
     std::shared_ptr<const SceneGeometry> m_geometry;
+    std::vector<float> m_markers;
     bool m_rebuildPending = false;
     QSize m_viewportSize{1280, 720};
     std::unique_ptr<OffscreenTarget> m_offscreen;

@@ -69,6 +69,7 @@ public:
                                                     QMatrix4x4(), 1.0f, map));
         ++m_count;
         m_maps.add(map);
+        m_viewer->finishLoading();
         return m_viewer->visiblePointCount();
     }
 

@@ -11,6 +11,10 @@ namespace korv {
 VideoFrameItem::VideoFrameItem(QQuickItem* parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
+    connect(this, &QQuickItem::visibleChanged, this, [this] {
+        if (m_frameStale && isVisible())
+            takeFrame();
+    });
 }
 
 void VideoFrameItem::setModel(VideoModel* model)
@@ -20,13 +24,23 @@ void VideoFrameItem::setModel(VideoModel* model)
     disconnect(m_frameConnection);
     m_model = model;
     if (m_model)
-        m_frameConnection = connect(m_model, &VideoModel::frameChanged, this, &VideoFrameItem::takeFrame);
-    takeFrame();
+        m_frameConnection = connect(m_model, &VideoModel::frameChanged, this, &VideoFrameItem::onFrameChanged);
+    onFrameChanged();
     emit modelChanged();
+}
+
+void VideoFrameItem::onFrameChanged()
+{
+    // The picture is decoded when asked for: not while nobody sees it.
+    if (isVisible() || !m_model)
+        takeFrame();
+    else
+        m_frameStale = true;
 }
 
 void VideoFrameItem::takeFrame()
 {
+    m_frameStale = false;
     const QSize oldSize = m_image.size();
     m_image = m_model ? m_model->frame() : QImage();
     m_imageChanged = true;

@@ -13,7 +13,8 @@ namespace korv {
 /// Shows the picture of a video model (`VideoModel::frame`), scaled to fit
 /// the item with its aspect ratio kept and centred; nothing while the model
 /// has no picture. `paintedRect` is where the picture lies in the item,
-/// `frameSize` the picture's own size (empty without one).
+/// `frameSize` the picture's own size (empty without one). A hidden item
+/// takes no picture (none is decoded for it) until it is shown again.
 class VideoFrameItem : public QQuickItem
 {
     Q_OBJECT
@@ -39,6 +40,7 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    void onFrameChanged();
     void takeFrame();
     void placePicture();
 
@@ -46,6 +48,7 @@ private:
     QMetaObject::Connection m_frameConnection;
     QImage m_image;
     bool m_imageChanged = false;
+    bool m_frameStale = false;
     QRectF m_paintedRect;
 };
 

@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QStringView>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace korv {
 
@@ -81,6 +84,72 @@ bool pointOfLine(QStringView line, ColorForm form, const QQuaternion& rotation, 
     return true;
 }
 
+/// A float as `QString::toFloat` reads a plain number: the whole text an
+/// ASCII decimal number, finite, within float's range and not lost to zero.
+/// False when the text is anything else (the general reader then decides).
+bool plainFloat(const char* begin, const char* end, float& value)
+{
+    double number = 0.0;
+    const auto [stop, error] = std::from_chars(begin, end, number);
+    if (error != std::errc() || stop != end || !std::isfinite(number)
+        || std::fabs(number) > double(std::numeric_limits<float>::max()))
+        return false;
+    value = float(number);
+    return number == 0.0 || value != 0.0f;
+}
+
+template <typename Integer>
+bool plainInteger(const char* begin, const char* end, quint32& bits)
+{
+    Integer number = 0;
+    const auto [stop, error] = std::from_chars(begin, end, number, 10);
+    if (error != std::errc() || stop != end)
+        return false;
+    bits = quint32(number);
+    return true;
+}
+
+/// The point of a plain line, as `pointOfLine` reads it, straight from the
+/// line's bytes: four fields of plain ASCII numbers separated by single
+/// spaces, the line's end after the fourth or a space and anything. False for
+/// any other line, which the general reader then reads (or refuses): this
+/// reader never reads a line otherwise than that one.
+bool plainPointOfLine(const char* begin, const char* end, ColorForm form, const QQuaternion& rotation,
+                      ColoredDataPoint& point)
+{
+    if (end != begin && end[-1] == '\n')
+        --end;
+    float position[3] = {};
+    quint32 colorBits = 0;
+    const char* field = begin;
+    for (qsizetype index = 0; index < PointFields; ++index) {
+        const char* stop = static_cast<const char*>(std::memchr(field, ' ', size_t(end - field)));
+        if (!stop) {
+            if (index != PointFields - 1)
+                return false;
+            stop = end;
+        }
+        bool ok = false;
+        if (index < 3) {
+            ok = plainFloat(field, stop, position[index]);
+        } else if (form == ColorForm::Unsigned) {
+            ok = plainInteger<quint32>(field, stop, colorBits);
+        } else if (form == ColorForm::Signed) {
+            ok = plainInteger<qint32>(field, stop, colorBits);
+        } else {
+            float value = 0.0f;
+            ok = plainFloat(field, stop, value);
+            std::memcpy(&colorBits, &value, sizeof colorBits);
+        }
+        if (!ok)
+            return false;
+        field = stop + 1;
+    }
+    point = ColoredDataPoint(quaternion::rotate(rotation, QVector3D(position[0], position[1], position[2])),
+                             colorFromBits(colorBits), 0.0f, Time(0.0, sec, true));
+    return true;
+}
+
 bool appendAccepted(ColoredDataPoint& point, QList<ColoredDataPoint>& points, const PcdLoader::Predicate& predicate)
 {
     if (predicate && !predicate(point))
@@ -119,15 +188,18 @@ bool PcdLoader::parse(QFile& file, QList<ColoredDataPoint>& points, QSharedPoint
     ColorForm colorForm = ColorForm::FloatBits;
     quint64 lines = 0;
     while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine());
+        // Most lines are plain points, read from their bytes; the others
+        // take the general reader.
+        const QByteArray line = file.readLine();
         ColoredDataPoint point;
-        if (!dataSeen && line.startsWith(QLatin1String("DATA"))) {
+        if (!dataSeen && line.startsWith("DATA")) {
             dataSeen = true;
-        } else if (pointOfLine(line, colorForm, rotation, point)) {
+        } else if (plainPointOfLine(line.constData(), line.constData() + line.size(), colorForm, rotation, point)
+                   || pointOfLine(QString::fromUtf8(line), colorForm, rotation, point)) {
             pointSeen = true;
             appendAccepted(point, points, predicate);
-        } else if (!dataSeen && line.startsWith(QLatin1String("TYPE "))) {
-            colorForm = colorFormOfTypeLine(line);
+        } else if (!dataSeen && line.startsWith("TYPE ")) {
+            colorForm = colorFormOfTypeLine(QString::fromUtf8(line));
         }
         if (detail::isProgressStep(lines++))
             detail::reportProgress(info, quint64(file.pos()), quint64(size));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using korv::ColoredDataPoint;
 using korv::PcdLoader;
 using korv::TaskInfo;
@@ -181,6 +183,30 @@ TEST(PcdLoader, OnlySingleSpacesSeparateFields)
     };
     for (const auto& c : cases)
         EXPECT_EQ(read(Header + c.line).points.size(), c.points) << c.line.constData();
+}
+
+// A coordinate is read exactly as QString::toFloat reads its text, whatever
+// path the line takes: edge numbers, numbers float cannot hold, other forms.
+TEST(PcdLoader, NumbersReadAsQtReadsThem)
+{
+    const char* const numbers[] = {
+        "1.5",      "-0",      "+2",       "1.",        ".5",       "1e+2",   "1E-2",   "3.4028234e38",
+        "3.5e38",   "1e39",    "-1e39",    "1e-45",     "1e-46",    "1e-50",  "1e-400", "1e400",
+        "inf",      "-inf",    "nan",      "INF",       "0x1p3",    "1e",     "e1",     "-",
+        "00012.50", "1.5\x01", "1\xc2\xa0", "\xef\xbc\x91", "0.1000000000000000055511151231257827021181583404541015625",
+        "16777217", "1.00000005960464477539062500000000000000001",
+    };
+    for (const char* number : numbers) {
+        bool ok = false;
+        const float expected = QString::fromUtf8(number).toFloat(&ok);
+        for (const QByteArray& line : {QByteArray(number) + " 2 3 0\n", "1 2 3 " + QByteArray(number) + "\n"}) {
+            const QList<ColoredDataPoint> points = read(Header + line).points;
+            ASSERT_EQ(points.size(), ok ? 1 : 0) << line.constData();
+            if (ok && std::isfinite(expected) && line.startsWith(number)) {
+                EXPECT_EQ(points.first().v().x(), expected) << number;
+            }
+        }
+    }
 }
 
 TEST(PcdLoader, RotatesBeforeThePredicateWhichMayAdjustOrReject)

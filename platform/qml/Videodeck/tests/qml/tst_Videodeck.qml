@@ -124,6 +124,19 @@ Item {
             compare(player.pictureRect, data.rect)
         }
 
+        // A hidden player takes (and so decodes) no picture until it is shown.
+        function test_hiddenPlayerTakesNoPicture() {
+            const holder = createTemporaryQmlObject("import QtQuick; Item { visible: false }", root)
+            const player = createTemporaryObject(playerComponent, holder,
+                                                 { width: 320, height: 240, model: makeVideo() })
+            compare(player.frameSize, Qt.size(0, 0))
+            player.model.seek(1.2)
+            compare(player.frameSize, Qt.size(0, 0))
+            holder.visible = true
+            compare(player.frameSize, Qt.size(160, 120))
+            compare(player.pictureRect, Qt.rect(0, 0, 320, 240))
+        }
+
         function test_noModelNoPicture() {
             const player = createTemporaryObject(playerComponent, root, { width: 320, height: 240 })
             compare(player.pictureRect.width, 0)
