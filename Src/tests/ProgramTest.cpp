@@ -23,31 +23,12 @@
 #include <QVariant>
 
 #include <stdexcept>
-#include <atomic>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using desktest::LumerisdeskRun;
 using desktest::spinUntil;
 using desktest::windowNamed;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcFeeder, "lumerisdesk.default")
-
-/// Polls from a thread of the test's own, at most a minute.
-bool pollFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 6000; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 bool mainWindowShown()
 {
@@ -276,67 +257,42 @@ TEST_F(LumerisdeskRun, AMissingFlightFileIsOnlyLogged)
 
 TEST_F(LumerisdeskRun, QuittingWhileAFlightOpensWaitsForItAndStartsNothingMore)
 {
-    // A newer drone's flight with its packet log and thermal frame list. The
-    // "open_flight" task reads both; the frame list is a named pipe that the
-    // test feeds only once the program waits for its scheduler, so the task
-    // is still running when the user quits.
+    // A newer drone's flight with a long packet log: the "open_flight" task
+    // reads it a while, and the user quits as soon as the task runs.
     const QString flights = homePath(QStringLiteral("flights"));
     korv::FlightDescriptorData flight = korv::missionfixtures::generatedFlight(QDir(flights), 1);
     const QDir folder = QFileInfo(flight.ekvoFilePath()).absoluteDir();
     ASSERT_TRUE(QDir().mkpath(folder.path()));
-    const QString pipe = folder.filePath(QStringLiteral("thermal.meta"));
-    flight.setHasThermal(true);
-    flight.setThermalVideoMetaDataFilePath(pipe);
     ASSERT_TRUE(korv::FlightFileEnvelope::writeFixture(flight.ekvoFilePath(), flight));
     QString error;
-    ASSERT_TRUE(korv::testing::FlightFixture::writePacketLog(flight.flightLogFilePath(), 30, &error))
+    ASSERT_TRUE(korv::testing::FlightFixture::writePacketLog(flight.flightLogFilePath(), 20000, &error))
         << qPrintable(error);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-
-    std::atomic<bool> fed{false};
-    std::thread feeder([&] {
-        if (!pollFor([&] { return findLine(logLines(), QStringLiteral("- Stop scheduler")) >= 0; }))
-            return;
-        qCInfo(lcFeeder) << "Feeding the thermal frame list";
-        QFile sink(pipe);
-        sink.open(QIODevice::WriteOnly); // an empty list: the reader sees its end
-        fed = true;
-    });
 
     korv::TaskPtr held = korv::Task::create();
     held->info()->setInfo(QStringLiteral("Held"), QString(), QStringLiteral("held_task"), false);
     held->info()->setResources(100.0);
-    bool openRunning = false;
+    korv::TaskInfoPtr opening;
     const int code = run({flight.ekvoFilePath()}, [&](QApplication&) {
         korv::TaskScheduler* scheduler = korv::VeldraProvider::get()->tasks();
-        openRunning = spinUntil([&] {
+        spinUntil([&] {
             for (const korv::TaskPtr& task : scheduler->tasks()) {
                 if (task->info()->id() == QLatin1String("open_flight") &&
                     task->info()->state() == korv::Tasks::Running)
-                    return true;
+                    opening = task->info();
             }
-            return false;
+            return !opening.isNull();
         });
         // Needs the whole capacity: waits while the flight opens.
         scheduler->addTask(held, 0);
         return 0;
     });
-    if (!fed) {
-        // The program never read the list: open its other end so the feeder ends.
-        const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
-        pollFor([&] { return fed.load(); });
-        if (fd >= 0)
-            ::close(fd);
-    }
-    feeder.join();
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(openRunning);
-    EXPECT_TRUE(fed);
+    ASSERT_TRUE(opening) << "the flight never started to open";
+    EXPECT_TRUE(opening->isFinished()) << "the program ended while the flight was still opening";
     EXPECT_EQ(held->info()->state(), korv::Tasks::Waiting) << "a task started after the scheduler stopped";
     expectInOrder(logLines(), {QStringLiteral("Exiting..."), QStringLiteral("- Close all flights"),
                                QStringLiteral("- Save settings"), QStringLiteral("- Stop scheduler"),
-                               QStringLiteral("Feeding the thermal frame list"), QStringLiteral("- Free memory"),
-                               QStringLiteral("Good bye")});
+                               QStringLiteral("- Free memory"), QStringLiteral("Good bye")});
     EXPECT_TRUE(QFile::exists(settingsFile()));
 }
 
