@@ -7,6 +7,7 @@
 #include <mission/IPointOfInterest.h>
 #include <mission/ISnapshot.h>
 #include <mission/MapManager.h>
+#include <robot/FlightInfo.h>
 #include <robot/Robot.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -115,7 +117,12 @@ TEST_F(ReportTest, DocxHoldsTheFlightAndOnePicturePerPointOfInterest)
         paragraphs << p.toString();
     EXPECT_TRUE(paragraphs.contains(QStringLiteral("Inspection report: Flight \"north\" 7"))) << paragraphs.join('|').toStdString();
     EXPECT_TRUE(paragraphs.contains(QStringLiteral("Inspection: Boiler <B> & pipes")));
-    EXPECT_TRUE(paragraphs.contains(QStringLiteral("Date: 2024-05-01T10:20:00Z")));
+    // The date as the flight list shows it, never ISO text.
+    const QDateTime date(QDate(2024, 5, 1), QTime(10, 20), Qt::UTC);
+    EXPECT_TRUE(paragraphs.contains(
+        QStringLiteral("Date: ") + QLocale::c().toString(date.toLocalTime(), QStringLiteral("MMM. dd, yyyy hh:mm"))))
+        << paragraphs.join('|').toStdString();
+    EXPECT_FALSE(paragraphs.join('|').contains(QStringLiteral("2024-05-01T")));
     EXPECT_TRUE(paragraphs.contains(QStringLiteral("Points of interest: 3")));
     EXPECT_TRUE(paragraphs.contains(QStringLiteral("Crack & rust")));
     EXPECT_TRUE(paragraphs.contains(QStringLiteral("Weld")));
@@ -126,6 +133,33 @@ TEST_F(ReportTest, DocxHoldsTheFlightAndOnePicturePerPointOfInterest)
     EXPECT_EQ(doc.value("pictures").toInt(), 2);
     for (const QJsonValue& w : doc.value("widths").toArray())
         EXPECT_EQ(w.toDouble(), 5760000.0);
+}
+
+// The duration: the flight descriptor's, else the one the drone logged.
+TEST_F(ReportTest, DurationComesFromTheFlightOrItsDrone)
+{
+    Robot robot;
+    *robot.editFlight() = FlightInfo(QDateTime(), QString(), QString(), 7, Time(754, sec, true));
+    m_flight->setRobot(&robot);
+    struct Case
+    {
+        const char* name;
+        Time descriptor;
+        QString expected;
+    };
+    const Case cases[] = {{"logged by the drone", Time(), QStringLiteral("Duration: 12 min 34 s")},
+                          {"in the descriptor", Time(65, sec, true), QStringLiteral("Duration: 1 min 5 s")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_flight->descriptor()->editFlight().setDuration(c.descriptor);
+        const QString path = m_dir.filePath(QStringLiteral("duration.docx"));
+        ASSERT_TRUE(DocxReportWriter::write(m_flight.get(), QStringLiteral(REPORTING_TEMPLATE), path, TaskInfoPtr()));
+        QStringList paragraphs;
+        for (const QJsonValue& p : readBack(QStringLiteral("docx"), path).value("paragraphs").toArray())
+            paragraphs << p.toString();
+        EXPECT_TRUE(paragraphs.contains(c.expected)) << paragraphs.join('|').toStdString();
+    }
+    m_flight->setRobot(nullptr);
 }
 
 TEST_F(ReportTest, PdfHoldsTheSameText)
