@@ -7,6 +7,7 @@
 #include <ingest/FlightFileEnvelope.h>
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QPainter>
 
 namespace korv::missionfixtures {
@@ -61,6 +62,28 @@ Picture* generatedPicture(QImage& image, int p, int s)
 }
 
 } // namespace
+
+QJsonObject flightWithOneCloud(const QString& id, const QString& folder, const QString& cloudFile,
+                               const QString& cloudName)
+{
+    return QJsonObject{
+        {QStringLiteral("maps"),
+         QJsonArray{QJsonObject{
+             {QStringLiteral("id"), id},
+             {QStringLiteral("name"), id},
+             {QStringLiteral("path"), folder},
+             {QStringLiteral("active"), true},
+             {QStringLiteral("source"), 0},
+             {QStringLiteral("removable"), true},
+             {QStringLiteral("point_clouds"),
+              QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("cloud")},
+                                     {QStringLiteral("name"), cloudName},
+                                     {QStringLiteral("file"), cloudFile},
+                                     {QStringLiteral("active"), true}}}},
+             {QStringLiteral("trajectories"), QJsonArray{}},
+         }}},
+    };
+}
 
 void fillFlight(Flight& flight, int pois, int snapshots, const QSize& pictureSize)
 {
