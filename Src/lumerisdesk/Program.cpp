@@ -66,6 +66,7 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -139,6 +140,44 @@ QJsonObject eventValues(const QStringList& values)
     return QJsonObject{{QStringLiteral("values"), QJsonArray::fromStringList(values)}};
 }
 
+// The program's options and argument; answers whether the line parses.
+bool parseCommandLine(QCommandLineParser& parser, const QStringList& arguments)
+{
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QCoreApplication::translate("main", "ekvo file to open"),
+                                 QStringLiteral("[ekvo]"));
+    return parser.parse(arguments);
+}
+
+bool asksForAnswer(const QCommandLineParser& parser)
+{
+    return parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")) ||
+           parser.isSet(QStringLiteral("version"));
+}
+
+// Answers a command line that asks for help or the version, or that does
+// not parse, on the standard output (errors on the standard error); answers
+// the exit code.
+int answerCommandLine(const QCommandLineParser& parser)
+{
+    const auto write = [](FILE* stream, const QString& text) {
+        std::fputs(text.toLocal8Bit().constData(), stream);
+        std::fflush(stream);
+    };
+    if (!parser.errorText().isEmpty()) {
+        write(stderr, parser.errorText() + QLatin1Char('\n'));
+        return 1;
+    }
+    if (!parser.isSet(QStringLiteral("version"))) {
+        write(stdout, parser.helpText());
+        return 0;
+    }
+    write(stdout, QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() +
+                      QLatin1Char('\n'));
+    return 0;
+}
+
 } // namespace
 
 int run(int& argc, char** argv, const RunOptions& options)
@@ -154,10 +193,33 @@ int run(int& argc, char** argv, const RunOptions& options)
     korv::IniSettingsFormat::makeDefault();
     QCoreApplication::setApplicationVersion(korv::AppInfo::versionString());
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+
+    // The command line is answered before anything is made: "--help" and
+    // "--version" need no display, no window and no thread of the program.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    {
+        // Qt's own options (-platform, -display, ...) are only known once
+        // the application has taken them: a line that holds one is read
+        // again then.
+        QCommandLineParser early;
+        if (parseCommandLine(early, arguments) && asksForAnswer(early)) {
+            const QCoreApplication console(argc, argv);
+            return answerCommandLine(early);
+        }
+    }
+
     CloudSdkGuard cloudSdk;
     qputenv("AWS_EC2_METADATA_DISABLED", "true");
 
     QApplication app(argc, argv);
+    QCommandLineParser parser;
+    if (!parseCommandLine(parser, QCoreApplication::arguments()) || asksForAnswer(parser))
+        return answerCommandLine(parser);
+    const QStringList positional = parser.positionalArguments();
+    const QString flightFile = positional.isEmpty() ? QString() : positional.first();
+
     QQmlApplicationEngine engine;
     QThreadPool::globalInstance()->setMaxThreadCount(256);
     loadFonts();
@@ -177,15 +239,6 @@ int run(int& argc, char** argv, const RunOptions& options)
     registerHandshakerErrorName();
     startCrashReporting();
     korv::Language::get()->loadLanguage();
-
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QCoreApplication::translate("main", "ekvo file to open"),
-                                 QStringLiteral("[ekvo]"));
-    parser.process(app);
-    const QStringList positional = parser.positionalArguments();
-    const QString flightFile = positional.isEmpty() ? QString() : positional.first();
 
     korv::ApplicationLogging::loadLoggingFilter();
     korv::ApplicationLogging::create(QString());

@@ -12,6 +12,7 @@
 // MAPPING tab and the mapping panel's map button, the page's export button
 // and the save dialog it opens.
 #include "ProgramRun.h"
+#include "WindowItems.h"
 
 #include <core/IFlightManager.h>
 #include <core/IVeldra.h>
@@ -51,7 +52,14 @@
 #include <iostream>
 #include <memory>
 
+using desktest::clickItem;
+using desktest::clickNamed;
+using desktest::collect;
+using desktest::findNamed;
+using desktest::findWhere;
+using desktest::flightLoader;
 using desktest::LumerisdeskRun;
+using desktest::rowButton;
 using desktest::spinUntil;
 using desktest::windowNamed;
 using korv::testing::FakeWsl;
@@ -63,91 +71,6 @@ namespace {
 const QHostAddress DroneAddress(QStringLiteral("192.168.41.1"));
 const QHostAddress LocalAddress(QStringLiteral("192.168.41.23"));
 constexpr int Wait = 60000;
-
-/// Every object under `root`, through both the object and the item trees.
-void collect(QObject* root, QList<QObject*>& found)
-{
-    if (!root || found.contains(root))
-        return;
-    found << root;
-    for (QObject* child : root->children())
-        collect(child, found);
-    if (auto* item = qobject_cast<QQuickItem*>(root)) {
-        for (QQuickItem* child : item->childItems())
-            collect(child, found);
-    }
-}
-
-/// The first object in the window with this object name, or null.
-QObject* findNamed(QQuickWindow* window, const QString& name)
-{
-    QList<QObject*> all;
-    collect(window ? window->contentItem() : nullptr, all);
-    for (QObject* object : all) {
-        if (object->objectName() == name)
-            return object;
-    }
-    return nullptr;
-}
-
-/// The loader of the opened flight's view in the application view, or null.
-QObject* flightLoader(QQuickWindow* window, const QString& uid)
-{
-    QList<QObject*> all;
-    collect(findNamed(window, QStringLiteral("flightsLayer")), all);
-    for (QObject* object : all) {
-        if (object->property("flightId").toString() == uid && object->property("status").isValid())
-            return object;
-    }
-    return nullptr;
-}
-
-/// The first object in the window that `match` accepts, or null.
-QObject* findWhere(QQuickWindow* window, const std::function<bool(QObject*)>& match)
-{
-    QList<QObject*> all;
-    collect(window ? window->contentItem() : nullptr, all);
-    for (QObject* object : all) {
-        if (match(object))
-            return object;
-    }
-    return nullptr;
-}
-
-/// The visible, enabled item named `name` inside the delegate whose
-/// `rowProperty` object has this `uuid`, or null.
-QQuickItem* rowButton(QQuickWindow* window, const QString& name, const char* rowProperty, const QString& uuid)
-{
-    return qobject_cast<QQuickItem*>(findWhere(window, [&](QObject* object) {
-        auto* item = qobject_cast<QQuickItem*>(object);
-        if (!item || item->objectName() != name || !item->isVisible() || !item->isEnabled())
-            return false;
-        for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
-            auto* row = up->property(rowProperty).value<QObject*>();
-            if (row)
-                return row->property("uuid").toString() == uuid;
-        }
-        return false;
-    }));
-}
-
-void clickItem(QQuickWindow* window, QQuickItem* item)
-{
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
-
-/// Clicks the item named `name` in the window; false (a failure) when there is none.
-bool clickNamed(QQuickWindow* window, const QString& name)
-{
-    auto* item = qobject_cast<QQuickItem*>(findNamed(window, name));
-    if (!item) {
-        ADD_FAILURE() << "nothing named " << qPrintable(name) << " in the window";
-        return false;
-    }
-    clickItem(window, item);
-    return true;
-}
 
 /// The picture of a step as build/screenshots/scenario-<step>.png.
 QString screenshotPath(const char* step)

@@ -34,6 +34,14 @@ protected:
             GTEST_SKIP() << "xdotool, xprop or import is not installed";
         ASSERT_TRUE(m_home.isValid());
         m_environment = programEnvironment(m_home.path());
+        // The tests type once the focus is where they type: the program
+        // traces its focus changes on request.
+        const QDir home(m_home.path());
+        ASSERT_TRUE(home.mkpath(QStringLiteral(".config/Korvane/Lumeris")));
+        QFile rules(home.filePath(QStringLiteral(".config/Korvane/Lumeris/logging.rules")));
+        ASSERT_TRUE(rules.open(QIODevice::WriteOnly));
+        rules.write("lumerisdesk.focus.debug=true\n");
+        rules.close();
     }
 
     void TearDown() override
@@ -228,6 +236,86 @@ TEST_F(LumerisdeskWindow, WithoutIdentityProviderANameOpensALocalAccount)
     const QByteArray stored = user.readAll();
     EXPECT_TRUE(stored.contains("Ada Lovelace")) << stored.constData();
     EXPECT_FALSE(stored.toLower().contains("password")) << stored.constData();
+}
+
+// The command line answered before the program makes anything: with a
+// display, offscreen, and with no display at all, its output read through a
+// pipe, again and again (the answer once raced the splash's loading).
+struct CommandLineCase
+{
+    const char* name;
+    const char* option;
+    const char* answer;
+};
+
+struct DisplayCase
+{
+    const char* name;
+    const char* platform; // QT_QPA_PLATFORM; empty: the platform's default
+    bool display;
+};
+
+/// The environment of a program run on a temporary HOME.
+QProcessEnvironment environmentAt(const QTemporaryDir& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return environment;
+}
+
+TEST(LumerisdeskCommandLine, HelpAndVersionAnswerWithoutAnyDisplay)
+{
+    const CommandLineCase options[] = {{"help", "--help", "Usage:"},
+                                       {"short help", "-h", "[ekvo]"},
+                                       {"version", "--version", "Lumeris "}};
+    const DisplayCase displays[] = {{"the test's display", "", true},
+                                    {"offscreen", "offscreen", false},
+                                    {"no display", "", false}};
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    for (const DisplayCase& display : displays) {
+        QProcessEnvironment environment = environmentAt(home);
+        if (*display.platform)
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(display.platform));
+        if (!display.display) {
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        }
+        for (const CommandLineCase& option : options) {
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                SCOPED_TRACE(std::string(display.name) + ", " + option.name + ", run " + std::to_string(attempt + 1));
+                QProcess program;
+                program.setProcessEnvironment(environment);
+                program.start(QStringLiteral(LUMERISDESK_PROGRAM), {QString::fromLatin1(option.option)});
+                ASSERT_TRUE(program.waitForFinished(60000));
+                const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+                EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(program.exitCode(), 0) << qPrintable(program.readAllStandardError());
+                EXPECT_TRUE(output.contains(QLatin1String(option.answer))) << qPrintable(output);
+            }
+        }
+    }
+    // Nothing was started: no log, no settings.
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/.local/share/Korvane/Lumeris/logs")));
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/.config/Korvane")));
+}
+
+TEST(LumerisdeskCommandLine, AnUnknownOptionIsRefusedWithCodeOne)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = environmentAt(home);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(LUMERISDESK_PROGRAM), {QStringLiteral("--no-such-option")});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(program.readAllStandardError().contains("no-such-option"));
 }
 
 constexpr const char* keyId = "AKIDEXAMPLE";

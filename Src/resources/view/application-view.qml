@@ -85,6 +85,14 @@ Item {
         }
     }
 
+    // Shows the opened flight of the flights layer at this index.
+    function selectFlight(index) {
+        clearTopPages()
+        flightsLayer.currentIndex = index
+        stacklayout.currentIndex = 0
+        collapseLeftBar()
+    }
+
     function openFlight(uid) {
         collapseLeftBar()
         stacklayout.currentIndex = 0
@@ -101,7 +109,10 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: item ? item.width : 0
-        Component.onCompleted: setSource("qrc:/qml/LeftBar.qml", { "veldramodel": applicationView.veldramodel })
+        Component.onCompleted: setSource("qrc:/qml/LeftBar.qml", {
+            "veldramodel": applicationView.veldramodel,
+            "notificationsTop": Qt.binding(function () { return tabHeader.y + tabHeader.height })
+        })
     }
 
     ColumnLayout {
@@ -163,15 +174,11 @@ Item {
                                 "current": Qt.binding(function () { return flightsLayer.currentIndex === flightLoader.index }),
                                 "onTop": Qt.binding(function () { return stacklayout.currentIndex === 0 })
                             })
+                            onLoaded: applicationView.selectFlight(flightLoader.index)
                             Connections {
                                 target: flightLoader.item
                                 ignoreUnknownSignals: true
-                                function onSelected() {
-                                    applicationView.clearTopPages()
-                                    flightsLayer.currentIndex = flightLoader.index
-                                    stacklayout.currentIndex = 0
-                                    applicationView.collapseLeftBar()
-                                }
+                                function onSelected() { applicationView.selectFlight(flightLoader.index) }
                             }
                         }
                     }
@@ -220,6 +227,7 @@ Item {
         width: content.width
         height: content.height + 6
         visible: depth > 0
+        background: Rectangle { color: palette.window }
     }
 
     Item {

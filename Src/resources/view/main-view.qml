@@ -40,7 +40,14 @@ W.FramelessWindow {
             applicationLoaded.loaded = true
     }
 
-    onActiveFocusItemChanged: console.log("activeFocusItem", activeFocusItem)
+    // Focus changes are traced only on request (the rule
+    // "lumerisdesk.focus.debug=true" in "logging.rules"), never by default.
+    LoggingCategory {
+        id: focusLog
+        name: "lumerisdesk.focus"
+        defaultLogLevel: LoggingCategory.Warning
+    }
+    onActiveFocusItemChanged: console.debug(focusLog, "activeFocusItem", activeFocusItem)
 
     Connections {
         target: window.userLogin

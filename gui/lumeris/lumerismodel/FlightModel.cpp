@@ -150,6 +150,20 @@ QStringList FlightModel::videoFiles() const
     return m_flight->descriptor()->flight().videoFilesPaths();
 }
 
+QStringList FlightModel::missingFiles() const
+{
+    if (!m_flight || !m_flight->descriptor())
+        return {};
+    const FlightDescriptorData& data = m_flight->descriptor()->flight();
+    QStringList missing;
+    for (const QString& path : QStringList{data.flightLogFilePath()} + data.videoFilesPaths()) {
+        const QFileInfo file(path);
+        if (!path.isEmpty() && !file.isFile())
+            missing << file.fileName();
+    }
+    return missing;
+}
+
 QString FlightModel::thermalVideoFile() const
 {
     if (!m_flight || !m_flight->descriptor())

@@ -66,6 +66,7 @@ class LUMERISMODEL_EXPORT FlightModel : public QObject
     Q_MOC_INCLUDE("mission/FlightDescriptor.h")
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
     Q_PROPERTY(QStringList videoFiles READ videoFiles NOTIFY videoFilesChanged)
+    Q_PROPERTY(QStringList missingFiles READ missingFiles NOTIFY loadedChanged)
     Q_PROPERTY(QString thermalVideoFile READ thermalVideoFile NOTIFY thermalVideoFileChanged)
     Q_PROPERTY(bool hasThermalVideo READ hasThermalVideo NOTIFY thermalVideoFileChanged)
     Q_PROPERTY(korv::RobotModel* robot READ robot CONSTANT)
@@ -94,6 +95,10 @@ public:
 
     bool loaded() const;
     QStringList videoFiles() const;
+    /// The names of the flight's log and colour videos that the flight names
+    /// and that are not there (no regular file at their path), log first;
+    /// read again whenever the flight's loaded state changes.
+    QStringList missingFiles() const;
     QString thermalVideoFile() const;
     bool hasThermalVideo() const;
     RobotModel* robot() const { return m_robot; }

@@ -80,6 +80,12 @@ bool MapModel::hasLvioMap() const
                        [](const QPointer<MapData>& map) { return map && map->source() == MapData::Lvio; });
 }
 
+bool MapModel::hasPointCloud() const
+{
+    return std::any_of(m_rows.cbegin(), m_rows.cend(),
+                       [](const QPointer<MapData>& map) { return map && !map->pointClouds().isEmpty(); });
+}
+
 bool MapModel::removable() const
 {
     if (!m_maps)

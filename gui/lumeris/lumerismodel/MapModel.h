@@ -13,7 +13,7 @@ class MapManager;
 
 /// The maps of a flight, one row each, following the map manager's
 /// additions and removals; every change of the rows is announced by
-/// `mapChanged`, which also notifies the four summary properties.
+/// `mapChanged`, which also notifies the five summary properties.
 ///
 /// Roles: `traj` (257) and `pc` (258), the names of the row's map's
 /// trajectories, respectively point clouds, in id order. The loading progress
@@ -28,6 +28,7 @@ class LUMERISMODEL_EXPORT MapModel : public QAbstractListModel
     Q_PROPERTY(bool hasMap READ hasMap NOTIFY mapChanged)
     Q_PROPERTY(bool hasCartivaMap READ hasCartivaMap NOTIFY mapChanged)
     Q_PROPERTY(bool hasLvioMap READ hasLvioMap NOTIFY mapChanged)
+    Q_PROPERTY(bool hasPointCloud READ hasPointCloud NOTIFY mapChanged)
     Q_PROPERTY(bool removable READ removable NOTIFY mapChanged)
 
 public:
@@ -49,6 +50,8 @@ public:
     bool hasCartivaMap() const;
     /// Some row's map was built on board the drone.
     bool hasLvioMap() const;
+    /// Some row's map holds a point cloud (what the point export exports).
+    bool hasPointCloud() const;
     /// Every map of the manager can be removed (true when there is none).
     bool removable() const;
 

@@ -179,6 +179,24 @@ TEST_F(FlightModelTest, ReadsTheFlightAndFollowsTheVideo)
     EXPECT_EQ(m_model->viewer3d()->robotLogTime().value(sec), 2.0);
 }
 
+// The log and videos the flight names but that are not there, by name, log
+// first; files that are there, and paths the flight does not give, are not listed.
+TEST_F(FlightModelTest, ListsTheMissingLogAndVideos)
+{
+    EXPECT_TRUE(m_model->missingFiles().isEmpty()) << "no file named, none missing";
+    FlightDescriptorData& data = m_setup.descriptor->editFlight();
+    data.setFlightLogFilePath(m_setup.folder.filePath(QStringLiteral("flight.kvn")));
+    data.setVideoFilesPaths({m_setup.folder.filePath(QStringLiteral("video_001.MP4")),
+                             m_setup.folder.filePath(QStringLiteral("video_002.MP4"))});
+    EXPECT_EQ(m_model->missingFiles(), QStringList({"flight.kvn", "video_001.MP4", "video_002.MP4"}));
+    QFile video(m_setup.folder.filePath(QStringLiteral("video_002.MP4")));
+    ASSERT_TRUE(video.open(QIODevice::WriteOnly));
+    video.close();
+    // A folder of the log's name is no log.
+    ASSERT_TRUE(m_setup.folder.mkpath(QStringLiteral("flight.kvn")));
+    EXPECT_EQ(m_model->missingFiles(), QStringList({"flight.kvn", "video_001.MP4"}));
+}
+
 // A point without snapshot gets no picture: nothing is written, no event.
 TEST_F(FlightModelTest, NoContextPictureForAPointWithoutSnapshot)
 {

@@ -43,6 +43,7 @@ TEST(MapModel, RowsListTheMapsElementNames)
     EXPECT_TRUE(model.hasMap());
     EXPECT_TRUE(model.hasCartivaMap());
     EXPECT_TRUE(model.hasLvioMap());
+    EXPECT_TRUE(model.hasPointCloud());
     EXPECT_TRUE(model.removable());
     maps.maps().value("m2")->setRemovable(false);
     EXPECT_FALSE(model.property("removable").toBool());
@@ -56,17 +57,24 @@ TEST(MapModel, FollowsTheManager)
     EXPECT_FALSE(model.hasMap());
     EXPECT_FALSE(model.hasCartivaMap());
     EXPECT_FALSE(model.hasLvioMap());
+    EXPECT_FALSE(model.hasPointCloud());
     EXPECT_TRUE(model.removable());
 
     QSignalSpy changed(&model, &MapModel::mapChanged);
     maps.add(scenetest::map({"b", "B"}, {}, {}, MapData::Lvio));
     maps.add(scenetest::map({"a", "A"}, {{"t", "track"}}, {}));
     EXPECT_EQ(changed.count(), 2);
+    EXPECT_FALSE(model.hasPointCloud()) << "maps of trajectories only";
+    maps.add(scenetest::map({"c", "C"}, {}, {{"p", "points"}}));
+    EXPECT_TRUE(model.hasPointCloud());
+    ASSERT_TRUE(maps.remove("c"));
+    EXPECT_FALSE(model.hasPointCloud());
+    changed.clear();
     // Rows come in the order the maps arrive.
     EXPECT_EQ(rolesDown(model, 257), QStringList({"", "track"}));
     EXPECT_TRUE(model.hasLvioMap());
     ASSERT_TRUE(maps.remove("b"));
-    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed.count(), 1);
     EXPECT_FALSE(model.hasLvioMap());
     EXPECT_TRUE(model.hasCartivaMap());
 
@@ -74,7 +82,7 @@ TEST(MapModel, FollowsTheManager)
     const std::unique_ptr<MapData> stranger(scenetest::map({"s", "S"}, {}, {}));
     emit maps.mapRemoved(stranger.get());
     emit maps.mapAdded(nullptr);
-    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(model.rowCount(), 1);
 }
 

@@ -1,8 +1,9 @@
 import QtQuick
 import Control 1.0 as C
 
-// A notification the user can acknowledge with its "✓" button; extra items
-// go before that button.
+// A notification the user can acknowledge with its check-mark button (a
+// picture in the notification's text colour: the fonts need not hold the
+// glyph); extra items go before that button.
 NotificationBase {
     id: root
     property bool ackable: true
@@ -24,7 +25,8 @@ NotificationBase {
     C.Button {
         id: ackButton
         objectName: "ackButton"
-        text: "✓"
+        source: "qrc:/icons/check.png"
+        iconHeight: 16
         flat: true
         primary: false
         checkable: false

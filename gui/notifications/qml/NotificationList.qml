@@ -4,12 +4,15 @@ import Notifications 1.0
 
 // The live notifications: one acknowledgeable entry per notification with
 // its actions, an entry "No notification" when there are none; with `blend`
-// set, entries left alone fade to 0.3.
+// set, entries left alone fade to 0.3. With `maximumShown` set (0 or more)
+// only that many of the newest are shown, so they do not pile up over the
+// window; the others stay live and in the history.
 Item {
     id: root
     property var notifications
     property alias showEmpty: emptyEntry.visible
     property bool blend: false
+    property int maximumShown: -1
     implicitWidth: Math.max(parent ? parent.width : 0, 350)
     implicitHeight: column.implicitHeight
 
@@ -40,7 +43,9 @@ Item {
                 message: modelData.message
                 property real value: 100
                 readonly property alias fadeTimer: fade
+                required property int index
                 width: column.width
+                visible: root.maximumShown < 0 || index >= root.notifications.count - root.maximumShown
                 opacity: hovered ? 1 : value / 100
                 onHoveredChanged: if (hovered) value = 100
                 onClicked: modelData.ack()

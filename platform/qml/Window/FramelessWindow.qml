@@ -2,16 +2,18 @@ import QtQuick
 import QtQuick.Window
 import Control 1.0 as C
 
-// A window without the system frame. Its top band, `titleBarWidth` wide from
-// the left, is the title bar: dragging it moves the window, a double click
-// maximises or restores it. The minimise, maximise and close buttons sit at
+// A window without the system frame. The last `titleBarWidth` pixels of its
+// top band (the whole width by default), up to the window buttons, are the
+// title bar: dragging it moves the window, a double click maximises or
+// restores it. What lies left of it (tabs a view puts there) takes its own
+// clicks. The minimise, maximise and close buttons sit at
 // the top right. Both hide while the window is full screen (`visibility`
 // Window.FullScreen, as `showFullScreen()` sets it). `createPopup(url)`
 // makes the popup of that file on the window (the popup opens itself) and
 // returns it, or null with a warning when the file does not load.
 Window {
     id: root
-    property real titleBarWidth: width - buttons.width
+    property real titleBarWidth: width
     flags: Qt.Window | Qt.FramelessWindowHint
     color: palette.window
 
@@ -37,7 +39,8 @@ Window {
     }
     MouseArea {
         objectName: "titleBar"
-        width: root.titleBarWidth
+        x: Math.max(0, root.width - root.titleBarWidth)
+        width: Math.max(0, root.width - buttons.width - x)
         height: frame.barHeight
         z: 1000
         visible: !frame.fullScreen

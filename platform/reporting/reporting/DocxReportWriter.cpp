@@ -9,10 +9,14 @@
 #include <mission/IPicture.h>
 #include <mission/IPointOfInterest.h>
 #include <mission/ISnapshot.h>
+#include <missiondraw/AnnotationGraphics.h>
+#include <robot/FlightInfo.h>
+#include <robot/Robot.h>
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QLocale>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -54,6 +58,18 @@ struct Part
     QByteArray bytes;
 };
 
+// The flight's duration: the descriptor's, else the one its drone logged;
+// invalid when neither is known.
+Time durationOf(const Flight* flight, const FlightDescriptorData& data)
+{
+    if (data.duration().isValid())
+        return data.duration();
+    const Robot* robot = flight->robot();
+    if (robot && robot->flight() && robot->flight()->duration().isValid())
+        return robot->flight()->duration();
+    return Time();
+}
+
 Content contentOf(const Flight* flight)
 {
     Content content;
@@ -66,18 +82,23 @@ Content contentOf(const Flight* flight)
             for (ISnapshot* snapshot : poi->snapshots()) {
                 if (snapshot && snapshot->picture() && !snapshot->picture()->resultingImage().isNull()) {
                     entry.image = snapshot->picture()->resultingImage().convertToFormat(QImage::Format_RGB32);
+                    // As the point-of-interest export draws it: with its annotations.
+                    PictureGraphics::drawAnnotations(entry.image, snapshot->picture()->annotations());
                     break;
                 }
             }
             content.pois.append(entry);
         }
     }
+    const Time duration = durationOf(flight, data);
     content.values = {
         {QStringLiteral("flight_name"), data.flightName()},
         {QStringLiteral("inspection_name"), data.inspectionName()},
-        {QStringLiteral("flight_date"), data.dateTime().toString(Qt::ISODate)},
-        {QStringLiteral("flight_duration"), data.duration().isValid() ? data.duration().toString(Time::Duration)
-                                                                      : QString()},
+        {QStringLiteral("flight_date"),
+         data.dateTime().isValid()
+             ? QLocale::c().toString(data.dateTime().toLocalTime(), QStringLiteral("MMM. dd, yyyy hh:mm"))
+             : QString()},
+        {QStringLiteral("flight_duration"), duration.isValid() ? duration.toString(Time::Duration) : QString()},
         {QStringLiteral("poi_count"), QString::number(content.pois.size())},
     };
     return content;

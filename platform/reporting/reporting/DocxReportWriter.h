@@ -16,13 +16,16 @@ class Flight;
 /// .docx package whose main part, "word/document.xml", holds named
 /// placeholders, each written "{{name}}" inside one text run:
 /// - {{flight_name}}, {{inspection_name}}: the flight's names;
-/// - {{flight_date}}: the flight's date and time, ISO 8601 ("2024-05-01T10:20:00");
-/// - {{flight_duration}}: the flight's duration as a `Time::Duration` text;
+/// - {{flight_date}}: the flight's date and time in local time, as the flight
+///   list shows it ("May. 01, 2024 10:20");
+/// - {{flight_duration}}: the flight's duration as a `Time::Duration` text:
+///   the descriptor's, else the one the drone logged (`Robot::flight`);
 /// - {{poi_count}}: the number of enabled points of interest;
 /// - {{points_of_interest}}: alone in its paragraph, which is replaced by one
 ///   heading paragraph (the point's name) per enabled point of interest, in
 ///   id order, followed by a picture paragraph when it has a picture; the picture
-///   is the point's first snapshot picture as shown (`resultingImage`), stored as "word/media/poi<n>.jpg" and sized to the page width
+///   is the point's first snapshot picture as shown (`resultingImage`) with
+///   its annotations drawn as the point-of-interest export draws them, stored as "word/media/poi<n>.jpg" and sized to the page width
 ///   (16 cm) at its own aspect ratio.
 /// The document element must declare the prefixes w, r, wp, a and pic (the
 /// installed template does). Placeholder values are escaped as XML text. Every other part of the

@@ -1,12 +1,16 @@
 #include <reporting/DocxReportWriter.h>
 #include <reporting/RadiationExporter.h>
 
+#include <missiondraw/AnnotationGraphics.h>
+
+#include <mission/Annotation.h>
 #include <mission/Flight.h>
 #include <mission/FlightDescriptor.h>
 #include <mission/IPicture.h>
 #include <mission/IPointOfInterest.h>
 #include <mission/ISnapshot.h>
 #include <mission/MapManager.h>
+#include <robot/FlightInfo.h>
 #include <robot/Robot.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -115,7 +120,12 @@ TEST_F(ReportTest, DocxHoldsTheFlightAndOnePicturePerPointOfInterest)
         paragraphs << p.toString();
     EXPECT_TRUE(paragraphs.contains(QStringLiteral("Inspection report: Flight \"north\" 7"))) << paragraphs.join('|').toStdString();
     EXPECT_TRUE(paragraphs.contains(QStringLiteral("Inspection: Boiler <B> & pipes")));
-    EXPECT_TRUE(paragraphs.contains(QStringLiteral("Date: 2024-05-01T10:20:00Z")));
+    // The date as the flight list shows it, never ISO text.
+    const QDateTime date(QDate(2024, 5, 1), QTime(10, 20), Qt::UTC);
+    EXPECT_TRUE(paragraphs.contains(
+        QStringLiteral("Date: ") + QLocale::c().toString(date.toLocalTime(), QStringLiteral("MMM. dd, yyyy hh:mm"))))
+        << paragraphs.join('|').toStdString();
+    EXPECT_FALSE(paragraphs.join('|').contains(QStringLiteral("2024-05-01T")));
     EXPECT_TRUE(paragraphs.contains(QStringLiteral("Points of interest: 3")));
     EXPECT_TRUE(paragraphs.contains(QStringLiteral("Crack & rust")));
     EXPECT_TRUE(paragraphs.contains(QStringLiteral("Weld")));
@@ -126,6 +136,82 @@ TEST_F(ReportTest, DocxHoldsTheFlightAndOnePicturePerPointOfInterest)
     EXPECT_EQ(doc.value("pictures").toInt(), 2);
     for (const QJsonValue& w : doc.value("widths").toArray())
         EXPECT_EQ(w.toDouble(), 5760000.0);
+}
+
+int colourDistance(const QColor& p, const QColor& q)
+{
+    return std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+}
+
+// A point's picture in the report carries its annotations, drawn as the
+// point-of-interest export draws them.
+TEST_F(ReportTest, PicturesCarryTheirAnnotations)
+{
+    IPicture* picture = nullptr;
+    for (IPointOfInterest* poi : m_flight->pois()->pois()) {
+        if (poi->id() == QLatin1String("p1"))
+            picture = poi->snapshots().value(0)->picture();
+    }
+    ASSERT_TRUE(picture);
+    auto* line = new LineAnnotation(picture->properties());
+    line->setLine(QLineF(0, 0, 320, 240));
+    ASSERT_TRUE(picture->addAnnotation(line));
+    QImage annotated = picture->resultingImage().convertToFormat(QImage::Format_RGB32);
+    const QImage plain = annotated;
+    PictureGraphics::drawAnnotations(annotated, picture->annotations());
+
+    const QString path = m_dir.filePath(QStringLiteral("annotated.docx"));
+    ASSERT_TRUE(DocxReportWriter::write(m_flight.get(), QStringLiteral(REPORTING_TEMPLATE), path, TaskInfoPtr()));
+    const QByteArray jpeg = run(QStringLiteral(REPORTING_DOCX_PYTHON),
+                                {QStringLiteral("-c"),
+                                 QStringLiteral("import sys, zipfile; "
+                                                "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
+                                 path, QStringLiteral("word/media/poi1.jpg")});
+    const QImage shown = QImage::fromData(jpeg, "JPEG").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), annotated.size());
+    // Over the pixels the annotation changes, the report's picture is the
+    // annotated one, not the plain one (JPEG blurs a little).
+    qint64 toAnnotated = 0;
+    qint64 toPlain = 0;
+    int changed = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (colourDistance(annotated.pixelColor(x, y), plain.pixelColor(x, y)) < 60)
+                continue;
+            ++changed;
+            toAnnotated += colourDistance(shown.pixelColor(x, y), annotated.pixelColor(x, y));
+            toPlain += colourDistance(shown.pixelColor(x, y), plain.pixelColor(x, y));
+        }
+    }
+    ASSERT_GT(changed, 50) << "the annotation draws nothing";
+    EXPECT_LT(toAnnotated, toPlain / 2);
+}
+
+// The duration: the flight descriptor's, else the one the drone logged.
+TEST_F(ReportTest, DurationComesFromTheFlightOrItsDrone)
+{
+    Robot robot;
+    *robot.editFlight() = FlightInfo(QDateTime(), QString(), QString(), 7, Time(754, sec, true));
+    m_flight->setRobot(&robot);
+    struct Case
+    {
+        const char* name;
+        Time descriptor;
+        QString expected;
+    };
+    const Case cases[] = {{"logged by the drone", Time(), QStringLiteral("Duration: 12 min 34 s")},
+                          {"in the descriptor", Time(65, sec, true), QStringLiteral("Duration: 1 min 5 s")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_flight->descriptor()->editFlight().setDuration(c.descriptor);
+        const QString path = m_dir.filePath(QStringLiteral("duration.docx"));
+        ASSERT_TRUE(DocxReportWriter::write(m_flight.get(), QStringLiteral(REPORTING_TEMPLATE), path, TaskInfoPtr()));
+        QStringList paragraphs;
+        for (const QJsonValue& p : readBack(QStringLiteral("docx"), path).value("paragraphs").toArray())
+            paragraphs << p.toString();
+        EXPECT_TRUE(paragraphs.contains(c.expected)) << paragraphs.join('|').toStdString();
+    }
+    m_flight->setRobot(nullptr);
 }
 
 TEST_F(ReportTest, PdfHoldsTheSameText)

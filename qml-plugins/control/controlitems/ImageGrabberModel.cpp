@@ -20,12 +20,14 @@ ImageGrabberModel::ImageGrabberModel(QObject* parent)
 
 ImageGrabberModel::~ImageGrabberModel() = default;
 
-bool ImageGrabberModel::grab(QQuickItem* item, void (ImageGrabberModel::*ready)())
+bool ImageGrabberModel::grab(QQuickItem* item, const QSize& size, void (ImageGrabberModel::*ready)())
 {
     if (!item)
         return false;
-    const QSize size(static_cast<int>(item->width() * 2), static_cast<int>(item->height() * 2));
-    QSharedPointer<QQuickItemGrabResult> result = item->grabToImage(size);
+    const QSize target = !size.isEmpty()
+                             ? size
+                             : QSize(static_cast<int>(item->width() * 2), static_cast<int>(item->height() * 2));
+    QSharedPointer<QQuickItemGrabResult> result = item->grabToImage(target);
     if (!result)
         return false;
     m_result = result;
@@ -33,16 +35,16 @@ bool ImageGrabberModel::grab(QQuickItem* item, void (ImageGrabberModel::*ready)(
     return true;
 }
 
-void ImageGrabberModel::copyToClipboard(QQuickItem* item)
+void ImageGrabberModel::copyToClipboard(QQuickItem* item, const QSize& size)
 {
-    grab(item, &ImageGrabberModel::copy);
+    grab(item, size, &ImageGrabberModel::copy);
 }
 
-void ImageGrabberModel::exportToFile(QQuickItem* item, const QString& path)
+void ImageGrabberModel::exportToFile(QQuickItem* item, const QString& path, const QSize& size)
 {
     qCDebug(lcWidgetPlugin) << "Export CPP";
     m_path = path;
-    grab(item, &ImageGrabberModel::save);
+    grab(item, size, &ImageGrabberModel::save);
 }
 
 void ImageGrabberModel::copy()
@@ -59,13 +61,20 @@ void ImageGrabberModel::save()
     if (!m_result)
         return;
     emit finished();
-    // The format is the file's extension, as QImage::save takes it.
-    WholeFileWriter file(m_path);
-    QImageWriter writer(&file, QFileInfo(m_path).suffix().toLatin1());
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(m_result->image()) || !file.commit())
-        qCWarning(lcWidgetPlugin).noquote().nospace() << "Could not write the picture to " << m_path << ": "
-                                                      << (file.failed() ? file.errorString() : writer.errorString());
     disconnect(m_result.data(), &QQuickItemGrabResult::ready, this, &ImageGrabberModel::save);
+    korv::WholeFileWriter file(m_path);
+    QImageWriter writer(&file, QFileInfo(m_path).suffix().toLower().toLatin1());
+    QString error;
+    if (!file.open(QIODevice::WriteOnly))
+        error = file.errorString();
+    else if (!writer.write(m_result->image()))
+        error = file.failed() ? file.errorString() : writer.errorString();
+    else if (!file.commit())
+        error = file.errorString();
+    if (error.isEmpty())
+        return;
+    qCWarning(lcWidgetPlugin) << "Could not write the picture to" << m_path << error;
+    emit failed(tr("Could not save the picture to %1: %2").arg(m_path, error));
 }
 
 } // namespace korv

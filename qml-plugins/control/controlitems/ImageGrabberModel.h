@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QObject>
 #include <QSharedPointer>
+#include <QSize>
 
 class QQuickItem;
 class QQuickItemGrabResult;
@@ -11,11 +12,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcWidgetPlugin)
 
 namespace korv {
 
-/// Grabs an item at twice its size and puts the picture on the clipboard or
-/// into a file. `finished` is emitted as soon as a grab is ready, before the
-/// picture is copied or saved. A null item, or one that cannot be grabbed
-/// (not shown in a window), does nothing. A picture that cannot be written
-/// is logged as a warning.
+/// Grabs an item at twice its size, or at the size given, and puts the
+/// picture on the clipboard or into a file. `finished` is emitted as soon as
+/// a grab is ready, before the picture is copied or saved. A null item, or
+/// one that cannot be grabbed (not shown in a window), does nothing. The file
+/// is written whole or not at all, in the format its extension names; a
+/// picture that cannot be written is logged as a warning and reported by
+/// `failed` with a text that names the path and the reason.
 class ImageGrabberModel : public QObject
 {
     Q_OBJECT
@@ -24,8 +27,8 @@ public:
     explicit ImageGrabberModel(QObject* parent = nullptr);
     ~ImageGrabberModel() override;
 
-    Q_INVOKABLE void copyToClipboard(QQuickItem* item);
-    Q_INVOKABLE void exportToFile(QQuickItem* item, const QString& path);
+    Q_INVOKABLE void copyToClipboard(QQuickItem* item, const QSize& size = QSize());
+    Q_INVOKABLE void exportToFile(QQuickItem* item, const QString& path, const QSize& size = QSize());
 
 public slots:
     void copy();
@@ -33,9 +36,10 @@ public slots:
 
 signals:
     void finished();
+    void failed(const QString& message);
 
 private:
-    bool grab(QQuickItem* item, void (ImageGrabberModel::*ready)());
+    bool grab(QQuickItem* item, const QSize& size, void (ImageGrabberModel::*ready)());
 
     QSharedPointer<QQuickItemGrabResult> m_result;
     QString m_path;

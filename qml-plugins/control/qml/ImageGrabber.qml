@@ -5,17 +5,20 @@ import Effects 1.0 as E
 import "PathCleaner.js" as PathCleaner
 
 // Grabs its target to the clipboard (Ctrl+C) or to a JPEG file, and
-// flashes when the picture is taken.
+// flashes when the picture is taken; at `grabSize` when one is given (the
+// picture's own size), else at twice the grabber's size. A file that cannot
+// be written is said over the grabber for a few seconds.
 Item {
     id: root
     property string identifier
     property Item target
     property bool active: true
     property ImageGrabberModel model: ImageGrabberModel {}
+    property size grabSize: Qt.size(0, 0)
     readonly property alias sourceItem: source
 
     function copyToClipBoard() {
-        model.copyToClipboard(source)
+        model.copyToClipboard(source, root.grabSize)
         if (identifier !== "")
             EventsManager.logEvent(identifier, "copy_to_clipboard")
     }
@@ -45,11 +48,33 @@ Item {
         defaultSuffix: "jpg"
         nameFilters: ["JPEG (*.jpg)"]
         fileMode: Platform.FileDialog.SaveFile
-        onAccepted: root.model.exportToFile(source, PathCleaner.clean(file))
+        onAccepted: root.model.exportToFile(source, PathCleaner.clean(file), root.grabSize)
     }
     Connections {
         target: root.model
         function onFinished() { flash.restart() }
+        function onFailed(message) {
+            failureText.text = message
+            failureShown.restart()
+        }
+    }
+    Timer { id: failureShown; interval: 8000 }
+    Rectangle {
+        objectName: "grabFailure"
+        visible: failureShown.running
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 20, failureText.implicitWidth + 20)
+        height: failureText.implicitHeight + 20
+        color: palette.window
+        border.color: palette.windowText
+        Text {
+            id: failureText
+            objectName: "grabFailureText"
+            anchors.fill: parent
+            anchors.margins: 10
+            wrapMode: Text.Wrap
+            color: palette.windowText
+        }
     }
     // The flash: a hidden mask rectangle filling the grabber shrinks to 0.95
     // and grows back; outside it the grabber shows black, inside a

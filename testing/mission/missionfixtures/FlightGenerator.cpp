@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -64,6 +65,28 @@ Picture* generatedPicture(QImage& image, int p, int s)
 }
 
 } // namespace
+
+QJsonObject flightWithOneCloud(const QString& id, const QString& folder, const QString& cloudFile,
+                               const QString& cloudName)
+{
+    return QJsonObject{
+        {QStringLiteral("maps"),
+         QJsonArray{QJsonObject{
+             {QStringLiteral("id"), id},
+             {QStringLiteral("name"), id},
+             {QStringLiteral("path"), folder},
+             {QStringLiteral("active"), true},
+             {QStringLiteral("source"), 0},
+             {QStringLiteral("removable"), true},
+             {QStringLiteral("point_clouds"),
+              QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("cloud")},
+                                     {QStringLiteral("name"), cloudName},
+                                     {QStringLiteral("file"), cloudFile},
+                                     {QStringLiteral("active"), true}}}},
+             {QStringLiteral("trajectories"), QJsonArray{}},
+         }}},
+    };
+}
 
 void fillFlight(Flight& flight, int pois, int snapshots, const QSize& pictureSize)
 {

@@ -3,6 +3,7 @@
 #include <robot/FlightDescriptorData.h>
 
 #include <QDir>
+#include <QJsonObject>
 #include <QString>
 
 namespace korv {
@@ -20,6 +21,12 @@ FlightDescriptorData generatedFlight(const QDir& root, int n);
 /// (the envelope's fixture writer), and adds them to the database when one
 /// is given. Answers how many were written.
 int generateFlights(const QDir& root, int count, IFlightDatabase* database);
+
+/// The "flight" member of a flight file holding one active map `id` (also
+/// its name) in `folder` (relative to the flight's folder) with one point
+/// cloud, `cloudFile` (relative too), named `cloudName`.
+QJsonObject flightWithOneCloud(const QString& id, const QString& folder, const QString& cloudFile,
+                               const QString& cloudName);
 
 /// Gives the flight `pois` points of interest, each with `snapshots`
 /// snapshots whose pictures are `pictureSize` pattern images with two

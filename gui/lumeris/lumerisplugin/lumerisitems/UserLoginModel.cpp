@@ -33,6 +33,11 @@ QString UserLoginModel::forgotPasswordLink() const
     return m_userManager ? m_userManager->forgotPasswordLink() : QString();
 }
 
+bool UserLoginModel::localAccount() const
+{
+    return m_userManager && m_userManager->opensLocalAccounts();
+}
+
 void UserLoginModel::setErrorMessage(const QString& message)
 {
     if (m_errorMessage == message)

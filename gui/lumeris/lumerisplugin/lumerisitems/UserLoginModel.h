@@ -32,6 +32,7 @@ class UserLoginModel : public QObject
     Q_PROPERTY(QString name READ name NOTIFY nameChanged)
     Q_PROPERTY(QString signUpLink READ signUpLink CONSTANT)
     Q_PROPERTY(QString forgotPasswordLink READ forgotPasswordLink CONSTANT)
+    Q_PROPERTY(bool localAccount READ localAccount CONSTANT)
 
 public:
     enum LoginState {
@@ -51,6 +52,9 @@ public:
     QString name() const;
     QString signUpLink() const;
     QString forgotPasswordLink() const;
+    /// Whether a login opens a local account (a name, no password): the
+    /// user manager's login client says so; false without user manager.
+    bool localAccount() const;
 
     void setErrorMessage(const QString& message);
     void setState(LoginState state);

@@ -21,7 +21,9 @@ Column {
     Row {
         id: header
         spacing: 10
-        visible: extraRow.children.length > 0 || titleText.visible || titleSlot.visible
+        // From what the header holds, never from its children's visibility,
+        // which reads false while the chapter itself is hidden.
+        visible: extraRow.children.length > 0 || root.titleItem !== null || root.title !== ""
                  || buttonsRow.children.length > 0
 
         Row {

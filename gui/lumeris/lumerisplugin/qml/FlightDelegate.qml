@@ -82,7 +82,9 @@ Rectangle {
                 id: nameText
                 objectName: "flightTitle"
                 width: Math.min(implicitWidth, parent.width - numberText.width - 8)
-                text: root.flightDesc ? root.flightDesc.flightCount + "-" + root.flightDesc.flightName : ""
+                // The drone's flight count leads, when it is known.
+                text: !root.flightDesc ? ""
+                      : (root.flightDesc.flightCount >= 0 ? root.flightDesc.flightCount + "-" : "") + root.flightDesc.flightName
                 font.pointSize: 14
                 font.bold: true
                 elide: Text.ElideRight

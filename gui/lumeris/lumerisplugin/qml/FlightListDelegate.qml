@@ -116,7 +116,9 @@ Item {
                 spacing: 8
                 Text {
                     objectName: "flightTitle"
-                    text: root.flightDesc ? root.flightDesc.flightCount + "-" + root.flightDesc.flightName : ""
+                    // The drone's flight count leads, when it is known.
+                    text: !root.flightDesc ? ""
+                          : (root.flightDesc.flightCount >= 0 ? root.flightDesc.flightCount + "-" : "") + root.flightDesc.flightName
                     font.pointSize: 14
                     font.bold: true
                     color: palette.windowText

@@ -52,17 +52,28 @@ Item {
 
     C.ListView {
         id: list
+        // Until the user scrolls, the list shows its top with the header:
+        // the header grows once its pieces are placed in it and the rows
+        // arrive later, and neither may leave the view scrolled past it.
+        property bool userScrolled: false
+        function keepTop() {
+            if (!userScrolled)
+                positionViewAtBeginning()
+        }
         anchors.fill: parent
         clip: true
         spacing: 10
         boundsBehavior: Flickable.StopAtBounds
         model: root.model ? root.model.proxy : null
+        onMovementStarted: userScrolled = true
+        onCountChanged: Qt.callLater(keepTop)
 
         header: Column {
             id: header
             width: list.width
             spacing: 10
             bottomPadding: 10
+            onHeightChanged: Qt.callLater(list.keepTop)
             Column {
                 id: extraColumn
                 width: parent.width

@@ -21,8 +21,13 @@ Item {
     property var veldramodel: null
     property UserLoginModel userLogin: veldramodel ? veldramodel.createUserLogin(leftBar) : null
     property bool collapsed: false
+    // Where the live notifications start, from the bar's top: the host puts
+    // them below its tab row, so they never cover the tabs.
+    property real notificationsTop: 0
     readonly property string version: typeof applicationversion !== "undefined" ? applicationversion : ""
     readonly property alias historyModel: historyLabel.history
+    // The live notifications shown right of the bar.
+    readonly property var liveNotifications: veldramodel ? veldramodel.createNotifyModel(null) : null
     signal tabClicked()
 
     width: collapsed ? Math.max(44, versionText.implicitWidth + 6) : Math.max(250, logo.implicitWidth)
@@ -321,9 +326,17 @@ Item {
             }
         }
 
+        // The maker's support page: a setting, empty by default. Help holds
+        // only that link: without it there is no Help entry.
+        Settings {
+            id: support
+            category: "support"
+            property string url
+        }
         C.Button {
             id: helpButton
             objectName: "helpButton"
+            visible: support.url !== ""
             width: leftBar.width
             identifier: "show_help"
             primary: false
@@ -345,13 +358,6 @@ Item {
                     visible: !window.isFullScreen
                     Rectangle { anchors.fill: parent; color: palette.mid; opacity: 0.8 }
                     Rectangle { anchors.fill: parent; color: palette.window; opacity: 0.5 }
-                }
-                // The maker's support page: a setting, empty by default
-                // (then there is no link to follow).
-                Settings {
-                    id: support
-                    category: "support"
-                    property string url
                 }
                 C.Button {
                     objectName: "getSupport"
@@ -407,7 +413,14 @@ Item {
                 borderWidth: 0
                 source: "qrc:/icons/logout.png"
                 tooltip: qsTr("Log out")
-                onClicked: if (leftBar.userLogin) leftBar.userLogin.logout()
+                onClicked: {
+                    // The session's live notifications end with it (the
+                    // history keeps them): the next login starts clear.
+                    if (leftBar.liveNotifications)
+                        leftBar.liveNotifications.ackAll()
+                    if (leftBar.userLogin)
+                        leftBar.userLogin.logout()
+                }
             }
         }
 
@@ -534,13 +547,14 @@ Item {
         id: notificationsPopup
         objectName: "notificationsPopup"
         x: leftBar.width
-        y: 0
+        y: leftBar.notificationsTop
         padding: 0
         closePolicy: Popup.NoAutoClose
         background: null
         Loader {
             Component.onCompleted: setSource("qrc:/notifications/qml/NotificationList.qml", {
-                "notifications": leftBar.veldramodel ? leftBar.veldramodel.createNotifyModel(null) : null,
+                "notifications": leftBar.liveNotifications,
+                "maximumShown": 3,
                 "blend": true,
                 "showEmpty": false
             })

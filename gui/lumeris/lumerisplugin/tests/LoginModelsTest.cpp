@@ -68,6 +68,7 @@ TEST_F(LoginModelTest, WithoutUserManagerStaysUnknownAndInert)
     EXPECT_TRUE(login.name().isEmpty());
     EXPECT_TRUE(login.signUpLink().isEmpty());
     EXPECT_TRUE(login.forgotPasswordLink().isEmpty());
+    EXPECT_FALSE(login.localAccount());
     EXPECT_TRUE(login.errorMessage().isEmpty());
     EXPECT_EQ(stateSpy.count(), 0);
     EXPECT_EQ(errorSpy.count(), 0);
@@ -160,6 +161,7 @@ TEST_F(LoginModelTest, NameAndLinksComeFromTheUserManager)
     EXPECT_TRUE(login->name().isEmpty());
     EXPECT_EQ(login->signUpLink(), QStringLiteral("SignUpLink"));
     EXPECT_EQ(login->forgotPasswordLink(), QStringLiteral("ForgotPasswordLink"));
+    EXPECT_FALSE(login->localAccount()) << "a login service asks for a password";
 
     login->login(QStringLiteral("jane.doe"), goodPassword());
     EXPECT_EQ(nameSpy.count(), 1);
@@ -176,6 +178,7 @@ TEST_F(LoginModelTest, StaysLoggingInUntilALaterAnswerArrives)
     localManager.setUserFilePath(dir.filePath(QStringLiteral("local.dat")));
     UserLoginModel login(&localManager, nullptr);
     QSignalSpy success(&localManager, &UserManager::userLoginSuccess);
+    EXPECT_TRUE(login.localAccount());
 
     login.login(QStringLiteral("  Ann  "), QString());
     EXPECT_EQ(login.state(), UserLoginModel::LoggingIn);

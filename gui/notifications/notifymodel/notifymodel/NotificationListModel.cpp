@@ -52,6 +52,16 @@ void NotificationListModel::removeNotification(const Notification* notification)
     }
 }
 
+void NotificationListModel::ackAll()
+{
+    // Each acknowledgement removes its row: acknowledge from a copy.
+    const QList<QPointer<NotificationModel>> rows = m_rows;
+    for (const QPointer<NotificationModel>& row : rows) {
+        if (row)
+            row->ack();
+    }
+}
+
 int NotificationListModel::count() const
 {
     return rowCount();

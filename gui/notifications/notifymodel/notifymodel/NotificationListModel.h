@@ -24,6 +24,8 @@ class NotificationModel;
 ///   "message", "level" (an int) and "actions" (the notification's
 ///   `NotificationActionListModel`). Rows out of range and other roles give
 ///   an empty value.
+/// - `ackAll` acknowledges every notification listed, so each leaves (the
+///   history keeps them): the end of a session.
 /// - A null centre gives an empty, inert model. The centre is not owned.
 class NOTIFYMODEL_EXPORT NotificationListModel : public QAbstractListModel
 {
@@ -48,6 +50,7 @@ public:
 
     Q_INVOKABLE int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     Q_INVOKABLE QVariant data(const QModelIndex& index, int role = 0) const override;
+    Q_INVOKABLE void ackAll();
     QHash<int, QByteArray> roleNames() const override;
 
 signals:

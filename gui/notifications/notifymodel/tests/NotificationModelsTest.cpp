@@ -201,6 +201,28 @@ TEST_F(NotificationList, AckThroughTheRowModelRemovesTheRow)
     EXPECT_FALSE(rowModel);
 }
 
+TEST_F(NotificationList, AckAllEmptiesTheListAndKeepsTheHistory)
+{
+    const QList<QSharedPointer<Notification>> notes{note("Flight imported", 0), note("Export failed", 4),
+                                                    note("Drone connected", 1)};
+    for (const auto& notification : notes)
+        centre.add(notification);
+    NotificationListModel model(&centre);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(model.rowCount(), 3);
+    const qsizetype recorded = centre.history().size();
+    model.ackAll();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(centre.notifications().isEmpty());
+    for (const auto& notification : notes)
+        EXPECT_TRUE(notification->isAcked());
+    EXPECT_EQ(centre.history().size(), recorded);
+    // A later list starts empty.
+    NotificationListModel later(&centre);
+    EXPECT_EQ(later.rowCount(), 0);
+    model.ackAll();
+}
+
 TEST_F(NotificationList, ANotificationDeletedFirstLeavesARowReadingEmptyValues)
 {
     OpenListModel model(nullptr);

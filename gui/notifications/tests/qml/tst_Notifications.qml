@@ -54,6 +54,7 @@ Item {
             tryCompare(liveModel, "count", 0)
             source.setDark(true)
             list.blend = false
+            list.maximumShown = -1
             list.showEmpty = Qt.binding(function() { return liveModel.count === 0 })
         }
 
@@ -151,9 +152,11 @@ Item {
             mouseClick(buttons[0])
             compare(source.triggered, 1)
             compare(eventRecorder.last().name, "notification_action")
-            // "✓" acknowledges it.
+            // The check mark acknowledges it: a picture, no glyph of a font.
             var ack = findNamed(entry, "ackButton")
             verify(ack.visible)
+            compare(ack.text, "")
+            compare(ack.source.toString(), "qrc:/icons/check.png")
             mouseClick(ack)
             tryCompare(liveModel, "count", 0)
             compare(eventRecorder.last().name, "notification_ack")
@@ -165,6 +168,25 @@ Item {
             verify(shownTexts(past[0]).indexOf("Flight imported") >= 0, shownTexts(past[0]))
             verify(shownTexts(past[0]).indexOf("a long message about the import") >= 0, shownTexts(past[0]))
             verify(/^\d\d:\d\d:\d\d$/.test(past[0].date))
+        }
+
+        // Capped, the list shows only the newest, and an older one comes
+        // back when a newer one leaves.
+        function test_capped_list_shows_the_newest() {
+            for (var title of ["First", "Second", "Third", "Fourth"])
+                source.post(title, "", 0, [])
+            tryCompare(liveModel, "count", 4)
+            list.maximumShown = 2
+            var shown = function() {
+                return entries(list).filter(function(entry) { return entry.visible })
+                                    .map(function(entry) { return entry.title })
+            }
+            compare(shown(), ["Third", "Fourth"])
+            entries(list)[3].modelData.ack()
+            tryCompare(liveModel, "count", 3)
+            compare(shown(), ["Second", "Third"])
+            list.maximumShown = -1
+            compare(shown(), ["First", "Second", "Third"])
         }
 
         function test_blended_entry_fades_to_0_3_in_70_ticks() {

@@ -21,4 +21,9 @@ IUserLoginClient::IUserLoginClient(QObjectPrivate& dd, QObject* parent)
 
 IUserLoginClient::~IUserLoginClient() = default;
 
+bool IUserLoginClient::opensLocalAccounts() const
+{
+    return false;
+}
+
 } // namespace korv

@@ -25,6 +25,9 @@ public:
     virtual void authenticate(const Credentials& credentials) = 0;
     virtual QString signUpLink() const = 0;
     virtual QString forgotPasswordLink() const = 0;
+    /// Whether it opens accounts of this computer only, with no password
+    /// and no service behind them; false by default.
+    virtual bool opensLocalAccounts() const;
 
 signals:
     void authenticated(korv::User user);

@@ -36,6 +36,11 @@ QString LocalLoginClient::forgotPasswordLink() const
     return QString();
 }
 
+bool LocalLoginClient::opensLocalAccounts() const
+{
+    return true;
+}
+
 QString LocalLoginClient::localUid(const QString& userName)
 {
     const QByteArray digest =

@@ -14,7 +14,7 @@ namespace korv {
 /// - The password is neither checked nor kept: the user's credentials hold
 ///   the name only. No request is made.
 /// - There is nowhere to sign up or recover a password: both links are
-///   empty.
+///   empty; `opensLocalAccounts` answers true.
 class CLOUDACCOUNT_EXPORT LocalLoginClient : public IUserLoginClient
 {
     Q_OBJECT
@@ -26,6 +26,7 @@ public:
     void authenticate(const Credentials& credentials) override;
     QString signUpLink() const override;
     QString forgotPasswordLink() const override;
+    bool opensLocalAccounts() const override;
 
     /// The uid of a local user name: "local-" and the first 32 hexadecimal
     /// digits of the SHA-256 of the trimmed name in UTF-8. The same name

@@ -72,6 +72,11 @@ QString UserManager::forgotPasswordLink() const
     return m_loginClient ? m_loginClient->forgotPasswordLink() : QString();
 }
 
+bool UserManager::opensLocalAccounts() const
+{
+    return m_loginClient && m_loginClient->opensLocalAccounts();
+}
+
 QString UserManager::userFilePath() const
 {
     return m_userFilePath;

@@ -48,6 +48,8 @@ public:
 
     QString signUpLink() const;
     QString forgotPasswordLink() const;
+    /// Whether its login client opens local accounts (false without one).
+    bool opensLocalAccounts() const;
 
     QString userFilePath() const;
     void setUserFilePath(const QString& path);

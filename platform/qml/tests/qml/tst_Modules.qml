@@ -82,9 +82,17 @@ Item {
 
         function test_window_popup() {
             var w = createTemporaryObject(window, root)
-            verify(w.titleBarWidth > 0 && w.titleBarWidth < w.width)
-            w.titleBarWidth = 120
-            compare(findChild(w.contentItem, "titleBar").width, 120)
+            // By default the whole band up to the window buttons; given a
+            // width, the last that many pixels of the band (what lies left of
+            // them, such as a view's tabs, takes its own clicks).
+            var bar = findChild(w.contentItem, "titleBar")
+            var buttons = findChild(w.contentItem, "windowButtons")
+            compare(w.titleBarWidth, w.width)
+            compare(bar.x, 0)
+            compare(bar.width, w.width - buttons.width)
+            w.titleBarWidth = 300
+            compare(bar.x, w.width - 300)
+            compare(bar.width, 300 - buttons.width)
             var popup = w.createPopup(Qt.resolvedUrl("TestPopup.qml"))
             verify(popup !== null)
             tryCompare(popup, "opened", true)

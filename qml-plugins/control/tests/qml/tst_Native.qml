@@ -31,6 +31,11 @@ Item {
     }
     C.ImageGrabberModel { id: grabber }
     SignalSpy { id: finished; target: grabber; signalName: "finished" }
+    SignalSpy { id: failed; target: grabber; signalName: "failed" }
+    Component {
+        id: grabberItem
+        C.ImageGrabber { width: 300; height: 200; target: subject }
+    }
     property string clipboardAtFinish: "unset"
     Connections {
         target: grabber
@@ -49,6 +54,7 @@ Item {
 
         function init() {
             finished.clear()
+            failed.clear()
             eventRecorder.clear()
         }
 
@@ -60,6 +66,11 @@ Item {
             if (size === "")
                 skip("ImageMagick identify is not installed")
             compare(size, "600x400")
+            // At the size asked for: the picture's own.
+            grabber.exportToFile(subject, path, Qt.size(150, 100))
+            tryCompare(finished, "count", 2, 5000)
+            compare(helper.identify(path), "150x100")
+            compare(failed.count, 0)
         }
 
         function test_finished_comes_before_the_clipboard() {
@@ -77,11 +88,23 @@ Item {
             compare(finished.count, 0)
         }
 
-        function test_unwritable_export_is_logged() {
+        // A picture that cannot be written is logged and said, with its path
+        // and the reason; the grabber shows the text.
+        function test_unwritable_export_is_reported() {
             ignoreWarning(new RegExp("Could not write the picture to"))
             grabber.exportToFile(subject, "/nonexistent-folder/grab.png")
             tryCompare(finished, "count", 1, 5000)
-            wait(0)
+            tryCompare(failed, "count", 1, 5000)
+            var message = failed.signalArguments[0][0]
+            verify(message.indexOf("/nonexistent-folder/grab.png") >= 0, message)
+            verify(message.indexOf("No such file or directory") >= 0, message)
+
+            var item = createTemporaryObject(grabberItem, root)
+            ignoreWarning(new RegExp("Could not write the picture to"))
+            item.model.exportToFile(item.sourceItem, "/nonexistent-folder/grab.jpg")
+            var shown = findChild(item, "grabFailure")
+            tryVerify(function() { return shown.visible }, 5000)
+            verify(findChild(item, "grabFailureText").text.indexOf("/nonexistent-folder/grab.jpg") >= 0)
         }
 
         function test_colorize_shader_paints_the_icon_in_its_colour() {

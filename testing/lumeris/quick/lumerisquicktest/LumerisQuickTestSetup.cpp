@@ -441,23 +441,8 @@ QString LumerisTestWorld::writeMappedFlight(double videoSeconds, const QVariantL
     const QDir folder = QFileInfo(data.ekvoFilePath()).absoluteDir();
     const QString mapFolder = QStringLiteral("maps/run1");
     const QString cloud = mapFolder + QStringLiteral("/cloud.pcd");
-    const QJsonObject flight{
-        {QStringLiteral("maps"),
-         QJsonArray{QJsonObject{
-             {QStringLiteral("id"), QStringLiteral("run1")},
-             {QStringLiteral("name"), QStringLiteral("run1")},
-             {QStringLiteral("path"), mapFolder},
-             {QStringLiteral("active"), true},
-             {QStringLiteral("source"), 0},
-             {QStringLiteral("removable"), true},
-             {QStringLiteral("point_clouds"),
-              QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("cloud")},
-                                     {QStringLiteral("name"), QStringLiteral("cloud")},
-                                     {QStringLiteral("file"), cloud},
-                                     {QStringLiteral("active"), true}}}},
-             {QStringLiteral("trajectories"), QJsonArray{}},
-         }}},
-    };
+    const QJsonObject flight =
+        missionfixtures::flightWithOneCloud(QStringLiteral("run1"), mapFolder, cloud, QStringLiteral("cloud"));
     QString error;
     if (!folder.mkpath(mapFolder)
         || !FlightFixture::makeVideo(data.videoFilesPaths().value(0), FlightFixture::VideoKind::AllIntra, videoSeconds,

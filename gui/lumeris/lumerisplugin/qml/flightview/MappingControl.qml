@@ -21,6 +21,10 @@ Item {
     readonly property real duration: flight && flight.video ? flight.video.duration : 0
     readonly property int envState: veldramodel ? veldramodel.mappingEnvSate : EnvForMapping.InstallRequired
     readonly property bool ready: envState === EnvForMapping.Ready
+    // The maker's mapping back end runs only on Windows: elsewhere an
+    // incompatible system is said plainly, with nothing to click.
+    readonly property bool backendUnavailable: envState === EnvForMapping.KernelIncompatible
+                                               && Qt.platform.os !== "windows"
     // Read again whenever the environment's state changes.
     readonly property bool automaticSetup: veldramodel ? (envState, veldramodel.automaticEnvironmentSetupAvailable()) : false
     readonly property alias rangeBar: rangeBar
@@ -137,6 +141,8 @@ Item {
             wrapMode: Text.WordWrap
             text: root.envState === EnvForMapping.RebootRequired
                   ? qsTr("You need to reboot your computer to finilize the installation process.")
+                  : root.backendUnavailable
+                    ? qsTr("Mapping needs the maker's mapping back end, which does not run on this computer.")
                   : root.envState === EnvForMapping.KernelIncompatible
                     ? qsTr("The mapping engine requires at least Windows 10 Version 1903. Current version is %1. Please update through Windows Update, contact your system administrator or Korvane support.").arg(root.veldramodel ? root.veldramodel.currentWindowsVersion : "")
                     : qsTr("To get ready for mapping, Lumeris needs to setup your computer.")
@@ -145,7 +151,7 @@ Item {
             id: setupButton
             identifier: "mapping_control_setup_computer"
             flat: true
-            visible: root.automaticSetup
+            visible: root.automaticSetup && !root.backendUnavailable
             enabled: root.envState !== EnvForMapping.Installing && root.envState !== EnvForMapping.KernelIncompatible
             text: root.envState === EnvForMapping.RebootRequired ? qsTr("Reboot")
                   : root.envState === EnvForMapping.KernelUpdateRequired ? qsTr("Update") : qsTr("Install")

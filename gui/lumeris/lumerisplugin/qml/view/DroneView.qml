@@ -34,12 +34,27 @@ Item {
         model: root.flight ? root.flight.video : null
         viewer: root.flight ? root.flight.viewer3d : null
     }
+    // Where the picture would be, what of the flight is not there to show.
+    Text {
+        objectName: "missingFilesNote"
+        anchors.centerIn: player
+        width: Math.min(player.width - 40, 600)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        visible: root.flight !== null && root.flight.missingFiles.length > 0
+        text: visible ? qsTr("Not found in the flight's folder: %1").arg(root.flight.missingFiles.join(", ")) : ""
+        // Over the player's black picture.
+        color: "white"
+        font.pointSize: 12
+    }
     C.ImageGrabber {
         id: grabber
         objectName: "grabber"
         identifier: "video_grabber"
         anchors.fill: player
         target: player
+        // The video's frame at its own size.
+        grabSize: player.frameSize
         active: root.activeFocus
     }
     VideoOverlay {

@@ -167,6 +167,8 @@ Item {
                         identifier: "generate_point_cloud_export"
                         flat: true
                         width: 34
+                        // Offered only when the flight's maps hold points to export.
+                        visible: root.flight !== null && root.flight.map.hasPointCloud
                         source: "qrc:/icons/export-point-cloud.png"
                         tooltip: qsTr("Export points from the scene...")
                         onClicked: pointCloudDialog.open()

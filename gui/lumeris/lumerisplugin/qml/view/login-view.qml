@@ -5,11 +5,13 @@ import Lumeris 1.0
 
 // The login view, shown while no user is logged in: the wallpaper, and on
 // its right a blurred panel with the e-mail and password fields. A focus
-// scope: shown, it gives the keyboard to the e-mail field.
+// scope: shown, it gives the keyboard to the e-mail field. For a local
+// account (no login service) it asks only for a name and says so.
 FocusScope {
     id: root
     property UserLoginModel model
     readonly property bool loggingIn: root.model !== null && root.model.state === UserLoginModel.LoggingIn
+    readonly property bool localAccount: root.model !== null && root.model.localAccount
 
     function login() {
         if (root.model)
@@ -58,9 +60,9 @@ FocusScope {
                 width: parent.width
                 radius: 5
                 backgroundOpacity: 0.5
-                placeholderText: qsTr("Email")
+                placeholderText: root.localAccount ? qsTr("Name") : qsTr("Email")
                 focus: true
-                KeyNavigation.tab: password
+                KeyNavigation.tab: root.localAccount ? loginButton : password
                 Keys.onReturnPressed: root.login()
                 Keys.onEnterPressed: root.login()
             }
@@ -71,10 +73,21 @@ FocusScope {
                 radius: 5
                 backgroundOpacity: 0.5
                 placeholderText: qsTr("Password")
+                visible: !root.localAccount
                 echoMode: TextInput.Password
                 KeyNavigation.tab: loginButton
                 Keys.onReturnPressed: root.login()
                 Keys.onEnterPressed: root.login()
+            }
+            Text {
+                objectName: "localAccountNote"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                visible: root.localAccount
+                text: qsTr("No login service is set up: a local account of this computer is opened under the name you type. No password is needed.")
+                color: palette.windowText
+                font.pointSize: 9
             }
             Text {
                 objectName: "errorText"
@@ -111,6 +124,8 @@ FocusScope {
                         readonly property string target: !root.model ? ""
                             : (modelData.name === "signUp" ? root.model.signUpLink : root.model.forgotPasswordLink)
                         objectName: modelData.name
+                        // A link with nowhere to go is not offered.
+                        visible: target !== ""
                         text: modelData.text
                         color: linkArea.containsMouse ? palette.button : palette.windowText
                         MouseArea {

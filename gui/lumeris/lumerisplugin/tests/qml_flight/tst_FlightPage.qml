@@ -278,8 +278,31 @@ Item {
             screenshots.save(page, "flight_page_restored_points")
         }
 
+        // A flight whose log and video are gone says so where its picture would be.
+        function test_missing_log_and_video_are_named() {
+            open({ missingLog: "flight.kvn", missingVideo: "video_001.MP4" })
+            var note = item("missingFilesNote")
+            verify(note.visible)
+            compare(note.text, "Not found in the flight's folder: flight.kvn, video_001.MP4")
+            screenshots.save(page, "flight_page_missing_files")
+            page.destroy()
+            open({ videoSeconds: 1 })
+            verify(!item("missingFilesNote").visible)
+        }
+
+        // The point export is offered only for a flight whose maps hold points.
+        function test_point_export_needs_a_point_cloud_data() {
+            return [{ tag: "no map", maps: [], offered: false },
+                    { tag: "trajectories only", maps: [{ name: "track", trajectories: ["t"], clouds: [] }], offered: false },
+                    { tag: "a point cloud", maps: oneMap, offered: true }]
+        }
+        function test_point_export_needs_a_point_cloud(data) {
+            open({ maps: data.maps, videoSeconds: 1 })
+            compare(item("pointCloudButton").visible, data.offered)
+        }
+
         function test_video_bar_buttons() {
-            var flight = open({ videoSeconds: 2, radiation: true })
+            var flight = open({ maps: oneMap, videoSeconds: 2, radiation: true })
             var buttons = [
                 { name: "addPoi", identifier: "flight_page_add_poi", icon: "qrc:/icons/button_poi_add.png",
                   tooltip: "Add a new point of interest at the current location on the video" },

@@ -42,23 +42,25 @@ Item {
                 keyClick(text[i])
         }
 
-        // The typed name becomes the local user's; Tab goes from the e-mail
-        // field to the password and on to the button.
+        // A local account asks for a name only, and says so: no password
+        // field, no links that lead nowhere. The typed name becomes the
+        // local user's.
         function test_localAccount_data() {
-            return [{ tag: "Enter in the password field", key: Qt.Key_Enter },
-                    { tag: "Return in the password field", key: Qt.Key_Return },
+            return [{ tag: "Enter in the name field", key: Qt.Key_Enter },
+                    { tag: "Return in the name field", key: Qt.Key_Return },
                     { tag: "the Login button", key: undefined }]
         }
         function test_localAccount(data) {
             lumerisTest.useLocalLogin(true)
             var view = makeView()
             compare(view.model.state, UserLoginModel.NotLogged)
+            verify(view.model.localAccount)
             var email = child(view, "email")
-            var password = child(view, "password")
+            compare(email.placeholderText, "Name")
+            for (var hidden of ["password", "signUp", "forgotPassword"])
+                verify(!child(view, hidden).visible, hidden + " is shown for a local account")
+            verify(child(view, "localAccountNote").visible)
             typeInto(email, "ines.lambert")
-            keyClick(Qt.Key_Tab)
-            verify(password.activeFocus)
-            keyClick("x")
             verify(screenshots.save(view, "login_local_typed") !== "")
             if (data.key === undefined) {
                 mouseClick(child(view, "loginButton"))
@@ -74,12 +76,25 @@ Item {
             compare(view.model.state, UserLoginModel.NotLogged)
         }
 
+        // Tab goes from the name field to the button for a local account,
+        // through the password field for a login service.
         function test_tabReachesTheButton() {
             lumerisTest.useLocalLogin(true)
             var view = makeView()
-            typeInto(child(view, "password"), "p")
+            typeInto(child(view, "email"), "n")
             keyClick(Qt.Key_Tab)
             tryVerify(function() { return child(view, "loginButton").activeFocus })
+            lumerisTest.useLoginService("http://127.0.0.1:1")
+            view = makeView()
+            verify(!view.model.localAccount)
+            verify(child(view, "password").visible)
+            verify(!child(view, "localAccountNote").visible)
+            typeInto(child(view, "email"), "n")
+            keyClick(Qt.Key_Tab)
+            verify(child(view, "password").activeFocus)
+            keyClick(Qt.Key_Tab)
+            tryVerify(function() { return child(view, "loginButton").activeFocus })
+            lumerisTest.useLocalLogin(false)
         }
 
         // The identity provider refuses the password: the busy indicator shows

@@ -244,24 +244,20 @@ TestCase {
         compare(host.topPages.depth, 0)
     }
 
-    // "Get support" follows the support address setting and has no link
-    // while it is empty.
+    // "Get support" follows the support address setting; while it is empty
+    // the Help entry, which holds nothing else, is not offered.
     function test_helpOpensTheSupportAddress() {
         lumerisTest.clearOpenedUrls()
-        mouseClick(child("helpButton"))
-        compare(eventRecorder.last().name, "show_help")
-        var popup = child("helpPopup")
-        tryCompare(popup, "opened", true)
-        var support = findChild(popup.contentItem, "getSupport")
-        verify(!support.enabled, "no address, no link")
-        popup.close()
+        verify(!child("helpButton").visible, "no address, no Help entry")
 
         lumerisTest.setSetting("support/url", "https://support.example.test/lumeris")
         var other = host.load("qrc:/qml/LeftBar.qml", { "veldramodel": model })
         var otherPopup = findChild(other, "helpPopup")
+        verify(findChild(other, "helpButton").visible)
         mouseClick(findChild(other, "helpButton"))
+        compare(eventRecorder.last().name, "show_help")
         tryCompare(otherPopup, "opened", true)
-        support = findChild(otherPopup.contentItem, "getSupport")
+        var support = findChild(otherPopup.contentItem, "getSupport")
         verify(support.enabled)
         mouseClick(support)
         compare(eventRecorder.last().name, "get_support")
@@ -275,8 +271,9 @@ TestCase {
         lumerisTest.connectDrone(5)
         lumerisTest.reportUpdate("3.0.0", [])
         waitForRendering(host)
+        // Help is offered only with a support address (its own test).
         var names = ["homeTab", "inspectionTab", "importTab", "droneTab", "historyButton", "updateButton",
-                     "helpButton", "settingsButton"]
+                     "settingsButton"]
         var popups = ["historyPopup", "updatePopup", "helpPopup"]
         for (var i = 0; i < names.length; ++i) {
             mouseClick(child(names[i]))
@@ -285,7 +282,7 @@ TestCase {
         }
         var recorded = eventNames()
         var expected = ["show_home", "show_inspection", "show_import", "show_drone", "show_history", "show_update",
-                        "show_help", "show_settings"]
+                        "show_settings"]
         for (var j = 0; j < expected.length; ++j)
             verify(recorded.indexOf(expected[j]) >= 0, expected[j] + " in " + recorded)
     }
@@ -306,8 +303,18 @@ TestCase {
         login.login(lumerisTest.testUserName, lumerisTest.testPassword)
         tryVerify(function () { return login.name !== "" })
         verify(child("userName").text.indexOf("<b>" + login.name + "</b>") > 0)
+        // The session's live notifications end with it; the history keeps them.
+        var live = bar.liveNotifications.count
+        lumerisTest.notify()
+        tryCompare(bar.liveNotifications, "count", live + 1)
+        var recorded = bar.historyModel.count
         mouseClick(child("logout"))
         tryCompare(login, "name", "")
+        compare(bar.liveNotifications.count, 0)
+        compare(bar.historyModel.count, recorded)
+        var next = host.load("qrc:/qml/LeftBar.qml", { "veldramodel": model })
+        compare(next.liveNotifications.count, 0, "the last session's notifications come back")
+        next.destroy()
     }
 
     function test_footOpensTheAboutWindow() {

@@ -74,6 +74,38 @@ TestCase {
         compare(item.chapter.titleItem.parent.visible, true)
     }
 
+    Component {
+        id: lateChapter
+        Item {
+            property alias chapter: chapter
+            Chapter {
+                id: chapter
+                width: 600
+                Text { text: "content below" }
+            }
+        }
+    }
+
+    // A heading shows once its chapter is shown and titled, whatever the
+    // chapter was when it was made.
+    function test_chapterHeadingShowsWhenItCan_data() {
+        return [{ tag: "hidden when made", hidden: true, title: "Exports" },
+                { tag: "untitled when made", hidden: false, title: "" },
+                { tag: "hidden and untitled when made", hidden: true, title: "" }]
+    }
+    function test_chapterHeadingShowsWhenItCan(data) {
+        var holder = createTemporaryObject(lateChapter, testCase, { visible: !data.hidden })
+        holder.chapter.title = data.title
+        waitForRendering(testCase)
+        holder.visible = true
+        holder.chapter.title = "Flights"
+        waitForRendering(testCase)
+        verify(holder.chapter.header.visible, "the header stays hidden")
+        verify(findChild(holder.chapter, "chapterTitle").visible)
+        holder.chapter.title = ""
+        verify(!holder.chapter.header.visible, "an emptied title hides the header")
+    }
+
     function test_popupClosesOnlyByItsContent() {
         var p = createTemporaryObject(popup, testCase)
         p.open()

@@ -95,6 +95,10 @@ FlightModel* FlightScreenFixture::makeFlight(const QVariantMap& options)
         else
             qWarning("The fixture's video was not made");
     }
+    if (options.contains(QStringLiteral("missingLog")))
+        data.setFlightLogFilePath(folder.filePath(options.value(QStringLiteral("missingLog")).toString()));
+    if (options.contains(QStringLiteral("missingVideo")))
+        data.setVideoFilesPaths({folder.filePath(options.value(QStringLiteral("missingVideo")).toString())});
     opened->descriptor = std::make_unique<FlightDescriptor>(data);
     opened->flight = std::make_unique<Flight>(opened->descriptor.get(), &opened->pois, &opened->maps);
     opened->robot.editIdentification()->setRobotType(

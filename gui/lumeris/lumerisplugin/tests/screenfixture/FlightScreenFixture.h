@@ -40,6 +40,8 @@ public:
     /// - "radiation": the flight carries radiation data (default false);
     /// - "videoSeconds": the flight's video, made by ffmpeg, that long (10
     ///   frames per second, 160 x 90; none by default);
+    /// - "missingLog", "missingVideo": names of a log and a video the flight
+    ///   names in its folder, where there is no such file;
     /// - "pois": ids of points of interest, each with one snapshot
     ///   ("<id>-shot", no picture), taken at 0.5 s, 1.5 s, ... in order;
     /// - "recordedPois": the log times (seconds; anything else is a time the

@@ -153,10 +153,12 @@ Item {
         function test_listRowShowsTheFlight() {
             lumerisTest.addFlights([{name: "tagged", inspection: "Tags", number: 7, count: 3, duration: 754,
                                      robotType: "Tarvo 3", thermal: true, radiation: true, lidar: true, mapping: true,
-                                     map: true, phase: 2, date: "2024-05-06T07:08:00Z"}], false)
+                                     map: true, phase: 2, date: "2024-05-06T07:08:00Z"},
+                                    {name: "uncounted", inspection: "Tags", count: -1, date: "2024-05-05T07:08:00Z"}], false)
             var page = inspectionsPage()
             var list = page.flightList.listView
-            tryCompare(list, "count", 1)
+            tryCompare(list, "count", 2)
+            compare(findNamed(delegates(list).uncounted, "flightTitle").text, "uncounted", "an unknown count shows no number")
             var row = delegates(list).tagged
             compare(findNamed(row, "flightTitle").text, "3-tagged")
             compare(findNamed(row, "duration").text, "12:34")
@@ -327,6 +329,31 @@ Item {
             page.flightList.sortItem.setOrdering(FlightDescriptorListModel.OrderFlightDate)
             tryCompare(list, "contentY", list.originY)
             compare(combo.currentIndex, 1)
+        }
+
+        // The page opens at its top: its title, "Open flight..." and the
+        // sort selector are on screen, with or without flights to list.
+        function test_inspectionsOpenAtTheirHeader_data() {
+            return [{ tag: "no flight", flights: 0 }, { tag: "a long list", flights: 30 }]
+        }
+        function test_inspectionsOpenAtTheirHeader(data) {
+            var flights = []
+            for (var i = 0; i < data.flights; ++i)
+                flights.push({name: "f" + (i < 10 ? "0" : "") + i, inspection: "Same",
+                              date: new Date(Date.UTC(2024, 0, 1 + i)).toISOString().replace(".000", "")})
+            if (flights.length > 0)
+                lumerisTest.addFlights(flights, false)
+            var page = inspectionsPage()
+            var list = page.flightList.listView
+            tryCompare(list, "count", data.flights)
+            waitForRendering(page)
+            compare(list.contentY, list.originY, "the list is scrolled past its header")
+            for (var name of ["chapterTitle", "openFlightButton"]) {
+                var item = findNamed(list.headerItem, name)
+                verify(item && item.visible, name)
+                verify(item.mapToItem(list, 0, 0).y >= 0, name + " is above the list's top")
+            }
+            verify(page.flightList.sortItem.mapToItem(list, 0, 0).y >= 0, "the sort selector is above the list's top")
         }
 
         function test_gridColumns_data() {

@@ -194,8 +194,10 @@ TestCase {
               tooltip: "Setup computer for mapping", text: "To get ready for mapping, Lumeris needs to setup your computer." },
             { tag: "installing", state: EnvForMapping.Installing, automatic: true, button: "Install", enabled: false,
               tooltip: "Setup computer for mapping", text: "To get ready for mapping, Lumeris needs to setup your computer." },
-            { tag: "incompatible", state: EnvForMapping.KernelIncompatible, automatic: true, button: "Install", enabled: false,
-              tooltip: "Setup computer for mapping", text: "The mapping engine requires at least Windows 10 Version 1903." },
+            // Here, where the back end cannot run, without a word of Windows
+            // and without a button that can never be used.
+            { tag: "incompatible", state: EnvForMapping.KernelIncompatible, automatic: true, button: undefined,
+              tooltip: "", text: "Mapping needs the maker's mapping back end, which does not run on this computer." },
             { tag: "manual", state: EnvForMapping.InstallRequired, automatic: false, button: "", enabled: true,
               tooltip: "", text: "To get ready for mapping, Lumeris needs to setup your computer." },
         ]
@@ -208,18 +210,17 @@ TestCase {
         const setupText = findText(control, data.text)
         verify(setupText, data.text)
         verify(setupText.visible)
-        if (data.state === EnvForMapping.KernelIncompatible)
-            verify(setupText.text.indexOf(root.currentWindowsVersion) > 0)
+        verify(setupText.text.indexOf("Windows") < 0)
         const docker = findText(control, "Docker needs to be installed manually.\nThe Docker install instructions can be fund here:")
         verify(docker)
         compare(docker.visible, !data.automatic)
-        compare(control.setupButton.visible, data.automatic)
-        if (!data.automatic)
+        compare(control.setupButton.visible, data.automatic && data.button !== undefined)
+        screenshots.save(control, "mapping_setup_" + data.tag)
+        if (!control.setupButton.visible)
             return
         compare(control.setupButton.text, data.button)
         compare(control.setupButton.tooltip, data.tooltip)
         compare(control.setupButton.enabled, data.enabled)
-        screenshots.save(control, "mapping_setup_" + data.tag)
     }
 
     function test_rebootGoesThroughTheRootModel() {

@@ -1,0 +1,239 @@
+// The program's own frame used with the mouse, at the smallest window and at
+// a common one: two flights opened from the Inspections page, switched by
+// their tabs, one closed by its "×", the Settings page opened over a flight
+// and closed again. Every click lands where the window draws the item, so
+// whatever lies above it takes the click as it would take a user's.
+#include "../../gui/lumeris/tests/OpenableFlights.h"
+#include "ProgramRun.h"
+#include "WindowItems.h"
+
+#include <core/IFlightManager.h>
+#include <core/IVeldra.h>
+#include <core/VeldraProvider.h>
+#include <mission/FlightDatabase.h>
+
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+using desktest::clickItem;
+using desktest::clickNamed;
+using desktest::findNamed;
+using desktest::flightLoader;
+using desktest::LumerisdeskRun;
+using desktest::rowButton;
+using desktest::spinUntil;
+using desktest::windowNamed;
+
+namespace {
+
+constexpr int Wait = 60000;
+
+class ProgramFrame : public LumerisdeskRun, public ::testing::WithParamInterface<QSize>
+{
+protected:
+    /// Saves the window as build/screenshots/frame-<width>x<height>-<step>.png.
+    void screenshot(const char* step)
+    {
+        QDir().mkpath(QStringLiteral(VELDRA_SCREENSHOTS_DIR));
+        const QString path = QDir(QStringLiteral(VELDRA_SCREENSHOTS_DIR))
+                                 .filePath(QStringLiteral("frame-%1x%2-%3.png")
+                                               .arg(GetParam().width())
+                                               .arg(GetParam().height())
+                                               .arg(QLatin1String(step)));
+        EXPECT_TRUE(m_window->grabWindow().save(path)) << qPrintable(path);
+    }
+
+    /// The view of the opened flight, or null.
+    QQuickItem* flightView(const QString& uid) const
+    {
+        QObject* loader = flightLoader(m_window, uid);
+        return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
+    }
+
+    QQuickItem* tabOf(const QString& uid) const
+    {
+        QQuickItem* view = flightView(uid);
+        return view ? view->property("tab").value<QQuickItem*>() : nullptr;
+    }
+
+    QQuickItem* topPages() const { return qobject_cast<QQuickItem*>(findNamed(m_window, QStringLiteral("topPages"))); }
+
+    /// The flight's view is the one on screen: the flights layer is shown,
+    /// nothing lies over it, its view is the current one and its tab is checked.
+    bool shown(const QString& uid) const
+    {
+        QQuickItem* view = flightView(uid);
+        QQuickItem* tab = tabOf(uid);
+        QObject* layers = findNamed(m_window, QStringLiteral("stacklayout"));
+        QQuickItem* top = topPages();
+        return view && tab && layers && top && layers->property("currentIndex").toInt() == 0 &&
+               !top->isVisible() && view->property("current").toBool() && view->isVisible() &&
+               tab->property("checked").toBool();
+    }
+
+    /// Opens the flight from its row on the Inspections page and waits until it is shown.
+    void openFromInspections(const QString& uid)
+    {
+        // The first tab chosen while a flight is shown lands on the Home
+        // page (as the navigation bar is made); the next click on it shows
+        // its page.
+        QObject* tab = findNamed(m_window, QStringLiteral("inspectionTab"));
+        ASSERT_TRUE(tab);
+        for (int click = 0; click < 2 && !tab->property("checked").toBool(); ++click)
+            ASSERT_TRUE(clickNamed(m_window, QStringLiteral("inspectionTab")));
+        ASSERT_TRUE(tab->property("checked").toBool()) << "the Inspections tab does not show its page";
+        QQuickItem* row = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (row = rowButton(m_window, QStringLiteral("thumbnail"), "flightDesc", uid)); },
+                              Wait))
+            << "the Inspections page shows no row for the flight";
+        clickItem(m_window, row);
+        EXPECT_TRUE(spinUntil([&] { return shown(uid); }, Wait)) << "the opened flight is not shown";
+    }
+
+    /// Clicks the flight's tab, or the named button in it.
+    void clickTab(const QString& uid, const QString& button = QString())
+    {
+        QQuickItem* tab = tabOf(uid);
+        ASSERT_TRUE(tab);
+        QQuickItem* target = tab;
+        if (!button.isEmpty())
+            target = tab->findChild<QQuickItem*>(button);
+        ASSERT_TRUE(target) << qPrintable(button);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        ASSERT_TRUE(QRectF(QPointF(0, 0), m_window->size()).contains(centre)) << "drawn outside the window";
+        clickItem(m_window, target);
+    }
+
+    /// Whether the page stack over the content draws a background of its
+    /// own: with its page made transparent, it shows one colour only.
+    bool topPagesCoverTheContent()
+    {
+        QQuickItem* top = topPages();
+        auto* page = top ? top->property("currentItem").value<QQuickItem*>() : nullptr;
+        if (!page)
+            return false;
+        const qreal opacity = page->opacity();
+        page->setOpacity(0);
+        const QImage grab = m_window->grabWindow();
+        page->setOpacity(opacity);
+        // Inside the stack's rectangle, clear of the tab row above it.
+        const QRect area = top->mapRectToScene(QRectF(0, 0, top->width(), top->height())).toRect().adjusted(10, 10, -10, -10);
+        const QRgb first = grab.pixel(area.topLeft());
+        for (int y = area.top(); y <= area.bottom(); y += 2) {
+            for (int x = area.left(); x <= area.right(); x += 2) {
+                if (grab.pixel(x, y) != first)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    QQuickWindow* m_window = nullptr;
+};
+
+TEST_P(ProgramFrame, FlightTabsAndSettingsAnswerTheMouse)
+{
+    const QSize size = GetParam();
+    QStringList uids;
+    {
+        const QString database = dataPath(QStringLiteral("db/flights.sqlite"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(database).absolutePath()));
+        korv::FlightDatabase store(database);
+        const QDir flights(homePath(QStringLiteral("flights")));
+        ASSERT_TRUE(flights.mkpath(QStringLiteral(".")));
+        korv::testing::writeOpenableFlights(flights, 2, &store, uids);
+    }
+    ASSERT_EQ(uids.size(), 2);
+    const QString first = uids.at(0);
+    const QString second = uids.at(1);
+
+    const int code = run({}, [&](QApplication&) -> int {
+        EXPECT_TRUE(spinUntil([] {
+            QWindow* main = windowNamed(QStringLiteral("mainWindow"));
+            return main && main->isVisible();
+        }));
+        m_window = qobject_cast<QQuickWindow*>(windowNamed(QStringLiteral("mainWindow")));
+        if (!m_window)
+            return 2;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window));
+        // The splash is modal: the window takes clicks once it is gone.
+        EXPECT_TRUE(spinUntil([] {
+            QWindow* splash = windowNamed(QStringLiteral("splash"));
+            return !splash || !splash->isVisible();
+        }, Wait));
+        m_window->showNormal();
+        m_window->resize(size);
+        EXPECT_TRUE(spinUntil([&] { return m_window->size() == size && m_window->contentItem()->size() == size; }, Wait))
+            << "the window is " << m_window->width() << " x " << m_window->height();
+
+        // A local account: a name and the login button.
+        QObject* email = nullptr;
+        EXPECT_TRUE(spinUntil([&] { return (email = findNamed(m_window, QStringLiteral("email"))); }, Wait));
+        if (!email)
+            return 2;
+        email->setProperty("text", QStringLiteral("Ada"));
+        if (!clickNamed(m_window, QStringLiteral("loginButton")))
+            return 2;
+        EXPECT_TRUE(spinUntil([&] { return findNamed(m_window, QStringLiteral("applicationView")); }, Wait));
+        // The window takes the keyboard itself (no window manager runs here),
+        // so the focus moves as the user clicks.
+        spinUntil([&] {
+            if (!m_window->isActive())
+                m_window->requestActivate();
+            return m_window->isActive();
+        }, 10000);
+
+        openFromInspections(first);
+        screenshot("1-first-opened");
+        openFromInspections(second);
+        EXPECT_FALSE(shown(first));
+        screenshot("2-second-opened");
+
+        // The live notifications start below the tab row.
+        QObject* notifications = findNamed(m_window, QStringLiteral("notificationsPopup"));
+        auto* notificationList = notifications ? notifications->property("contentItem").value<QQuickItem*>() : nullptr;
+        auto* tabRow = qobject_cast<QQuickItem*>(findNamed(m_window, QStringLiteral("tabRow")));
+        EXPECT_TRUE(notificationList && tabRow);
+        if (notificationList && tabRow) {
+            EXPECT_GE(notificationList->mapToScene(QPointF(0, 0)).y(), tabRow->mapToScene(QPointF(0, tabRow->height())).y())
+                << "the live notifications cover the tabs";
+        }
+
+        // The tabs switch between the two.
+        clickTab(first);
+        EXPECT_TRUE(spinUntil([&] { return shown(first); }, Wait)) << "a click on the first tab does not show it";
+        screenshot("3-first-tab-clicked");
+        clickTab(second);
+        EXPECT_TRUE(spinUntil([&] { return shown(second); }, Wait)) << "a click on the second tab does not show it";
+
+        // Its "×" closes the second: the first is shown again.
+        clickTab(second, QStringLiteral("flightViewClose"));
+        EXPECT_TRUE(spinUntil([&] {
+            return korv::VeldraProvider::get()->flightManager()->openFlights().size() == 1 && !flightView(second);
+        }, Wait)) << "the tab's close button does not close the flight";
+        EXPECT_TRUE(spinUntil([&] { return shown(first); }, Wait));
+        screenshot("4-second-closed");
+
+        // The Settings page covers the flight, and its tab brings the flight back.
+        if (!clickNamed(m_window, QStringLiteral("settingsButton")))
+            return 2;
+        EXPECT_TRUE(spinUntil([&] { return topPages()->isVisible() && topPages()->property("depth").toInt() == 1; }, Wait));
+        screenshot("5-settings");
+        EXPECT_TRUE(topPagesCoverTheContent()) << "the flight shows through the Settings page";
+        clickTab(first);
+        EXPECT_TRUE(spinUntil([&] { return shown(first); }, Wait)) << "the flight's tab does not close the Settings page";
+        screenshot("6-settings-closed");
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    // Focus changes are not traced unless asked for.
+    EXPECT_EQ(findLine(logLines(), QStringLiteral("activeFocusItem")), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ProgramFrame, ::testing::Values(QSize(1000, 600), QSize(1600, 900)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return QStringLiteral("w%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
+                         });
+
+} // namespace
