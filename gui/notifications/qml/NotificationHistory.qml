@@ -37,6 +37,8 @@ Item {
                 message: model.message
                 date: model.date
                 width: column.width
+                // The history shows messages whole; a click folds one.
+                maxLineCount: 999
             }
         }
     }

@@ -101,16 +101,16 @@ QPalette PalettesManager::dark()
     static const QPalette palette = makePalette({
         "#1e1f22", "#e8e8ea", "#141518", "#26282c", "#9a9ca3", "#f0a323", "#16171a", "#ffffff",
         "#ffbe55", "#16171a", "#4a4d54", "#34363b", "#3b3e44", "#101113", "#000000", "#2c2e33",
-        "#e8e8ea", "#6d7078", "#5aa9ff"});
+        "#e8e8ea", "#bfc1c7", "#5aa9ff"});
     return palette;
 }
 
 QPalette PalettesManager::light()
 {
     static const QPalette palette = makePalette({
-        "#f4f4f6", "#1c1d20", "#ffffff", "#e9e9ec", "#5c5e66", "#d9890f", "#ffffff", "#000000",
-        "#f0a323", "#ffffff", "#ffffff", "#e2e2e6", "#c8c9ce", "#8e9096", "#404044", "#ffffff",
-        "#1c1d20", "#8e9096", "#1565c0"});
+        "#f4f4f6", "#1c1d20", "#ffffff", "#e9e9ec", "#5c5e66", "#ba790e", "#1c1d20", "#000000",
+        "#c17e0f", "#1c1d20", "#ffffff", "#e2e2e6", "#c8c9ce", "#8e9096", "#404044", "#ffffff",
+        "#1c1d20", "#4a4c52", "#1565c0"});
     return palette;
 }
 

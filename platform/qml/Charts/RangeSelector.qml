@@ -2,7 +2,8 @@ import QtQuick
 
 // A band over the plot area of `chart` between the x values `lower` and
 // `upper` of the series (in either order), with `text` inside it (one line
-// each) and `lowerText` / `upperText` at its two ends.
+// each) and `lowerText` / `upperText` at its two ends, written in
+// `textColor` so they read on the band.
 Item {
     id: selector
     property var chart: null
@@ -10,6 +11,7 @@ Item {
     property real lower: 0
     property real upper: 0
     property color color: "#2060ff"
+    property color textColor: palette.windowText
     property string text: ""
     property string lowerText: ""
     property string upperText: ""
@@ -37,7 +39,7 @@ Item {
             anchors.centerIn: parent
             horizontalAlignment: Text.AlignHCenter
             text: selector.text
-            color: selector.color
+            color: selector.textColor
             font.pixelSize: 11
             font.bold: true
         }
@@ -48,7 +50,7 @@ Item {
         anchors.rightMargin: 3
         anchors.bottom: band.bottom
         text: selector.lowerText
-        color: selector.color
+        color: selector.textColor
         font.pixelSize: 11
     }
     Text {
@@ -57,7 +59,7 @@ Item {
         anchors.leftMargin: 3
         anchors.bottom: band.bottom
         text: selector.upperText
-        color: selector.color
+        color: selector.textColor
         font.pixelSize: 11
     }
 }

@@ -2,14 +2,17 @@ import QtQuick
 
 // A vertical line across the plot area of `chart` at the value `value` of the
 // series' x axis, with `text` beside its top end (on its left side when it
-// would leave the plot area). Hidden while the value lies outside the axis
-// range. Not interactive.
+// would leave the plot area), `labelY` below the plot area's top, in
+// `textColor`. Hidden while the value lies outside the axis range. Not
+// interactive.
 Item {
     id: marker
     property var chart: null
     property var series: null
     property real value: 0
     property color color: "#ffffff"
+    property color textColor: color
+    property real labelY: 2
     property string text: ""
     property real lineWidth: 2
     // The line's horizontal position in the chart.
@@ -33,9 +36,9 @@ Item {
         id: label
         readonly property bool onLeft: line.x + 4 + implicitWidth > marker.width
         x: onLeft ? line.x - 4 - implicitWidth : line.x + line.width + 4
-        y: 2
+        y: marker.labelY
         text: marker.text
-        color: marker.color
+        color: marker.textColor
         font.pixelSize: 11
     }
 }

@@ -34,7 +34,6 @@ Item {
     implicitHeight: 34
     height: 34
     implicitWidth: content.implicitWidth * 1.1 + 10
-    opacity: enabled ? 1 : 0.4
 
     function click() {
         button.forceActiveFocus()
@@ -45,10 +44,14 @@ Item {
             C.EventsManager.logEvent(root.identifier, "")
     }
 
-    readonly property color textColor: primary
-        ? (checkable ? (checked ? palette.buttonText : palette.windowText) : palette.buttonText)
-        : (checkable ? (checked ? palette.window : palette.windowText)
-                     : (flat ? (hovered && enabled ? palette.base : palette.windowText) : palette.window))
+    // A flat button has no background of its own: its content takes the
+    // window-text colour of what lies behind it, and hovering tints that
+    // background instead of filling it, so the content stays readable. A
+    // primary button's content hovered over the highlight is button text.
+    readonly property bool plainFlat: flat && !checkable
+    readonly property color textColor: plainFlat ? palette.windowText
+        : primary ? (hovered && enabled || !checkable || checked ? palette.buttonText : palette.windowText)
+        : (checkable ? (checked ? palette.window : palette.windowText) : palette.window)
 
     HoverHandler { id: hover }
 
@@ -62,19 +65,25 @@ Item {
         onClicked: root.click()
         onDoubleClicked: root.click()
         contentItem: Item {}
+        // Disabled, the background and the content are each dimmed once.
         background: Rectangle {
             radius: root.radius
-            border.width: root.borderWidth
-            border.color: button.pressed ? palette.highlight : (root.primary ? palette.button : palette.windowText)
-            color: root.primary
-                ? (button.pressed ? palette.mid : root.hovered ? palette.highlight
-                   : root.checkable ? (root.checked ? palette.button : "transparent")
-                   : root.flat ? "transparent" : palette.button)
-                : (button.pressed ? palette.mid
-                   : root.hovered ? Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b,
-                                            root.checkable && !root.checked ? 0.1 : 0.9)
-                   : root.checkable ? (root.checked ? palette.windowText : "transparent")
-                   : root.flat ? "transparent" : palette.windowText)
+            opacity: root.enabled ? 1 : 0.4
+            // Reached with the keyboard, a 2 wide highlight frame shows it.
+            border.width: button.visualFocus ? 2 : root.borderWidth
+            border.color: button.pressed || button.visualFocus ? palette.highlight
+                                                               : (root.primary ? palette.button : palette.windowText)
+            color: button.pressed ? palette.mid
+                 : root.plainFlat ? (root.hovered ? Qt.rgba(palette.windowText.r, palette.windowText.g,
+                                                            palette.windowText.b, 0.1) : "transparent")
+                 : root.primary
+                   ? (root.hovered ? palette.highlight
+                      : root.checkable ? (root.checked ? palette.button : "transparent")
+                      : palette.button)
+                   : (root.hovered ? Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b,
+                                             root.checkable && !root.checked ? 0.1 : 0.9)
+                      : root.checkable ? (root.checked ? palette.windowText : "transparent")
+                      : palette.windowText)
         }
         MouseArea {
             anchors.fill: parent

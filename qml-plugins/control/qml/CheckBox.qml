@@ -26,8 +26,8 @@ T.CheckBox {
         width: s; height: s
         radius: 3
         color: "transparent"
-        border.width: root.hovered ? 2 : 1
-        border.color: root.pressed ? root.colors.highlight : root.color
+        border.width: root.visualFocus ? 3 : root.hovered ? 2 : 1
+        border.color: root.pressed || root.visualFocus ? root.colors.highlight : root.color
         Rectangle {
             anchors.centerIn: parent
             visible: root.checkState === Qt.Checked

@@ -24,7 +24,7 @@ Item {
         height: Math.max(left.implicitHeight, right.implicitHeight)
         visible: root.leftText !== "" || root.rightText !== ""
         Text { id: left; text: root.leftText; font.pointSize: 10; color: palette.windowText }
-        Text { id: right; anchors.right: parent.right; text: root.rightText; font.pointSize: 8; color: Qt.lighter(palette.windowText, 0.5) }
+        Text { id: right; anchors.right: parent.right; text: root.rightText; font.pointSize: 8; color: Qt.lighter(palette.windowText, 0.7) }
     }
     T.ProgressBar {
         id: bar

@@ -52,7 +52,8 @@ Item {
         background: Rectangle {
             radius: 4
             color: root.triggered ? palette.buttonText : button.hovered ? palette.highlight : palette.button
-            border.color: button.pressed ? palette.highlight : palette.button
+            border.width: button.visualFocus ? 2 : 1
+            border.color: button.pressed || button.visualFocus ? palette.highlight : palette.button
         }
         contentItem: Item {}
     }

@@ -16,7 +16,8 @@ T.Switch {
         height: 20
         radius: 10
         color: root.checked ? (root.hovered ? palette.highlight : palette.button) : "transparent"
-        border.color: root.hovered ? palette.highlight : palette.windowText
+        border.width: root.visualFocus ? 2 : 1
+        border.color: root.hovered || root.visualFocus ? palette.highlight : palette.windowText
         Rectangle {
             x: 3 + root.visualPosition * (parent.width - width - 6)
             anchors.verticalCenter: parent.verticalCenter

@@ -12,7 +12,10 @@
 //       (`events`, a list of {name, value}; `count`; `clear()`; `last()`);
 //     `screenshots`: `save(item, name)` grabs an item into
 //       build/screenshots/<name>.png (returns the path, or "" on failure),
-//       `folder` is that folder.
+//       `folder` is that folder. A screenshot must be opaque and, in builds
+//       that check screens (VELDRA_SCREEN_CHECKS), pass ScreenCheck in both
+//       palettes; otherwise `save` throws, failing the test, with one line
+//       per fault.
 
 #include <QApplication>
 #include <QObject>
@@ -57,6 +60,10 @@ public:
     QString folder() const;
     /// Grabs the item as the window shows it and writes <folder>/<name>.png.
     Q_INVOKABLE QString save(QQuickItem* item, const QString& name);
+    /// What ScreenCheck finds on the item's screen, whatever the build.
+    Q_INVOKABLE QStringList check(QQuickItem* item);
+    /// Whether `save` also runs ScreenCheck.
+    static bool checksScreens();
 };
 
 void installQuickTestSupport(QQmlEngine* engine);

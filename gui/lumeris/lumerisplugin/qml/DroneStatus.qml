@@ -14,7 +14,7 @@ Row {
     property FirmwareUpdaterModel updater: robot ? robot.createUpdater(status) : null
     property bool wasFlashing: false
     readonly property bool flashing: updater ? updater.flashing : false
-    readonly property color secondaryColor: Qt.lighter(palette.windowText, 0.5)
+    readonly property color secondaryColor: Qt.lighter(palette.windowText, 0.7)
     spacing: 20
 
     // Flashes the chosen firmware file.

@@ -60,7 +60,9 @@ QQC.ItemDelegate {
                     wrapMode: Text.Wrap
                     maximumLineCount: 4
                     elide: Text.ElideRight
-                    color: root.hovered ? palette.button : root.textColor
+                    color: root.textColor
+                    // Hovered, underlined: no button colour reads on the light card.
+                    font.underline: root.hovered
                 }
                 Text {
                     objectName: "date"

@@ -18,9 +18,6 @@ Item {
     readonly property string timeUnit: radiationModel ? radiationModel.timeUnit : ""
     readonly property string doseRateUnit: radiationModel ? radiationModel.doseRateUnit : ""
     readonly property string doseUnit: radiationModel ? radiationModel.doseUnit : ""
-    // The lowest dose rate the axis starts at: below the lowest value the
-    // chart shows, as a logarithmic axis holds positive values only.
-    readonly property real lowestAxisDoseRate: 0.0005
     readonly property alias chart: chart
     readonly property alias axisX: axisX
     readonly property alias axisY: axisY
@@ -49,7 +46,20 @@ Item {
         updated()
     }
 
-    // The whole flight with a margin, at least a minute and ten units wide.
+    // The smallest positive dose rate of the data (1 when there is none):
+    // the logarithmic axis holds positive values only and starts there.
+    function smallestPositiveDoseRate() {
+        let smallest = Infinity
+        for (let row = 0; radiationModel && row < radiationModel.rowCount(); ++row) {
+            const rate = radiationModel.data(radiationModel.index(row, 1))
+            if (rate > 0 && rate < smallest)
+                smallest = rate
+        }
+        return isFinite(smallest) ? smallest : 1
+    }
+
+    // The whole flight with a margin, at least a minute and ten units wide:
+    // a flight shorter than a minute gets a minute from its start.
     function resetView() {
         if (!radiationModel)
             return
@@ -57,9 +67,9 @@ Item {
         const timeSpan = Math.max(model.maxTime - model.minTime, 60)
         const doseRateSpan = Math.max(model.maxDoseRate - model.minDoseRate, 10)
         axisX.min = model.minTime - 0.01 * timeSpan
-        axisX.max = model.maxTime + 0.01 * timeSpan
+        axisX.max = model.minTime + timeSpan + 0.01 * timeSpan
         axisY.max = model.maxDoseRate + 0.15 * doseRateSpan
-        axisY.min = Math.max(model.minDoseRate - 0.15 * doseRateSpan, lowestAxisDoseRate)
+        axisY.min = Math.max(model.minDoseRate - 0.15 * doseRateSpan, smallestPositiveDoseRate())
     }
 
     function clampedTime(time) {
@@ -134,6 +144,9 @@ Item {
                 chart: root.chart
                 series: root.series
                 color: "green"
+                // Under the current time's label, in the window's text colour.
+                textColor: palette.windowText
+                labelY: currentTime.label.y + currentTime.label.height + 4
                 value: videoTime
                 text: (modelData ? modelData.text : "") + "\n" + (root.radiationModel ? root.radiationModel.doseRateAtTime(videoTime) : 0).toFixed(1)
                       + " " + root.doseRateUnit
@@ -197,6 +210,19 @@ Item {
                 selector.lower = lower
                 selector.upper = upper
             }
+            // The commands the help lists: the time axis pans and zooms about
+            // the pointer; Ctrl + right click restores the whole flight.
+            onPanned: function(dx) {
+                axisX.min += dx
+                axisX.max += dx
+            }
+            onZoomed: function(factor, x) {
+                const min = x - (x - axisX.min) / factor
+                const max = x + (axisX.max - x) / factor
+                axisX.min = min
+                axisX.max = max
+            }
+            onResetRequested: root.resetView()
         }
     }
 

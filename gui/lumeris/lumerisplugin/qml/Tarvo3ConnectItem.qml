@@ -11,7 +11,10 @@ Column {
     // Read again on every change of the importer's state (`connecting` has
     // no change signal of its own).
     property string statusText
-    property color statusColor
+    // A state's own colour, or null for the window text (which follows the
+    // palette).
+    property var fixedStatusColor: null
+    readonly property color statusColor: fixedStatusColor !== null ? fixedStatusColor : palette.windowText
     signal importRequested()
     spacing: 20
 
@@ -35,13 +38,13 @@ Column {
                 text += "\n- " + qsTr("Issue accessing OBC SSD")
             return {text: text, color: "#FFFA7C"}
         }
-        return {text: qsTr("Not connected"), color: palette.windowText}
+        return {text: qsTr("Not connected"), color: null}
     }
 
     function refresh() {
         var current = status()
         statusText = current.text
-        statusColor = current.color
+        fixedStatusColor = current.color
     }
 
     Component.onCompleted: refresh()
@@ -118,7 +121,10 @@ Column {
         width: parent.width
         text: qsTr("TIPS TO CONNECT")
     }
-    Row {
+    // The tips wrap onto further rows where the column is narrower than
+    // four of them.
+    Flow {
+        width: parent.width
         spacing: 20
         TipsItem {
             source: "qrc:/icons/droneon.png"

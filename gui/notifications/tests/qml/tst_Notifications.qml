@@ -189,6 +189,34 @@ Item {
             compare(shown(), ["First", "Second", "Third"])
         }
 
+        // The history shows a long message whole; a live entry folds it.
+        function test_history_shows_long_messages_whole() {
+            var message = "The flight could not be imported because the camera card was removed while "
+                          + "its files were copied; plug it in again and start the import once more"
+            source.post("Import failed", message, 0, [])
+            tryCompare(liveModel, "count", 1)
+            function messageLabel(entry) {
+                var found = null
+                function walk(item) {
+                    if (item.text === message)
+                        found = item
+                    for (var i = 0; i < item.children.length; ++i)
+                        walk(item.children[i])
+                }
+                walk(entry)
+                return found
+            }
+            var live = messageLabel(entries(list)[0])
+            waitForRendering(list)
+            verify(live.truncated, "folded while live")
+            mouseClick(findNamed(entries(list)[0], "ackButton"))
+            tryCompare(liveModel, "count", 0)
+            var past = messageLabel(entries(history)[0])
+            waitForRendering(history)
+            verify(past.lineCount > 1, past.lineCount)
+            verify(!past.truncated)
+        }
+
         function test_blended_entry_fades_to_0_3_in_70_ticks() {
             source.post("Fading", "", 1, [])
             tryCompare(liveModel, "count", 1)

@@ -69,6 +69,22 @@ Item {
     SignalSpy { id: clicks; signalName: "clicked" }
     SignalSpy { id: edits }
 
+    Component {
+        id: focusRow
+        Rectangle {
+            width: 500; height: 60
+            color: palette.window
+            property alias first: first
+            property list<Item> controls: [button, flat, check, toggle, safe]
+            C.TextField { id: first; width: 60 }
+            C.Button { id: button; x: 70; y: 10; text: "Go" }
+            C.Button { id: flat; x: 140; y: 10; text: "Flat"; flat: true; borderWidth: 0 }
+            C.CheckBox { id: check; x: 220; y: 10; text: "Check" }
+            C.Switch { id: toggle; x: 320; y: 10 }
+            C.SafeButton { id: safe; x: 380; y: 10 }
+        }
+    }
+
     TestCase {
         name: "Interactive"
         when: windowShown
@@ -76,6 +92,25 @@ Item {
         function init() {
             clicks.clear()
             edits.clear()
+        }
+
+        // Tabbing through the controls shows where the keyboard is: each one
+        // is drawn differently while it holds the focus.
+        function test_keyboard_focus_is_visible() {
+            var row = createTemporaryObject(focusRow, root)
+            row.first.forceActiveFocus()
+            for (var i = 0; i < row.controls.length; ++i) {
+                var control = row.controls[i]
+                waitForRendering(row)
+                var before = grabImage(control)
+                keyClick(Qt.Key_Tab)
+                var focused = control.activeFocus
+                for (var c = 0; c < control.children.length; ++c)
+                    focused = focused || control.children[c].activeFocus
+                verify(focused, "tab " + i + " reaches " + control)
+                waitForRendering(row)
+                verify(!grabImage(control).equals(before), "focus shown on " + control)
+            }
         }
 
         function test_tool_bar_collapses_all_but_the_kept_items() {

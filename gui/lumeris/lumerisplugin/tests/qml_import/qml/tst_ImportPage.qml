@@ -230,6 +230,18 @@ Item {
             verify(screenshots.save(page, "import_list_" + data.tag.replace(/[ ,]+/g, "_")) !== "")
         }
 
+        // In the smallest window (1000 x 600, less the navigation bar and the
+        // title bar) the page fits: no tip runs into the older model's column
+        // or under a button (the screenshot's check).
+        function test_smallestWindow() {
+            var page = host.load("qrc:/qml/view/importflightpage-view.qml",
+                                 {veldramodel: veldramodel, importerTarvo2: importer2, importerTarvo3: importer3,
+                                  width: 760, height: 560})
+            verify(page)
+            waitForRendering(page)
+            verify(screenshots.save(page, "import_status_smallest_window") !== "")
+        }
+
         function test_pluggingAndUnpluggingTheDrone() {
             var page = importPage()
             compare(page.stack.depth, 1)

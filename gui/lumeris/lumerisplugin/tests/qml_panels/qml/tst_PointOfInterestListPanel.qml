@@ -124,6 +124,9 @@ TestCase {
         mouseMove(picture, picture.width / 2, picture.height / 2)
         tryVerify(function() { return remove.visible })
         screenshots.save(list, "poi_list_context_picture")
+        // The screenshot's check moves the pointer about: back over the picture.
+        mouseMove(picture, picture.width / 2 + 1, picture.height / 2)
+        tryVerify(function() { return remove.visible })
         mouseClick(remove)
         compare(eventRecorder.last(), { name: "poi_list_panel_remove", value: "" })
         tryVerify(function() { return child(first, "removePicture") === null })

@@ -82,12 +82,57 @@ TestCase {
     function test_shortFlightsSpanAMinute() {
         const chartPanel = makePanel()
         fuzzyCompare(model.maxTime - model.minTime, 30, 1e-9)
+        // Thirty seconds of data on a minute's axis, from its start.
         fuzzyCompare(chartPanel.axisX.min, model.minTime - 0.6, 1e-9)
-        fuzzyCompare(chartPanel.axisX.max, model.maxTime + 0.6, 1e-9)
-        // A span of 4 uSv/h counts as 10: 1.5 above the highest rate; below
-        // the lowest the axis stays positive.
+        fuzzyCompare(chartPanel.axisX.max, model.minTime + 60.6, 1e-9)
+        // A span of 4 uSv/h counts as 10: 1.5 above the highest rate; the
+        // logarithmic axis starts at the smallest rate, 1.
         fuzzyCompare(chartPanel.axisY.max, 6.5, 1e-9)
-        verify(chartPanel.axisY.min > 0 && chartPanel.axisY.min < 0.001)
+        fuzzyCompare(chartPanel.axisY.min, 1, 1e-9)
+    }
+
+    // The commands of the help popup act on the time axis, about the
+    // pointer; Ctrl + right click brings the first view back.
+    function test_helpCommands_data() {
+        return [
+            { tag: "wheel away zooms in 1.25", act: "wheelUp", span: 61.2 / 1.25, about: true },
+            { tag: "wheel towards zooms out 1.25", act: "wheelDown", span: 61.2 * 1.25, about: true },
+            { tag: "middle click zooms in 2", act: "middle", span: 61.2 / 2, about: true },
+            { tag: "right click zooms out 2", act: "right", span: 61.2 * 2, about: true },
+            { tag: "left drag pans", act: "drag", span: 61.2, shift: true },
+        ]
+    }
+    function test_helpCommands(data) {
+        const chartPanel = makePanel()
+        const handler = chartPanel.mouseHandler
+        const time = model.minTime + 20
+        const p = pointOf(chartPanel, time, 2)
+        const before = { min: chartPanel.axisX.min, max: chartPanel.axisX.max }
+        if (data.act === "wheelUp" || data.act === "wheelDown")
+            mouseWheel(handler, p.x, p.y, 0, data.act === "wheelUp" ? 120 : -120)
+        else if (data.act === "middle")
+            mouseClick(handler, p.x, p.y, Qt.MiddleButton)
+        else if (data.act === "right")
+            mouseClick(handler, p.x, p.y, Qt.RightButton)
+        else if (data.act === "drag") {
+            mousePress(handler, p.x, p.y, Qt.LeftButton)
+            mouseMove(handler, p.x - 50, p.y, -1, Qt.LeftButton)
+            mouseMove(handler, p.x - 100, p.y, -1, Qt.LeftButton)
+            mouseRelease(handler, p.x - 100, p.y, Qt.LeftButton)
+        }
+        fuzzyCompare(chartPanel.axisX.max - chartPanel.axisX.min, data.span, 1e-6)
+        if (data.about) {
+            // The time under the pointer stays where it was.
+            fuzzyCompare((time - chartPanel.axisX.min) / (chartPanel.axisX.max - chartPanel.axisX.min),
+                         (time - before.min) / (before.max - before.min), 1e-3)
+        }
+        if (data.shift) {
+            // The content follows the mouse: a drag to the left shows later times.
+            verify(chartPanel.axisX.min > before.min + 1, chartPanel.axisX.min + " after " + before.min)
+        }
+        mouseClick(handler, p.x, p.y, Qt.RightButton, Qt.ControlModifier)
+        fuzzyCompare(chartPanel.axisX.min, before.min, 1e-9)
+        fuzzyCompare(chartPanel.axisX.max, before.max, 1e-9)
     }
 
     function test_markers() {

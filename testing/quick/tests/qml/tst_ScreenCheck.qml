@@ -1,0 +1,152 @@
+import QtQuick
+import QtTest
+import Control 1.0 as C
+
+// The check every screenshot passes: each small screen below shows one fault
+// (or none), and the check names it.
+Item {
+    id: root
+    width: 400
+    height: 300
+
+    Component {
+        id: sound
+        Rectangle {
+            color: palette.window
+            Text { x: 10; y: 10; text: "Windows text"; color: palette.windowText }
+            C.Button { x: 10; y: 40; text: "Primary" }
+            C.Button { x: 10; y: 80; text: "Flat"; flat: true }
+            C.Button { x: 10; y: 120; text: "Disabled"; enabled: false }
+            C.Button { x: 150; y: 120; text: "Flat disabled"; flat: true; enabled: false }
+            // A colour a screen fixes on purpose.
+            Text { x: 150; y: 10; text: "Range min"; color: "#FFB204" }
+        }
+    }
+    Component {
+        id: faint
+        Rectangle {
+            color: "#666666"
+            Text { x: 10; y: 10; text: "Faint"; color: "#777777" }
+        }
+    }
+    Component {
+        id: sameColour
+        Rectangle {
+            color: "#202020"
+            Text { x: 10; y: 10; text: "Unseen"; color: "#202020" }
+        }
+    }
+    Component {
+        id: faintIcon
+        Rectangle {
+            color: "#202020"
+            C.ColorizedIcon { x: 10; y: 10; width: 24; height: 24; source: "qrc:/icons/help.png"; color: "#333333" }
+        }
+    }
+    Component {
+        id: onePalette
+        Rectangle {
+            color: palette.window
+            Text { x: 10; y: 10; text: "Fixed light"; color: "#e8e8ea" }
+        }
+    }
+    Component {
+        id: dimmedTwice
+        Rectangle {
+            color: palette.window
+            C.Button { x: 10; y: 10; text: "Import"; enabled: false; opacity: 0.4 }
+        }
+    }
+    Component {
+        id: textOverText
+        Rectangle {
+            color: palette.window
+            Text { x: 10; y: 10; text: "First text"; color: palette.windowText }
+            Text { x: 30; y: 12; text: "Second text"; color: palette.windowText }
+        }
+    }
+    Component {
+        id: textOverButton
+        Rectangle {
+            color: palette.window
+            C.Button { x: 10; y: 10; width: 120; text: "Go" }
+            Text { x: 20; y: 30; text: "A tip running long"; color: palette.windowText }
+        }
+    }
+    Component {
+        id: hoveredPale
+        Rectangle {
+            color: palette.window
+            Rectangle {
+                x: 10; y: 10; width: 200; height: 40
+                color: pointer.hovered ? Qt.rgba(palette.windowText.r, palette.windowText.g,
+                                                 palette.windowText.b, 0.9) : "transparent"
+                HoverHandler { id: pointer }
+            }
+            Text { x: 20; y: 20; text: "Notification"; color: palette.windowText }
+        }
+    }
+
+    Component {
+        id: fixedPalette
+        Rectangle {
+            color: palette.window
+            C.TextField { x: 10; y: 10; text: "typed"; palette.window: "#ffffff"; palette.windowText: "#000000" }
+        }
+    }
+    // No item above the field ever reads a palette.
+    Component {
+        id: bareField
+        Item {
+            C.TextField { x: 10; y: 10; text: "typed" }
+        }
+    }
+
+    TestCase {
+        name: "ScreenCheck"
+        when: windowShown
+
+        function screen(component) {
+            var item = createTemporaryObject(component, root, { width: root.width, height: root.height })
+            verify(item)
+            waitForRendering(item)
+            return item
+        }
+
+        function test_sound_screen_passes() {
+            compare(screenshots.check(screen(sound)), [])
+        }
+
+        // Controls draw with the application's palette, in whatever item
+        // they sit.
+        function test_controls_follow_the_application_palette() {
+            compare(screenshots.check(screen(bareField)), [])
+        }
+
+        function test_faults_are_named_data() {
+            return [
+                { tag: "faint text", component: faint, expected: /Text "Faint".*contrast .*needs 4.5:1/ },
+                { tag: "text in its background's colour", component: sameColour,
+                  expected: /"Unseen".*contrast 1.00:1/ },
+                { tag: "faint icon", component: faintIcon, expected: /ColorizedIcon.*help.png.*needs 3:1/ },
+                { tag: "readable in one palette only", component: onePalette,
+                  expected: /^light: Text "Fixed light"/ },
+                { tag: "disabled button dimmed twice", component: dimmedTwice,
+                  expected: /disabled Text "Import".*opacity 0.16 inside its Button, which dims it to 0.4/ },
+                { tag: "text over text", component: textOverText,
+                  expected: /"First text".* overlaps Text "Second text"/ },
+                { tag: "text over a button", component: textOverButton,
+                  expected: /"A tip running long".* overlaps the control/ },
+                { tag: "control on a palette of its own", component: fixedPalette,
+                  expected: /TextField "typed".* keeps the window colour #ffffff in both palettes/ },
+                { tag: "pale while hovered", component: hoveredPale,
+                  expected: /hovering .*: Text "Notification".*contrast/ },
+            ]
+        }
+        function test_faults_are_named(data) {
+            var findings = screenshots.check(screen(data.component))
+            verify(findings.some(function(f) { return data.expected.test(f) }),
+                   "expected " + data.expected + " among:\n" + findings.join("\n"))
+        }
+    }
+}
