@@ -2,8 +2,7 @@
 
 #include <QFile>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
+#include <cvcodecs/CvCodecs.h>
 
 #include <vector>
 
@@ -15,7 +14,7 @@ bool ImageWriter::write(const QString& path, const cv::Mat& image, const QString
         return false;
     std::vector<uchar> bytes;
     try {
-        if (!cv::imencode(format.toStdString(), image, bytes))
+        if (!CvCodecs::imencode(format.toStdString(), image, bytes))
             return false;
     } catch (const cv::Exception&) {
         return false;

@@ -4,9 +4,10 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
+#include <cvcodecs/CvCodecs.h>
+
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/videoio.hpp>
+#include <opencv2/imgcodecs.hpp> // the encoder's parameter numbers only
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,7 @@ bool writeJpeg(const QString& path, const cv::Mat& image)
 {
     std::vector<uchar> bytes;
     try {
-        if (!cv::imencode(".jpg", image, bytes, {cv::IMWRITE_JPEG_QUALITY, JpegQuality}))
+        if (!CvCodecs::imencode(".jpg", image, bytes, {cv::IMWRITE_JPEG_QUALITY, JpegQuality}))
             return false;
     } catch (const cv::Exception&) {
         return false;
@@ -120,7 +121,7 @@ bool FrameExporter::exportFrames(Video& video, const QDir& folder, const TaskInf
     });
 
     try {
-        cv::VideoCapture capture(path.toStdString(), cv::CAP_FFMPEG);
+        CvVideoCapture capture(path.toStdString(), cv::CAP_FFMPEG);
         if (!capture.isOpened())
             return fail(info, QStringLiteral("Could not open the video %1").arg(path));
         qint64 next = 0; // the index of the frame that read() would give
