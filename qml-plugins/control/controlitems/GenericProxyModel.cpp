@@ -93,13 +93,15 @@ QStringList GenericProxyModel::readTexts(int sourceRow, const QModelIndex& sourc
     const int columns = source->columnCount();
     for (int column = 0; column < columns; ++column) {
         const QModelIndex index = source->index(sourceRow, column, sourceParent);
+        QVariant previous;
         for (int role = 0; role < roles; ++role) {
-            const QVariant value = source->data(index, role);
-            if (!value.isValid())
+            QVariant value = source->data(index, role);
+            // Models often give one value under several roles (display and
+            // edit): turned into text once.
+            if (!value.isValid() || value == previous)
                 continue;
+            previous = value;
             QString text = value.toString().toLower();
-            // Models often give one text under several roles (display and
-            // edit): kept once.
             if (!text.isEmpty() && (texts.isEmpty() || texts.constLast() != text))
                 texts.append(std::move(text));
         }
