@@ -1,181 +1,226 @@
-// The program's start-up: from the call of its body to the moment the main
-// view has set `applicationLoaded.loaded` (the splash's `loaded` follows it),
-// with an empty flight database and with 10 000 stored flights; beside it,
-// in the same run, a bare QQmlApplicationEngine loading an empty window in a
-// fresh QApplication (the anchor). Each iteration starts a whole program on
-// a temporary HOME and shuts it down again; only the start-up is timed.
+// The program's start-up, timed from outside: from the moment a process is
+// started to the first frame its main window draws with a signed-in user and
+// the flight library on the home page, with no stored flight and with
+// 10 000; beside it, in the same run, the anchor: a program that links Qt
+// only, whose bare QQmlApplicationEngine shows an empty window, to its first
+// frame. Each iteration starts a fresh process (lumerisdesk_startup_probe,
+// which runs the program's own body with the same libraries, or
+// lumerisdesk_bare_window) on a prepared HOME; the libraries the loader
+// brings before main are counted (`ldd`) and reported beside the times.
+// With 10 000 flights the program also times the keys typed into the home
+// page's search box, to the frame that shows each result.
 //
 // Needs a display; run it on one of its own, as the GUI tests do:
 //     bash cmake/VeldraQuickTest.sh build/benchmarks/lumerisdesk_startup_bench
-#include "lumerisdesk/Program.h"
+#include "FirstFrame.h"
 
+#include <cloudaccount/User.h>
+#include <cloudaccount/UserFile.h>
 #include <mission/FlightDatabase.h>
 #include <missionfixtures/FlightGenerator.h>
 #include <veldrabench/Bench.h>
 
-#include <QApplication>
-#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QQmlApplicationEngine>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
-#include <functional>
+#include <algorithm>
+#include <map>
+#include <memory>
 
 namespace {
 
-/// The benchmark's HOME, made once: the settings' folder it holds is kept
-/// by Qt for the life of the process.
-QTemporaryDir* homeRoot()
-{
-    static QTemporaryDir root;
-    return &root;
-}
-
-/// Data folders of their own (where the flight database lives) for as long
-/// as it lives, inside the benchmark's HOME.
+/// A HOME of its own with a signed-in (local) user and `flights` stored
+/// flights, made once per count.
 class Home
 {
 public:
-    Home() : m_dir(QDir(homeRoot()->path()).filePath(QStringLiteral("data-XXXXXX")))
+    explicit Home(int flights)
     {
-        const QDir data(m_dir.path());
-        qputenv("XDG_DATA_HOME", data.filePath(QStringLiteral("share")).toUtf8());
-        qputenv("XDG_CACHE_HOME", data.filePath(QStringLiteral("cache")).toUtf8());
+        const QDir home(m_dir.path());
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(QStringLiteral("HOME"), home.path());
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        m_environment.insert(QStringLiteral("LUMERISDESK_PROBE_FLIGHTS"), QString::number(flights));
+        // The screens' modules, where the build puts them.
+        if (!m_environment.contains(QStringLiteral("QML_IMPORT_PATH")))
+            m_environment.insert(QStringLiteral("QML_IMPORT_PATH"), QStringLiteral(VELDRA_PLUGINS_DIR));
+        // The data folders as the program finds them on that HOME.
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            qputenv(name, m_environment.value(QLatin1String(name)).toUtf8());
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+        QDir().mkpath(data);
+        m_ready = korv::UserFile::save(korv::User(QStringLiteral("local-bench"), QStringLiteral("Bench"),
+                                                  korv::Credentials()),
+                                       QDir(data).filePath(QStringLiteral("user.dat")));
+        if (m_ready && flights > 0) {
+            korv::FlightDatabase database(korv::FlightDatabase::defaultDatabaseFilePath());
+            m_ready = korv::missionfixtures::generateFlights(QDir(home.filePath(QStringLiteral("flights"))),
+                                                             flights, &database)
+                == flights;
+        }
     }
-    QString path(const QString& relative) const { return QDir(m_dir.path()).filePath(relative); }
+    bool ready() const { return m_ready; }
+    const QProcessEnvironment& environment() const { return m_environment; }
 
 private:
     QTemporaryDir m_dir;
+    QProcessEnvironment m_environment;
+    bool m_ready = false;
 };
 
-/// Stores `count` flights (folders, flight files and database rows) where
-/// the program finds them on this HOME.
-bool storeFlights(const Home& home, int count)
+/// The libraries the dynamic loader brings in before `program`'s main.
+int librariesAtStart(const QString& program, const QProcessEnvironment& environment)
 {
-    int argc = 1;
-    char name[] = "lumerisdesk_startup_bench";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Lumeris"));
-    korv::FlightDatabase database(korv::FlightDatabase::defaultDatabaseFilePath());
-    return korv::missionfixtures::generateFlights(QDir(home.path(QStringLiteral("flights"))), count, &database)
-        == count;
-}
-
-/// Turns the event loop until `done` answers true (at most a minute).
-bool spinUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 60000)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-bool splashLoaded()
-{
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (window->objectName() == QLatin1String("splash") && window->property("loaded").toBool())
-            return true;
-    }
-    return false;
-}
-
-/// One start of the program: the seconds to `loaded`, or a negative value.
-double startProgram()
-{
-    QByteArray program("lumerisdesk");
-    char* argv[] = {program.data(), nullptr};
-    int argc = 1;
-    QElapsedTimer clock;
-    double seconds = -1;
-    lumerisdesk::RunOptions options;
-    options.eventLoop = [&](QApplication&) {
-        if (spinUntil(splashLoaded))
-            seconds = double(clock.nsecsElapsed()) / 1e9;
-        return 0;
-    };
-    clock.start();
-    if (lumerisdesk::run(argc, argv, options) != 0)
+    QProcess ldd;
+    ldd.setProcessEnvironment(environment);
+    ldd.start(QStringLiteral("ldd"), {program});
+    if (!ldd.waitForFinished(60000) || ldd.exitCode() != 0)
         return -1;
-    return seconds;
+    return int(ldd.readAllStandardOutput().count('\n'));
 }
 
-void programStartup(benchmark::State& state, int flights)
+/// One start: the seconds from starting the process to its first frame, or
+/// a negative value.
+double startOnce(const QString& program, const QProcessEnvironment& environment)
 {
-    Home home;
-    if (flights > 0 && !storeFlights(home, flights)) {
-        state.SkipWithError("the flights could not be stored");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    const qint64 started = startupbench::monotonicNs();
+    process.start(program, {});
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return -1;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("first-frame "))
+            return double(line.mid(12).toLongLong() - started) / 1e9;
+    }
+    return -1;
+}
+
+/// The HOME with `flights` stored flights, made on first request.
+Home& homeWith(int flights)
+{
+    static std::map<int, std::unique_ptr<Home>> homes;
+    std::unique_ptr<Home>& home = homes[flights];
+    if (!home)
+        home = std::make_unique<Home>(flights);
+    return *home;
+}
+
+void timeStarts(benchmark::State& state, const char* program, int flights, const QString& preload = QString())
+{
+    Home* home = &homeWith(flights);
+    if (!home->ready()) {
+        state.SkipWithError("the HOME could not be prepared");
         return;
     }
+    const QString path = QString::fromUtf8(program);
+    QProcessEnvironment environment = home->environment();
+    if (!preload.isEmpty())
+        environment.insert(QStringLiteral("LD_PRELOAD"), preload);
     for (auto _ : state) {
-        const double seconds = startProgram();
+        const double seconds = startOnce(path, environment);
         if (seconds < 0) {
-            state.SkipWithError("the program did not start");
+            state.SkipWithError("the program did not draw its window");
             return;
         }
         state.SetIterationTime(seconds);
     }
+    state.counters["libraries_before_main"] = librariesAtStart(path, environment);
 }
 
-void BM_ProgramStartupEmptyDatabase(benchmark::State& state)
+/// The anchor: a Qt-only program showing an empty window.
+void BM_BareEngineWindowFirstFrame(benchmark::State& state)
 {
-    programStartup(state, 0);
+    timeStarts(state, BARE_WINDOW, 0);
 }
 
-void BM_ProgramStartup10kFlights(benchmark::State& state)
+void BM_ProgramFirstFrameEmptyLibrary(benchmark::State& state)
 {
-    programStartup(state, 10000);
+    timeStarts(state, STARTUP_PROBE, 0);
 }
 
-/// The anchor: a fresh application whose bare engine loads an empty window.
-void BM_BareEngineEmptyWindow(benchmark::State& state)
+void BM_ProgramFirstFrame10kFlights(benchmark::State& state)
 {
-    Home home;
+    timeStarts(state, STARTUP_PROBE, 10000);
+}
+
+/// The first key typed into the home page's search box with 10 000 flights
+/// in the library, to the frame that shows its result (the box's 50 ms
+/// debounce included); the later keys' longest time and an idle frame of the
+/// same window, in the same run, as counters.
+void BM_SearchFirstKeyToFrame10kFlights(benchmark::State& state)
+{
+    const Home& home = homeWith(10000);
+    if (!home.ready()) {
+        state.SkipWithError("the HOME could not be prepared");
+        return;
+    }
+    QProcessEnvironment environment = home.environment();
+    environment.insert(QStringLiteral("LUMERISDESK_PROBE_KEYS"), QStringLiteral("i,in,ins,insp,inspection 4"));
+    double laterMax = 0;
+    double idleMax = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        QByteArray program("bare");
-        char* argv[] = {program.data(), nullptr};
-        int argc = 1;
-        QApplication app(argc, argv);
-        QQmlApplicationEngine engine;
-        engine.loadData("import QtQuick\nimport QtQuick.Window\nWindow { visible: true; width: 1000; height: 600 }\n");
-        if (engine.rootObjects().isEmpty()) {
-            state.SkipWithError("the empty window did not load");
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(STARTUP_PROBE), {});
+        if (!process.waitForFinished(300000) || process.exitCode() != 0) {
+            state.SkipWithError("the program did not take the keys");
             return;
         }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        int keys = 0;
+        for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+            const double seconds = double(line.mid(line.lastIndexOf(' ') + 1).toLongLong()) / 1e9;
+            if (line.startsWith("key ")) {
+                if (keys++ == 0)
+                    state.SetIterationTime(seconds);
+                else
+                    laterMax = std::max(laterMax, seconds);
+            } else if (line.startsWith("idle ")) {
+                idleMax = std::max(idleMax, seconds);
+            }
+        }
+        if (keys == 0) {
+            state.SkipWithError("no key was timed");
+            return;
+        }
     }
+    state.counters["later_keys_max_ms"] = laterMax * 1e3;
+    state.counters["idle_frame_max_ms"] = idleMax * 1e3;
+}
+
+/// The same start with OpenCV's image codecs and video input loaded before
+/// main, as a program linking them directly would: what loading them on
+/// first use saves.
+void BM_ProgramFirstFrameEmptyLibraryCodecsAtStart(benchmark::State& state)
+{
+    timeStarts(state, STARTUP_PROBE, 0, QStringLiteral("libopencv_imgcodecs.so.406:libopencv_videoio.so.406"));
 }
 
 } // namespace
 
-BENCHMARK(BM_BareEngineEmptyWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ProgramStartupEmptyDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ProgramStartup10kFlights)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Anchor first, then the program, interleaved by the repetitions.
+BENCHMARK(BM_BareEngineWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProgramFirstFrameEmptyLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProgramFirstFrame10kFlights)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SearchFirstKeyToFrame10kFlights)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProgramFirstFrameEmptyLibraryCodecsAtStart)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 int main(int argc, char** argv)
 {
     veldrabench::quietLogging();
-    const QDir home(homeRoot()->path());
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
-    // The screens' modules, where the build puts them.
-    if (!qEnvironmentVariableIsSet("QML_IMPORT_PATH"))
-        qputenv("QML_IMPORT_PATH", VELDRA_PLUGINS_DIR);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Lumeris"));
     return veldrabench::runBenchmarks(argc, argv);
 }

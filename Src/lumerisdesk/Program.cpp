@@ -50,6 +50,7 @@
 #include <QCommandLineParser>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -59,11 +60,13 @@
 #include <QNetworkReply>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
@@ -133,6 +136,48 @@ void abortNetwork(QNetworkAccessManager& network)
         if (reply->isRunning())
             reply->abort();
     }
+}
+
+// How long start-up waits for the splash to be on screen before it goes on
+// building the rest of the program.
+constexpr int SplashShownWaitMs = 2000;
+
+// Lets the splash draw, its picture included, before the rest of start-up
+// keeps the event loop from turning: the picture loads on its own thread, and
+// frames are drawn only while events are handled.
+void showSplash(QQmlApplicationEngine& engine)
+{
+    QQuickWindow* splash = nullptr;
+    for (QObject* root : engine.rootObjects()) {
+        if (root->objectName() == QLatin1String("splash"))
+            splash = qobject_cast<QQuickWindow*>(root);
+    }
+    if (!splash || !splash->isVisible())
+        return;
+    QList<QQuickItem*> pictures;
+    for (QQuickItem* item : splash->contentItem()->findChildren<QQuickItem*>()) {
+        if (item->inherits("QQuickImage"))
+            pictures.append(item);
+    }
+    const auto picturesDone = [&pictures] {
+        for (QQuickItem* picture : std::as_const(pictures)) {
+            if (picture->property("status").toInt() == 2) // Loading
+                return false;
+        }
+        return true;
+    };
+    QEventLoop loop;
+    bool drawnDone = false;
+    QObject::connect(splash, &QQuickWindow::afterAnimating, &loop, [&] { drawnDone = picturesDone(); });
+    QObject::connect(splash, &QQuickWindow::frameSwapped, &loop, [&] {
+        if (drawnDone)
+            loop.quit();
+        else
+            splash->update();
+    }, Qt::QueuedConnection);
+    QTimer::singleShot(SplashShownWaitMs, &loop, &QEventLoop::quit);
+    splash->update();
+    loop.exec();
 }
 
 QJsonObject eventValues(const QStringList& values)
@@ -235,6 +280,7 @@ int run(int& argc, char** argv, const RunOptions& options)
     context->setContextProperty(QStringLiteral("applicationLoaded"), &appLoading);
     context->setContextProperty(QStringLiteral("applicationDirPath"), QCoreApplication::applicationDirPath());
     engine.load(splashView);
+    showSplash(engine);
 
     registerHandshakerErrorName();
     startCrashReporting();

@@ -72,6 +72,33 @@ TEST_F(LumerisdeskRun, StartsInOrderShowsTheWindowsAndShutsDownInOrder)
     EXPECT_TRUE(QFile::exists(settingsFile()));
 }
 
+// The splash is on screen, its pictures loaded, before start-up hands over
+// to the event loop: it was drawn while the rest of start-up ran, not after.
+TEST_F(LumerisdeskRun, TheSplashIsDrawnBeforeTheRestOfStartUp)
+{
+    bool exposed = false;
+    int pictures = 0;
+    int ready = 0;
+    const int code = run({}, [&](QApplication&) {
+        // Before any event of the program's own loop is handled.
+        if (QWindow* splash = windowNamed(QStringLiteral("splash"))) {
+            exposed = splash->isExposed();
+            for (QObject* item : splash->findChildren<QObject*>()) {
+                if (!item->inherits("QQuickImage"))
+                    continue;
+                ++pictures;
+                if (item->property("status").toInt() == 1) // Ready
+                    ++ready;
+            }
+        }
+        return spinUntil(mainWindowShown) ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(exposed);
+    EXPECT_GT(pictures, 0);
+    EXPECT_EQ(ready, pictures);
+}
+
 TEST_F(LumerisdeskRun, AnEscapedExceptionShutsDownInOrderWithCodeOne)
 {
     const int code = run({}, [](QApplication&) -> int {

@@ -2,11 +2,15 @@
 // date and filtered on video, beside a QSortFilterProxyModel sorting and
 // filtering a QStandardItemModel of the same rows; select-all on 1 000 and
 // 10 000 rows (tick all, then untick all) beside two `dataChanged` over the
-// same table, and beside ticking the rows one by one.
+// same table, and beside ticking the rows one by one; the recent flights'
+// search proxy over the 10 000 rows of the real flight table (its first
+// search, then later keys), beside QSortFilterProxyModel searching every
+// column of the same table for the same texts.
 #include <lumerismodel/FlightDescriptorItemModel.h>
 #include <lumerismodel/FlightDescriptorListModel.h>
 #include <lumerismodel/FlightDescriptorModel.h>
 
+#include <controlitems/GenericProxyModel.h>
 #include <mission/FlightDescriptor.h>
 #include <robot/FlightDescriptorData.h>
 
@@ -139,4 +143,71 @@ void BM_TickRowsOneByOne(benchmark::State& state)
 }
 BENCHMARK(BM_TickRowsOneByOne)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+/// The flight table of the library with `count` flights, made once.
+FlightDescriptorListModel& searchedLibrary()
+{
+    static FlightDescriptorList list;
+    static FlightDescriptorListModel model(&list);
+    static const bool filled = [] {
+        list.add(descriptors(10000));
+        return true;
+    }();
+    Q_UNUSED(filled)
+    return model;
+}
+
+// What a user types: the first key, then the next ones.
+const QString kKeys[] = {QStringLiteral("i"), QStringLiteral("in"), QStringLiteral("ins"),
+                         QStringLiteral("inspection 4"), QStringLiteral("inspection 42")};
+
+/// A fresh search proxy's first key: every row's texts are read.
+void BM_SearchFirstKey(benchmark::State& state)
+{
+    QAbstractItemModel* table = searchedLibrary().model();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto proxy = std::make_unique<GenericProxyModel>(table, nullptr);
+        state.ResumeTiming();
+        proxy->setSearch(kKeys[0]);
+        benchmark::DoNotOptimize(proxy->rowCount());
+        state.PauseTiming();
+        proxy.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SearchFirstKey)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+/// The keys after the first, on the same proxy.
+void BM_SearchLaterKeys(benchmark::State& state)
+{
+    GenericProxyModel proxy(searchedLibrary().model(), nullptr);
+    proxy.setSearch(kKeys[0]);
+    size_t key = 1;
+    for (auto _ : state) {
+        proxy.setSearch(kKeys[key]);
+        benchmark::DoNotOptimize(proxy.rowCount());
+        key = key % 4 + 1;
+    }
+}
+BENCHMARK(BM_SearchLaterKeys)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+/// The anchor: QSortFilterProxyModel, sorted on column 0, searching every
+/// column of the same table (display role, any case) for the same keys.
+void BM_QSortFilterProxyModelSameTable(benchmark::State& state)
+{
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(searchedLibrary().model());
+    proxy.setFilterKeyColumn(-1);
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    proxy.sort(0);
+    size_t key = 0;
+    for (auto _ : state) {
+        proxy.setFilterFixedString(kKeys[key]);
+        benchmark::DoNotOptimize(proxy.rowCount());
+        key = (key + 1) % 5;
+    }
+}
+BENCHMARK(BM_QSortFilterProxyModelSameTable)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 } // namespace
+

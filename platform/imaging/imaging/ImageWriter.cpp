@@ -3,8 +3,7 @@
 #include <coretools/WholeFileWriter.h>
 
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
+#include <cvcodecs/CvCodecs.h>
 
 #include <vector>
 
@@ -21,7 +20,7 @@ bool ImageWriter::write(const QString& path, const cv::Mat& image, const QString
         return failed(QStringLiteral("no image or no path"));
     std::vector<uchar> bytes;
     try {
-        if (!cv::imencode(format.toStdString(), image, bytes))
+        if (!CvCodecs::imencode(format.toStdString(), image, bytes))
             return failed(QStringLiteral("the image cannot be encoded as %1").arg(format));
     } catch (const cv::Exception& e) {
         return failed(QString::fromUtf8(e.what()));

@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-#include <opencv2/videoio.hpp>
+#include <cvcodecs/CvCodecs.h>
 
 #include <cmath>
 
@@ -17,7 +17,7 @@ VideoInfo VideoInfoReader::read(const QString& path)
     if (path.isEmpty())
         return info;
     try {
-        cv::VideoCapture capture(path.toStdString(), cv::CAP_FFMPEG);
+        CvVideoCapture capture(path.toStdString(), cv::CAP_FFMPEG);
         if (capture.isOpened()) {
             const double rate = capture.get(cv::CAP_PROP_FPS);
             const double count = capture.get(cv::CAP_PROP_FRAME_COUNT);

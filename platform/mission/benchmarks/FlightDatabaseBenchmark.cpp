@@ -1,5 +1,7 @@
-// FlightDatabase::listFlights of 10k flights beside a bare QSqlQuery walking
-// the same rows (path and data read as texts, nothing parsed).
+// FlightDatabase::listFlights of 10k flights, the first listing of a freshly
+// opened database (cold) and a listing again (warm) apart, beside a bare
+// QSqlQuery walking the same rows (path and data read as texts, nothing
+// parsed). Run with --benchmark_repetitions=3 or more for medians.
 #include <missionfixtures/FlightGenerator.h>
 
 #include <mission/FlightDatabase.h>
@@ -37,17 +39,42 @@ FilledDatabase& filled()
     return database;
 }
 
-void BM_ListFlights(benchmark::State& state)
+// Cold: the first listing of a freshly opened database, as at start-up (the
+// opening itself is not timed).
+void BM_ListFlightsCold(benchmark::State& state)
 {
     FilledDatabase& f = filled();
     for (auto _ : state) {
-        const QList<FlightDescriptorData> flights = f.database->listFlights();
+        state.PauseTiming();
+        auto database = std::make_unique<FlightDatabase>(f.file);
+        state.ResumeTiming();
+        const QList<FlightDescriptorData> flights = database->listFlights();
+        if (flights.size() != Flights)
+            state.SkipWithError("wrong number of flights");
+        state.PauseTiming();
+        database.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Flights);
+}
+BENCHMARK(BM_ListFlightsCold)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Warm: listing again on the same database, nothing changed since the last
+// listing.
+void BM_ListFlightsWarm(benchmark::State& state)
+{
+    FilledDatabase& f = filled();
+    FlightDatabase database(f.file);
+    if (database.listFlights().size() != Flights)
+        state.SkipWithError("wrong number of flights");
+    for (auto _ : state) {
+        const QList<FlightDescriptorData> flights = database.listFlights();
         if (flights.size() != Flights)
             state.SkipWithError("wrong number of flights");
     }
     state.SetItemsProcessed(state.iterations() * Flights);
 }
-BENCHMARK(BM_ListFlights)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFlightsWarm)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_BareQuerySameRows(benchmark::State& state)
 {
@@ -73,6 +100,6 @@ void BM_BareQuerySameRows(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * Flights);
 }
-BENCHMARK(BM_BareQuerySameRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareQuerySameRows)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace

@@ -4,8 +4,9 @@
 
 #include <robot/IRobot.h>
 
+#include <cvcodecs/CvCodecs.h>
+
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 
 namespace korv {
 
@@ -37,7 +38,7 @@ QImage SnapshotFeed::readFrame(const QStringList& videoFiles, double seconds)
         return {};
     double start = 0;
     for (const QString& file : videoFiles) {
-        cv::VideoCapture capture(file.toStdString());
+        CvVideoCapture capture(file.toStdString());
         if (!capture.isOpened()) {
             qCWarning(lcMission) << "Cannot read video:" << file;
             return {};

@@ -5,9 +5,10 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <cvcodecs/CvCodecs.h>
+
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/videoio.hpp>
+#include <opencv2/imgcodecs.hpp> // the encoder's parameter numbers only
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ bool writeJpeg(const QString& path, const cv::Mat& image, QString* error)
 {
     std::vector<uchar> bytes;
     try {
-        if (!cv::imencode(".jpg", image, bytes, {cv::IMWRITE_JPEG_QUALITY, JpegQuality})) {
+        if (!CvCodecs::imencode(".jpg", image, bytes, {cv::IMWRITE_JPEG_QUALITY, JpegQuality})) {
             *error = QStringLiteral("the frame cannot be encoded");
             return false;
         }
@@ -117,7 +118,7 @@ bool FrameExporter::exportFrames(Video& video, const QDir& folder, const TaskInf
     });
 
     try {
-        cv::VideoCapture capture(path.toStdString(), cv::CAP_FFMPEG);
+        CvVideoCapture capture(path.toStdString(), cv::CAP_FFMPEG);
         if (!capture.isOpened())
             return fail(info, QStringLiteral("Could not open the video %1").arg(path));
         qint64 next = 0; // the index of the frame that read() would give

@@ -93,7 +93,7 @@ bool VideoTrack::decode(const Key& key)
 {
     const VideoInfo& video = m_videos[key.file];
     if (m_openFile != key.file) {
-        m_capture = std::make_unique<cv::VideoCapture>(video.filePath.toStdString(), cv::CAP_FFMPEG);
+        m_capture = std::make_unique<CvVideoCapture>(video.filePath.toStdString(), cv::CAP_FFMPEG);
         m_openFile = key.file;
         m_next = 0;
         if (!m_capture->isOpened())

@@ -5,8 +5,9 @@
 #include <QList>
 #include <QStringList>
 
+#include <cvcodecs/CvCodecs.h>
+
 #include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
 
 #include <memory>
 
@@ -56,7 +57,7 @@ private:
     QList<VideoInfo> m_videos;
     double m_duration = 0;
 
-    std::unique_ptr<cv::VideoCapture> m_capture;
+    std::unique_ptr<CvVideoCapture> m_capture;
     int m_openFile = -1;
     qint64 m_next = 0; // the frame that read() would give
     Key m_decoded;     // the key that m_frame holds (valid or not)

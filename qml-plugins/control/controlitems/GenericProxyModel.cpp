@@ -1,5 +1,8 @@
 #include "GenericProxyModel.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace korv {
 
 GenericProxyModel::GenericProxyModel(QAbstractItemModel* source, QObject* parent)
@@ -24,38 +27,116 @@ void GenericProxyModel::setSearch(const QString& search)
     emit searchChanged();
 }
 
-bool GenericProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+void GenericProxyModel::setSourceModel(QAbstractItemModel* source)
 {
-    if (m_search.isEmpty())
-        return false;
+    for (const QMetaObject::Connection& connection : std::as_const(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
+    forgetAll();
+    if (source) {
+        // Connected before the base class connects its own handlers, so the
+        // kept texts follow a change before the changed rows are filtered.
+        using M = QAbstractItemModel;
+        m_sourceConnections = {
+            connect(source, &M::dataChanged, this,
+                    [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                        if (!topLeft.parent().isValid())
+                            forgetRows(topLeft.row(), bottomRight.row());
+                    }),
+            connect(source, &M::rowsInserted, this,
+                    [this](const QModelIndex& parent, int first, int last) {
+                        if (parent.isValid())
+                            return;
+                        if (first > m_kept.size())
+                            forgetAll();
+                        else
+                            m_kept.insert(first, last - first + 1, KeptRow());
+                    }),
+            connect(source, &M::rowsRemoved, this,
+                    [this](const QModelIndex& parent, int first, int last) {
+                        if (parent.isValid())
+                            return;
+                        if (last >= m_kept.size())
+                            forgetAll();
+                        else
+                            m_kept.remove(first, last - first + 1);
+                    }),
+            connect(source, &M::rowsMoved, this, &GenericProxyModel::forgetAll),
+            connect(source, &M::layoutChanged, this, &GenericProxyModel::forgetAll),
+            connect(source, &M::modelReset, this, &GenericProxyModel::forgetAll),
+            connect(source, &M::columnsInserted, this, &GenericProxyModel::forgetAll),
+            connect(source, &M::columnsRemoved, this, &GenericProxyModel::forgetAll),
+            connect(source, &M::columnsMoved, this, &GenericProxyModel::forgetAll),
+        };
+    }
+    QSortFilterProxyModel::setSourceModel(source);
+}
+
+void GenericProxyModel::forgetRows(int first, int last)
+{
+    for (int row = std::max(first, 0); row <= last && row < m_kept.size(); ++row)
+        m_kept[row] = KeptRow();
+}
+
+void GenericProxyModel::forgetAll()
+{
+    m_kept.clear();
+}
+
+QStringList GenericProxyModel::readTexts(int sourceRow, const QModelIndex& sourceParent) const
+{
+    QStringList texts;
     const QAbstractItemModel* source = sourceModel();
     if (!source)
-        return false;
+        return texts;
     const int roles = int(source->roleNames().size());
     const int columns = source->columnCount();
     for (int column = 0; column < columns; ++column) {
         const QModelIndex index = source->index(sourceRow, column, sourceParent);
-        // Models often give one shared text under several roles (display and
-        // edit): a text already searched in this cell is not searched again.
-        const QChar* searched = nullptr;
+        QVariant previous;
         for (int role = 0; role < roles; ++role) {
-            const QVariant value = source->data(index, role);
-            if (!value.isValid())
+            QVariant value = source->data(index, role);
+            // Models often give one value under several roles (display and
+            // edit): turned into text once.
+            if (!value.isValid() || value == previous)
                 continue;
-            if (value.metaType().id() == QMetaType::QString) {
-                // Compared in place, without a lowered copy.
-                const QString& text = *static_cast<const QString*>(value.constData());
-                if (text.isEmpty() || text.constData() == searched)
-                    continue;
-                if (text.contains(m_needle, Qt::CaseInsensitive))
-                    return true;
-                searched = text.constData();
-            } else if (value.toString().contains(m_needle, Qt::CaseInsensitive)) {
-                return true;
-            }
+            previous = value;
+            QString text = value.toString().toLower();
+            if (!text.isEmpty() && (texts.isEmpty() || texts.constLast() != text))
+                texts.append(std::move(text));
         }
     }
-    return false;
+    return texts;
+}
+
+const QStringList& GenericProxyModel::keptTexts(int sourceRow) const
+{
+    if (m_kept.size() != sourceModel()->rowCount())
+        m_kept = QList<KeptRow>(sourceModel()->rowCount());
+    KeptRow& kept = m_kept[sourceRow];
+    if (!kept.read) {
+        kept.texts = readTexts(sourceRow, QModelIndex());
+        kept.read = true;
+    }
+    return kept.texts;
+}
+
+bool GenericProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    if (m_search.isEmpty() || !sourceModel())
+        return false;
+    const auto matches = [this](const QStringList& texts) {
+        for (const QString& text : texts) {
+            if (text.contains(m_needle))
+                return true;
+        }
+        return false;
+    };
+    if (sourceParent.isValid())
+        return matches(readTexts(sourceRow, sourceParent));
+    if (sourceRow < 0 || sourceRow >= sourceModel()->rowCount())
+        return false;
+    return matches(keptTexts(sourceRow));
 }
 
 bool GenericProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const

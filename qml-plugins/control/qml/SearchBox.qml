@@ -47,7 +47,9 @@ Item {
             leftPadding: 10
             rightPadding: 10
             Repeater {
-                model: root.proxy
+                // Rows are made only while the pop-up shows: a box without
+                // its pop-up makes none, however many rows match.
+                model: popup.visible ? root.proxy : null
                 delegate: root.delegate
             }
         }

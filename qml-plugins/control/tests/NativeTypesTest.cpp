@@ -4,12 +4,14 @@
 #include <controlitems/HelpBackground.h>
 
 #include <QAbstractItemModelTester>
+#include <QIdentityProxyModel>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -232,6 +234,107 @@ TEST(GenericProxyModel, FindsTheSameRowsForEverySearch)
         for (int row = 0; row < proxy.rowCount(); ++row)
             shown.append(proxy.index(row, 0).data().toString());
         EXPECT_EQ(shown, c.rows) << "search \"" << c.search << '"';
+    }
+}
+
+namespace {
+
+/// A source that counts the cells read from it.
+class CountingModel : public QIdentityProxyModel
+{
+public:
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        ++reads;
+        return QIdentityProxyModel::data(index, role);
+    }
+    mutable int reads = 0;
+};
+
+QStringList shownRows(const QAbstractItemModel& proxy)
+{
+    QStringList shown;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        shown.append(proxy.index(row, 0).data().toString());
+    return shown;
+}
+
+} // namespace
+
+// A new search text reads no cell that an earlier search read, until the
+// source changes it.
+TEST(GenericProxyModel, ReadsEachCellOnceUntilItChanges)
+{
+    QObject owner;
+    QStandardItemModel* table = flightTable(&owner);
+    CountingModel source;
+    source.setSourceModel(table);
+    // (No model tester here: it reads cells of its own.)
+    korv::GenericProxyModel proxy(&source, &owner);
+
+    proxy.setSearch(QStringLiteral("fli"));
+    EXPECT_EQ(proxy.rowCount(), 2);
+    source.reads = 0;
+    proxy.setSearch(QStringLiteral("o"));
+    EXPECT_EQ(proxy.rowCount(), 4);
+    proxy.setSearch(QStringLiteral("west"));
+    EXPECT_EQ(source.reads, 0) << "the cells' texts are kept between searches";
+    EXPECT_EQ(shownRows(proxy), QStringList({QStringLiteral("bridge")}));
+
+    // An edited cell is read again and its new text is found, its old not.
+    table->item(3, 1)->setText(QStringLiteral("north-east"));
+    EXPECT_EQ(proxy.rowCount(), 0);
+    proxy.setSearch(QStringLiteral("NORTH-"));
+    EXPECT_EQ(shownRows(proxy), QStringList({QStringLiteral("bridge")}));
+}
+
+// The kept texts follow the source's rows through every kind of change.
+TEST(GenericProxyModel, FollowsTheSourceThroughStructuralChanges)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(QStandardItemModel*)> change;
+        const char* search;
+        QStringList rows;
+    };
+    const auto row = [](const QString& name, const QString& place) {
+        return QList<QStandardItem*>{new QStandardItem(name), new QStandardItem(place),
+                                     new QStandardItem(QStringLiteral("ok"))};
+    };
+    const Case cases[] = {
+        {"row inserted first", [&](QStandardItemModel* m) { m->insertRow(0, row(QStringLiteral("dam"), QStringLiteral("lake"))); },
+         "a", {QStringLiteral("tank"), QStringLiteral("dam")}},
+        {"row inserted in the middle", [&](QStandardItemModel* m) { m->insertRow(2, row(QStringLiteral("mast"), QStringLiteral("hill"))); },
+         "st", {QStringLiteral("bridge"), QStringLiteral("tank"), QStringLiteral("mast")}},
+        {"row removed", [](QStandardItemModel* m) { m->removeRow(1); },
+         "south", {}},
+        {"rows removed before a match", [](QStandardItemModel* m) { m->removeRows(0, 2); },
+         "west", {QStringLiteral("bridge")}},
+        {"sorted", [](QStandardItemModel* m) { m->sort(0); },
+         "east", {QStringLiteral("tank")}},
+        {"cleared and filled again", [&](QStandardItemModel* m) {
+             m->clear();
+             m->appendRow(row(QStringLiteral("pier"), QStringLiteral("west")));
+         },
+         "west", {QStringLiteral("pier")}},
+        {"column inserted", [](QStandardItemModel* m) {
+             m->insertColumn(0, {new QStandardItem(QStringLiteral("a")), new QStandardItem(QStringLiteral("b")),
+                                 new QStandardItem(QStringLiteral("c")), new QStandardItem(QStringLiteral("west wind"))});
+         },
+         "wind", {QStringLiteral("west wind")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QObject owner;
+        QStandardItemModel* source = flightTable(&owner);
+        korv::GenericProxyModel proxy(source, &owner);
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        // Every row's texts are kept before the change.
+        proxy.setSearch(QStringLiteral("zzz"));
+        c.change(source);
+        proxy.setSearch(QString::fromUtf8(c.search));
+        EXPECT_EQ(shownRows(proxy), c.rows);
     }
 }
 

@@ -17,6 +17,19 @@ Item {
     Component { id: safe; C.SafeButton { text: "Stop" } }
     Component { id: spin; C.SpinBox { decimals: 2; realFrom: 0; realTo: 100; width: 120 } }
     Component { id: search; C.SearchBox { width: 200 } }
+    // Counts the result rows the box has made.
+    property int resultsMade: 0
+    Component {
+        id: countedSearch
+        C.SearchBox {
+            width: 200
+            delegate: Text {
+                required property string display
+                text: display
+                Component.onCompleted: root.resultsMade++
+            }
+        }
+    }
     Component {
         id: menu
         C.OverlayedMenu {
@@ -177,6 +190,23 @@ Item {
             compare(box.proxy.search, "")
             tryCompare(box.proxy, "search", "FLI", 500)
             compare(box.proxy.rowCount(), 2)
+        }
+
+        // A box without its pop-up makes no result rows, however many match;
+        // with it, one per matching row.
+        function test_search_box_rows_only_for_the_popup_data() {
+            return [{ tag: "hidden", showPopup: false, made: 0 }, { tag: "shown", showPopup: true, made: 2 }]
+        }
+        function test_search_box_rows_only_for_the_popup(data) {
+            root.resultsMade = 0
+            var box = createTemporaryObject(countedSearch, root,
+                                            { model: helper.flightTable(root), showPopup: data.showPopup })
+            box.children[0].text = "FLI"
+            tryCompare(box.proxy, "search", "FLI", 500)
+            compare(box.proxy.rowCount(), 2)
+            waitForRendering(box)
+            tryCompare(root, "resultsMade", data.made)
+            box.close()
         }
 
         function test_splitter_collapses_narrow_pane() {

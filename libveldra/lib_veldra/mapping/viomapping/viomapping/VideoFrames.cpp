@@ -8,12 +8,13 @@
 #include <robot/Robot.h>
 #include <tasks/TaskInfo.h>
 
+#include <cvcodecs/CvCodecs.h>
+
 #include <QDebug>
 #include <QFile>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 
 #include <cmath>
 
@@ -46,7 +47,7 @@ Time exposureAt(const TimeData<TimeStampedData<Time>>* exposure, const Time& t)
 // as stored and the returned turn (a cv::RotateFlags, or -1 for none) is
 // applied by the caller; there the orientation property holds the display
 // matrix's counter-clockwise angle.
-int uprightFrames(cv::VideoCapture& capture)
+int uprightFrames(korv::CvVideoCapture& capture)
 {
     if (cv::getVersionMajor() != 4 || cv::getVersionMinor() != 6) {
         capture.set(cv::CAP_PROP_ORIENTATION_AUTO, 1);
@@ -67,7 +68,7 @@ int uprightFrames(cv::VideoCapture& capture)
 }
 
 // Opens a video with any of OpenCV's back ends; false when it does not open.
-bool openVideo(const QString& path, cv::VideoCapture& capture)
+bool openVideo(const QString& path, korv::CvVideoCapture& capture)
 {
     try {
         capture.open(path.toStdString(), cv::CAP_ANY);
@@ -86,7 +87,7 @@ QString noFrameText(const QStringList& videos)
 // The frame count a video's metadata gives, or -1 when it does not open.
 qint64 videoFrameCount(const QString& path)
 {
-    cv::VideoCapture capture;
+    korv::CvVideoCapture capture;
     return openVideo(path, capture) ? static_cast<qint64>(capture.get(cv::CAP_PROP_FRAME_COUNT)) : -1;
 }
 
@@ -293,7 +294,7 @@ Time IMappingEngine::getVideosLength(const QStringList& videos)
 {
     double total = 0;
     for (const QString& video : videos) {
-        cv::VideoCapture capture;
+        korv::CvVideoCapture capture;
         if (!openVideo(video, capture)) {
             qCDebug(vioMappingLog).noquote() << "Error: could not load a video: " + video;
             return Time();
@@ -401,7 +402,7 @@ bool IMappingEngine::extractVideoFrames(bool overwrite, const QStringList& video
     cv::Mat resized;
     cv::Mat grey;
     for (const QString& video : videos) {
-        cv::VideoCapture capture;
+        korv::CvVideoCapture capture;
         if (!openVideo(video, capture))
             return fail(tr("[Mapping engine error] Unable to open video file.\n") + video);
         const int turn = uprightFrames(capture);

@@ -1,0 +1,26 @@
+// The anchor of the start-up benchmark: a program that links Qt only and
+// whose bare QQmlApplicationEngine loads an empty window; it prints
+// "first-frame <CLOCK_MONOTONIC nanoseconds>" once the window has drawn its
+// first frame, and ends.
+#include "FirstFrame.h"
+
+#include <QApplication>
+#include <QQmlApplicationEngine>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    engine.loadData("import QtQuick\nimport QtQuick.Window\nWindow { visible: true; width: 1600; height: 900 }\n");
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    const qint64 at = startupbench::waitForFirstFrame([window] { return window; },
+                                                      [](QQuickWindow* shown) { return shown->isExposed(); });
+    if (at < 0)
+        return 1;
+    std::printf("first-frame %lld\n", static_cast<long long>(at));
+    return 0;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cvcodecs/cvcodecs_export.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp> // the capture's property and back-end numbers only
+
+#include <string>
+#include <vector>
+
+namespace korv {
+
+/// OpenCV's video capture (`cv::VideoCapture`), the same calls with the same
+/// answers, reached through the codecs plug-in, which is loaded the first time
+/// a video is opened. When the plug-in cannot be loaded (a warning says why,
+/// once), no video opens: `isOpened` and every read answer false, `get` 0.
+/// OpenCV's exceptions reach the caller as they would from OpenCV.
+class CVCODECS_EXPORT CvVideoCapture
+{
+public:
+    CvVideoCapture() = default;
+    explicit CvVideoCapture(const std::string& path, int api = cv::CAP_ANY);
+    ~CvVideoCapture();
+    CvVideoCapture(const CvVideoCapture&) = delete;
+    CvVideoCapture& operator=(const CvVideoCapture&) = delete;
+
+    /// Closes what was open, then opens `path` as `cv::VideoCapture::open`.
+    bool open(const std::string& path, int api = cv::CAP_ANY);
+    void release();
+    bool isOpened() const;
+    double get(int property) const;
+    bool set(int property, double value);
+    bool grab();
+    bool retrieve(cv::Mat& frame, int channel = 0);
+    bool read(cv::Mat& frame);
+
+private:
+    void* m_capture = nullptr;
+};
+
+namespace CvCodecs {
+
+/// `cv::imencode` through the plug-in; false when it cannot be loaded.
+CVCODECS_EXPORT bool imencode(const std::string& extension, const cv::Mat& image, std::vector<uchar>& bytes,
+                              const std::vector<int>& parameters = {});
+
+/// Whether the plug-in has been loaded (by the first call that needed it).
+CVCODECS_EXPORT bool pluginLoaded();
+
+} // namespace CvCodecs
+
+} // namespace korv

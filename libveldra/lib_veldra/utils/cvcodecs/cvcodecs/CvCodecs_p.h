@@ -1,0 +1,33 @@
+#pragma once
+// The calls the plug-in gives the library: plain functions over opaque
+// handles, so the library never names a symbol of imgcodecs or videoio.
+
+#include <opencv2/core.hpp>
+
+#include <string>
+#include <vector>
+
+namespace korv::cvcodecs {
+
+/// Raised with every change of the table below.
+constexpr int ApiVersion = 1;
+
+struct Api
+{
+    int version;
+    void* (*openCapture)(const std::string& path, int api);
+    void (*closeCapture)(void* capture);
+    bool (*isOpened)(const void* capture);
+    double (*get)(const void* capture, int property);
+    bool (*set)(void* capture, int property, double value);
+    bool (*grab)(void* capture);
+    bool (*retrieve)(void* capture, cv::Mat& frame, int channel);
+    bool (*read)(void* capture, cv::Mat& frame);
+    bool (*imencode)(const std::string& extension, const cv::Mat& image, std::vector<uchar>& bytes,
+                     const std::vector<int>& parameters);
+};
+
+} // namespace korv::cvcodecs
+
+/// The plug-in's one entry point.
+extern "C" const korv::cvcodecs::Api* veldraCvCodecsApi();
