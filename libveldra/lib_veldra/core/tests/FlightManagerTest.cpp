@@ -435,9 +435,10 @@ TEST_F(FlightManagerTest, ALockedLibraryFailsTheImportWithItsReason)
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(Wait));
     FlightDescriptor* found = m_toImport.flights().first();
+    const QString uuid = found->flight().uuid(); // an import with delete drops the found row
     m_manager->importFlight(found, m_settings->importFolder(), true, false);
     runTasks();
-    EXPECT_TRUE(m_flights.contains(found->flight().uuid()));
+    EXPECT_TRUE(m_flights.contains(uuid));
     EXPECT_EQ(storedPaths().size(), 1);
 }
 
