@@ -14,8 +14,9 @@ matches):
 - stall: 200 announcing 1000 bytes, one byte, then nothing;
 - large:N: 200 with N bytes (announced);
 - unannounced:N: 200 with N bytes, the length not announced.
-The "/landed" prefix always answers "landed". With --delay S every answer
-but a file waits S seconds before it starts (the request is recorded first). Every request is recorded as a
+The "/landed" prefix always answers "landed". With --gate PATH an endless or
+unannounced answer drips (as "drip") until PATH exists, and only then goes as
+fast as it can: the test decides when the bulk of it begins. Every request is recorded as a
 JSON line: method, path, the address it arrived on ("server"), its Host and
 Authorization headers, and the other headers whose names start with "x-".
 """
@@ -52,6 +53,16 @@ class Handler(BaseHTTPRequestHandler):
         self.head(code, len(body), extra)
         self.wfile.write(body)
 
+    def drip_until_gate(self):
+        """Drips until the gate exists; answers the bytes sent."""
+        sent = 0
+        while args.gate and not os.path.exists(args.gate):
+            self.wfile.write(b"x")
+            self.wfile.flush()
+            sent += 1
+            time.sleep(0.1)
+        return sent
+
     def mode(self):
         if self.path.startswith("/landed"):
             return "landed"
@@ -74,8 +85,6 @@ class Handler(BaseHTTPRequestHandler):
         veldrapeer.record(entry)
         mode = self.mode()
         port = self.server.server_address[1]
-        if mode != "files" and args.delay > 0:
-            time.sleep(args.delay)
         try:
             if mode == "files":
                 local = os.path.normpath(os.path.join(args.root, self.path.lstrip("/").split("?")[0]))
@@ -91,6 +100,7 @@ class Handler(BaseHTTPRequestHandler):
                 self.answer(200, b"landed")
             elif mode == "endless":
                 self.head(200)
+                self.drip_until_gate()
                 block = b"<item>" + b"x" * 65530
                 while True:
                     self.wfile.write(block)
@@ -109,6 +119,8 @@ class Handler(BaseHTTPRequestHandler):
                 kind, count = mode.split(":")
                 count = int(count)
                 self.head(200, count if kind == "large" else None)
+                if kind == "unannounced":
+                    count -= self.drip_until_gate()
                 block = b"y" * 65536
                 while count > 0:
                     self.wfile.write(block[:count])
@@ -147,7 +159,7 @@ def main():
     global args
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", default=".")
-    parser.add_argument("--delay", type=float, default=0)
+    parser.add_argument("--gate", default="")
     parser.add_argument("--route", nargs=2, action="append", default=[], metavar=("PREFIX", "MODE"))
     args = parser.parse_args()
     args.root = os.path.abspath(args.root)

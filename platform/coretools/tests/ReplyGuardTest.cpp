@@ -29,7 +29,6 @@ protected:
                         "--route", "/drip", "drip",           "--route", "/stall", "stall",
                         "--route", "/away", "redirect",       "--route", "/here", "samehost"});
         ASSERT_TRUE(m_peer->start()) << qPrintable(m_peer->errorString());
-        ReplyGuard::setTimeLimitsForTesting(700, 1500);
     }
 
     void TearDown() override { ReplyGuard::setTimeLimitsForTesting(0, 0); }
@@ -120,6 +119,9 @@ TEST_F(ReplyGuardTest, AnswersBeyondTheSizeBoundAreCutOff)
 
 TEST_F(ReplyGuardTest, StalledAndEndlessSlowAnswersFailInTime)
 {
+    // Short limits only here: a loaded machine may well pause a normal answer
+    // for longer than these.
+    ReplyGuard::setTimeLimitsForTesting(700, 1500);
     ReplyGuard::Limits limits;
     limits.maxBytes = 1 << 20;
     const Outcome stalled = fetch("/stall", limits);
