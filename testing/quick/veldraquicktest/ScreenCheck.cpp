@@ -301,15 +301,16 @@ QStringList ScreenCheck::run()
     paintWindow(m_window);
     settle();
     findings += checkState(dark ? QStringLiteral("light") : QStringLiteral("dark"));
+    // Named before the events of the switch back run: they may delete items.
     const QHash<QQuickItem*, QColor> after = controlWindowColours();
-    palettes->setDark(dark);
-    paintWindow(m_window);
-    settle();
     for (auto it = after.begin(); it != after.end(); ++it) {
         if (before.value(it.key()) == it.value())
             findings << QStringLiteral("%1 keeps the window colour %2 in both palettes")
                             .arg(describe(it.key()), it.value().name());
     }
+    palettes->setDark(dark);
+    paintWindow(m_window);
+    settle();
     findings.removeDuplicates();
     return findings;
 }
@@ -549,8 +550,12 @@ QStringList ScreenCheck::checkState(const QString& state)
     const QPointF last = QGuiApplicationPrivate::lastCursorPosition;
     QSet<QString> seen;
     bool moved = false;
-    for (QQuickItem* item : walk()) {
-        if (!item->isEnabled() || !hoverable(item))
+    // Hovering runs events, and they may delete items of the walk (a page a
+    // stack view dropped, a pop-up's content).
+    const QList<QQuickItem*> walked = walk();
+    const QList<QPointer<QQuickItem>> items(walked.begin(), walked.end());
+    for (const QPointer<QQuickItem>& item : items) {
+        if (!item || !item->isEnabled() || !hoverable(item))
             continue;
         const QRectF rect = visibleRect(item, QRectF(0, 0, item->width(), item->height()));
         if (rect.width() < 2 || rect.height() < 2)
@@ -563,12 +568,12 @@ QStringList ScreenCheck::checkState(const QString& state)
         seen.insert(key);
         if (std::none_of(marks.begin(), marks.end(), [&](const Mark& m) { return m.painted.intersects(rect); }))
             continue;
+        const QString hovering = state + QStringLiteral(", hovering ") + describe(item);
         QTest::mouseMove(m_window, rect.center().toPoint());
         moved = true;
         settle();
         const QImage hoveredBehind = grabWithout(marks);
-        findings += checkMarks(marks, shown, hoveredBehind, state + QStringLiteral(", hovering ") + describe(item),
-                               rect);
+        findings += checkMarks(marks, shown, hoveredBehind, hovering, rect);
     }
     if (moved) {
         const QPoint back = qIsFinite(last.x()) ? m_window->mapFromGlobal(last.toPoint()) : QPoint(-1, -1);
