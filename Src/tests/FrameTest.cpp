@@ -12,13 +12,16 @@
 #include <core/VeldraProvider.h>
 #include <mission/FlightDatabase.h>
 
+#include <QHash>
 #include <QImage>
+#include <QSettings>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 using desktest::clickItem;
 using desktest::clickNamed;
 using desktest::findNamed;
+using desktest::findUnder;
 using desktest::flightLoader;
 using desktest::LumerisdeskRun;
 using desktest::rowButton;
@@ -29,19 +32,94 @@ namespace {
 
 constexpr int Wait = 60000;
 
-class ProgramFrame : public LumerisdeskRun, public ::testing::WithParamInterface<QSize>
+class ProgramWindowRun : public LumerisdeskRun
 {
 protected:
-    /// Saves the window as build/screenshots/frame-<width>x<height>-<step>.png.
-    void screenshot(const char* step)
+    /// Saves the window as build/screenshots/<prefix>-<step>.png.
+    void screenshot(const QString& prefix, const char* step)
     {
         QDir().mkpath(QStringLiteral(VELDRA_SCREENSHOTS_DIR));
         const QString path = QDir(QStringLiteral(VELDRA_SCREENSHOTS_DIR))
-                                 .filePath(QStringLiteral("frame-%1x%2-%3.png")
-                                               .arg(GetParam().width())
-                                               .arg(GetParam().height())
-                                               .arg(QLatin1String(step)));
+                                 .filePath(QStringLiteral("%1-%2.png").arg(prefix, QLatin1String(step)));
         EXPECT_TRUE(m_window->grabWindow().save(path)) << qPrintable(path);
+    }
+
+    /// Two openable flights in the library; their uids.
+    QStringList writeFlights()
+    {
+        QStringList uids;
+        const QString database = dataPath(QStringLiteral("db/flights.sqlite"));
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(database).absolutePath()));
+        korv::FlightDatabase store(database);
+        const QDir flights(homePath(QStringLiteral("flights")));
+        EXPECT_TRUE(flights.mkpath(QStringLiteral(".")));
+        korv::testing::writeOpenableFlights(flights, 2, &store, uids);
+        return uids;
+    }
+
+    /// Waits for the main window, gives it `size` and logs in with a local
+    /// account; false (with the failures added) when any step fails.
+    bool showAndLogIn(const QSize& size)
+    {
+        EXPECT_TRUE(spinUntil([] {
+            QWindow* main = windowNamed(QStringLiteral("mainWindow"));
+            return main && main->isVisible();
+        }));
+        m_window = qobject_cast<QQuickWindow*>(windowNamed(QStringLiteral("mainWindow")));
+        if (!m_window)
+            return false;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window));
+        // The splash is modal: the window takes clicks once it is gone.
+        EXPECT_TRUE(spinUntil([] {
+            QWindow* splash = windowNamed(QStringLiteral("splash"));
+            return !splash || !splash->isVisible();
+        }, Wait));
+        m_window->showNormal();
+        m_window->resize(size);
+        EXPECT_TRUE(spinUntil([&] { return m_window->size() == size && m_window->contentItem()->size() == size; }, Wait))
+            << "the window is " << m_window->width() << " x " << m_window->height();
+
+        // A local account: a name and the login button.
+        QObject* email = nullptr;
+        EXPECT_TRUE(spinUntil([&] { return (email = findNamed(m_window, QStringLiteral("email"))); }, Wait));
+        if (!email)
+            return false;
+        email->setProperty("text", QStringLiteral("Ada"));
+        if (!clickNamed(m_window, QStringLiteral("loginButton")))
+            return false;
+        EXPECT_TRUE(spinUntil([&] { return findNamed(m_window, QStringLiteral("applicationView")); }, Wait));
+        // The window takes the keyboard itself (no window manager runs here),
+        // so the focus moves as the user clicks.
+        spinUntil([&] {
+            if (!m_window->isActive())
+                m_window->requestActivate();
+            return m_window->isActive();
+        }, 10000);
+        return true;
+    }
+
+    /// The colour the window draws most often inside the item: its
+    /// background, whatever text or icons lie on it.
+    QColor drawnBackground(const QImage& grab, const QQuickItem* item) const
+    {
+        const QRect area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                               .toAlignedRect()
+                               .adjusted(2, 2, -2, -2)
+                               .intersected(grab.rect());
+        QHash<QRgb, int> counts;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                ++counts[grab.pixel(x, y)];
+        }
+        QRgb most = 0;
+        int mostCount = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > mostCount) {
+                most = it.key();
+                mostCount = it.value();
+            }
+        }
+        return QColor::fromRgb(most);
     }
 
     /// The view of the opened flight, or null.
@@ -132,58 +210,27 @@ protected:
     QQuickWindow* m_window = nullptr;
 };
 
+class ProgramFrame : public ProgramWindowRun, public ::testing::WithParamInterface<QSize>
+{
+protected:
+    /// Saves the window as build/screenshots/frame-<width>x<height>-<step>.png.
+    void screenshot(const char* step)
+    {
+        ProgramWindowRun::screenshot(QStringLiteral("frame-%1x%2").arg(GetParam().width()).arg(GetParam().height()), step);
+    }
+};
+
 TEST_P(ProgramFrame, FlightTabsAndSettingsAnswerTheMouse)
 {
     const QSize size = GetParam();
-    QStringList uids;
-    {
-        const QString database = dataPath(QStringLiteral("db/flights.sqlite"));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(database).absolutePath()));
-        korv::FlightDatabase store(database);
-        const QDir flights(homePath(QStringLiteral("flights")));
-        ASSERT_TRUE(flights.mkpath(QStringLiteral(".")));
-        korv::testing::writeOpenableFlights(flights, 2, &store, uids);
-    }
+    const QStringList uids = writeFlights();
     ASSERT_EQ(uids.size(), 2);
     const QString first = uids.at(0);
     const QString second = uids.at(1);
 
     const int code = run({}, [&](QApplication&) -> int {
-        EXPECT_TRUE(spinUntil([] {
-            QWindow* main = windowNamed(QStringLiteral("mainWindow"));
-            return main && main->isVisible();
-        }));
-        m_window = qobject_cast<QQuickWindow*>(windowNamed(QStringLiteral("mainWindow")));
-        if (!m_window)
+        if (!showAndLogIn(size))
             return 2;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window));
-        // The splash is modal: the window takes clicks once it is gone.
-        EXPECT_TRUE(spinUntil([] {
-            QWindow* splash = windowNamed(QStringLiteral("splash"));
-            return !splash || !splash->isVisible();
-        }, Wait));
-        m_window->showNormal();
-        m_window->resize(size);
-        EXPECT_TRUE(spinUntil([&] { return m_window->size() == size && m_window->contentItem()->size() == size; }, Wait))
-            << "the window is " << m_window->width() << " x " << m_window->height();
-
-        // A local account: a name and the login button.
-        QObject* email = nullptr;
-        EXPECT_TRUE(spinUntil([&] { return (email = findNamed(m_window, QStringLiteral("email"))); }, Wait));
-        if (!email)
-            return 2;
-        email->setProperty("text", QStringLiteral("Ada"));
-        if (!clickNamed(m_window, QStringLiteral("loginButton")))
-            return 2;
-        EXPECT_TRUE(spinUntil([&] { return findNamed(m_window, QStringLiteral("applicationView")); }, Wait));
-        // The window takes the keyboard itself (no window manager runs here),
-        // so the focus moves as the user clicks.
-        spinUntil([&] {
-            if (!m_window->isActive())
-                m_window->requestActivate();
-            return m_window->isActive();
-        }, 10000);
-
         openFromInspections(first);
         screenshot("1-first-opened");
         openFromInspections(second);
@@ -230,6 +277,63 @@ TEST_P(ProgramFrame, FlightTabsAndSettingsAnswerTheMouse)
     // Focus changes are not traced unless asked for.
     EXPECT_EQ(findLine(logLines(), QStringLiteral("activeFocusItem")), -1);
 }
+
+// The program's controls draw in its palette: the window is made after the
+// palette is chosen, and fields and the current flight tab draw in that
+// palette's colours, not in the Quick Controls style's own (light) ones.
+class ProgramPalette : public ProgramWindowRun, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ProgramPalette, FieldsAndTheCurrentTabDrawInThePalette)
+{
+    const bool dark = GetParam();
+    if (!dark) {
+        QSettings stored(settingsFile(), QSettings::IniFormat);
+        stored.setValue(QStringLiteral("graphics/dark"), false);
+    }
+    const QStringList uids = writeFlights();
+    ASSERT_FALSE(uids.isEmpty());
+    const QString prefix = QStringLiteral("palette-%1").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    // Dark draws below the middle lightness, light above it.
+    const auto inPalette = [dark](const QColor& colour) { return dark == (colour.lightness() < 128); };
+
+    const int code = run({}, [&](QApplication&) -> int {
+        if (!showAndLogIn(QSize(1600, 900)))
+            return 2;
+        EXPECT_TRUE(inPalette(QGuiApplication::palette().color(QPalette::Window))) << "the palette was not chosen";
+        auto* search = qobject_cast<QQuickItem*>(findNamed(m_window, QStringLiteral("search")));
+        EXPECT_TRUE(search && spinUntil([&] { return search->isVisible(); }, Wait)) << "the home page shows no search box";
+        if (search) {
+            const QColor drawn = drawnBackground(m_window->grabWindow(), search);
+            EXPECT_TRUE(inPalette(drawn)) << "the search box draws " << qPrintable(drawn.name());
+        }
+        screenshot(prefix, "1-home");
+
+        openFromInspections(uids.first());
+        QQuickItem* view = flightView(uids.first());
+        QQuickItem* tab = tabOf(uids.first());
+        // The flight's line at the window's bottom holds its drone id.
+        auto* droneId = qobject_cast<QQuickItem*>(
+            findUnder(view ? view->property("infoLine").value<QObject*>() : nullptr,
+                      [](QObject* object) { return object->objectName() == QLatin1String("droneId"); }));
+        EXPECT_TRUE(tab && droneId);
+        if (!tab || !droneId)
+            return 2;
+        EXPECT_TRUE(spinUntil([&] { return droneId->isVisible(); }, Wait)) << "the flight shows no drone id";
+        const QImage grab = m_window->grabWindow();
+        const QColor field = drawnBackground(grab, droneId);
+        EXPECT_TRUE(inPalette(field)) << "the drone id field draws " << qPrintable(field.name());
+        const QColor current = drawnBackground(grab, tab);
+        EXPECT_TRUE(inPalette(current)) << "the current flight tab draws " << qPrintable(current.name());
+        screenshot(prefix, "2-flight-opened");
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, ProgramPalette, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "dark" : "light"; });
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ProgramFrame, ::testing::Values(QSize(1000, 600), QSize(1600, 900)),
                          [](const ::testing::TestParamInfo<QSize>& info) {

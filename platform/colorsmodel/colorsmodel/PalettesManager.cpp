@@ -1,6 +1,8 @@
 #include "PalettesManager.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QWindow>
 
 namespace korv {
 
@@ -88,12 +90,29 @@ void PalettesManager::setDark(bool dark)
 {
     const bool changed = dark != m_dark;
     m_dark = dark;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QGuiApplication::setPalette(current());
+        if (m_watchedApplication != application) {
+            application->installEventFilter(this);
+            m_watchedApplication = application;
+        }
+    }
     if (changed) {
         emit darkChanged();
         emit currentChanged();
     }
+}
+
+bool PalettesManager::eventFilter(QObject* watched, QEvent* event)
+{
+    // The event a palette change sends: the window's palette then takes the
+    // application's with every colour marked as set, and the controls in it
+    // follow.
+    if (event->type() == QEvent::Show && watched->isWindowType() && !static_cast<QWindow*>(watched)->parent()) {
+        QEvent changed(QEvent::ApplicationPaletteChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &changed);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QPalette PalettesManager::dark()

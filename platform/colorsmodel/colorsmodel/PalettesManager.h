@@ -2,6 +2,7 @@
 
 #include <colorsmodel/colorsmodel_export.h>
 
+#include <QGuiApplication>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -17,7 +18,12 @@ namespace korv {
 ///   the chosen palette is also made the application palette, so every Qt
 ///   Quick control (whose `palette` derives from it) follows; that happens on
 ///   every call, so a palette chosen before the application existed is
-///   applied by the first call after it.
+///   applied by the first call after it. Qt Quick gives a window made after
+///   the application palette was set a copy that marks no colour as set, so
+///   the Quick Controls in it would draw with their style's own palette; so
+///   from the first call on, every top-level window that is shown is told
+///   of the application palette as the windows that existed were, and its
+///   controls draw in it.
 /// - `dark()` and `light()` give the two palettes; `current()` the chosen one.
 ///   Both palettes set every colour role of the active and inactive groups,
 ///   and the disabled group's text roles greyed.
@@ -39,6 +45,9 @@ public:
     static QPalette light();
     QPalette current() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void darkChanged();
     void currentChanged();
@@ -46,6 +55,7 @@ signals:
 private:
     static QPointer<PalettesManager> m_instance;
     bool m_dark = true;
+    QPointer<QGuiApplication> m_watchedApplication;
 };
 
 } // namespace korv
