@@ -17,7 +17,11 @@ if grep -Eq "$codecs" <<<"$at_start"; then
   echo "the program loads at start: $(grep -Eo "$codecs[^ ]*" <<<"$at_start" | tr '\n' ' ')"
   exit 1
 fi
-if ! ldd "$bin/libcvcodecsplugin.so" | grep -Eq "$codecs"; then
+# Both lists are read whole before grep looks at them: with pipefail, a grep -q
+# that stops at its first match would fail the pipe whenever ldd is still
+# writing.
+in_plugin="$(ldd "$bin/libcvcodecsplugin.so")" || { echo "ldd failed on the plug-in"; exit 1; }
+if ! grep -Eq "$codecs" <<<"$in_plugin"; then
   echo "the plug-in does not bring the codecs"
   exit 1
 fi
