@@ -285,13 +285,15 @@ TEST_P(HostileDoors, TheProgramStartsStopsAndKeepsItsMemory)
         // Within 10 s of the start and 5 s of the close, beyond what the
         // program takes with nothing hostile on this machine now.
         EXPECT_TRUE(run.running) << qPrintable(run.log);
-        EXPECT_LE(run.startMs, intact.startMs + 10000);
         EXPECT_TRUE(run.goodBye) << qPrintable(run.log);
         EXPECT_GE(run.closeMs, 0);
-        EXPECT_LE(run.closeMs, intact.closeMs + 5000);
         EXPECT_TRUE(run.ended);
         EXPECT_GT(run.peakBytes, 0);
-        EXPECT_LE(run.peakBytes, idle.peakBytes + MoreMemory);
+        if (!veldratest::underAddressSanitizer) {
+            EXPECT_LE(run.startMs, intact.startMs + 10000);
+            EXPECT_LE(run.closeMs, intact.closeMs + 5000);
+            EXPECT_LE(run.peakBytes, idle.peakBytes + MoreMemory);
+        }
     }
 }
 

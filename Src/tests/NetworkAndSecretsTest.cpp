@@ -7,6 +7,7 @@
 #include <coretools/ReplyGuard.h>
 #include <peers/PythonPeer.h>
 #include <veldrabench/PeakMemory.h>
+#include <veldratest/ProcessMemory.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,12 +30,6 @@ using desktest::spinUntil;
 namespace {
 
 constexpr qint64 MiB = qint64(1) << 20;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool underAddressSanitizer = true;
-#else
-constexpr bool underAddressSanitizer = false;
-#endif
 
 /// Waits until the main window has drawn two frames after this call (its
 /// first page, and one more once that page's pictures and models settled).
@@ -219,10 +214,7 @@ TEST_P(HostileAnswers, FailWithinTheirBoundsAndNeverHoldTheQuit)
     EXPECT_TRUE(started);
     EXPECT_TRUE(drawn);
     EXPECT_TRUE(attack.failure.isEmpty() || failed) << qPrintable(logLines().join('\n'));
-    // The figures are the plain build's: the address sanitizer keeps freed
-    // blocks in quarantine (256 MiB) and slows every step several times over,
-    // so there they measure the sanitizer.
-    if (!underAddressSanitizer) {
+    if (!veldratest::underAddressSanitizer) {
         EXPECT_LE(quitMs, 5000);
         EXPECT_LE(addedKiB, attack.boundKiB + 64 * 1024);
     }

@@ -7,6 +7,16 @@
 
 namespace veldratest {
 
+/// True in the address sanitizer's build. There a figure of time or memory
+/// measures the sanitizer (its quarantine holds up to 256 MiB of freed
+/// blocks, and every step runs several times slower), so tests hold such
+/// figures to their bounds in the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool underAddressSanitizer = true;
+#else
+inline constexpr bool underAddressSanitizer = false;
+#endif
+
 /// A memory field of a process's status ("VmRSS:" resident now, "VmHWM:"
 /// its peak) in bytes, or -1 where it cannot be read. `pid` 0 is this
 /// process.
