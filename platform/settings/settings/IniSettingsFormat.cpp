@@ -453,6 +453,112 @@ QList<int> numbersIn(const QString& text, qsizetype open)
     return numbers;
 }
 
+/// Follows a value's data stream as QVariant reads it, and answers whether
+/// Qt can read it within the stream's own size. Qt's reader reserves room for
+/// as many list items as the stream's count says before it reads the first,
+/// so a few bytes could ask for gigabytes, and it follows nested lists as
+/// deep as they go. Here every list may count no more items than the bytes
+/// that are left can hold, lists nest at most MaxDepth deep, and values whose
+/// reading cannot be followed (other containers) are refused.
+class StreamCheck
+{
+public:
+    explicit StreamCheck(QDataStream& stream) : m_stream(stream) {}
+
+    bool variant(int depth = 0)
+    {
+        if (depth > MaxDepth)
+            return false;
+        quint32 typeId = 0;
+        m_stream >> typeId;
+        if (m_stream.version() < QDataStream::Qt_5_0) {
+            // Qt 4's type ids, as QVariant maps them.
+            if (typeId == 127)
+                typeId = QMetaType::User;
+            else if (typeId >= 128)
+                typeId -= 97;
+            else if (typeId == 75)
+                typeId = QMetaType::QSizePolicy;
+            else if (typeId > 75 && typeId <= 86)
+                typeId -= 1;
+        }
+        if (m_stream.version() >= QDataStream::Qt_4_2) {
+            qint8 isNull = 0;
+            m_stream >> isNull;
+        }
+        if (typeId == QMetaType::User) {
+            QByteArray name;
+            m_stream >> name;
+            typeId = QMetaType::fromName(name).id();
+        }
+        return m_stream.status() == QDataStream::Ok && value(int(typeId), depth);
+    }
+
+private:
+    static constexpr int MaxDepth = 32;
+
+    bool count(qint64 leastItemSize, quint32& n)
+    {
+        m_stream >> n;
+        return m_stream.status() == QDataStream::Ok && qint64(n) <= m_stream.device()->bytesAvailable() / leastItemSize;
+    }
+
+    bool value(int typeId, int depth)
+    {
+        quint32 n = 0;
+        switch (typeId) {
+        case QMetaType::QVariantList:
+            if (!count(4, n))
+                return false;
+            for (quint32 i = 0; i < n; ++i) {
+                if (!variant(depth + 1))
+                    return false;
+            }
+            return true;
+        case QMetaType::QVariantMap:
+        case QMetaType::QVariantHash:
+            if (!count(8, n))
+                return false;
+            for (quint32 i = 0; i < n; ++i) {
+                QString key;
+                m_stream >> key;
+                if (m_stream.status() != QDataStream::Ok || !variant(depth + 1))
+                    return false;
+            }
+            return true;
+        case QMetaType::QStringList:
+        case QMetaType::QByteArrayList:
+            if (!count(4, n))
+                return false;
+            // Strings and byte arrays are read in bounded steps.
+            for (quint32 i = 0; i < n && m_stream.status() == QDataStream::Ok; ++i) {
+                if (typeId == QMetaType::QStringList) {
+                    QString item;
+                    m_stream >> item;
+                } else {
+                    QByteArray item;
+                    m_stream >> item;
+                }
+            }
+            return m_stream.status() == QDataStream::Ok;
+        case QMetaType::UnknownType:
+            return false;
+        default:
+            break;
+        }
+        const QMetaType type(typeId);
+        // Other lists and sets reserve as the ones above do; the user types
+        // and simple values the settings hold are read in bounded steps.
+        if (!type.isValid() || QByteArrayView(type.name()).contains('<') || typeId == QMetaType::QPolygon
+            || typeId == QMetaType::QPolygonF || typeId == QMetaType::QRegion)
+            return false;
+        QVariant loaded(type);
+        return type.load(m_stream, loaded.data()) && m_stream.status() == QDataStream::Ok;
+    }
+
+    QDataStream& m_stream;
+};
+
 QVariant textVariant(const QString& text)
 {
     if (!text.startsWith(QLatin1Char('@')))
@@ -465,8 +571,17 @@ QVariant textVariant(const QString& text)
         const bool dateTime = text.startsWith(QLatin1String("@DateTime("));
         if (dateTime || text.startsWith(QLatin1String("@Variant("))) {
             QByteArray bytes = QStringView(text).sliced(dateTime ? 10 : 9).toLatin1();
+            const QDataStream::Version version = dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0;
+            {
+                QDataStream check(&bytes, QIODevice::ReadOnly);
+                check.setVersion(version);
+                if (!StreamCheck(check).variant()) {
+                    qCWarning(settingsLog) << "A setting's value was not read: its data does not hold what it says";
+                    return QVariant();
+                }
+            }
             QDataStream stream(&bytes, QIODevice::ReadOnly);
-            stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+            stream.setVersion(version);
             QVariant value;
             stream >> value;
             return value;

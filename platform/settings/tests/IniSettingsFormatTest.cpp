@@ -102,7 +102,8 @@ const Sample samples[] = {
       {"size", QSize(640, 480)},
       {"point", QPoint(-3, 4)},
       {"when", QDateTime(QDate(2024, 3, 1), QTime(12, 30), Qt::UTC)},
-      {"map", QVariantMap{{"a", 1}, {"b", "two"}}}}},
+      {"map", QVariantMap{{"a", 1}, {"b", "two"}}},
+      {"nested", QVariantList{QVariantList{1, QStringList{"a", "b"}}, QVariantMap{{"k", QVariantHash{{"h", 2.5}}}}}}}},
     {"keys and sections",
      {{"top", 1},
       {"core/importFolder", "/home/user/Documents/Lumeris"},
@@ -221,4 +222,71 @@ TEST_F(IniSettingsFormatTest, IsTheDefaultFormatOnceMadeSo)
     QSettings::setDefaultFormat(previous);
     EXPECT_EQ(readBack(temporary.path() + "/VeldraTests/IniSettingsFormatTest.conf", QSettings::NativeFormat),
               QSettings::SettingsMap({{"LeftBar/expanded", "true"}}));
+}
+
+namespace {
+
+/// `bytes` as a settings file writes them inside "@Variant(...)".
+QByteArray escapedBytes(const QByteArray& bytes)
+{
+    QByteArray text;
+    for (const char c : bytes)
+        text += "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+    return text;
+}
+
+/// Type ids as a "@Variant" value's data stream (Qt 4's) numbers them.
+enum StreamType : quint32 { VariantMap = 8, VariantList = 9, StringList = 11, ByteArrayList = 49 };
+
+QByteArray countedList(StreamType type, quint32 count)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << quint32(type) << count;
+    return bytes;
+}
+
+QByteArray nestedLists(int depth)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    for (int i = 0; i < depth; ++i)
+        stream << quint32(VariantList) << quint32(1);
+    stream << quint32(QMetaType::Int) << qint32(7);
+    return bytes;
+}
+
+} // namespace
+
+// A "@Variant" value holds a data stream, and Qt's reader believes the counts
+// in it: a list that says it holds two billion items has room made for them
+// before the first is read (42 GB for the 13 bytes a fuzzer found), and lists
+// nested without end are followed until the stack runs out. Such a value is
+// refused with a warning; the rest of the file is read.
+TEST_F(IniSettingsFormatTest, VariantsThatCountMoreThanTheyHoldAreRefused)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"the fuzzer's find: a string list of 1.9 billion", QByteArray(R"(\0\0\0\void\0\x95\0\x7f\xff\xff\xff)")},
+        {"a variant list of 2 billion", escapedBytes(countedList(VariantList, 0x7fffffff))},
+        {"a map of 4 billion pairs", escapedBytes(countedList(VariantMap, 0xffffffff))},
+        {"a byte-array list of 4 billion", escapedBytes(countedList(ByteArrayList, 0xffffffff))},
+        {"lists 50,000 deep", escapedBytes(nestedLists(50000))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        veldratest::LogCapture log;
+        const QSettings::SettingsMap map =
+            IniSettingsFormat::fromText("[General]\nradiationUnit=@Variant(" + c.bytes + ")\nafter=kept\n");
+        EXPECT_FALSE(map.value("radiationUnit").isValid()) << qPrintable(map.value("radiationUnit").typeName());
+        EXPECT_EQ(map.value("after"), QVariant("kept"));
+        EXPECT_EQ(log.find(QtWarningMsg, "A setting's value was not read").size(), 1);
+    }
+    // What a list may hold is still read, nested a little.
+    EXPECT_EQ(IniSettingsFormat::fromText("x=@Variant(" + escapedBytes(nestedLists(8)) + ")").value("x"),
+              QVariant(QVariantList{QVariantList{QVariantList{QVariantList{
+                  QVariantList{QVariantList{QVariantList{QVariantList{7}}}}}}}}));
 }

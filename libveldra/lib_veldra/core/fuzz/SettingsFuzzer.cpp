@@ -1,10 +1,11 @@
 // libFuzzer target for the settings files: every input is read as the
-// program's settings file (QSettings' INI form, "@Variant(...)" values
+// program reads its settings file (its own INI reader, "@Variant(...)" values
 // included) into a group of the settings the core keeps, one of each kind
 // the program uses (text, measurement system, number, switch). What was read
 // is written to a second file and must read back the same.
 
 #include <core/Setting.h>
+#include <settings/IniSettingsFormat.h>
 #include <settings/SettingsGroup.h>
 #include <units/MeasurementSystem.h>
 #include <veldrafuzz/FuzzSupport.h>
@@ -65,18 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Group read;
     {
-        QSettings settings(path, QSettings::IniFormat);
+        QSettings settings(path, korv::IniSettingsFormat::format());
         read.read(settings);
     }
     const QString copy = QDir(dir.path()).filePath(QStringLiteral("copy.ini"));
     QFile::remove(copy);
     {
-        QSettings settings(copy, QSettings::IniFormat);
+        QSettings settings(copy, korv::IniSettingsFormat::format());
         if (!read.write(settings))
             std::abort();
     }
     Group again;
-    QSettings settings(copy, QSettings::IniFormat);
+    QSettings settings(copy, korv::IniSettingsFormat::format());
     again.read(settings);
     if (!(again == read))
         std::abort(); // a value that does not survive its own file
