@@ -264,24 +264,43 @@ Outcome intactRun(Door door)
     return run;
 }
 
+/// Runs the program with `door` made `kind`; prints what it measured.
+Outcome hostileRun(const DoorCase& door, Hostile kind)
+{
+    ProgramRun hostile(door.door, kind);
+    hostile.prepare();
+    const Outcome run = hostile.run();
+    std::cout << door.name << ", " << veldratest::hostileName(kind) << ": running after " << run.startMs
+              << " ms, good bye " << run.closeMs << " ms after the close, peak " << run.peakBytes / 1048576.0
+              << " MiB" << std::endl;
+    return run;
+}
+
 TEST_P(HostileDoors, TheProgramStartsStopsAndKeepsItsMemory)
 {
     // The idle program, on this machine as it is loaded now; and, where the
     // door is in the flight opened at start, that flight intact: the times
     // the hostile runs are held to.
+    const Door referenceDoor = opensTheFlight(GetParam().door) ? Door::IntactFlight : Door::Nothing;
     const Outcome idle = intactRun(Door::Nothing);
-    const Outcome intact = opensTheFlight(GetParam().door) ? intactRun(Door::IntactFlight) : idle;
+    Outcome intact = referenceDoor == Door::IntactFlight ? intactRun(Door::IntactFlight) : idle;
     ASSERT_FALSE(HasFailure());
 
+    constexpr qint64 MoreStartMs = 10000;
     constexpr qint64 MoreMemory = qint64(256) << 20;
+    const bool measured = !veldratest::underAddressSanitizer;
     for (const Hostile kind : veldratest::AllHostile) {
         SCOPED_TRACE(veldratest::hostileName(kind));
-        ProgramRun hostile(GetParam().door, kind);
-        hostile.prepare();
-        const Outcome run = hostile.run();
-        std::cout << GetParam().name << ", " << veldratest::hostileName(kind) << ": running after " << run.startMs
-                  << " ms, good bye " << run.closeMs << " ms after the close, peak "
-                  << run.peakBytes / 1048576.0 << " MiB" << std::endl;
+        Outcome run = hostileRun(GetParam(), kind);
+        if (measured && run.running && run.startMs > intact.startMs + MoreStartMs) {
+            // On a heavily loaded machine one start can take twice as long as
+            // the next. A late start is measured once more beside a new run
+            // of the intact program: a door that holds the start up holds it
+            // up both times.
+            std::cout << "late: measured again" << std::endl;
+            intact = intactRun(referenceDoor);
+            run = hostileRun(GetParam(), kind);
+        }
         // Within 10 s of the start and 5 s of the close, beyond what the
         // program takes with nothing hostile on this machine now.
         EXPECT_TRUE(run.running) << qPrintable(run.log);
@@ -289,8 +308,8 @@ TEST_P(HostileDoors, TheProgramStartsStopsAndKeepsItsMemory)
         EXPECT_GE(run.closeMs, 0);
         EXPECT_TRUE(run.ended);
         EXPECT_GT(run.peakBytes, 0);
-        if (!veldratest::underAddressSanitizer) {
-            EXPECT_LE(run.startMs, intact.startMs + 10000);
+        if (measured) {
+            EXPECT_LE(run.startMs, intact.startMs + MoreStartMs);
             EXPECT_LE(run.closeMs, intact.closeMs + 5000);
             EXPECT_LE(run.peakBytes, idle.peakBytes + MoreMemory);
         }
