@@ -8,7 +8,9 @@
 //                    `std::from_chars` into plain arrays. It also reports the
 //                    memory the open scene holds per point, steady
 //                    (`steady_B_per_point`, resident size once drawn) and at
-//                    its peak (`peak_B_per_point`), over the empty scene's.
+//                    its peak (`peak_B_per_point`), over the empty scene's,
+//                    and the part of the time until the cloud was in the
+//                    scene (`read_ms`); the rest is its upload and drawing.
 //   BM_Playback/0|1  ten seconds of playback: a 30 Hz clock moves the
 //                    drone's log time as the video's ticker does; counts the
 //                    positions taken per second, without the map (0, the
@@ -282,6 +284,7 @@ void BM_OpenMap(benchmark::State& state)
     double longest = 0.0;
     double steady = 0.0;
     double peak = 0.0;
+    double read = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         shown.open(false);
@@ -289,13 +292,21 @@ void BM_OpenMap(benchmark::State& state)
         const qint64 empty = veldrabench::resetPeak();
         state.ResumeTiming();
         Heartbeat heartbeat;
+        QElapsedTimer clock;
+        clock.start();
         shown.open(true);
-        shown.waitForFrame([&] { return shown.viewer->visiblePointCount() == pointCount(); });
+        shown.waitForFrame([&] {
+            if (shown.viewer->visiblePointCount() != pointCount())
+                return false;
+            read = double(clock.elapsed());
+            return true;
+        });
         longest = heartbeat.longestMs();
         steady = double(veldrabench::statusKiB("VmRSS:") - empty) * 1024.0 / pointCount();
         peak = double(veldrabench::statusKiB("VmHWM:") - empty) * 1024.0 / pointCount();
     }
     state.counters["longest_gap_ms"] = longest;
+    state.counters["read_ms"] = read;
     state.counters["steady_B_per_point"] = steady;
     state.counters["peak_B_per_point"] = peak;
 }

@@ -17,6 +17,7 @@
 #include <scenedata/PointCloudData.h>
 #include <scenedata/TrajectoryData.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -24,6 +25,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtMath>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -40,6 +42,36 @@ std::atomic<quint64> nextGeneration{1};
 QColor measureColor()
 {
     return QColor(255, 220, 0);
+}
+
+/// At least the number of points a PCD file holds, and close to it: its
+/// lines (one more than its line feeds), but no more than points of the
+/// shortest line ("0 0 0 0\n") fit in its bytes. Its cloud is then read into
+/// buffers that never grow. 0 when the file cannot be read.
+size_t pointBound(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    constexpr size_t ShortestPointLine = 8;
+    std::vector<char> block(size_t(1) << 20);
+    size_t lines = 1;
+    const qint64 size = file.size();
+    qint64 left = size;
+    while (left > 0) {
+        const qint64 read = file.read(block.data(), qMin(left, qint64(block.size())));
+        if (read <= 0)
+            break;
+        lines += size_t(std::count(block.data(), block.data() + read, '\n'));
+        left -= read;
+    }
+    return qMin(lines, size_t(size) / ShortestPointLine + 1);
+}
+
+/// True when a buffer's unused room is worth a copy to give it back.
+bool roomToGiveBack(size_t size, size_t capacity)
+{
+    return capacity - size > capacity / 16;
 }
 
 } // namespace
@@ -163,7 +195,11 @@ Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
             take(point);
     } else {
         // Each point is taken as the reader offers it and none is kept in
-        // its list: the cloud never exists twice in memory.
+        // its list: the cloud never exists twice in memory, and its buffers
+        // are made at their size once.
+        const size_t bound = pointBound(path);
+        xyz->reserve(3 * bound);
+        loaded.times.reserve(qsizetype(bound));
         PcdLoader::decode(
             path, nullptr,
             [&](ColoredDataPoint& point) {
@@ -171,8 +207,10 @@ Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
                 return false;
             },
             QQuaternion());
-        xyz->shrink_to_fit();
-        loaded.times.squeeze();
+        if (roomToGiveBack(xyz->size(), xyz->capacity()))
+            xyz->shrink_to_fit();
+        if (roomToGiveBack(size_t(loaded.times.size()), size_t(loaded.times.capacity())))
+            loaded.times.squeeze();
     }
     loaded.xyz = std::move(xyz);
     loaded.low = QVector3D(low[0], low[1], low[2]);

@@ -81,6 +81,7 @@ void GenericProxyModel::forgetRows(int first, int last)
 void GenericProxyModel::forgetAll()
 {
     m_kept.clear();
+    m_roles = -1;
 }
 
 QStringList GenericProxyModel::readTexts(int sourceRow, const QModelIndex& sourceParent) const
@@ -89,7 +90,10 @@ QStringList GenericProxyModel::readTexts(int sourceRow, const QModelIndex& sourc
     const QAbstractItemModel* source = sourceModel();
     if (!source)
         return texts;
-    const int roles = int(source->roleNames().size());
+    // A model makes its role names anew at each call: read once.
+    if (m_roles < 0)
+        m_roles = int(source->roleNames().size());
+    const int roles = m_roles;
     const int columns = source->columnCount();
     for (int column = 0; column < columns; ++column) {
         const QModelIndex index = source->index(sourceRow, column, sourceParent);

@@ -55,6 +55,7 @@ private:
     QString m_search;
     QString m_needle; // m_search lowered, once per search
     mutable QList<KeptRow> m_kept; // by top-level source row
+    mutable int m_roles = -1; // the source's number of role names, once read
     QList<QMetaObject::Connection> m_sourceConnections;
 };
 

@@ -1,4 +1,5 @@
-// The feeds beside their anchors. The synthetic log's size is
+// The feeds beside their anchors: the packet-log feed beside the framer and
+// dispatcher with no feed listening, and beside the framer alone. The synthetic log's size is
 // VELDRA_FEED_BENCH_MB megabytes (default 200); it is written once per run
 // into a temporary folder.
 
@@ -71,6 +72,18 @@ void logFeedLoad(benchmark::State& state)
     setRates(state, log);
 }
 
+// The log's chunks into a framer, as the feed reads them.
+void frameLog(kelnetqt::Wrapper& wrapper, const Log& log, benchmark::State& state)
+{
+    QFile file(log.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    while (!file.atEnd())
+        wrapper.bytesReceived(file.read(korv::KelnetLogFeed::ChunkSize));
+}
+
 // The anchor: the same chunks through a framer into the endpoint's
 // dispatcher, with no feed listening.
 void wrapperIntoDispatcher(benchmark::State& state)
@@ -81,11 +94,23 @@ void wrapperIntoDispatcher(benchmark::State& state)
         kelnetqt::Wrapper wrapper;
         QObject::connect(&wrapper, &kelnetqt::Wrapper::packetReceived, &wrapper,
                          [&endpoint](kelnetqt::Packet& packet) { endpoint.dispatcher()->packetInput(packet); });
-        QFile file(log.path);
-        if (!file.open(QIODevice::ReadOnly))
-            state.SkipWithError("open failed");
-        while (!file.atEnd())
-            wrapper.bytesReceived(file.read(korv::KelnetLogFeed::ChunkSize));
+        frameLog(wrapper, log, state);
+    }
+    setRates(state, log);
+}
+
+// The framer alone over the same chunks: the packets are counted, not
+// dispatched.
+void wrapperAlone(benchmark::State& state)
+{
+    const Log& log = largeLog();
+    for (auto _ : state) {
+        kelnetqt::Wrapper wrapper;
+        qint64 packets = 0;
+        QObject::connect(&wrapper, &kelnetqt::Wrapper::packetReceived, &wrapper,
+                         [&packets](kelnetqt::Packet&) { ++packets; });
+        frameLog(wrapper, log, state);
+        benchmark::DoNotOptimize(packets);
     }
     setRates(state, log);
 }
@@ -203,6 +228,7 @@ void plainBigEndianLoop(benchmark::State& state)
 
 BENCHMARK(logFeedLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(wrapperIntoDispatcher)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(wrapperAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(imuFeed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(imuDecodeAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(thermalFeed)->Unit(benchmark::kMicrosecond);

@@ -44,7 +44,7 @@ KelnetFeed::KelnetFeed(Robot* robot, KelnetEndpoint* endpoint, QObject* parent)
     connect(endpoint->system(), &sys::SystemFamily::statsReceived, this, &KelnetFeed::onStatsReceived);
     connect(endpoint->system(), &sys::SystemFamily::storagesReceived, this, &KelnetFeed::onStoragesReceived);
     connect(endpoint->thermal(), &thm::ThermalFamily::thermalFrame160x120Received, this,
-            &KelnetFeed::onThermalFrameReceived);
+            &KelnetFeed::takeThermalFrame);
     connect(endpoint->radiation(), &rad::RadiationFamily::measureReceived, this,
             &KelnetFeed::onRadiationMeasuredReceived);
 }
@@ -211,12 +211,22 @@ void KelnetFeed::onStoragesReceived(sys::Storages storages, kelnetqt::Header)
 
 void KelnetFeed::onThermalFrameReceived(thm::ThermalFrame160x120 frame, kelnetqt::Header header)
 {
+    takeThermalFrame(frame, header);
+}
+
+void KelnetFeed::takeThermalFrame(const thm::ThermalFrame160x120& frame, const kelnetqt::Header& header)
+{
     constexpr int Width = 160;
     constexpr int Height = 120;
+    constexpr qsizetype LineBytes = Width * sizeof(quint16);
     QImage image(Width, Height, QImage::Format_RGB16);
     const quint16* pixels = frame.pixels().data();
-    for (int y = 0; y < Height; ++y)
-        std::memcpy(image.scanLine(y), pixels + y * Width, Width * sizeof(quint16));
+    if (image.bytesPerLine() == LineBytes) {
+        std::memcpy(image.bits(), pixels, size_t(LineBytes) * Height);
+    } else {
+        for (int y = 0; y < Height; ++y)
+            std::memcpy(image.scanLine(y), pixels + y * Width, size_t(LineBytes));
+    }
     robot()->editThermalFrames()->append(VideoFrame(time(header, Time()), frame.frameInfos().frameId(), image));
 }
 

@@ -78,6 +78,10 @@ protected:
     static DroneSpecType::Type extractRobotModel(id::RobotModel::Value value);
 
 private:
+    /// What onThermalFrameReceived does, on the family's own frame: a frame
+    /// is 38 KB, so it is read where it lies rather than copied first.
+    void takeThermalFrame(const thm::ThermalFrame160x120& frame, const kelnetqt::Header& header);
+
     quint16 m_lastPoiCounter = 0;
 };
 

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 namespace korv {
 
@@ -30,7 +32,7 @@ enum class ColorForm { FloatBits, Unsigned, Signed };
 
 QColor colorFromBits(quint32 bits)
 {
-    return QColor::fromRgb(int((bits >> 16) & 0xFF), int((bits >> 8) & 0xFF), int(bits & 0xFF));
+    return QColor(int((bits >> 16) & 0xFF), int((bits >> 8) & 0xFF), int(bits & 0xFF));
 }
 
 /// The colour form the header's TYPE line gives the fourth field; the float
@@ -109,18 +111,14 @@ bool plainInteger(const char* begin, const char* end, quint32& bits)
     return true;
 }
 
-/// The point of a plain line, as `pointOfLine` reads it, straight from the
-/// line's bytes: four fields of plain ASCII numbers separated by single
-/// spaces, the line's end after the fourth or a space and anything. False for
-/// any other line, which the general reader then reads (or refuses): this
-/// reader never reads a line otherwise than that one.
-bool plainPointOfLine(const char* begin, const char* end, ColorForm form, const QQuaternion& rotation,
-                      ColoredDataPoint& point)
+/// The position and packed colour of a plain line, as `pointOfLine` reads
+/// them, straight from the line's bytes (without its line end): four fields
+/// of plain ASCII numbers separated by single spaces, the line's end after
+/// the fourth or a space and anything. False for any other line, which the
+/// general reader then reads (or refuses): this reader never reads a line
+/// otherwise than that one.
+bool plainPointOfLine(const char* begin, const char* end, ColorForm form, float (&position)[3], quint32& colorBits)
 {
-    if (end != begin && end[-1] == '\n')
-        --end;
-    float position[3] = {};
-    quint32 colorBits = 0;
     const char* field = begin;
     for (qsizetype index = 0; index < PointFields; ++index) {
         const char* stop = static_cast<const char*>(std::memchr(field, ' ', size_t(end - field)));
@@ -145,9 +143,90 @@ bool plainPointOfLine(const char* begin, const char* end, ColorForm form, const 
             return false;
         field = stop + 1;
     }
-    point = ColoredDataPoint(quaternion::rotate(rotation, QVector3D(position[0], position[1], position[2])),
-                             colorFromBits(colorBits), 0.0f, Time(0.0, sec, true));
     return true;
+}
+
+/// The lines of a file read in large blocks, with no allocation per line.
+/// Each line is given without its line feed, and a line that ends in "\r\n"
+/// also without the carriage return, as `QIODevice::readLine` gives lines in
+/// text mode; a lone "\r" stays in its line.
+class LineReader
+{
+public:
+    explicit LineReader(QFile& file)
+        : m_file(file),
+          m_buffer(size_t(qBound<qint64>(MinBlock, file.size() - file.pos() + 1, MaxBlock))),
+          m_position(file.pos())
+    {
+    }
+
+    /// The next line as [begin, end); false at the end of the file.
+    bool next(const char*& begin, const char*& end)
+    {
+        size_t searched = m_begin;
+        for (;;) {
+            const char* data = m_buffer.data();
+            if (const void* feed = std::memchr(data + searched, '\n', m_end - searched)) {
+                const char* stop = static_cast<const char*>(feed);
+                begin = data + m_begin;
+                end = stop != begin && stop[-1] == '\r' ? stop - 1 : stop;
+                take(size_t(stop + 1 - begin));
+                return true;
+            }
+            if (m_atEnd) {
+                if (m_begin == m_end)
+                    return false;
+                begin = data + m_begin;
+                end = data + m_end;
+                take(m_end - m_begin);
+                return true;
+            }
+            searched = m_end - m_begin;
+            fill();
+        }
+    }
+
+    /// The file position after the last line given.
+    qint64 position() const { return m_position; }
+
+private:
+    static constexpr qint64 MinBlock = 4096;
+    static constexpr qint64 MaxBlock = 1 << 20;
+
+    void take(size_t length)
+    {
+        m_begin += length;
+        m_position += qint64(length);
+    }
+
+    /// Moves the unread bytes to the front, grows the buffer when they fill
+    /// it (a line longer than a block) and reads what follows.
+    void fill()
+    {
+        const size_t kept = m_end - m_begin;
+        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, kept);
+        m_begin = 0;
+        m_end = kept;
+        if (m_end == m_buffer.size())
+            m_buffer.resize(m_buffer.size() * 2);
+        const qint64 read = m_file.read(m_buffer.data() + m_end, qint64(m_buffer.size() - m_end));
+        if (read <= 0)
+            m_atEnd = true;
+        else
+            m_end += size_t(read);
+    }
+
+    QFile& m_file;
+    std::vector<char> m_buffer;
+    size_t m_begin = 0;
+    size_t m_end = 0;
+    qint64 m_position;
+    bool m_atEnd = false;
+};
+
+bool startsWith(const char* begin, const char* end, std::string_view prefix)
+{
+    return size_t(end - begin) >= prefix.size() && std::memcmp(begin, prefix.data(), prefix.size()) == 0;
 }
 
 bool appendAccepted(ColoredDataPoint& point, QList<ColoredDataPoint>& points, const PcdLoader::Predicate& predicate)
@@ -170,7 +249,7 @@ QList<ColoredDataPoint> PcdLoader::decode(const QString& path, QSharedPointer<Ta
         return points;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(sceneDataLog) << "Could not open point cloud:" << path;
         detail::reportFailure(info, tr("Could not open file %1").arg(path));
         return points;
@@ -187,23 +266,35 @@ bool PcdLoader::parse(QFile& file, QList<ColoredDataPoint>& points, QSharedPoint
     bool pointSeen = false;
     ColorForm colorForm = ColorForm::FloatBits;
     quint64 lines = 0;
-    while (!file.atEnd()) {
+    const Time recorded(0.0, sec, true);
+    // Lines are read as raw bytes; the reader itself gives "\r\n" as a line end.
+    const bool textMode = file.isTextModeEnabled();
+    file.setTextModeEnabled(false);
+    LineReader reader(file);
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    while (reader.next(begin, end)) {
         // Most lines are plain points, read from their bytes; the others
         // take the general reader.
-        const QByteArray line = file.readLine();
-        ColoredDataPoint point;
-        if (!dataSeen && line.startsWith("DATA")) {
+        float position[3] = {};
+        quint32 colorBits = 0;
+        if (!dataSeen && startsWith(begin, end, "DATA")) {
             dataSeen = true;
-        } else if (plainPointOfLine(line.constData(), line.constData() + line.size(), colorForm, rotation, point)
-                   || pointOfLine(QString::fromUtf8(line), colorForm, rotation, point)) {
+        } else if (plainPointOfLine(begin, end, colorForm, position, colorBits)) {
+            ColoredDataPoint point(quaternion::rotate(rotation, QVector3D(position[0], position[1], position[2])),
+                                   colorFromBits(colorBits), 0.0f, recorded);
             pointSeen = true;
             appendAccepted(point, points, predicate);
-        } else if (!dataSeen && line.startsWith("TYPE ")) {
-            colorForm = colorFormOfTypeLine(QString::fromUtf8(line));
+        } else if (ColoredDataPoint point; pointOfLine(QString::fromUtf8(begin, end - begin), colorForm, rotation, point)) {
+            pointSeen = true;
+            appendAccepted(point, points, predicate);
+        } else if (!dataSeen && startsWith(begin, end, "TYPE ")) {
+            colorForm = colorFormOfTypeLine(QString::fromUtf8(begin, end - begin));
         }
         if (detail::isProgressStep(lines++))
-            detail::reportProgress(info, quint64(file.pos()), quint64(size));
+            detail::reportProgress(info, quint64(reader.position()), quint64(size));
     }
+    file.setTextModeEnabled(textMode);
     detail::reportProgress(info, quint64(size), quint64(size));
     if (!dataSeen && !pointSeen) {
         qCWarning(sceneDataLog) << "No DATA line and no point in point cloud:" << file.fileName();

@@ -257,6 +257,28 @@ TEST(PcdLoader, ReportsProgressInBytesOncePer65536Lines)
     EXPECT_TRUE(info->isSuccess());
 }
 
+// Files of several megabytes: a line longer than any read of the file, then
+// lines whose ends, "\r\n" among them, fall anywhere in the reads, and a last
+// line without its line feed.
+TEST(PcdLoader, LinesOfLargeFilesReadWhateverTheirLengthAndEnds)
+{
+    QByteArray content = "TYPE F F F U\r\nDATA ascii\n" + QByteArray(3 << 20, 'x') + "\r\n";
+    const int count = 150000;
+    for (int i = 0; i < count; ++i)
+        content += QByteArray::number(i) + ".5 " + QByteArray::number(i % 13) + " 3 " + QByteArray::number(i)
+            + (i % 3 ? "\r\n" : "\n");
+    content += "7 8 9 16711680\r";
+    const Read r = read(content);
+    ASSERT_EQ(r.points.size(), count + 1);
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(r.points[i].v(), QVector3D(float(i) + 0.5f, float(i % 13), 3.0f)) << i;
+        ASSERT_EQ(r.points[i].color(), QColor::fromRgb(QRgb(i & 0xFFFFFF))) << i;
+    }
+    EXPECT_EQ(r.points.last().v(), QVector3D(7, 8, 9));
+    EXPECT_EQ(r.points.last().color(), QColor(255, 0, 0));
+    EXPECT_EQ(r.info->result(), korv::Tasks::Success);
+}
+
 TEST(PcdLoader, MissingFileGivesNoPointsAndFailsTheTask)
 {
     QTemporaryDir dir;
