@@ -11,10 +11,9 @@ T.TabButton {
     property string tooltip
     property bool centered: false
     property real textWidth: -1
-    // The colours come from the palette the items of the window inherit
-    // (the label's): the button's own palette is the style's default one
-    // whenever a Quick Controls style is loaded, whatever the application's.
-    readonly property var colors: label.palette
+    // The button's own palette: the window it is shown in is told of the
+    // application's palette, so it follows the palette chosen.
+    readonly property var colors: root.palette
     property color checkedColor: colors.button
     // The text colour: the window text, except on the checked background,
     // where it is whichever of the window and button text colours stands out
