@@ -12,6 +12,7 @@
 #include <core/VeldraProvider.h>
 #include <mission/FlightDatabase.h>
 
+#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QSettings>
@@ -327,6 +328,24 @@ TEST_P(ProgramPalette, FieldsAndTheCurrentTabDrawInThePalette)
         const QColor current = drawnBackground(grab, tab);
         EXPECT_TRUE(inPalette(current)) << "the current flight tab draws " << qPrintable(current.name());
         screenshot(prefix, "2-flight-opened");
+
+        // The Settings page's "Browse" is a secondary button: it draws in the
+        // palette's window text colour, with its label in the window colour
+        // (light on the dark palette, dark on the light one).
+        if (!clickNamed(m_window, QStringLiteral("settingsButton")))
+            return 2;
+        QQuickItem* browse = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            browse = qobject_cast<QQuickItem*>(findNamed(m_window, QStringLiteral("browse")));
+            return browse && browse->isVisible() && !topPages()->property("busy").toBool();
+        }, Wait)) << "the Settings page shows no Browse button";
+        if (browse) {
+            const QColor button = drawnBackground(m_window->grabWindow(), browse);
+            const QPalette palette = QGuiApplication::palette();
+            EXPECT_EQ(button.name(), palette.color(QPalette::WindowText).name()) << "the Browse button";
+            EXPECT_EQ(browse->property("textColor").value<QColor>().name(), palette.color(QPalette::Window).name());
+        }
+        screenshot(prefix, "3-settings");
         return 0;
     });
     EXPECT_EQ(code, 0);
