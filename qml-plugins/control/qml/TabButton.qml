@@ -11,9 +11,12 @@ T.TabButton {
     property string tooltip
     property bool centered: false
     property real textWidth: -1
-    // The button's own palette: the window it is shown in is told of the
-    // application's palette, so it follows the palette chosen.
-    readonly property var colors: root.palette
+    // The colours come from the palette the items of the window inherit
+    // (the label's). The button's own palette takes the Quick Controls
+    // style's colour for each colour its window does not mark as set: the
+    // program's windows are told of the palette chosen as they are shown,
+    // but a window shown before a palette was chosen is not.
+    readonly property var colors: label.palette
     property color checkedColor: colors.button
     // The text colour: the window text, except on the checked background,
     // where it is whichever of the window and button text colours stands out

@@ -59,10 +59,9 @@ namespace {
 // Faults that screens still show, left to the work that mends them: a
 // finding of a screenshot matching both expressions is reported (marked
 // "known"), not failed. What remains: texts and icons over pictures, video
-// and 3D scenes without a backing, pop-ups drawn with the Quick Controls
-// style's own palette instead of ours, a chapter header that stays hidden
-// once hidden, the login form over its picture, long paths running under
-// their browse buttons, pictures over controls.
+// and 3D scenes without a backing, a chapter header that stays hidden once
+// hidden, the login form over its picture, long paths running under their
+// browse buttons, pictures over controls.
 struct KnownFault
 {
     const char* screenshot;
@@ -71,10 +70,7 @@ struct KnownFault
 constexpr KnownFault knownFaults[] = {
     {"^charts_module$", "has contrast"},
     {"^color_scale_linear$", "has contrast"},
-    {"^drone_clear_storage$", "has contrast"},
-    {"^drone_clear_storage$", "keeps the window colour"},
     {"^drone_update_finished$", "has contrast"},
-    {"^drone_update_finished$", "keeps the window colour"},
     {"^flight_page$", "has contrast"},
     {"^flight_page$", "runs over the control"},
     {"^flight_page_drawer_open$", "has contrast"},
@@ -87,7 +83,6 @@ constexpr KnownFault knownFaults[] = {
     {"^flight_page_restored_points$", "overlaps"},
     {"^flight_page_restored_points$", "runs over the control"},
     {"^flight_page_timeline_menu$", "has contrast"},
-    {"^flight_page_timeline_menu$", "keeps the window colour"},
     {"^flight_view_flight_page$", "has contrast"},
     {"^flight_view_summary$", "has contrast"},
     {"^frame_export_panel$", "has contrast"},
@@ -104,7 +99,6 @@ constexpr KnownFault knownFaults[] = {
     {"^login_local_typed$", "has contrast"},
     {"^login_refused$", "has contrast"},
     {"^lumeris_popup$", "has contrast"},
-    {"^lumerisquicktest_host$", "keeps the window colour"},
     {"^map_tree_partly_checked$", "has contrast"},
     {"^map_tree_trajectory_opened$", "has contrast"},
     {"^map_view_loading$", "has contrast"},
@@ -115,7 +109,6 @@ constexpr KnownFault knownFaults[] = {
     {"^map_view_with_radiation$", "overlaps"},
     {"^mapping_setup_manual$", "has contrast"},
     {"^poi-overlay-thermal-menu$", "has contrast"},
-    {"^poi-overlay-thermal-menu$", "keeps the window colour"},
     {"^poi-page$", "has contrast"},
     {"^poi-panel$", "has contrast"},
     {"^radiation_panel$", "has contrast"},
@@ -123,7 +116,6 @@ constexpr KnownFault knownFaults[] = {
     {"^video-view$", "has contrast"},
     {"^video-view-fullscreen$", "has contrast"},
     {"^video-view-thermal-menu$", "has contrast"},
-    {"^video-view-thermal-menu$", "keeps the window colour"},
     {"^videodeck-control-bar$", "has contrast"},
     {"^viewer_commands_popup$", "has contrast"},
     {"^viewer_toolbar_panel$", "has contrast"},
