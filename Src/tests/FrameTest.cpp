@@ -7,6 +7,8 @@
 #include "ProgramRun.h"
 #include "WindowItems.h"
 
+#include <veldraquicktest/ScreenCheck.h>
+
 #include <core/IFlightManager.h>
 #include <core/IVeldra.h>
 #include <core/VeldraProvider.h>
@@ -281,9 +283,20 @@ TEST_P(ProgramFrame, FlightTabsAndSettingsAnswerTheMouse)
 
 // The program's controls draw in its palette: the window is made after the
 // palette is chosen, and fields and the current flight tab draw in that
-// palette's colours, not in the Quick Controls style's own (light) ones.
+// palette's colours, not in the Quick Controls style's own (light) ones; the
+// screen check finds nothing on the home page, an opened flight and the
+// Settings page.
 class ProgramPalette : public ProgramWindowRun, public ::testing::WithParamInterface<bool>
 {
+protected:
+    /// The screen check (contrast, dimming, headings, overlaps, hovered,
+    /// in both palettes) finds nothing on the screen `root` shows.
+    void checkScreen(const char* screen, QQuickItem* root)
+    {
+        ASSERT_TRUE(root) << screen;
+        const QStringList findings = veldra::ScreenCheck(root).run();
+        EXPECT_TRUE(findings.isEmpty()) << screen << ":\n  " << qPrintable(findings.join(QStringLiteral("\n  ")));
+    }
 };
 
 TEST_P(ProgramPalette, FieldsAndTheCurrentTabDrawInThePalette)
@@ -310,6 +323,7 @@ TEST_P(ProgramPalette, FieldsAndTheCurrentTabDrawInThePalette)
             EXPECT_TRUE(inPalette(drawn)) << "the search box draws " << qPrintable(drawn.name());
         }
         screenshot(prefix, "1-home");
+        checkScreen("home", m_window->contentItem());
 
         openFromInspections(uids.first());
         QQuickItem* view = flightView(uids.first());
@@ -328,6 +342,7 @@ TEST_P(ProgramPalette, FieldsAndTheCurrentTabDrawInThePalette)
         const QColor current = drawnBackground(grab, tab);
         EXPECT_TRUE(inPalette(current)) << "the current flight tab draws " << qPrintable(current.name());
         screenshot(prefix, "2-flight-opened");
+        checkScreen("the opened flight", m_window->contentItem());
 
         // The Settings page's "Browse" is a secondary button: it draws in the
         // palette's window text colour, with its label in the window colour
@@ -346,6 +361,8 @@ TEST_P(ProgramPalette, FieldsAndTheCurrentTabDrawInThePalette)
             EXPECT_EQ(browse->property("textColor").value<QColor>().name(), palette.color(QPalette::Window).name());
         }
         screenshot(prefix, "3-settings");
+        // The Settings page lies over the flight: it is checked as the screen.
+        checkScreen("settings", topPages());
         return 0;
     });
     EXPECT_EQ(code, 0);
