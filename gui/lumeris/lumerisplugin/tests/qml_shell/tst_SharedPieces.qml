@@ -40,7 +40,7 @@ TestCase {
     Component {
         id: popup
         LumerisPopup {
-            Text { text: "A message" }
+            Text { text: "A message"; color: palette.windowText }
         }
     }
     Component {
