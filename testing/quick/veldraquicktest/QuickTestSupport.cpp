@@ -59,9 +59,8 @@ namespace {
 // Faults that screens still show, left to the work that mends them: a
 // finding of a screenshot matching both expressions is reported (marked
 // "known"), not failed. What remains: texts and icons over pictures, video
-// and 3D scenes without a backing, a chapter header that stays hidden once
-// hidden, the login form over its picture, long paths running under their
-// browse buttons, pictures over controls.
+// and 3D scenes without a backing, the login form over its picture, long
+// paths running under their browse buttons, pictures over controls.
 struct KnownFault
 {
     const char* screenshot;
@@ -72,25 +71,17 @@ constexpr KnownFault knownFaults[] = {
     {"^color_scale_linear$", "has contrast"},
     {"^drone_update_finished$", "has contrast"},
     {"^flight_page$", "has contrast"},
-    {"^flight_page$", "runs over the control"},
-    {"^flight_page_drawer_open$", "has contrast"},
-    {"^flight_page_drawer_open$", "hides its header"},
     {"^flight_page_drawer_open$", "overlaps"},
     {"^flight_page_drawer_open$", "runs over the control"},
-    {"^flight_page_point_of_interest$", "runs over the control"},
     {"^flight_page_restored_points$", "has contrast"},
-    {"^flight_page_restored_points$", "overlaps"},
     {"^flight_page_restored_points$", "runs over the control"},
     {"^flight_page_timeline_menu$", "has contrast"},
     {"^flight_view_flight_page$", "has contrast"},
     {"^flight_view_summary$", "has contrast"},
-    {"^frame_export_panel$", "has contrast"},
     {"^frame_export_panel$", "overlaps"},
     {"^import_list_ready_none_ticked$", "has contrast"},
     {"^import_list_ready_two_ticked$", "has contrast"},
     {"^import_tarvo2_list$", "has contrast"},
-    {"^library_delete_says_what_goes$", "has contrast"},
-    {"^library_open_flight_delete_disabled$", "has contrast"},
     {"^login_busy$", "has contrast"},
     {"^login_local_typed$", "has contrast"},
     {"^login_refused$", "has contrast"},
@@ -110,8 +101,6 @@ constexpr KnownFault knownFaults[] = {
     {"^video-view$", "has contrast"},
     {"^video-view-fullscreen$", "has contrast"},
     {"^video-view-thermal-menu$", "has contrast"},
-    {"^videodeck-control-bar$", "has contrast"},
-    {"^viewer_commands_popup$", "has contrast"},
     {"^viewer_toolbar_panel$", "has contrast"},
 };
 
