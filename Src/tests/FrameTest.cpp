@@ -7,11 +7,14 @@
 #include "ProgramRun.h"
 #include "WindowItems.h"
 
+#include <veldraquicktest/ScreenCheck.h>
+
 #include <core/IFlightManager.h>
 #include <core/IVeldra.h>
 #include <core/VeldraProvider.h>
 #include <mission/FlightDatabase.h>
 
+#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QSettings>
@@ -280,9 +283,20 @@ TEST_P(ProgramFrame, FlightTabsAndSettingsAnswerTheMouse)
 
 // The program's controls draw in its palette: the window is made after the
 // palette is chosen, and fields and the current flight tab draw in that
-// palette's colours, not in the Quick Controls style's own (light) ones.
+// palette's colours, not in the Quick Controls style's own (light) ones; the
+// screen check finds nothing on the home page, an opened flight and the
+// Settings page.
 class ProgramPalette : public ProgramWindowRun, public ::testing::WithParamInterface<bool>
 {
+protected:
+    /// The screen check (contrast, dimming, headings, overlaps, hovered,
+    /// in both palettes) finds nothing on the screen `root` shows.
+    void checkScreen(const char* screen, QQuickItem* root)
+    {
+        ASSERT_TRUE(root) << screen;
+        const QStringList findings = veldra::ScreenCheck(root).run();
+        EXPECT_TRUE(findings.isEmpty()) << screen << ":\n  " << qPrintable(findings.join(QStringLiteral("\n  ")));
+    }
 };
 
 TEST_P(ProgramPalette, FieldsAndTheCurrentTabDrawInThePalette)
@@ -309,6 +323,7 @@ TEST_P(ProgramPalette, FieldsAndTheCurrentTabDrawInThePalette)
             EXPECT_TRUE(inPalette(drawn)) << "the search box draws " << qPrintable(drawn.name());
         }
         screenshot(prefix, "1-home");
+        checkScreen("home", m_window->contentItem());
 
         openFromInspections(uids.first());
         QQuickItem* view = flightView(uids.first());
@@ -327,6 +342,27 @@ TEST_P(ProgramPalette, FieldsAndTheCurrentTabDrawInThePalette)
         const QColor current = drawnBackground(grab, tab);
         EXPECT_TRUE(inPalette(current)) << "the current flight tab draws " << qPrintable(current.name());
         screenshot(prefix, "2-flight-opened");
+        checkScreen("the opened flight", m_window->contentItem());
+
+        // The Settings page's "Browse" is a secondary button: it draws in the
+        // palette's window text colour, with its label in the window colour
+        // (light on the dark palette, dark on the light one).
+        if (!clickNamed(m_window, QStringLiteral("settingsButton")))
+            return 2;
+        QQuickItem* browse = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            browse = qobject_cast<QQuickItem*>(findNamed(m_window, QStringLiteral("browse")));
+            return browse && browse->isVisible() && !topPages()->property("busy").toBool();
+        }, Wait)) << "the Settings page shows no Browse button";
+        if (browse) {
+            const QColor button = drawnBackground(m_window->grabWindow(), browse);
+            const QPalette palette = QGuiApplication::palette();
+            EXPECT_EQ(button.name(), palette.color(QPalette::WindowText).name()) << "the Browse button";
+            EXPECT_EQ(browse->property("textColor").value<QColor>().name(), palette.color(QPalette::Window).name());
+        }
+        screenshot(prefix, "3-settings");
+        // The Settings page lies over the flight: it is checked as the screen.
+        checkScreen("settings", topPages());
         return 0;
     });
     EXPECT_EQ(code, 0);

@@ -2,7 +2,10 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QWindow>
+#include <QtQuick/private/qquickitem_p.h>
 
 namespace korv {
 
@@ -63,6 +66,64 @@ QPalette makePalette(const Colours& c)
     return palette;
 }
 
+// Qt Quick hands a palette change down a window's items, but not into the
+// pop-ups its overlay shows: their items keep the palette they were made
+// with (the Quick Controls style's own, for a pop-up made before its window
+// was told of ours). They are told here, item by item.
+void inheritInto(QQuickItem* item, const QPalette& palette)
+{
+    QQuickItemPrivate::get(item)->inheritPalette(palette);
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        inheritInto(child, palette);
+}
+
+bool isOverlay(const QQuickItem* item)
+{
+    return item->inherits("QQuickOverlay");
+}
+
+void tellPopups(QQuickWindow* window)
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QList<QQuickItem*> layers = window->contentItem()->childItems();
+    for (QQuickItem* layer : layers) {
+        if (isOverlay(layer))
+            inheritInto(layer, palette);
+    }
+}
+
+const char watchedProperty[] = "_veldraPopupsFollowPalette";
+
+// A pop-up enters its window's overlay as it opens: it is told then, before
+// it is drawn. The overlay itself is made with the window's first pop-up:
+// watched once the events that made it have run (queued, so nothing runs
+// while a window is being destroyed).
+void watchPopups(QQuickWindow* window)
+{
+    if (window->property(watchedProperty).toBool())
+        return;
+    window->setProperty(watchedProperty, true);
+    const QPointer<QQuickWindow> guarded(window);
+    auto watchOverlays = [guarded] {
+        if (!guarded)
+            return;
+        const QList<QQuickItem*> layers = guarded->contentItem()->childItems();
+        for (QQuickItem* layer : layers) {
+            if (!isOverlay(layer) || layer->property(watchedProperty).toBool())
+                continue;
+            layer->setProperty(watchedProperty, true);
+            QObject::connect(layer, &QQuickItem::childrenChanged, layer, [layer] {
+                if (layer->window())
+                    inheritInto(layer, QGuiApplication::palette());
+            });
+        }
+        tellPopups(guarded);
+    };
+    QObject::connect(window->contentItem(), &QQuickItem::childrenChanged, window, watchOverlays, Qt::QueuedConnection);
+    watchOverlays();
+}
+
 } // namespace
 
 QPointer<PalettesManager> PalettesManager::m_instance;
@@ -96,6 +157,13 @@ void PalettesManager::setDark(bool dark)
             application->installEventFilter(this);
             m_watchedApplication = application;
         }
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        for (QWindow* window : windows) {
+            if (auto* quick = qobject_cast<QQuickWindow*>(window)) {
+                watchPopups(quick);
+                tellPopups(quick);
+            }
+        }
     }
     if (changed) {
         emit darkChanged();
@@ -111,6 +179,8 @@ bool PalettesManager::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Show && watched->isWindowType() && !static_cast<QWindow*>(watched)->parent()) {
         QEvent changed(QEvent::ApplicationPaletteChange);
         QCoreApplication::sendEvent(QCoreApplication::instance(), &changed);
+        if (auto* quick = qobject_cast<QQuickWindow*>(watched))
+            watchPopups(quick);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -23,7 +23,10 @@ namespace korv {
 ///   the Quick Controls in it would draw with their style's own palette; so
 ///   from the first call on, every top-level window that is shown is told
 ///   of the application palette as the windows that existed were, and its
-///   controls draw in it.
+///   controls draw in it. Qt Quick does not hand a palette change into the
+///   pop-ups a window's overlay shows, so the items of every pop-up are told
+///   of the application palette as it opens and whenever the palette is
+///   chosen again.
 /// - `dark()` and `light()` give the two palettes; `current()` the chosen one.
 ///   Both palettes set every colour role of the active and inactive groups,
 ///   and the disabled group's text roles greyed.

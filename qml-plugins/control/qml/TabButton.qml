@@ -12,8 +12,10 @@ T.TabButton {
     property bool centered: false
     property real textWidth: -1
     // The colours come from the palette the items of the window inherit
-    // (the label's): the button's own palette is the style's default one
-    // whenever a Quick Controls style is loaded, whatever the application's.
+    // (the label's). The button's own palette takes the Quick Controls
+    // style's colour for each colour its window does not mark as set: the
+    // program's windows are told of the palette chosen as they are shown,
+    // but a window shown before a palette was chosen is not.
     readonly property var colors: label.palette
     property color checkedColor: colors.button
     // The text colour: the window text, except on the checked background,

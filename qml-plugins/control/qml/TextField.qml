@@ -8,12 +8,16 @@ QQC.TextField {
     property string identifier
     property real radius: 0
     property real backgroundOpacity: 1
-    property color backgroundColor: palette.window
+    // The palette of the item it sits in: a Quick Controls field's own
+    // palette may keep the style's colours where its window marks none.
+    readonly property var colors: parent ? parent.palette : palette
+    property color backgroundColor: colors.window
     signal editingCanceled()
     implicitWidth: 170 + leftPadding + rightPadding
     implicitHeight: 30
     verticalAlignment: TextInput.AlignVCenter
-    color: palette.windowText
+    color: colors.windowText
+    placeholderTextColor: colors.placeholderText
     onEditingFinished: {
         if (identifier !== "")
             C.EventsManager.logEvent(identifier, text)
@@ -22,9 +26,10 @@ QQC.TextField {
     Keys.onEscapePressed: if (activeFocus) { root.editingCanceled(); root.focus = false }
     background: Rectangle {
         radius: root.radius
-        color: Qt.tint(root.backgroundColor, Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.2))
+        color: Qt.tint(root.backgroundColor, Qt.rgba(root.colors.windowText.r, root.colors.windowText.g,
+                                                      root.colors.windowText.b, 0.2))
         opacity: root.backgroundOpacity
         border.width: root.activeFocus ? 1 : 0
-        border.color: palette.windowText
+        border.color: root.colors.windowText
     }
 }

@@ -59,10 +59,8 @@ namespace {
 // Faults that screens still show, left to the work that mends them: a
 // finding of a screenshot matching both expressions is reported (marked
 // "known"), not failed. What remains: texts and icons over pictures, video
-// and 3D scenes without a backing, pop-ups drawn with the Quick Controls
-// style's own palette instead of ours, a chapter header that stays hidden
-// once hidden, the login form over its picture, long paths running under
-// their browse buttons, pictures over controls.
+// and 3D scenes without a backing, the login form over its picture, long
+// paths running under their browse buttons, pictures over controls.
 struct KnownFault
 {
     const char* screenshot;
@@ -71,40 +69,22 @@ struct KnownFault
 constexpr KnownFault knownFaults[] = {
     {"^charts_module$", "has contrast"},
     {"^color_scale_linear$", "has contrast"},
-    {"^drone_clear_storage$", "has contrast"},
-    {"^drone_clear_storage$", "keeps the window colour"},
     {"^drone_update_finished$", "has contrast"},
-    {"^drone_update_finished$", "keeps the window colour"},
     {"^flight_page$", "has contrast"},
-    {"^flight_page$", "runs over the control"},
-    {"^flight_page_drawer_open$", "has contrast"},
-    {"^flight_page_drawer_open$", "hides its header"},
     {"^flight_page_drawer_open$", "overlaps"},
     {"^flight_page_drawer_open$", "runs over the control"},
-    {"^flight_page_missing_files$", "has contrast"},
-    {"^flight_page_point_of_interest$", "runs over the control"},
     {"^flight_page_restored_points$", "has contrast"},
-    {"^flight_page_restored_points$", "overlaps"},
     {"^flight_page_restored_points$", "runs over the control"},
     {"^flight_page_timeline_menu$", "has contrast"},
-    {"^flight_page_timeline_menu$", "keeps the window colour"},
     {"^flight_view_flight_page$", "has contrast"},
     {"^flight_view_summary$", "has contrast"},
-    {"^frame_export_panel$", "has contrast"},
     {"^frame_export_panel$", "overlaps"},
-    {"^home_hostile_news$", "has contrast"},
-    {"^home_news$", "has contrast"},
-    {"^home_search$", "has contrast"},
     {"^import_list_ready_none_ticked$", "has contrast"},
     {"^import_list_ready_two_ticked$", "has contrast"},
     {"^import_tarvo2_list$", "has contrast"},
-    {"^library_delete_says_what_goes$", "has contrast"},
-    {"^library_open_flight_delete_disabled$", "has contrast"},
     {"^login_busy$", "has contrast"},
     {"^login_local_typed$", "has contrast"},
     {"^login_refused$", "has contrast"},
-    {"^lumeris_popup$", "has contrast"},
-    {"^lumerisquicktest_host$", "keeps the window colour"},
     {"^map_tree_partly_checked$", "has contrast"},
     {"^map_tree_trajectory_opened$", "has contrast"},
     {"^map_view_loading$", "has contrast"},
@@ -115,17 +95,12 @@ constexpr KnownFault knownFaults[] = {
     {"^map_view_with_radiation$", "overlaps"},
     {"^mapping_setup_manual$", "has contrast"},
     {"^poi-overlay-thermal-menu$", "has contrast"},
-    {"^poi-overlay-thermal-menu$", "keeps the window colour"},
     {"^poi-page$", "has contrast"},
     {"^poi-panel$", "has contrast"},
     {"^radiation_panel$", "has contrast"},
-    {"^shared_pieces$", "has contrast"},
     {"^video-view$", "has contrast"},
     {"^video-view-fullscreen$", "has contrast"},
     {"^video-view-thermal-menu$", "has contrast"},
-    {"^video-view-thermal-menu$", "keeps the window colour"},
-    {"^videodeck-control-bar$", "has contrast"},
-    {"^viewer_commands_popup$", "has contrast"},
     {"^viewer_toolbar_panel$", "has contrast"},
 };
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QQC
 import QtQuick.Layouts
 import Videodeck 1.0 as V
 
@@ -38,7 +37,9 @@ Rectangle {
             stepSec: root.stepSec
             height: 30
         }
-        QQC.Label {
+        // A plain text: it takes the palette of the items around it, where
+        // a Quick Controls label's own palette may keep the style's colours.
+        Text {
             objectName: "timeText"
             text: root.video ? root.video.timePositionString + " / " + root.video.durationString : ""
             color: palette.windowText

@@ -41,7 +41,9 @@ RowLayout {
         enabled: root.zoom < root.maxZoom
         onClicked: root.setZoom(root.zoom + root.step)
     }
-    QQC.Label {
+    // A plain text: it takes the palette of the items around it, where a
+    // Quick Controls label's own palette may keep the style's colours.
+    Text {
         objectName: "zoomText"
         text: "x" + root.zoom.toFixed(1)
         color: palette.windowText

@@ -254,19 +254,22 @@ Item {
             verify(Qt.colorEqual(fill, scene.palette.button), "badge " + fill)
         }
 
-        // The checked tab's text stands out from the checked background in
-        // both palettes (the dark palette's button colour is a light orange,
-        // which its window text does not stand out from).
+        // The tab draws in the palette chosen, and the checked tab's text
+        // stands out from the checked background in both palettes (the dark
+        // palette's button colour is a light orange, which its window text
+        // does not stand out from).
         function test_checked_tab_text_stands_out_data() {
             return [
-                { tag: "dark", dark: true, role: "buttonText" },
-                { tag: "light", dark: false, role: "windowText" },
+                { tag: "dark", dark: true, role: "buttonText", window: "#1e1f22" },
+                { tag: "light", dark: false, role: "windowText", window: "#f4f4f6" },
             ]
         }
         function test_checked_tab_text_stands_out(data) {
             helper.setDark(data.dark)
             var tab = createTemporaryObject(tabButton, root, { checked: true })
             var label = tab.contentItem.children[0]
+            // Its own palette is the one chosen, not the style's.
+            verify(Qt.colorEqual(tab.colors.window, data.window), "window " + tab.colors.window)
             verify(Qt.colorEqual(label.color, tab.colors[data.role]), label.color + " is not " + data.role)
             verify(tab.contrast(label.color, tab.checkedColor) >= 4.5,
                    label.color + " on " + tab.checkedColor + ": " + tab.contrast(label.color, tab.checkedColor))

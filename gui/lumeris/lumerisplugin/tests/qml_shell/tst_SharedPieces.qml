@@ -23,24 +23,24 @@ TestCase {
                 id: chapter
                 width: 600
                 title: "Recent flights"
-                Text { text: "content below" }
+                Text { text: "content below"; color: palette.windowText }
             }
             Chapter {
                 id: untitled
                 width: 600
-                Text { text: "no title" }
+                Text { text: "no title"; color: palette.windowText }
             }
             LumerisLogo { id: logo; extraText: "desk"; tag: "beta" }
             LumerisLogo { id: plainLogo }
             Box {
-                Text { text: "in a box" }
+                Text { text: "in a box"; color: palette.windowText }
             }
         }
     }
     Component {
         id: popup
         LumerisPopup {
-            Text { text: "A message" }
+            Text { text: "A message"; color: palette.windowText }
         }
     }
     Component {
@@ -81,7 +81,7 @@ TestCase {
             Chapter {
                 id: chapter
                 width: 600
-                Text { text: "content below" }
+                Text { text: "content below"; color: palette.windowText }
             }
         }
     }
