@@ -433,6 +433,10 @@ elseif(VELDRA_BUILD_FUZZ AND VELDRA_BUILD_TESTS)
         -DVELDRA_BUILD_BENCHMARKS=OFF
         -DVELDRA_SANITIZE=OFF
         "-DVELDRA_WERROR=${VELDRA_WERROR}"
+        # The fuzz targets need no more than line tables, and their libraries
+        # compile as unity sources: this tree is built from cold in CI.
+        -DVELDRA_LINE_TABLES_ONLY=ON
+        -DCMAKE_UNITY_BUILD=ON
       # The inner ninja decides what is out of date; the number of jobs comes
       # from CMAKE_BUILD_PARALLEL_LEVEL (scripts/build sets it from VELDRA_JOBS).
       BUILD_COMMAND "${CMAKE_COMMAND}" --build <BINARY_DIR> --target veldra_fuzz_targets
