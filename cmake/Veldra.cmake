@@ -46,13 +46,11 @@ endif()
 endif()
 
 # Options for the code of test programs and test doubles only (the tests'
-# sources, fakes/ and testing/), after the tree's own. A sanitizer build does
-# not optimise them: they run for little time, and their long test functions
-# are what takes g++ longest to instrument.
-set(VELDRA_TEST_CODE_OPTIONS "")
-if(VELDRA_SANITIZE)
-  set(VELDRA_TEST_CODE_OPTIONS -O0)
-endif()
+# sources, fakes/ and testing/), after the tree's own. No tree optimises them:
+# they run for little time, and their long test functions are what takes g++
+# longest to optimise and to instrument (a sixth of a test source's compile
+# time at -O2). The libraries they test are built as the tree builds them.
+set(VELDRA_TEST_CODE_OPTIONS -O0)
 
 # Debug information limited to line tables (-g1): enough for backtraces and
 # sanitizer reports, and a quarter less compile time over the tests. CI turns
@@ -433,6 +431,10 @@ elseif(VELDRA_BUILD_FUZZ AND VELDRA_BUILD_TESTS)
         -DVELDRA_BUILD_BENCHMARKS=OFF
         -DVELDRA_SANITIZE=OFF
         "-DVELDRA_WERROR=${VELDRA_WERROR}"
+        # The fuzz targets need no more than line tables, and their libraries
+        # compile as unity sources: this tree is built from cold in CI.
+        -DVELDRA_LINE_TABLES_ONLY=ON
+        -DCMAKE_UNITY_BUILD=ON
       # The inner ninja decides what is out of date; the number of jobs comes
       # from CMAKE_BUILD_PARALLEL_LEVEL (scripts/build sets it from VELDRA_JOBS).
       BUILD_COMMAND "${CMAKE_COMMAND}" --build <BINARY_DIR> --target veldra_fuzz_targets
