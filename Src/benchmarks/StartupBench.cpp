@@ -31,6 +31,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -152,10 +154,23 @@ void BM_ProgramFirstFrame10kFlights(benchmark::State& state)
     timeStarts(state, STARTUP_PROBE, 10000);
 }
 
+/// The median, the smallest and the largest of `values` (not empty), in ms.
+void countFigures(benchmark::State& state, const char* name, std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::string prefix(name);
+    state.counters[prefix + "_median_ms"] = values[values.size() / 2] * 1e3;
+    state.counters[prefix + "_min_ms"] = values.front() * 1e3;
+    state.counters[prefix + "_max_ms"] = values.back() * 1e3;
+}
+
 /// The first key typed into the home page's search box with 10 000 flights
 /// in the library, to the frame that shows its result (the box's 50 ms
-/// debounce included); the later keys' longest time and an idle frame of the
-/// same window, in the same run, as counters.
+/// debounce included), one program per iteration. Counters over the
+/// iterations: the first key, the later keys' longest time, an idle frame of
+/// the same window, and the anchor: a QSortFilterProxyModel searching the same
+/// flight table for the same first text in the same program; and the first
+/// key's median over the anchor's.
 void BM_SearchFirstKeyToFrame10kFlights(benchmark::State& state)
 {
     const Home& home = homeWith(10000);
@@ -165,8 +180,10 @@ void BM_SearchFirstKeyToFrame10kFlights(benchmark::State& state)
     }
     QProcessEnvironment environment = home.environment();
     environment.insert(QStringLiteral("LUMERISDESK_PROBE_KEYS"), QStringLiteral("i,in,ins,insp,inspection 4"));
-    double laterMax = 0;
-    double idleMax = 0;
+    std::vector<double> first;
+    std::vector<double> later;
+    std::vector<double> idle;
+    std::vector<double> anchor;
     for (auto _ : state) {
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -175,25 +192,35 @@ void BM_SearchFirstKeyToFrame10kFlights(benchmark::State& state)
             state.SkipWithError("the program did not take the keys");
             return;
         }
-        int keys = 0;
+        const size_t firstBefore = first.size();
+        const size_t anchorBefore = anchor.size();
+        double laterMax = 0;
         for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
             const double seconds = double(line.mid(line.lastIndexOf(' ') + 1).toLongLong()) / 1e9;
             if (line.startsWith("key ")) {
-                if (keys++ == 0)
+                if (first.size() == firstBefore) {
                     state.SetIterationTime(seconds);
-                else
+                    first.push_back(seconds);
+                } else {
                     laterMax = std::max(laterMax, seconds);
+                }
             } else if (line.startsWith("idle ")) {
-                idleMax = std::max(idleMax, seconds);
+                idle.push_back(seconds);
+            } else if (line.startsWith("anchor ")) {
+                anchor.push_back(seconds);
             }
         }
-        if (keys == 0) {
-            state.SkipWithError("no key was timed");
+        if (first.size() == firstBefore || anchor.size() == anchorBefore) {
+            state.SkipWithError("no key or no anchor was timed");
             return;
         }
+        later.push_back(laterMax);
     }
-    state.counters["later_keys_max_ms"] = laterMax * 1e3;
-    state.counters["idle_frame_max_ms"] = idleMax * 1e3;
+    countFigures(state, "first_key", first);
+    countFigures(state, "later_keys_max", later);
+    countFigures(state, "idle_frame", idle.empty() ? std::vector<double>{0} : idle);
+    countFigures(state, "anchor", anchor);
+    state.counters["first_key_per_anchor"] = state.counters["first_key_median_ms"] / state.counters["anchor_median_ms"];
 }
 
 /// The same start with OpenCV's image codecs and video input loaded before
@@ -210,7 +237,7 @@ void BM_ProgramFirstFrameEmptyLibraryCodecsAtStart(benchmark::State& state)
 BENCHMARK(BM_BareEngineWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProgramFirstFrameEmptyLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProgramFirstFrame10kFlights)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SearchFirstKeyToFrame10kFlights)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SearchFirstKeyToFrame10kFlights)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProgramFirstFrameEmptyLibraryCodecsAtStart)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

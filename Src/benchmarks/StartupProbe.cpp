@@ -11,7 +11,9 @@
 // line "key <text> <nanoseconds>" gives the time from the text's change to
 // the swap of the first frame that shows its search applied (the box's
 // debounce included); then "idle <nanoseconds>" gives an update of the idle
-// window to its frame, for comparison.
+// window to its frame, and "anchor <nanoseconds>" the first of the same texts
+// searched by a fresh QSortFilterProxyModel over the same flight table (every
+// column, any letter case, sorted on column 0), for comparison.
 #include "lumerisdesk/Program.h"
 
 #include "FirstFrame.h"
@@ -19,7 +21,7 @@
 #include <QApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
-
+#include <QSortFilterProxyModel>
 #include <QStringList>
 
 #include <cstdio>
@@ -60,6 +62,20 @@ bool typeKeys(const QStringList& keys)
     const qint64 asked = startupbench::monotonicNs();
     const qint64 at = startupbench::waitForFirstFrame(mainWindow, [](QQuickWindow*) { return true; });
     std::printf("idle %lld\n", static_cast<long long>(at - asked));
+    auto* table = search->property("model").value<QAbstractItemModel*>();
+    if (!table)
+        return false;
+    QSortFilterProxyModel anchor;
+    anchor.setFilterKeyColumn(-1);
+    anchor.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    anchor.setSourceModel(table);
+    anchor.sort(0);
+    const qint64 started = startupbench::monotonicNs();
+    anchor.setFilterFixedString(keys.constFirst());
+    const qint64 filtered = startupbench::monotonicNs();
+    if (anchor.rowCount() == 0)
+        return false;
+    std::printf("anchor %lld\n", static_cast<long long>(filtered - started));
     return at >= 0;
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 
 class QJSEngine;
 class QQmlEngine;
@@ -13,11 +14,14 @@ namespace korv {
 /// A search over every column of a source model: a row shows when the text
 /// of any of its cells, under role numbers 0 to (number of role names - 1),
 /// contains the search text in any letter case. An empty search shows no
-/// row. Rows are kept in the reverse of the source order.
+/// row. Rows are kept in the reverse of the source order. A new search text
+/// is applied (the rows filtered again) before `searchChanged` is emitted.
 ///
 /// The texts of a top-level source row are read once and kept, lowered, until
 /// the source changes that row (or its layout): typing a longer search does
-/// not ask the source again.
+/// not ask the source again. `readAhead` reads them before a search needs
+/// them, a slice of rows per turn of the event loop, so a first search over
+/// many rows does not hold the loop for the whole read.
 class GenericProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -31,6 +35,20 @@ public:
 
     void setSourceModel(QAbstractItemModel* source) override;
 
+    /// Starts reading the texts of the top-level rows not yet kept, a slice
+    /// of about `kReadAheadSliceMs` per turn of the event loop, until every
+    /// row is kept; a search meanwhile reads the rest itself. Does nothing
+    /// while a read-ahead runs. What the proxy shows does not change.
+    Q_INVOKABLE void readAhead();
+    /// Whether a read-ahead has rows left to read.
+    bool readingAhead() const;
+
+    /// The text a cell's value is searched in: its text form
+    /// (`QVariant::toString`), lowered.
+    static QString searchedText(const QVariant& value);
+
+    static constexpr int kReadAheadSliceMs = 8;
+
 signals:
     void searchChanged();
 
@@ -39,17 +57,25 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
-    /// The distinct lowered texts of a source row's cells.
-    QStringList readTexts(int sourceRow, const QModelIndex& sourceParent) const;
+    /// The lowered texts of a source row's cells, one after the other, each
+    /// followed by an end mark.
+    QString readTexts(int sourceRow, const QModelIndex& sourceParent) const;
     /// `readTexts` of a top-level row, kept.
-    const QStringList& keptTexts(int sourceRow) const;
+    const QString& keptTexts(int sourceRow) const;
+    /// The source's number of role names, read once (a model makes its role
+    /// names anew at each call).
+    int roleCount() const;
+    void readAheadSlice();
+    /// A running read-ahead looks at the rows from `row` on again: they
+    /// changed, or moved.
+    void readAheadFrom(int row);
     void forgetRows(int first, int last);
     void forgetAll();
 
     struct KeptRow
     {
         bool read = false;
-        QStringList texts;
+        QString texts;
     };
 
     QString m_search;
@@ -57,6 +83,8 @@ private:
     mutable QList<KeptRow> m_kept; // by top-level source row
     mutable int m_roles = -1; // the source's number of role names, once read
     QList<QMetaObject::Connection> m_sourceConnections;
+    QTimer* m_readAhead = nullptr; // made on the first read-ahead
+    int m_readAheadRow = 0; // the next row the read-ahead looks at
 };
 
 /// Makes search proxies for QML; one process-wide instance, made again after

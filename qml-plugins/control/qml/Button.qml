@@ -99,5 +99,12 @@ Item {
         colorize: root.colorizeIcon
         opacity: root.enabled ? 1 : 0.4
     }
-    ToolTip { target: root; text: root.tooltip }
+    // Made while hovered only: a tool tip is a pop-up of its own, and views
+    // of many rows hold many buttons.
+    Loader {
+        active: root.hovered && root.tooltip !== ""
+        sourceComponent: Item {
+            ToolTip { target: root; text: root.tooltip }
+        }
+    }
 }

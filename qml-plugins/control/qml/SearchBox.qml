@@ -19,7 +19,14 @@ Item {
         id: field
         anchors.fill: parent
         placeholderText: "search"
-        onTextChanged: searchTimer.restart()
+        onTextChanged: {
+            searchTimer.restart()
+            // The rows' texts are read while the typing delay runs, in
+            // slices that leave the window drawing, so the search itself
+            // does not read them all at once.
+            if (root.proxy && text !== "")
+                root.proxy.readAhead()
+        }
     }
     Timer {
         id: searchTimer

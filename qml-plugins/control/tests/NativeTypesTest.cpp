@@ -4,11 +4,14 @@
 #include <controlitems/HelpBackground.h>
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QIdentityProxyModel>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -335,6 +338,147 @@ TEST(GenericProxyModel, FollowsTheSourceThroughStructuralChanges)
         c.change(source);
         proxy.setSearch(QString::fromUtf8(c.search));
         EXPECT_EQ(shownRows(proxy), c.rows);
+    }
+}
+
+// A value is searched in its text form, lowered, whatever its type; dates
+// included, in every time spec and at the edges of the four-digit years.
+TEST(GenericProxyModel, SearchesTheLoweredTextFormOfEveryValue)
+{
+    const QTime noon(12, 34, 56, 789);
+    const QVariant values[] = {
+        QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 42), Qt::UTC),
+        QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 42), Qt::LocalTime),
+        QDateTime(QDate(2024, 7, 1), QTime(0, 0), Qt::LocalTime),
+        QDateTime(QDate(1, 1, 1), noon, Qt::UTC),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+        QDateTime(QDate(10000, 1, 1), noon, Qt::UTC),
+        QDateTime(QDate(-44, 3, 15), noon, Qt::UTC),
+        QDateTime(QDate(2024, 3, 5), noon, Qt::OffsetFromUTC, 7200),
+        QDateTime(QDate(2024, 3, 5), noon, Qt::OffsetFromUTC, -34200),
+        QDateTime(QDate(2024, 3, 5), noon, QTimeZone("Europe/Helsinki")),
+        QDateTime(),
+        QDateTime(QDate(2024, 3, 5), QTime(), Qt::UTC),
+        QDate(2024, 3, 5),
+        noon,
+        QStringLiteral("Straße ÉCOLE"),
+        4711,
+        2.5,
+        true,
+        QVariant(),
+    };
+    for (const QVariant& value : values) {
+        EXPECT_EQ(korv::GenericProxyModel::searchedText(value), value.toString().toLower())
+            << value.typeName() << ' ' << qPrintable(value.toString());
+    }
+}
+
+namespace {
+
+/// A table of `count` rows of two cells (a name and a number), counting the
+/// cells read from it.
+QStandardItemModel* numberedTable(int count, QObject* parent)
+{
+    auto* model = new QStandardItemModel(0, 2, parent);
+    for (int i = 0; i < count; ++i) {
+        model->appendRow({new QStandardItem(QStringLiteral("Row %1").arg(i)),
+                          new QStandardItem(QString::number(i * 7))});
+    }
+    return model;
+}
+
+} // namespace
+
+// Reading ahead keeps every row's texts, over several turns of the event
+// loop when there are many, shows nothing by itself, and leaves the next
+// search nothing to read; changes to the source meanwhile are followed.
+TEST(GenericProxyModel, ReadsAheadWithoutChangingWhatItShows)
+{
+    QObject owner;
+    constexpr int kRows = 20000;
+    QStandardItemModel* table = numberedTable(kRows, &owner);
+    CountingModel source;
+    source.setSourceModel(table);
+    korv::GenericProxyModel proxy(&source, &owner);
+    QSignalSpy inserted(&proxy, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&proxy, &QAbstractItemModel::modelReset);
+
+    proxy.readAhead();
+    EXPECT_TRUE(proxy.readingAhead()) << "the rows are read on later turns of the event loop";
+    EXPECT_EQ(source.reads, 0);
+    // Changes while the read runs: a row edited, one inserted, one removed.
+    QCoreApplication::processEvents();
+    table->item(0, 0)->setText(QStringLiteral("First edited"));
+    table->insertRow(1, {new QStandardItem(QStringLiteral("Inserted")), new QStandardItem(QStringLiteral("x"))});
+    table->removeRow(kRows);
+    QElapsedTimer waited;
+    waited.start();
+    while (proxy.readingAhead() && !waited.hasExpired(60000))
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(proxy.readingAhead());
+    EXPECT_EQ(proxy.rowCount(), 0) << "an empty search still shows nothing";
+    EXPECT_EQ(inserted.count() + reset.count(), 0);
+
+    const struct
+    {
+        const char* search;
+        int shown;
+        const char* first; // the first row shown
+    } searches[] = {
+        {"EDITED", 1, "First edited"},
+        {"inserted", 1, "Inserted"},
+        {"row 19999", 0, ""}, // the removed last row
+        {"row 1999", 10, "Row 19998"}, // 1999 and 19990 to 19998
+    };
+    for (const auto& search : searches) {
+        source.reads = 0;
+        proxy.setSearch(QString::fromUtf8(search.search));
+        EXPECT_EQ(source.reads, 0) << search.search << ": every row was read ahead";
+        const QStringList shown = shownRows(proxy);
+        EXPECT_EQ(shown.size(), search.shown) << search.search;
+        EXPECT_EQ(shown.value(0), QString::fromUtf8(search.first)) << search.search;
+    }
+
+    // Nothing to read: the read-ahead ends at once; without a source it
+    // does not start.
+    source.reads = 0;
+    proxy.readAhead();
+    while (proxy.readingAhead() && !waited.hasExpired(60000))
+        QCoreApplication::processEvents();
+    EXPECT_EQ(source.reads, 0);
+    proxy.setSourceModel(nullptr);
+    proxy.readAhead();
+    EXPECT_FALSE(proxy.readingAhead());
+}
+
+// A search text holding any character is found within one cell only, never
+// across two.
+TEST(GenericProxyModel, FindsNoTextAcrossTwoCells)
+{
+    QObject owner;
+    auto* table = new QStandardItemModel(0, 2, &owner);
+    const QString mark(QChar(0xFFFF));
+    table->appendRow({new QStandardItem(QStringLiteral("ab")), new QStandardItem(QStringLiteral("cd"))});
+    table->appendRow({new QStandardItem(QStringLiteral("x") + mark + QStringLiteral("y")),
+                      new QStandardItem(QStringLiteral("z"))});
+    korv::GenericProxyModel proxy(table, &owner);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const struct
+    {
+        QString search;
+        QStringList rows;
+    } cases[] = {
+        {QStringLiteral("bc"), {}},
+        {QStringLiteral("b") + mark + QStringLiteral("c"), {}},
+        {QStringLiteral("b") + mark, {}},
+        {mark, {QStringLiteral("x") + mark + QStringLiteral("y")}},
+        {QStringLiteral("X") + mark + QStringLiteral("Y"), {QStringLiteral("x") + mark + QStringLiteral("y")}},
+        {QStringLiteral("y") + mark, {}},
+        {QStringLiteral("cd"), {QStringLiteral("ab")}},
+    };
+    for (const auto& c : cases) {
+        proxy.setSearch(c.search);
+        EXPECT_EQ(shownRows(proxy), c.rows) << qPrintable(c.search);
     }
 }
 

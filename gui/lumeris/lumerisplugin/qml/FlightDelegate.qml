@@ -32,10 +32,16 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: if (root.flightDesc) root.flightDesc.open()
     }
-    C.ToolTip {
-        target: root
-        delay: 1000
-        text: root.flightDesc ? root.flightDesc.rootPath : ""
+    // Made while hovered only, as the tags' tool tips.
+    Loader {
+        active: root.hovered
+        sourceComponent: Item {
+            C.ToolTip {
+                target: root
+                delay: 1000
+                text: root.flightDesc ? root.flightDesc.rootPath : ""
+            }
+        }
     }
 
     Image {

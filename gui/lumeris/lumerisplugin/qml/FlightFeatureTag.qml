@@ -26,5 +26,12 @@ Rectangle {
         height: 24
         colorize: root.colorize
     }
-    C.ToolTip { target: root; delay: 1000; text: root.tooltip }
+    // Made while hovered only: a grid of tiles holds many tags, and a tool
+    // tip is a pop-up of its own.
+    Loader {
+        active: root.hovered && root.tooltip !== ""
+        sourceComponent: Item {
+            C.ToolTip { target: root; delay: 1000; text: root.tooltip }
+        }
+    }
 }

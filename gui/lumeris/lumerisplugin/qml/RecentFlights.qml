@@ -13,7 +13,9 @@ FlightGridView {
     identifier: "recent_flights"
     groupByInspection: false
     model: root.veldramodel ? root.veldramodel.flights.flights : null
-    proxy: search.editing ? search.proxy : (root.model ? root.model.proxy : null)
+    // The search's rows once its text is applied: until then (the box's typing
+    // delay) the grid keeps the rows it shows, so its tiles are made once.
+    proxy: search.editing && search.proxy.search !== "" ? search.proxy : (root.model ? root.model.proxy : null)
 
     title: Chapter {
         title: qsTr("Recent flights")

@@ -172,7 +172,10 @@ Item {
         }
 
         // Typing in the search box shows the matching flights instead of the
-        // whole list.
+        // whole list. While the box's typing delay runs the grid keeps the
+        // rows it shows; it takes the search's rows once the text is applied
+        // (never the search before, empty) and shows the matching flights;
+        // an emptied box gives the whole list back.
         function test_search() {
             var uuids = lumerisTest.writeFlights(3)
             compare(uuids.length, 3)
@@ -180,17 +183,46 @@ Item {
             var recent = home.recent
             var flights = home.host.veldramodel.flights.flights
             verify(recent.proxy === flights.proxy)
+            var grid = recent.gridView
+            var wholeList = function() { return grid.count > 0 && grid.count === flights.proxy.rowCount() }
+            tryVerify(wholeList)
             var search = child(recent, "search")
             verify(search)
             var wanted = flights.model.get(1).modelData
+            var taken = []
+            var record = function() {
+                taken.push({ search: grid.model === search.proxy, text: search.proxy.search,
+                             rows: search.proxy.rowCount() })
+            }
+            grid.modelChanged.connect(record)
             mouseClick(search)
             var name = wanted.flightDisplay
             for (var i = 0; i < name.length; ++i)
                 keyClick(name[i])
             tryVerify(function() { return recent.proxy === search.proxy })
-            tryVerify(function() { return search.proxy.rowCount() >= 1 })
-            verify(search.proxy.rowCount() < flights.count)
+            tryVerify(function() { return search.proxy.search === name })
+            grid.modelChanged.disconnect(record)
+            compare(taken.length, 1, JSON.stringify(taken))
+            verify(taken[0].search)
+            verify(taken[0].text !== "", "the grid took the search before its text was applied")
+            verify(taken[0].rows > 0, "the grid took the search before its rows were filtered")
+
+            tryCompare(grid, "count", search.proxy.rowCount())
+            verify(grid.count >= 1 && grid.count < flights.count)
+            verify(grid.count < flights.proxy.rowCount())
+            var shown = []
+            for (var row = 0; row < grid.count; ++row) {
+                var cell = grid.itemAtIndex(row)
+                verify(cell)
+                shown.push(cell.modelData.uuid)
+            }
+            verify(shown.indexOf(wanted.uuid) >= 0, JSON.stringify(shown))
             verify(screenshots.save(home.host, "home_search") !== "")
+
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            keyClick(Qt.Key_Backspace)
+            tryVerify(function() { return recent.proxy === flights.proxy })
+            tryVerify(wholeList)
             search.close()
         }
 
