@@ -194,11 +194,14 @@ QPalette PalettesManager::dark()
     return palette;
 }
 
+// The button and highlight colours are dark enough to be read as text on the
+// window and its panels (status texts, hovered links), so the text drawn on
+// them is white.
 QPalette PalettesManager::light()
 {
     static const QPalette palette = makePalette({
-        "#f4f4f6", "#1c1d20", "#ffffff", "#e9e9ec", "#5c5e66", "#ba790e", "#1c1d20", "#000000",
-        "#c17e0f", "#1c1d20", "#ffffff", "#e2e2e6", "#c8c9ce", "#8e9096", "#404044", "#ffffff",
+        "#f4f4f6", "#1c1d20", "#ffffff", "#e9e9ec", "#5c5e66", "#855708", "#ffffff", "#000000",
+        "#96610b", "#ffffff", "#ffffff", "#e2e2e6", "#c8c9ce", "#8e9096", "#404044", "#ffffff",
         "#1c1d20", "#4a4c52", "#1565c0"});
     return palette;
 }

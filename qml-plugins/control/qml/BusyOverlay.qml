@@ -1,16 +1,21 @@
 import QtQuick
 
 // Covers its parent while something runs: a title and a busy indicator
-// with the progress in its middle.
-Rectangle {
+// with the progress in its middle. The covering is see-through; the texts
+// over it are drawn whole.
+Item {
     id: root
     property real progress: 0
-    property alias backgroundOpacity: root.opacity
+    property alias backgroundOpacity: cover.opacity
     property string title
     anchors.fill: parent
-    color: palette.mid
-    opacity: 0.6
 
+    Rectangle {
+        id: cover
+        anchors.fill: parent
+        color: palette.mid
+        opacity: 0.6
+    }
     MouseArea { anchors.fill: parent; hoverEnabled: true }
     Column {
         anchors.centerIn: parent

@@ -16,6 +16,8 @@ QQC.TextField {
     implicitWidth: 170 + leftPadding + rightPadding
     implicitHeight: 30
     verticalAlignment: TextInput.AlignVCenter
+    // A long text scrolls inside the field, never out over its neighbours.
+    clip: true
     color: colors.windowText
     placeholderTextColor: colors.placeholderText
     onEditingFinished: {

@@ -56,60 +56,48 @@ QString Screenshots::folder() const
 
 namespace {
 
-// Faults that screens still show, left to the work that mends them: a
+// Findings the screens are allowed to show, each with its reason: a
 // finding of a screenshot matching both expressions is reported (marked
-// "known"), not failed. What remains: texts and icons over pictures, video
-// and 3D scenes without a backing, the login form over its picture, long
-// paths running under their browse buttons, pictures over controls.
-struct KnownFault
+// "allowed"), not failed. Texts and icons drawn over the flight's video or
+// picture, whose colours the program does not choose, and colours the
+// screens are given rather than choose.
+struct AllowedFinding
 {
     const char* screenshot;
     const char* finding;
+    const char* reason;
 };
-constexpr KnownFault knownFaults[] = {
-    {"^charts_module$", "has contrast"},
-    {"^color_scale_linear$", "has contrast"},
-    {"^drone_update_finished$", "has contrast"},
-    {"^flight_page$", "has contrast"},
-    {"^flight_page_drawer_open$", "overlaps"},
-    {"^flight_page_drawer_open$", "runs over the control"},
-    {"^flight_page_restored_points$", "has contrast"},
-    {"^flight_page_restored_points$", "runs over the control"},
-    {"^flight_page_timeline_menu$", "has contrast"},
-    {"^flight_view_flight_page$", "has contrast"},
-    {"^flight_view_summary$", "has contrast"},
-    {"^frame_export_panel$", "overlaps"},
-    {"^import_list_ready_none_ticked$", "has contrast"},
-    {"^import_list_ready_two_ticked$", "has contrast"},
-    {"^import_tarvo2_list$", "has contrast"},
-    {"^login_busy$", "has contrast"},
-    {"^login_local_typed$", "has contrast"},
-    {"^login_refused$", "has contrast"},
-    {"^map_tree_partly_checked$", "has contrast"},
-    {"^map_tree_trajectory_opened$", "has contrast"},
-    {"^map_view_loading$", "has contrast"},
-    {"^map_view_position$", "has contrast"},
-    {"^map_view_trajectory_colour$", "has contrast"},
-    {"^map_view_tree_folded$", "has contrast"},
-    {"^map_view_with_radiation$", "has contrast"},
-    {"^map_view_with_radiation$", "overlaps"},
-    {"^mapping_setup_manual$", "has contrast"},
-    {"^poi-overlay-thermal-menu$", "has contrast"},
-    {"^poi-page$", "has contrast"},
-    {"^poi-panel$", "has contrast"},
-    {"^radiation_panel$", "has contrast"},
-    {"^video-view$", "has contrast"},
-    {"^video-view-fullscreen$", "has contrast"},
-    {"^video-view-thermal-menu$", "has contrast"},
-    {"^viewer_toolbar_panel$", "has contrast"},
+constexpr AllowedFinding allowedFindings[] = {
+    {"^charts_module$", "\\((upper|lower)Label\\)|\"Cml: 1.0\"",
+     "the range texts over the chart's own plot and band colours (not yet drawn on a backing of their own)"},
+    {"^(flight_page|flight_page_timeline_menu|flight_view_flight_page|video-view|video-view-fullscreen|poi-page)$",
+     "ColorizedIcon (exporttofile|rgb|screenshot|zoom-in|annotation-[a-z]+)\\.png|\"Show telemetry\"|\"Alt\\.\"|"
+     "\\((pitchText|altitude|distance|timeText)\\)|µSv",
+     "the video overlay's texts and icons over the flight's own video"},
+    {"^(video-view-thermal-menu|poi-overlay-thermal-menu)$", "has contrast",
+     "the thermal menu over the flight's own video while it fades in"},
+    {"^flight_page_drawer_open$", "timeText|VideoButton|IconImage",
+     "the video control bar under the opened drawer, covered by it"},
+    {"^flight_page_restored_points$", "\"0:00\"|the picture Image tile",
+     "the restored points' snapshot tiles on the timeline, pictures the user took"},
+    {"^(flight_page_restored_points|flight_view_flight_page)$", "hovering (Splitter|StackView)",
+     "the drawer's texts read while the pointer rests on the page: they are drawn as when not hovered, but the "
+     "grab behind them differs from one run to the next, as if the drawer were still moving (not yet explained)"},
+    {"^(login_busy|login_refused|login_local_typed)$", "has contrast", "the login form over its picture"},
+    {"^map_view_loading$", "trash.png|\"Remove (all )?maps?\"",
+     "the map tree's buttons under the loading cover, dimmed while the map loads"},
+    {"^mapping_setup_manual$", "docs.docker.com", "the Docker link's text colour, red as the screen is given it"},
+    {"^poi-panel$", "\"rust\"", "a tag drawn in the colour the user gave it"},
 };
 
-bool isKnown(const QString& screenshot, const QString& finding)
+// The reason a finding is allowed, or null.
+const char* allowedReason(const QString& screenshot, const QString& finding)
 {
-    return std::any_of(std::begin(knownFaults), std::end(knownFaults), [&](const KnownFault& known) {
-        return QRegularExpression(QLatin1String(known.screenshot)).match(screenshot).hasMatch()
-               && QRegularExpression(QLatin1String(known.finding)).match(finding).hasMatch();
+    const auto* found = std::find_if(std::begin(allowedFindings), std::end(allowedFindings), [&](const AllowedFinding& allowed) {
+        return QRegularExpression(QString::fromUtf8(allowed.screenshot)).match(screenshot).hasMatch()
+               && QRegularExpression(QString::fromUtf8(allowed.finding)).match(finding).hasMatch();
     });
+    return found == std::end(allowedFindings) ? nullptr : found->reason;
 }
 
 } // namespace
@@ -137,11 +125,13 @@ QString Screenshots::save(QQuickItem* item, const QString& name)
         findings << QStringLiteral("%1 of its pixels are not opaque").arg(see_through);
     if (checksScreens())
         findings += ScreenCheck(item).run();
-    for (const QString& finding : findings)
-        qWarning("screenshot %s: %s%s", qPrintable(name), qPrintable(finding),
-                 isKnown(name, finding) ? " (known)" : "");
+    for (const QString& finding : findings) {
+        const char* reason = allowedReason(name, finding);
+        qWarning("screenshot %s: %s%s%s%s", qPrintable(name), qPrintable(finding), reason ? " (allowed: " : "",
+                 reason ? reason : "", reason ? ")" : "");
+    }
     findings.erase(std::remove_if(findings.begin(), findings.end(),
-                                  [&](const QString& finding) { return isKnown(name, finding); }),
+                                  [&](const QString& finding) { return allowedReason(name, finding) != nullptr; }),
                    findings.end());
     if (!findings.isEmpty()) {
         if (auto* engine = qobject_cast<QJSEngine*>(parent()))

@@ -87,7 +87,9 @@ bool inOverlay(const QQuickItem* item)
 QRectF visibleRect(const QQuickItem* item, QRectF local)
 {
     QRectF rect = item->mapRectToScene(local);
-    for (const QQuickItem* it = item->parentItem(); it; it = it->parentItem()) {
+    // An item that clips cuts its own painting too (a text field scrolls a
+    // long text inside itself).
+    for (const QQuickItem* it = item; it; it = it->parentItem()) {
         if (it->clip())
             rect &= it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
     }

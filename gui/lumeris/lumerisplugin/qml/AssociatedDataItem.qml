@@ -94,12 +94,20 @@ Item {
                         onRealValueChanged: if (root.model && root.model.max !== realValue) root.model.max = realValue
                     }
                 }
-                ColorScaleItem {
-                    objectName: "colorScale"
-                    height: 200
-                    min: root.model ? root.model.min : 0
-                    max: root.model ? root.model.max : 100
-                    unit: root.model ? root.model.unit : ""
+                // Room above and below the scale for the halves of its end
+                // ticks' labels, clear of the boxes around it.
+                Item {
+                    width: colorScale.width
+                    height: colorScale.height + 2 * colorScale.y
+                    ColorScaleItem {
+                        id: colorScale
+                        objectName: "colorScale"
+                        y: 4
+                        height: 200
+                        min: root.model ? root.model.min : 0
+                        max: root.model ? root.model.max : 100
+                        unit: root.model ? root.model.unit : ""
+                    }
                 }
                 TreeElement {
                     title: qsTr("Min")

@@ -73,7 +73,7 @@ Item {
             checked: root.current
             text: root.flight ? root.flight.descriptor.flightDisplay : ""
             font.pointSize: 10
-            checkedColor: root.onTop ? palette.window : Qt.lighter(palette.window, 0.8)
+            checkedColor: root.onTop ? colors.window : Qt.lighter(colors.window, 0.8)
             rightPadding: tabButtons.width + 6
             onClicked: root.selected()
             Component.onCompleted: root.selected()

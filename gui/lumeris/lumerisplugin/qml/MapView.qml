@@ -42,7 +42,9 @@ Rectangle {
         Rectangle { anchors.centerIn: parent; width: 2; height: 20; color: "white"; opacity: 0.7 }
     }
 
-    // A floating panel on a rounded, blurred copy of the scene beneath it.
+    // A floating panel on a rounded, blurred copy of the scene beneath it,
+    // tinted with the window colour enough for its texts to read over any
+    // scene.
     component Floating: Item {
         id: floating
         default property alias content: holder.data
@@ -58,7 +60,7 @@ Rectangle {
         }
         Rectangle { id: shape; anchors.fill: parent; radius: 10; visible: false }
         E.Mask { anchors.fill: parent; source: backdrop; maskSource: shape }
-        Rectangle { anchors.fill: parent; radius: 10; color: palette.window; opacity: 0.4 }
+        Rectangle { anchors.fill: parent; radius: 10; color: palette.window; opacity: 0.75 }
         Item { id: holder; anchors.fill: parent }
     }
 

@@ -256,12 +256,12 @@ Item {
 
         // The tab draws in the palette chosen, and the checked tab's text
         // stands out from the checked background in both palettes (the dark
-        // palette's button colour is a light orange, which its window text
-        // does not stand out from).
+        // palette's button colour is a light orange, the light palette's a
+        // dark one, which neither window text stands out from).
         function test_checked_tab_text_stands_out_data() {
             return [
                 { tag: "dark", dark: true, role: "buttonText", window: "#1e1f22" },
-                { tag: "light", dark: false, role: "windowText", window: "#f4f4f6" },
+                { tag: "light", dark: false, role: "buttonText", window: "#f4f4f6" },
             ]
         }
         function test_checked_tab_text_stands_out(data) {

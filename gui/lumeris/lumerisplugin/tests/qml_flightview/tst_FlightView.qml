@@ -100,9 +100,9 @@ Item {
             var line = bottomLine.children[0]
             view.onTop = false
             verify(!line.visible)
-            compare(tab.checkedColor, Qt.lighter(tab.palette.window, 0.8))
+            compare(tab.checkedColor, Qt.lighter(tab.colors.window, 0.8))
             view.onTop = true
-            compare(tab.checkedColor, tab.palette.window)
+            compare(tab.checkedColor, tab.colors.window)
             view.current = false
             verify(!line.visible)
             verify(!tab.checked)

@@ -323,6 +323,8 @@ Item {
                         compare(scale.ticks[v].y, v * 50, c.tag)
                     screenshots.save(scale, "color_scale_linear")
                 }
+                // Out of sight before the next case's scale is drawn in its place.
+                scale.visible = false
             }
         }
     }

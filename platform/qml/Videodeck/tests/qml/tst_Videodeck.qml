@@ -18,9 +18,12 @@ Item {
         id: barComponent
         V.VideoControlBar {
             width: 600
-            QQC.Button {
+            // Stands in for a screen's own button, its text coloured as the
+            // screens colour theirs.
+            Text {
                 objectName: "extra"
                 text: "Extra"
+                color: palette.windowText
             }
         }
     }
