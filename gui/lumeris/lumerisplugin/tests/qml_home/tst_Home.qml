@@ -219,6 +219,8 @@ Item {
             verify(shown.indexOf(wanted.uuid) >= 0, JSON.stringify(shown))
             verify(screenshots.save(home.host, "home_search") !== "")
 
+            // The box takes the keyboard again: the grab may have moved it.
+            mouseClick(search)
             keyClick(Qt.Key_A, Qt.ControlModifier)
             keyClick(Qt.Key_Backspace)
             tryVerify(function() { return recent.proxy === flights.proxy })
