@@ -27,15 +27,15 @@ void appendDigits(QChar*& out, int value, int digits)
 /// for any other.
 QString lowerIsoText(const QDateTime& when)
 {
-    const Qt::TimeSpec spec = when.timeSpec();
-    if (!when.isValid() || (spec != Qt::UTC && spec != Qt::LocalTime))
+    const Qt::TimeSpec zone = when.timeSpec();
+    if (!when.isValid() || (zone != Qt::UTC && zone != Qt::LocalTime))
         return QString();
     const QDate date = when.date();
     if (date.year() < 0 || date.year() > 9999)
         return QString();
     const QTime time = when.time();
     // yyyy-mm-ddthh:mm:ss.zzz, and z in UTC
-    QString text(spec == Qt::UTC ? 24 : 23, Qt::Uninitialized);
+    QString text(zone == Qt::UTC ? 24 : 23, Qt::Uninitialized);
     QChar* out = text.data();
     appendDigits(out, date.year(), 4);
     *out++ = u'-';
@@ -50,7 +50,7 @@ QString lowerIsoText(const QDateTime& when)
     appendDigits(out, time.second(), 2);
     *out++ = u'.';
     appendDigits(out, time.msec(), 3);
-    if (spec == Qt::UTC)
+    if (zone == Qt::UTC)
         *out++ = u'z';
     return text;
 }

@@ -342,7 +342,7 @@ TEST(GenericProxyModel, FollowsTheSourceThroughStructuralChanges)
 }
 
 // A value is searched in its text form, lowered, whatever its type; dates
-// included, in every time spec and at the edges of the four-digit years.
+// included, in every kind of time zone and at the edges of the four-digit years.
 TEST(GenericProxyModel, SearchesTheLoweredTextFormOfEveryValue)
 {
     const QTime noon(12, 34, 56, 789);
