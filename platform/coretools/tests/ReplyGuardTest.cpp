@@ -77,6 +77,18 @@ protected:
         return second;
     }
 
+    /// The paths of the records, each once, in the order first asked for.
+    static QStringList pathsAskedFor(const QList<QJsonObject>& records)
+    {
+        QStringList paths;
+        for (const QJsonObject& record : records) {
+            const QString path = record.value("path").toString();
+            if (!paths.contains(path))
+                paths << path;
+        }
+        return paths;
+    }
+
     QNetworkAccessManager m_manager;
     std::unique_ptr<korv::testing::PythonPeer> m_peer;
 };
@@ -150,17 +162,21 @@ TEST_F(ReplyGuardTest, CredentialsFollowRedirectsOnlyToTheirOrigin)
     const Outcome followed = fetch("/here/file", limits);
     EXPECT_EQ(followed.error, QNetworkReply::NoError) << qPrintable(followed.errorString);
     EXPECT_EQ(followed.body, "landed");
+    // Qt sends a GET once more when the kept connection it chose closes under
+    // it, which a loaded machine brings about now and then: the paths asked
+    // for count, not the requests.
     const QList<QJsonObject> records = m_peer->records();
-    ASSERT_EQ(records.size(), 2);
-    EXPECT_EQ(records.at(1).value("path").toString(), "/landed/here/file");
-    EXPECT_EQ(records.at(1).value("authorization").toString(), "Basic c2VjcmV0");
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_EQ(pathsAskedFor(records), QStringList({"/here/file", "/landed/here/file"}));
+    EXPECT_EQ(records.last().value("path").toString(), "/landed/here/file");
+    EXPECT_EQ(records.last().value("authorization").toString(), "Basic c2VjcmV0");
 
     // Without credentials a redirect to another host is followed.
     m_peer->clearRecords();
     const Outcome elsewhere = fetch("/away/file", ReplyGuard::Limits());
     EXPECT_EQ(elsewhere.error, QNetworkReply::NoError) << qPrintable(elsewhere.errorString);
     EXPECT_EQ(elsewhere.body, "landed");
-    EXPECT_EQ(requestsOnSecondHost().size(), 1);
+    EXPECT_EQ(pathsAskedFor(requestsOnSecondHost()), QStringList({"/landed/away/file"}));
 }
 
 TEST_F(ReplyGuardTest, AnAbortFromOutsideIsNoFailureOfTheGuard)
