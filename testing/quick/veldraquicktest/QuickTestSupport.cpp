@@ -68,8 +68,6 @@ struct AllowedFinding
     const char* reason;
 };
 constexpr AllowedFinding allowedFindings[] = {
-    {"^charts_module$", "\\((upper|lower)Label\\)|\"Cml: 1.0\"",
-     "the range texts over the chart's own plot and band colours (not yet drawn on a backing of their own)"},
     {"^(flight_page|flight_page_timeline_menu|flight_view_flight_page|video-view|video-view-fullscreen|poi-page)$",
      "ColorizedIcon (exporttofile|rgb|screenshot|zoom-in|annotation-[a-z]+)\\.png|\"Show telemetry\"|\"Alt\\.\"|"
      "\\((pitchText|altitude|distance|timeText)\\)|µSv",
