@@ -68,10 +68,6 @@ struct AllowedFinding
     const char* reason;
 };
 constexpr AllowedFinding allowedFindings[] = {
-    {"^(flight_page|flight_page_timeline_menu|flight_view_flight_page|video-view|video-view-fullscreen|poi-page)$",
-     "ColorizedIcon (exporttofile|rgb|screenshot|zoom-in|annotation-[a-z]+)\\.png|\"Show telemetry\"|\"Alt\\.\"|"
-     "\\((pitchText|altitude|distance|timeText)\\)|µSv",
-     "the video overlay's texts and icons over the flight's own video"},
     {"^(video-view-thermal-menu|poi-overlay-thermal-menu)$", "has contrast",
      "the thermal menu over the flight's own video while it fades in"},
     {"^flight_page_drawer_open$", "timeText|VideoButton|IconImage",
