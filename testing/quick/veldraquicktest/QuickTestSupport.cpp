@@ -74,9 +74,6 @@ constexpr AllowedFinding allowedFindings[] = {
      "the video control bar under the opened drawer, covered by it"},
     {"^flight_page_restored_points$", "\"0:00\"|the picture Image tile",
      "the restored points' snapshot tiles on the timeline, pictures the user took"},
-    {"^(flight_page_restored_points|flight_view_flight_page)$", "hovering (Splitter|StackView)",
-     "the drawer's texts read while the pointer rests on the page: they are drawn as when not hovered, but the "
-     "grab behind them differs from one run to the next, as if the drawer were still moving (not yet explained)"},
     {"^(login_busy|login_refused|login_local_typed)$", "has contrast", "the login form over its picture"},
     {"^map_view_loading$", "trash.png|\"Remove (all )?maps?\"",
      "the map tree's buttons under the loading cover, dimmed while the map loads"},
