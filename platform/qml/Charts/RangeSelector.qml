@@ -3,7 +3,9 @@ import QtQuick
 // A band over the plot area of `chart` between the x values `lower` and
 // `upper` of the series (in either order), with `text` inside it (one line
 // each) and `lowerText` / `upperText` at its two ends, written in
-// `textColor` so they read on the band.
+// `textColor`: by default the chart's own text colour, which reads on the
+// chart's plot whatever the application's palette (the band is a light tint
+// of `color` over that plot).
 Item {
     id: selector
     property var chart: null
@@ -11,7 +13,7 @@ Item {
     property real lower: 0
     property real upper: 0
     property color color: "#2060ff"
-    property color textColor: palette.windowText
+    property color textColor: chart ? chart.textColor : palette.windowText
     property string text: ""
     property string lowerText: ""
     property string upperText: ""

@@ -3,8 +3,8 @@ import QtQuick.Controls as QQC
 import Control 1.0 as C
 import Effects 1.0 as E
 
-// One entry of an `OverlayedMenu`: an icon, and an optional pop-up of its
-// content opening to the left.
+// One entry of an `OverlayedMenu`: an icon (in the menu's icon colour), and
+// an optional pop-up of its content opening to the left.
 Item {
     id: root
     property string identifier
@@ -32,13 +32,14 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: root.hovered || root.checked
-        color: palette.windowText
+        color: root.menu ? root.menu.iconColor : palette.windowText
         opacity: 0.2
         radius: (root.index === 0 || root.index === root.rowCount - 1) ? width / 2 : 0
     }
     ColorizedIcon {
         id: icon
         anchors.centerIn: parent
+        color: root.menu ? root.menu.iconColor : palette.windowText
         width: 20
         height: 20
     }

@@ -2,15 +2,20 @@ import QtQuick
 import QtQuick.Controls as QQC
 import Effects 1.0 as E
 
-// A vertical pill of `OverlayedButton`s on an acrylic backdrop. When the
-// buttons need more height than the menu has, the rows that do not fit move
-// into the pop-up of a last "more" button.
+// A vertical pill of `OverlayedButton`s on an acrylic backdrop under a dark
+// shade, their icons light whatever the palette: the picture behind is not
+// ours, and light icons on that shade read over any picture, black or
+// white. When the buttons need more height than the menu has, the rows that
+// do not fit move into the pop-up of a last "more" button.
 Item {
     id: root
     property Item current: null
     property real elementWidth: 30
     property real elementHeight: 35
     property Item background
+    // Black at 0.6 leaves at most 40 % of a white picture behind an icon.
+    readonly property color shade: Qt.rgba(0, 0, 0, 0.6)
+    readonly property color iconColor: "white"
     default property list<Item> buttons
     readonly property int rows: Math.floor(height / elementHeight) - 1
     readonly property var entries: {
@@ -40,7 +45,7 @@ Item {
         }
         Rectangle { id: shape; anchors.fill: parent; radius: width / 2; visible: false }
         E.Mask { anchors.fill: parent; source: acrylic; maskSource: shape }
-        Rectangle { anchors.fill: parent; radius: width / 2; color: palette.window; opacity: 0.5 }
+        Rectangle { anchors.fill: parent; radius: width / 2; color: root.shade }
         Rectangle { anchors.fill: parent; radius: width / 2; color: "transparent"; border.color: palette.window }
     }
     Column {

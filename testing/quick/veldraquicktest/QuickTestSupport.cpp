@@ -68,21 +68,12 @@ struct AllowedFinding
     const char* reason;
 };
 constexpr AllowedFinding allowedFindings[] = {
-    {"^charts_module$", "\\((upper|lower)Label\\)|\"Cml: 1.0\"",
-     "the range texts over the chart's own plot and band colours (not yet drawn on a backing of their own)"},
-    {"^(flight_page|flight_page_timeline_menu|flight_view_flight_page|video-view|video-view-fullscreen|poi-page)$",
-     "ColorizedIcon (exporttofile|rgb|screenshot|zoom-in|annotation-[a-z]+)\\.png|\"Show telemetry\"|\"Alt\\.\"|"
-     "\\((pitchText|altitude|distance|timeText)\\)|µSv",
-     "the video overlay's texts and icons over the flight's own video"},
     {"^(video-view-thermal-menu|poi-overlay-thermal-menu)$", "has contrast",
      "the thermal menu over the flight's own video while it fades in"},
     {"^flight_page_drawer_open$", "timeText|VideoButton|IconImage",
      "the video control bar under the opened drawer, covered by it"},
     {"^flight_page_restored_points$", "\"0:00\"|the picture Image tile",
      "the restored points' snapshot tiles on the timeline, pictures the user took"},
-    {"^(flight_page_restored_points|flight_view_flight_page)$", "hovering (Splitter|StackView)",
-     "the drawer's texts read while the pointer rests on the page: they are drawn as when not hovered, but the "
-     "grab behind them differs from one run to the next, as if the drawer were still moving (not yet explained)"},
     {"^(login_busy|login_refused|login_local_typed)$", "has contrast", "the login form over its picture"},
     {"^map_view_loading$", "trash.png|\"Remove (all )?maps?\"",
      "the map tree's buttons under the loading cover, dimmed while the map loads"},

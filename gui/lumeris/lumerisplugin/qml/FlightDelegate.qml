@@ -149,12 +149,18 @@ Rectangle {
                 flightDesc: root.flightDesc
                 handHeldTooltip: qsTr("Hand held flight")
             }
-            MapButton {
-                objectName: "mapButton"
-                identifier: "flight_delegate_map"
+            // The map button is made only where mapping can run (it shows
+            // nowhere else), and shows as the button itself would.
+            Loader {
                 anchors.verticalCenter: parent.verticalCenter
-                descriptor: root.flightDesc
-                veldramodel: root.veldramodel
+                active: root.veldramodel !== null && root.veldramodel.mappingEnvSate === EnvForMapping.Ready
+                visible: item !== null && item.mappable
+                sourceComponent: MapButton {
+                    objectName: "mapButton"
+                    identifier: "flight_delegate_map"
+                    descriptor: root.flightDesc
+                    veldramodel: root.veldramodel
+                }
             }
         }
     }

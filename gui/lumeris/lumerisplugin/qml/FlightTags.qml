@@ -15,40 +15,54 @@ Row {
         colorize: false
         text: root.flightDesc && root.flightDesc.robot !== "" ? root.flightDesc.robot : qsTr("unknown")
     }
-    FlightFeatureTag {
-        objectName: "thermalTag"
-        visible: root.flightDesc !== null && root.flightDesc.hasThermal
-        source: "qrc:/icons/thermal.png"
-        tooltip: qsTr("Flight with Thermal sensor")
+    // The other tags are made only while they show: a grid holds many tiles,
+    // and a flight shows few of them. A row lays out no empty loader.
+    Loader {
+        active: root.flightDesc !== null && root.flightDesc.hasThermal
+        sourceComponent: FlightFeatureTag {
+            objectName: "thermalTag"
+            source: "qrc:/icons/thermal.png"
+            tooltip: qsTr("Flight with Thermal sensor")
+        }
     }
-    FlightFeatureTag {
-        objectName: "radiationTag"
-        visible: root.flightDesc !== null && root.flightDesc.hasRadiation
-        source: "qrc:/icons/rad.png"
-        tooltip: qsTr("Flight with RAD sensor")
+    Loader {
+        active: root.flightDesc !== null && root.flightDesc.hasRadiation
+        sourceComponent: FlightFeatureTag {
+            objectName: "radiationTag"
+            source: "qrc:/icons/rad.png"
+            tooltip: qsTr("Flight with RAD sensor")
+        }
     }
-    FlightFeatureTag {
-        objectName: "lidarTag"
-        visible: root.flightDesc !== null && root.flightDesc.hasLidar
-        source: "qrc:/icons/lidar.png"
-        tooltip: qsTr("Flight with LIDAR")
+    Loader {
+        active: root.flightDesc !== null && root.flightDesc.hasLidar
+        sourceComponent: FlightFeatureTag {
+            objectName: "lidarTag"
+            source: "qrc:/icons/lidar.png"
+            tooltip: qsTr("Flight with LIDAR")
+        }
     }
-    FlightFeatureTag {
-        objectName: "mappingTag"
-        visible: root.flightDesc !== null && root.flightDesc.isMapping
-        source: "qrc:/icons/mapping.png"
-        tooltip: qsTr("Flight with mapping delay")
+    Loader {
+        active: root.flightDesc !== null && root.flightDesc.isMapping
+        sourceComponent: FlightFeatureTag {
+            objectName: "mappingTag"
+            source: "qrc:/icons/mapping.png"
+            tooltip: qsTr("Flight with mapping delay")
+        }
     }
-    FlightFeatureTag {
-        objectName: "mapTag"
-        visible: root.flightDesc !== null && root.flightDesc.hasMap
-        source: "qrc:/icons/map.png"
-        tooltip: qsTr("Flight with map")
+    Loader {
+        active: root.flightDesc !== null && root.flightDesc.hasMap
+        sourceComponent: FlightFeatureTag {
+            objectName: "mapTag"
+            source: "qrc:/icons/map.png"
+            tooltip: qsTr("Flight with map")
+        }
     }
-    FlightFeatureTag {
-        objectName: "handHeldTag"
-        visible: root.flightDesc !== null && root.flightDesc.phase === FlightDescriptorModel.HandHeld
-        source: "qrc:/icons/handheld.png"
-        tooltip: root.handHeldTooltip
+    Loader {
+        active: root.flightDesc !== null && root.flightDesc.phase === FlightDescriptorModel.HandHeld
+        sourceComponent: FlightFeatureTag {
+            objectName: "handHeldTag"
+            source: "qrc:/icons/handheld.png"
+            tooltip: root.handHeldTooltip
+        }
     }
 }

@@ -9,7 +9,9 @@ import Lumeris 1.0
 // tilt and distance (bottom right), the "Show telemetry" switch and the
 // menus of the picture (right); in full screen the playback controls and a
 // time slider at the bottom. Each group sits on a blurred copy of
-// `background`. The mouse wheel zooms the video: the notches of half a
+// `background` under a dark shade, and its texts are light whatever the
+// palette, as a video player's are: the video's colours are not ours, and
+// light text on that shade reads over any frame, black or white. The mouse wheel zooms the video: the notches of half a
 // second are gathered into one zoom change (`zoomFactor` holds them), at
 // most 10 and never below 1.
 Item {
@@ -20,6 +22,10 @@ Item {
     property Item background: null
     property var flight: null
     property real zoomFactor: 1
+    // Black at 0.6 leaves at most 40 % of a white frame behind the text:
+    // white reads on it at 4.5:1 or better.
+    readonly property color shade: Qt.rgba(0, 0, 0, 0.6)
+    readonly property color textColor: "white"
     readonly property var robot: flight ? flight.robot : null
     readonly property var video: flight ? flight.video : null
     signal copyToClipBoard()
@@ -96,8 +102,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: height / 2
-            color: palette.window
-            opacity: 0.5
+            color: root.shade
         }
         Rectangle {
             anchors.fill: parent
@@ -107,6 +112,10 @@ Item {
         }
     }
 
+    Backdrop {
+        group: telemetrySwitch
+        fromRight: true
+    }
     Row {
         id: telemetrySwitch
         anchors.top: parent.top
@@ -116,7 +125,7 @@ Item {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Show telemetry")
-            color: palette.windowText
+            color: root.textColor
         }
         C.Switch {
             objectName: "showTelemetry"
@@ -147,13 +156,13 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     text: qsTr("Alt.")
-                    color: palette.windowText
+                    color: root.textColor
                     font.pixelSize: Math.max(1, altitudeGroup.height / 9)
                 }
                 Text {
                     objectName: "altitude"
                     text: root.printMeasure(root.robot ? root.robot.cameraPositionZ : null, 1)
-                    color: palette.windowText
+                    color: root.textColor
                     font.pixelSize: Math.max(1, altitudeGroup.height / 9)
                 }
             }
@@ -188,6 +197,7 @@ Item {
             C.Text {
                 id: sensorType
                 objectName: "sensorType"
+                color: root.textColor
                 anchors.verticalCenter: parent.verticalCenter
                 readonly property bool hovered: sensorHover.hovered
                 text: root.robot ? root.robot.radiationSensorType : ""
@@ -203,6 +213,7 @@ Item {
             }
             C.Text {
                 objectName: "doseRate"
+                color: root.textColor
                 anchors.verticalCenter: parent.verticalCenter
                 readonly property bool hovered: doseRateHover.hovered
                 text: root.printMeasure(root.robot ? root.robot.radiationDoseRate : null, 1)
@@ -211,6 +222,7 @@ Item {
             }
             C.Text {
                 objectName: "dose"
+                color: root.textColor
                 anchors.verticalCenter: parent.verticalCenter
                 readonly property bool hovered: doseHover.hovered
                 text: root.printMeasure(root.robot ? root.robot.radiationDose : null, 1)
@@ -243,13 +255,13 @@ Item {
                 Text {
                     objectName: "distance"
                     text: root.printMeasure(root.robot ? root.robot.cameraDistance : null, 0)
-                    color: palette.windowText
+                    color: root.textColor
                     font.pixelSize: Math.max(1, cameraGroup.height / 9)
                 }
                 Text {
                     objectName: "pitchText"
                     text: (root.robot ? Math.round(root.robot.cameraPitchDeg.value) : 0) + "°"
-                    color: palette.windowText
+                    color: root.textColor
                     font.pixelSize: Math.max(1, cameraGroup.height / 9)
                 }
             }
@@ -310,11 +322,22 @@ Item {
                     root.video.seek(value)
                 }
             }
-            Text {
-                objectName: "timeText"
+            Item {
                 anchors.verticalCenter: timeSlider.verticalCenter
-                text: root.flight ? root.flight.currentVideoTime + " / " + root.video.durationString : ""
-                color: palette.windowText
+                width: timeText.width + 12
+                height: timeText.height + 6
+                Rectangle {
+                    anchors.fill: parent
+                    radius: height / 2
+                    color: root.shade
+                }
+                Text {
+                    id: timeText
+                    objectName: "timeText"
+                    anchors.centerIn: parent
+                    text: root.flight ? root.flight.currentVideoTime + " / " + root.video.durationString : ""
+                    color: root.textColor
+                }
             }
         }
     }

@@ -258,12 +258,28 @@ Item {
             compare(drawer.height, 400)
             // Closed at start: only the 30-pixel tab band shows.
             tryCompare(drawer, "y", 370)
+            compare(drawer.openness, 0)
             drawer.open()
             tryCompare(drawer, "y", 200)
+            compare(drawer.openness, 1)
             mouseClick(findChild(drawer, "grip"))
             tryCompare(drawer, "y", 370)
             mouseClick(findChild(drawer, "grip"))
             tryCompare(drawer, "y", 200)
+        }
+
+        // A new size of the page moves the drawer to its place at once,
+        // opened or closed: it does not slide over the page being laid out.
+        function test_bottom_drawer_follows_its_page_at_once() {
+            var item = createTemporaryObject(page, root, { x: 400, height: 200 })
+            var drawer = item.drawer
+            tryCompare(drawer, "y", 170)
+            item.height = 400
+            compare(drawer.y, 370)
+            drawer.open()
+            tryCompare(drawer, "openness", 1)
+            item.height = 300
+            compare(drawer.y, 150)
         }
     }
 }

@@ -104,6 +104,7 @@ Item {
             compare(item("drawerPanels").currentIndex, 2)
             verify(tab(2).checked)
             tryVerify(function() { return Math.abs(drawer.y - drawer.height * 0.5) < 1 })
+            tryCompare(drawer, "openness", 1)
             screenshots.save(page, "flight_page_drawer_open")
             mouseClick(tab(3))
             compare(item("drawerPanels").currentIndex, 3)
@@ -275,6 +276,9 @@ Item {
                 tryVerify(function() { return strip.every(function(busy) { return !busy.running }) }, 5000, "row " + i)
             }
             compare(restored, 2)
+            // The drawer the annotations tab opened has come to rest: a grab
+            // taken while it slides shows it elsewhere than the one before.
+            tryCompare(page.drawer, "openness", 1)
             screenshots.save(page, "flight_page_restored_points")
         }
 

@@ -158,7 +158,11 @@ Item {
             var page = inspectionsPage()
             var list = page.flightList.listView
             tryCompare(list, "count", 2)
-            compare(findNamed(delegates(list).uncounted, "flightTitle").text, "uncounted", "an unknown count shows no number")
+            var plain = delegates(list).uncounted
+            compare(findNamed(plain, "flightTitle").text, "uncounted", "an unknown count shows no number")
+            // A tag the flight does not show is not made at all.
+            for (var absent of ["thermalTag", "radiationTag", "lidarTag", "mappingTag", "mapTag", "handHeldTag"])
+                compare(findNamed(plain, absent), null, absent)
             var row = delegates(list).tagged
             compare(findNamed(row, "flightTitle").text, "3-tagged")
             compare(findNamed(row, "duration").text, "12:34")
