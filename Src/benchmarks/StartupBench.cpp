@@ -9,6 +9,16 @@
 // brings before main are counted (`ldd`) and reported beside the times.
 // With 10 000 flights the program also times the keys typed into the home
 // page's search box, to the frame that shows each result.
+// BM_OpenRealSizeFlight opens a flight of the size users record, as the Open
+// button does, with a 10 ms heartbeat timer on the GUI thread: its longest
+// gap from the open to the first frames showing the video, the whole cloud
+// and the drone's log, beside the same heartbeat's longest gap over the idle
+// window just before, in the same program (the anchor). The flight is
+// written once into $VELDRA_BENCH_DIR (the temporary folder when unset) by
+// the project's writers and ffmpeg: a packet log of VELDRA_BENCH_LOG_MB
+// megabytes (199 unless set) from the runtime's logger, VELDRA_BENCH_VIDEO_S
+// seconds (180) of 1080p30 video and a map whose ASCII PCD holds
+// VELDRA_BENCH_POINTS points (3,000,000).
 //
 // Needs a display; run it on one of its own, as the GUI tests do:
 //     bash cmake/VeldraQuickTest.sh build/benchmarks/lumerisdesk_startup_bench
@@ -16,13 +26,18 @@
 
 #include <cloudaccount/User.h>
 #include <cloudaccount/UserFile.h>
+#include <ingest/FlightFileEnvelope.h>
 #include <mission/FlightDatabase.h>
 #include <missionfixtures/FlightGenerator.h>
+#include <syntheticlog/SyntheticLog.h>
 #include <veldrabench/Bench.h>
+#include <videofixtures/VideoFixture.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -35,6 +50,74 @@
 #include <vector>
 
 namespace {
+
+int envOr(const char* name, int fallback)
+{
+    const int value = qEnvironmentVariableIntValue(name);
+    return value > 0 ? value : fallback;
+}
+
+/// An ASCII PCD of `count` coloured points over a 200 m x 200 m x 30 m box.
+bool writeCloud(const QString& path, int count)
+{
+    QFile pcd(path);
+    if (!pcd.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text = "# .PCD v0.7 - Point Cloud Data file format\nVERSION 0.7\nFIELDS x y z rgb\n"
+                      "SIZE 4 4 4 4\nTYPE F F F U\nCOUNT 1 1 1 1\nWIDTH "
+        + QByteArray::number(count) + "\nHEIGHT 1\nVIEWPOINT 0 0 0 1 0 0 0\nPOINTS " + QByteArray::number(count)
+        + "\nDATA ascii\n";
+    QRandomGenerator random(42);
+    bool ok = true;
+    for (int i = 0; i < count; ++i) {
+        text += QByteArray::number(random.bounded(200.0), 'f', 4) + ' ' + QByteArray::number(random.bounded(200.0), 'f', 4)
+            + ' ' + QByteArray::number(random.bounded(30.0), 'f', 4) + ' '
+            + QByteArray::number(random.bounded(0x1000000)) + '\n';
+        if (text.size() > (1 << 22)) {
+            ok = ok && pcd.write(text) == text.size();
+            text.clear();
+        }
+    }
+    return ok && pcd.write(text) == text.size() && pcd.flush();
+}
+
+/// The flight file of the real-size flight, written on first request; empty
+/// when it cannot be.
+QString realSizeFlight()
+{
+    static const QString file = []() -> QString {
+        const int megabytes = envOr("VELDRA_BENCH_LOG_MB", 199);
+        const int seconds = envOr("VELDRA_BENCH_VIDEO_S", 180);
+        const int points = envOr("VELDRA_BENCH_POINTS", 3000000);
+        const QDir root(veldrabench::largeFile(
+            QStringLiteral("open_flight_%1MB_%2s_%3").arg(megabytes).arg(seconds).arg(points)));
+        // An odd number: a drone of the packet-log kind.
+        korv::FlightDescriptorData data = korv::missionfixtures::generatedFlight(root, 1);
+        data.setDuration(korv::Time(seconds, korv::sec, true));
+        data.setHasMap(true);
+        data.setHasThermal(false);
+        if (QFileInfo(data.ekvoFilePath()).size() > 0)
+            return data.ekvoFilePath();
+        const QDir folder = QFileInfo(data.ekvoFilePath()).absoluteDir();
+        const QString cloud = QStringLiteral("maps/big/cloud.pcd");
+        QString error;
+        // The timed mix writes about 0.386 MB per second of flight.
+        const syntheticlog::Options log{int(megabytes / 0.386 * 1000), 1};
+        if (!folder.mkpath(QStringLiteral("maps/big")) || !writeCloud(folder.filePath(cloud), points)
+            || syntheticlog::writeLog(data.flightLogFilePath(), log, &error).isEmpty()
+            || !korv::testing::VideoFixture::makeCounterVideo(data.videoFilesPaths().value(0), seconds, 30, 1920,
+                                                              1080, &error)
+            || !korv::FlightFileEnvelope::writeFixture(
+                data.ekvoFilePath(), data, korv::FlightFileEnvelope::CurrentVersion,
+                korv::missionfixtures::flightWithOneCloud(QStringLiteral("big"), QStringLiteral("maps/big"), cloud,
+                                                          QStringLiteral("cloud")))) {
+            std::fprintf(stderr, "Cannot write the flight in %s: %s\n", qPrintable(folder.path()), qPrintable(error));
+            return {};
+        }
+        return data.ekvoFilePath();
+    }();
+    return file;
+}
 
 /// A HOME of its own with a signed-in (local) user and `flights` stored
 /// flights, made once per count.
@@ -231,12 +314,61 @@ void BM_ProgramFirstFrameEmptyLibraryCodecsAtStart(benchmark::State& state)
     timeStarts(state, STARTUP_PROBE, 0, QStringLiteral("libopencv_imgcodecs.so.406:libopencv_videoio.so.406"));
 }
 
+/// The real-size flight opened in the program, one program per iteration.
+void BM_OpenRealSizeFlight(benchmark::State& state)
+{
+    const QString flight = realSizeFlight();
+    const Home& home = homeWith(0);
+    if (flight.isEmpty() || !home.ready()) {
+        state.SkipWithError("the flight or the HOME could not be prepared");
+        return;
+    }
+    QProcessEnvironment environment = home.environment();
+    // Qt Quick's own choice of render loop, as the program runs for its users
+    // (the display script asks for the GUI thread's loop, for the tests).
+    environment.remove(QStringLiteral("QSG_RENDER_LOOP"));
+    environment.remove(QStringLiteral("QSG_USE_SIMPLE_ANIMATION_DRIVER"));
+    environment.insert(QStringLiteral("LUMERISDESK_PROBE_OPEN"), flight);
+    environment.insert(QStringLiteral("LUMERISDESK_PROBE_POINTS"),
+                       QString::number(envOr("VELDRA_BENCH_POINTS", 3000000)));
+    std::map<std::string, std::vector<double>> figures;
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(STARTUP_PROBE), {});
+        if (!process.waitForFinished(900000) || process.exitCode() != 0) {
+            state.SkipWithError("the program did not show the opened flight");
+            return;
+        }
+        for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() == 2)
+                figures[words[0].toStdString()].push_back(words[1].toDouble() / 1e3);
+            else if (words.size() == 3 && words[0] == "gap")
+                std::fprintf(stderr, "gap of %s ms at %s ms\n", words[2].constData(), words[1].constData());
+        }
+        if (figures["open-gap"].empty()) {
+            state.SkipWithError("no gap was reported");
+            return;
+        }
+        state.SetIterationTime(figures["open-gap"].back());
+    }
+    for (const char* name : {"open-gap", "idle-gap", "video", "3d", "log"}) {
+        if (!figures[name].empty())
+            countFigures(state, name, figures[name]);
+    }
+    state.counters["open_per_idle_gap"] =
+        state.counters["open-gap_median_ms"] / std::max(1.0, double(state.counters["idle-gap_median_ms"]));
+}
+
 } // namespace
 
 // Anchor first, then the program, interleaved by the repetitions.
 BENCHMARK(BM_BareEngineWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProgramFirstFrameEmptyLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProgramFirstFrame10kFlights)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenRealSizeFlight)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SearchFirstKeyToFrame10kFlights)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProgramFirstFrameEmptyLibraryCodecsAtStart)
     ->UseManualTime()

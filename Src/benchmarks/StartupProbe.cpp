@@ -14,17 +14,40 @@
 // window to its frame, and "anchor <nanoseconds>" the first of the same texts
 // searched by a fresh QSortFilterProxyModel over the same flight table (every
 // column, any letter case, sorted on column 0), for comparison.
+// LUMERISDESK_PROBE_OPEN, when set, names a flight file opened as the Open
+// button does, with a 10 ms heartbeat timer on the GUI thread; the flight's
+// cloud holds LUMERISDESK_PROBE_POINTS points. Lines, times in ms:
+// "idle-gap <ms>", the heartbeat's longest gap over 3 s of the idle window
+// just before (the anchor); "video|3d|log <ms>", from the open to the first
+// frame showing the video's picture, the whole cloud, the drone's log; "gap
+// <at> <ms>", every gap over 50 ms; "open-gap <ms>", the longest gap from the
+// open to the last of those frames.
 #include "lumerisdesk/Program.h"
 
 #include "FirstFrame.h"
 
+#include <veldrabench/Heartbeat.h>
+
+#include <core/IFlightManager.h>
+#include <core/IVeldra.h>
+#include <core/VeldraProvider.h>
+#include <mission/Flight.h>
+
 #include <QApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSortFilterProxyModel>
 #include <QStringList>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -79,6 +102,129 @@ bool typeKeys(const QStringList& keys)
     return at >= 0;
 }
 
+/// The items of the window's visual tree below `item`.
+void collectItems(QQuickItem* item, QList<QQuickItem*>& items)
+{
+    for (QQuickItem* child : item->childItems()) {
+        items << child;
+        collectItems(child, items);
+    }
+}
+
+/// Whether the window's visible items hold one of the kind `type` for which `shown` holds.
+bool anyItem(QQuickWindow* window, const char* type, const std::function<bool(QQuickItem*)>& shown)
+{
+    QList<QQuickItem*> items;
+    collectItems(window->contentItem(), items);
+    return std::any_of(items.begin(), items.end(), [&](QQuickItem* item) {
+        return item->inherits(type) && item->isVisible() && shown(item);
+    });
+}
+
+/// The item of the window's visual tree named `name`.
+QQuickItem* namedItem(QQuickWindow* window, const QString& name)
+{
+    QList<QQuickItem*> items;
+    collectItems(window->contentItem(), items);
+    const auto found = std::find_if(items.begin(), items.end(),
+                                    [&](QQuickItem* item) { return item->objectName() == name; });
+    return found == items.end() ? nullptr : *found;
+}
+
+/// Opens the flight file with the heartbeat running; prints the times.
+bool openFlight(const QString& file, int points)
+{
+    QQuickWindow* window = mainWindow();
+    korv::IFlightManager* flights = korv::VeldraProvider::get()->flightManager();
+    {
+        veldrabench::Heartbeat idle;
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
+        std::printf("idle-gap %lld\n", static_cast<long long>(idle.longest()));
+    }
+    veldrabench::Heartbeat heartbeat;
+    QPointer<korv::Flight> opened;
+    QObject::connect(flights, &korv::IFlightManager::flightOpened, window,
+                     [&opened](korv::Flight* flight) { opened = flight; });
+    QTimer::singleShot(0, flights, [flights, file] { flights->openFlightByFile(file); });
+    std::map<std::string, std::function<bool()>> waits{
+        {"log", [&] { return opened && opened->robot(); }},
+        {"video", [&] {
+             return anyItem(window, "korv::VideoFrameItem",
+                            [](QQuickItem* item) { return !item->property("frameSize").toSize().isEmpty(); });
+         }},
+        {"3d", [&] {
+             return anyItem(window, "korv::FramebufferObjectItem", [points](QQuickItem* item) {
+                 auto* model = item->property("model").value<QObject*>();
+                 return model && model->property("visiblePointCount").toInt() >= points;
+             });
+         }},
+    };
+    std::map<std::string, qint64> shown;
+    std::vector<std::string> framed;
+    bool toVideo = false;
+    QEventLoop loop;
+    QObject::connect(window, &QQuickWindow::afterAnimating, &loop, [&] {
+        // The flight's view opens on its summary: on to its video page, as
+        // the user's next click does.
+        if (!toVideo) {
+            if (QQuickItem* page = namedItem(window, QStringLiteral("flightPage"))) {
+                toVideo = page->parentItem() && page->parentItem()->parentItem()
+                    && QMetaObject::invokeMethod(page->parentItem()->parentItem(), "showVideo");
+            }
+        }
+        for (const auto& [name, holds] : waits) {
+            if (!shown.count(name) && std::find(framed.begin(), framed.end(), name) == framed.end() && holds())
+                framed.push_back(name);
+        }
+    });
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &loop,
+        [&] {
+            for (const std::string& name : framed) {
+                shown.emplace(name, heartbeat.elapsed());
+                std::fprintf(stderr, "probe: %s shown at %lld ms\n", name.c_str(),
+                             static_cast<long long>(heartbeat.elapsed()));
+            }
+            framed.clear();
+            if (shown.size() == waits.size())
+                loop.quit();
+        },
+        Qt::QueuedConnection);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, window, [window] { window->update(); });
+    poll.start(20);
+    QTimer::singleShot(180000, &loop, [&] {
+        for (const auto& [name, holds] : waits) {
+            if (!shown.count(name))
+                std::fprintf(stderr, "probe: %s not shown (%s)\n", name.c_str(), holds() ? "ready" : "not ready");
+        }
+        QList<QQuickItem*> items;
+        collectItems(window->contentItem(), items);
+        for (QQuickItem* item : items) {
+            if (item->inherits("korv::VideoFrameItem") || item->inherits("korv::FramebufferObjectItem")) {
+                auto* model = item->property("model").value<QObject*>();
+                std::fprintf(stderr, "probe: %s visible %d frame %dx%d points %d\n", item->metaObject()->className(),
+                             int(item->isVisible()), item->property("frameSize").toSize().width(),
+                             item->property("frameSize").toSize().height(),
+                             model ? model->property("visiblePointCount").toInt() : -1);
+            }
+        }
+        std::fprintf(stderr, "probe: video page %s\n", toVideo ? "asked" : "not found");
+        loop.quit();
+    });
+    loop.exec();
+    // The loop ends at the last of the frames: the longest gap so far is the open's.
+    const qint64 longest = heartbeat.longest();
+    for (const auto& [name, at] : shown)
+        std::printf("%s %lld\n", name.c_str(), static_cast<long long>(at));
+    for (const auto& [at, gap] : heartbeat.longGaps())
+        std::printf("gap %lld %lld\n", static_cast<long long>(at), static_cast<long long>(gap));
+    std::printf("open-gap %lld\n", static_cast<long long>(longest));
+    return shown.size() == waits.size();
+}
+
 bool libraryShown(QQuickWindow* window, int flights)
 {
     if (!window || !window->isExposed())
@@ -108,8 +254,11 @@ int main(int argc, char** argv)
         std::printf("first-frame %lld\n", static_cast<long long>(at));
         const QString keys = qEnvironmentVariable("LUMERISDESK_PROBE_KEYS");
         const bool typed = keys.isEmpty() || typeKeys(keys.split(QLatin1Char(',')));
+        const QString open = qEnvironmentVariable("LUMERISDESK_PROBE_OPEN");
+        const bool openedAll =
+            open.isEmpty() || openFlight(open, qEnvironmentVariableIntValue("LUMERISDESK_PROBE_POINTS"));
         std::fflush(stdout);
-        return typed ? 0 : 1;
+        return typed && openedAll ? 0 : 1;
     };
     return lumerisdesk::run(argc, argv, options);
 }

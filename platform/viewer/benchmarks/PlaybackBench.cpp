@@ -26,6 +26,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb
 //     LIBGL_ALWAYS_SOFTWARE=1 build/benchmarks/viewer_playback_bench --benchmark_repetitions=3
 #include <veldrabench/Bench.h>
+#include <veldrabench/Heartbeat.h>
 #include <veldrabench/PeakMemory.h>
 
 #include <viewer/FramebufferObjectItem.h>
@@ -124,27 +125,7 @@ QString mapFolder()
     return folder;
 }
 
-/// Longest interval between the ticks of a 10 ms timer on this thread.
-class Heartbeat
-{
-public:
-    Heartbeat()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
-        m_clock.start();
-        m_timer.start();
-    }
-    double longestMs() const { return double(m_longest); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
+using veldrabench::Heartbeat;
 
 /// A window showing one scene, with or without its map.
 struct View

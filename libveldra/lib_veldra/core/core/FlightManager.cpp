@@ -9,6 +9,7 @@
 
 #include <analytics/AnalyticsApi.h>
 #include <coretools/FilesUtils.h>
+#include <cvcodecs/CvCodecs.h>
 #include <dronespec/DroneSpec.h>
 #include <ingest/FileManager.h>
 #include <ingest/FlightConverter.h>
@@ -641,7 +642,12 @@ bool FlightManager::readFlightFile(const QString& path, FlightFile::Reading& rea
     QEventLoop loop;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [path, thread, cancel] {
-        return FlightFile::read(path, thread, cancel.get());
+        FlightFile::Reading reading = FlightFile::read(path, thread, cancel.get());
+        // The flight's views open its videos on the main thread, through the
+        // codecs' plug-in: loading it takes a second or more, paid here.
+        if (reading.descriptorRead)
+            CvCodecs::load();
+        return reading;
     }));
     // User input waits until the file is read; painting, timers and replies
     // go on. Quitting ends the wait (every event loop ends then).

@@ -8,6 +8,7 @@
 #include <core/CoreNotifier.h>
 #include <core/CoreSettings.h>
 #include <core/FlightManager.h>
+#include <cvcodecs/CvCodecs.h>
 
 #include <analytics/AnalyticsDatabase.h>
 #include <analytics/MixPanelApi.h>
@@ -683,6 +684,20 @@ TEST_F(FlightManagerTest, OpeningAnOpenFlightsFileAgainShowsItAndReadsNothing)
     const QJsonArray pois = contents.flight.value("pois").toArray();
     ASSERT_EQ(pois.size(), 1);
     EXPECT_EQ(pois.at(0).toObject().value("id").toString(), "poi-1");
+}
+
+// The flight's views open its videos through the codecs' plug-in on the main
+// thread; the open has it loaded beforehand, while the main thread turns.
+TEST_F(FlightManagerTest, OpeningLoadsTheCodecsBeforeTheFlightIsShown)
+{
+    ASSERT_FALSE(CvCodecs::pluginLoaded()) << "nothing has asked for a codec in this test's process yet";
+    const FlightDescriptorData data = writeFlight(m_root, "codecs");
+    bool loadedWhenShown = false;
+    QObject::connect(m_manager.get(), &IFlightManager::flightOpened, m_manager.get(),
+            [&loadedWhenShown] { loadedWhenShown = CvCodecs::pluginLoaded(); });
+    ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+    EXPECT_TRUE(loadedWhenShown);
+    runTasks();
 }
 
 TEST_F(FlightManagerTest, NullDescriptorsAreSkipped)

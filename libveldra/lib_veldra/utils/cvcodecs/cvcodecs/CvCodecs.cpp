@@ -124,6 +124,11 @@ bool pluginLoaded()
     return loaded;
 }
 
+bool load()
+{
+    return api() != nullptr;
+}
+
 } // namespace CvCodecs
 
 } // namespace korv

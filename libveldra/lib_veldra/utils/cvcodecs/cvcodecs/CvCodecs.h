@@ -47,6 +47,13 @@ CVCODECS_EXPORT bool imencode(const std::string& extension, const cv::Mat& image
 /// Whether the plug-in has been loaded (by the first call that needed it).
 CVCODECS_EXPORT bool pluginLoaded();
 
+/// Loads the plug-in now, unless it is loaded already, and answers whether
+/// it is. Any thread may call it; a call made while another thread loads it
+/// waits for that load. Loading brings in many libraries and takes about a
+/// second: a caller that will soon need a codec on a thread that must not
+/// wait (the GUI thread) calls it on a worker first.
+CVCODECS_EXPORT bool load();
+
 } // namespace CvCodecs
 
 } // namespace korv
