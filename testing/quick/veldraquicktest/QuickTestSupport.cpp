@@ -70,10 +70,6 @@ struct AllowedFinding
 constexpr AllowedFinding allowedFindings[] = {
     {"^(video-view-thermal-menu|poi-overlay-thermal-menu)$", "has contrast",
      "the thermal menu over the flight's own video while it fades in"},
-    {"^flight_page_drawer_open$", "timeText|VideoButton|IconImage",
-     "the video control bar under the opened drawer, covered by it"},
-    {"^flight_page_restored_points$", "\"0:00\"|the picture Image tile",
-     "the restored points' snapshot tiles on the timeline, pictures the user took"},
     {"^(login_busy|login_refused|login_local_typed)$", "has contrast", "the login form over its picture"},
     {"^map_view_loading$", "trash.png|\"Remove (all )?maps?\"",
      "the map tree's buttons under the loading cover, dimmed while the map loads"},

@@ -394,8 +394,43 @@ QImage ScreenCheck::grabWithout(const QList<Mark>& marks) const
     return image;
 }
 
+// Whether the item shows: the window grabbed with the item changed differs
+// from `current` (the window as it is drawn now, grabbed on first need when
+// null) inside the item. A text or tinted icon is drawn in a colour far from
+// its own, so that one in its background's colour still shows; other items
+// are hidden. An item wholly under an opaque one drawn over it changes
+// nothing.
+bool ScreenCheck::shows(QQuickItem* item, QImage* current, bool recolour) const
+{
+    if (current->isNull())
+        *current = grab();
+    const QRect rect = visibleRect(item, QRectF(0, 0, item->width(), item->height())).toAlignedRect()
+                       & current->rect();
+    const QVariant colour = item->property("color");
+    const qreal opacity = item->opacity();
+    if (recolour) {
+        const QColor own = colour.value<QColor>();
+        item->setProperty("color", QColor(own.red() < 128 ? 255 : 0, own.green() < 128 ? 255 : 0,
+                                          own.blue() < 128 ? 255 : 0));
+    } else {
+        item->setOpacity(0);
+    }
+    const QImage changed = grab();
+    if (recolour)
+        item->setProperty("color", colour);
+    else
+        item->setOpacity(opacity);
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (differs(current->pixel(x, y), changed.pixel(x, y)))
+                return true;
+        }
+    }
+    return false;
+}
+
 QStringList ScreenCheck::checkMarks(const QList<Mark>& marks, const QImage& shown, const QImage& behind,
-                                    const QString& state, const QRectF& within) const
+                                    const QString& state, const QRectF& within, QImage* current) const
 {
     QStringList findings;
     for (const Mark& mark : marks) {
@@ -438,7 +473,7 @@ QStringList ScreenCheck::checkMarks(const QList<Mark>& marks, const QImage& show
         // An undrawn item is covered, unless it has its background's colour.
         if (!drawn && ratio >= 1.1)
             continue;
-        if (ratio < needed)
+        if (ratio < needed && shows(item, current, true))
             findings << QStringLiteral("%1: %2 has contrast %3:1 (%4 on %5), needs %6:1")
                             .arg(state, mark.label)
                             .arg(ratio, 0, 'f', 2)
@@ -487,13 +522,15 @@ QStringList ScreenCheck::checkOverlaps(const QList<Mark>& marks, const QImage& s
     }
     auto inner = [](const QRectF& rect) { return rect.adjusted(1, 1, -1, -1); };
     QStringList findings;
+    QImage current = shown;
     for (int i = 0; i < texts.size(); ++i) {
         for (int j = i + 1; j < texts.size(); ++j) {
             const QQuickItem* a = texts[i]->item;
             const QQuickItem* b = texts[j]->item;
             if (isAncestor(a, b) || isAncestor(b, a) || inOverlay(a) != inOverlay(b))
                 continue;
-            if (inner(texts[i]->painted).intersects(inner(texts[j]->painted)))
+            if (inner(texts[i]->painted).intersects(inner(texts[j]->painted)) && shows(texts[i]->item, &current, true)
+                && shows(texts[j]->item, &current, true))
                 findings << QStringLiteral("%1 overlaps %2").arg(texts[i]->label, texts[j]->label);
         }
     }
@@ -512,7 +549,8 @@ QStringList ScreenCheck::checkOverlaps(const QList<Mark>& marks, const QImage& s
             const QRectF rect = visibleRect(control, QRectF(0, 0, control->width(), control->height()));
             if (area.isEmpty() || rect.isEmpty() || isAncestor(extent, picture) || isAncestor(picture, control)
                 || area.contains(rect)
-                || inOverlay(picture) != inOverlay(control) || !inner(area).intersects(inner(rect)))
+                || inOverlay(picture) != inOverlay(control) || !inner(area).intersects(inner(rect))
+                || !shows(picture, &current, false) || !shows(control, &current, false))
                 continue;
             findings << QStringLiteral("the picture %1 runs over the control %2").arg(describe(picture), describe(control));
         }
@@ -531,7 +569,8 @@ QStringList ScreenCheck::checkOverlaps(const QList<Mark>& marks, const QImage& s
                 continue;
             // Only where the control is not covered by something else.
             const QQuickItem* top = topmostAt(m_window->contentItem(), common.center());
-            if (top && !isAncestor(extent, top) && !isAncestor(top, control) && top != text->item)
+            if ((top && !isAncestor(extent, top) && !isAncestor(top, control) && top != text->item)
+                || !shows(control, &current, false) || !shows(text->item, &current, true))
                 continue;
             findings << QStringLiteral("%1 overlaps the control %2").arg(text->label, describe(control));
         }
@@ -544,7 +583,8 @@ QStringList ScreenCheck::checkState(const QString& state)
     const QList<Mark> marks = collectMarks();
     const QImage shown = grab();
     const QImage behind = grabWithout(marks);
-    QStringList findings = checkMarks(marks, shown, behind, state, QRectF());
+    QImage current = shown;
+    QStringList findings = checkMarks(marks, shown, behind, state, QRectF(), &current);
     findings += checkHeadings();
     findings += checkOverlaps(marks, shown, behind);
 
@@ -575,7 +615,8 @@ QStringList ScreenCheck::checkState(const QString& state)
         moved = true;
         settle();
         const QImage hoveredBehind = grabWithout(marks);
-        findings += checkMarks(marks, shown, hoveredBehind, hovering, rect);
+        QImage hovered;
+        findings += checkMarks(marks, shown, hoveredBehind, hovering, rect, &hovered);
     }
     if (moved) {
         const QPoint back = qIsFinite(last.x()) ? m_window->mapFromGlobal(last.toPoint()) : QPoint(-1, -1);

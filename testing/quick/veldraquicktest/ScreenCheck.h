@@ -18,6 +18,10 @@
 //   enabled control, outside its own ancestry;
 // - all of it again while each hoverable item is hovered (texts over it
 //   only), and in the other palette;
+// - a finding is kept only where its items show: an item that lies wholly
+//   under an opaque one drawn over it (a drawer opened over a player's
+//   buttons) changes no pixel when it alone is hidden (a text or icon: drawn
+//   in another colour), and is not judged;
 // - a control whose palette keeps its window colour when the application's
 //   palette changes (it draws with the style's own palette, not ours).
 // The palette, the pointer and the items' opacities are restored afterwards.
@@ -60,7 +64,8 @@ private:
 
     QStringList checkState(const QString& state);
     QStringList checkMarks(const QList<Mark>& marks, const QImage& shown, const QImage& behind,
-                           const QString& state, const QRectF& within) const;
+                           const QString& state, const QRectF& within, QImage* current) const;
+    bool shows(QQuickItem* item, QImage* current, bool recolour) const;
     QStringList checkHeadings() const;
     QHash<QQuickItem*, QColor> controlWindowColours() const;
     QStringList checkOverlaps(const QList<Mark>& marks, const QImage& shown, const QImage& behind) const;

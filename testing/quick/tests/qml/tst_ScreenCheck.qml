@@ -102,6 +102,26 @@ Item {
         }
     }
 
+    // A bar of controls under an opaque panel drawn over it (a drawer opened
+    // over a player's buttons): the panel's texts, pictures and hovered
+    // controls lie where the bar's are, but only the panel is seen.
+    Component {
+        id: coveredBar
+        Rectangle {
+            color: palette.window
+            C.Button { x: 0; y: 100; text: "Play" }
+            Text { x: 100; y: 104; text: "0:00.000 / 0:00.000"; color: palette.windowText }
+            C.Button { x: 260; y: 100; text: "Step" }
+            Rectangle {
+                x: 0; y: 90; width: 400; height: 210
+                color: palette.window
+                Image { x: 0; y: 0; width: 60; height: 34; source: "qrc:/icons/help.png" }
+                C.CheckBox { x: 64; y: 4; width: 200; text: "Export the frames" }
+                Text { x: 4; y: 36; text: "Export the project"; color: palette.windowText }
+            }
+        }
+    }
+
     TestCase {
         name: "ScreenCheck"
         when: windowShown
@@ -115,6 +135,10 @@ Item {
 
         function test_sound_screen_passes() {
             compare(screenshots.check(screen(sound)), [])
+        }
+
+        function test_what_an_opaque_panel_covers_is_not_judged() {
+            compare(screenshots.check(screen(coveredBar)), [])
         }
 
         // Controls draw with the application's palette, in whatever item

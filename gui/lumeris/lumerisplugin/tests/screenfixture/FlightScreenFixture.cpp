@@ -114,9 +114,13 @@ FlightModel* FlightScreenFixture::makeFlight(const QVariantMap& options)
         auto* snapshot = new Snapshot(id + QStringLiteral("-shot"), nullptr);
         snapshot->setLogTime(Time(logTime, sec, true));
         logTime += 1;
+        snapshot->setFeed(opened->pois.snapshotFeed());
         poi->addSnapshot(snapshot);
         opened->pois.addPoi(poi);
     }
+    // The program asks the feed for stored points' pictures once the flight's
+    // trajectory is read; the fixture's points have theirs asked at once.
+    opened->pois.reconstructPois();
     for (const QVariant& map : options.value(QStringLiteral("maps")).toList())
         fillMap(opened->maps, map.toMap(), folder.path());
     opened->model = std::make_unique<FlightModel>(opened->flight.get(), &opened->mapView);
