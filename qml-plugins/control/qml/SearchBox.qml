@@ -32,16 +32,16 @@ Item {
         id: searchTimer
         interval: 50
         onTriggered: {
+            // Applying the search can move the keyboard focus (a view of the
+            // rows makes a current item, which takes it): the box takes it
+            // back at once, so the next key typed lands in it.
+            const typing = field.activeFocus
             root.proxy.search = field.text
-            focusTimer.restart()
             if (root.showPopup)
                 popup.open()
+            if (typing)
+                field.forceActiveFocus()
         }
-    }
-    Timer {
-        id: focusTimer
-        interval: 10
-        onTriggered: field.forceActiveFocus()
     }
     QQC.Popup {
         id: popup

@@ -40,6 +40,27 @@ Item {
         function onOrderingChanged() { grid.positionViewAtBeginning() }
     }
 
+    // The grid uses no current item, yet makes one whenever its rows change
+    // and gives it the keyboard focus, taking it from whatever held it inside
+    // the grid (the search box in its title while the user types): the focus
+    // goes straight back to that item.
+    property Item focusHolder: null
+    function insideCurrentItem(item) {
+        for (var it = item; it; it = it.parent) {
+            if (it === grid.currentItem)
+                return true
+        }
+        return false
+    }
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem
+            if (!root.insideCurrentItem(item))
+                root.focusHolder = item
+        }
+    }
+
     C.GridView {
         id: grid
         anchors.fill: parent
@@ -51,6 +72,10 @@ Item {
         // Positioned once the header is complete: positioning fills the grid,
         // which must not happen while the header is being made.
         onHeaderItemChanged: Qt.callLater(grid.positionViewAtBeginning)
+        onCurrentItemChanged: {
+            if (root.focusHolder && root.insideCurrentItem(root.Window.activeFocusItem))
+                root.focusHolder.forceActiveFocus()
+        }
 
         header: Column {
             id: header

@@ -228,6 +228,42 @@ Item {
             search.close()
         }
 
+        // Keys typed the moment the search applies (the grid takes its rows
+        // and makes its tiles, one of which takes the keyboard focus), and
+        // after, land in the box, not in a tile.
+        function test_search_keeps_the_keys_typed_as_it_applies() {
+            lumerisTest.writeFlights(3)
+            var home = makeHome()
+            var recent = home.recent
+            var flights = home.host.veldramodel.flights.flights
+            var grid = recent.gridView
+            tryVerify(function() { return grid.count > 0 && grid.count === flights.proxy.rowCount() })
+            var search = child(recent, "search")
+            var name = flights.model.get(1).modelData.flightDisplay
+            var typeRest = function() {
+                grid.modelChanged.disconnect(typeRest)
+                Qt.callLater(function() {
+                    for (var i = 3; i < name.length; ++i)
+                        keyClick(name[i])
+                })
+            }
+            grid.modelChanged.connect(typeRest)
+            // The grid is placed at its beginning again once its rows are in.
+            tryVerify(function() { return search.mapToItem(null, 0, 0).y >= 0 })
+            mouseClick(search)
+            for (var i = 0; i < 3; ++i)
+                keyClick(name[i])
+            tryVerify(function() { return search.proxy.search === name }, 5000,
+                      "searching \"" + search.proxy.search + "\" for \"" + name + "\"")
+            // Once the grid shows the matching flights, the box still takes
+            // the keys.
+            tryCompare(grid, "count", search.proxy.rowCount())
+            keyClick(Qt.Key_Backspace)
+            tryVerify(function() { return search.proxy.search === name.slice(0, -1) }, 5000,
+                      "searching \"" + search.proxy.search + "\" after a backspace")
+            search.close()
+        }
+
         // "Open flight..." logs its identifier and opens its dialog; the chosen
         // file is opened and shown through the host, also when it is open already.
         function test_openFlightFile() {
