@@ -14,12 +14,17 @@ namespace korv {
 namespace {
 
 constexpr qreal DragThresholdPixels = 3.0;
+// What one frame may spend drawing a large cloud: the window goes on while
+// the cloud fills in over the next frames.
+constexpr int FrameBudgetMs = 30;
 
 /// Draws on Qt Quick's render thread; the frame is copied from the model
 /// while the GUI thread waits (synchronize).
 class ItemRenderer : public QQuickFramebufferObject::Renderer
 {
 public:
+    ItemRenderer() { m_renderer.setFrameBudget(FrameBudgetMs); }
+
     QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override
     {
         QOpenGLFramebufferObjectFormat format;
@@ -39,6 +44,8 @@ public:
         m_renderer.render(m_frame, framebufferObject()->size());
         if (m_window)
             QQuickOpenGLUtils::resetOpenGLState();
+        if (!m_renderer.complete())
+            update();
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "ViewerLog_p.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
@@ -10,6 +11,8 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVertexArrayObject>
+
+#include <algorithm>
 
 namespace korv {
 
@@ -20,6 +23,10 @@ constexpr int PositionLocation = 0;
 constexpr int NormalLocation = 1;
 constexpr int ColorLocation = 2;
 constexpr float MarkerPixels = 12.0f;
+// Drawing a picture over several frames: the fewest points a frame adds, and
+// the drawing speed assumed until one is measured (points a millisecond).
+constexpr size_t MinSlicePoints = 20'000;
+constexpr double FirstPointsPerMs = 2'000;
 
 // Lines and markers: one colour, sizes in pixels.
 const char* const PlainVertex = "#version 130\n"
@@ -126,6 +133,14 @@ struct SceneRenderer::Private : QOpenGLFunctions
     bool canCopyPictures = false;
     std::unique_ptr<QOpenGLFramebufferObject> picture;
     PictureKey pictureKey;
+    int frameBudgetMs = 0;
+    double pointsPerMs = FirstPointsPerMs;
+    // The picture in the making: slices drawn of `slices` (each every
+    // `slices`-th point of every cloud, from its own offset).
+    int slices = 1;
+    int slicesDrawn = 0;
+    bool pictureComplete = true;
+    bool frameComplete = true; // the last frame showed every point
 
     void initialise()
     {
@@ -168,15 +183,18 @@ struct SceneRenderer::Private : QOpenGLFunctions
         lineBuffer.release();
     }
 
-    void bindPositions(QOpenGLBuffer& buffer)
+    /// Positions from `buffer`: every `step`-th point from point `first`.
+    void bindPositions(QOpenGLBuffer& buffer, int first = 0, int step = 1)
     {
         buffer.bind();
         glEnableVertexAttribArray(PositionLocation);
-        glVertexAttribPointer(PositionLocation, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glVertexAttribPointer(PositionLocation, 3, GL_FLOAT, GL_FALSE, step == 1 ? 0 : GLsizei(step * 3 * sizeof(float)),
+                              reinterpret_cast<const void*>(size_t(first) * 3 * sizeof(float)));
     }
 
+    /// Every `step`-th point of each cloud, from point `first`.
     void drawClouds(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
-                    const QSize& size)
+                    const QSize& size, int first = 0, int step = 1)
     {
         // Discs need a perspective ray through each fragment; an orthographic
         // camera draws sprites.
@@ -212,11 +230,12 @@ struct SceneRenderer::Private : QOpenGLFunctions
         glDisableVertexAttribArray(ColorLocation);
         glVertexAttrib3f(ColorLocation, 1.0f, 1.0f, 1.0f);
         for (size_t i = 0; i < geometry.clouds.size(); ++i) {
-            const int count = int(geometry.clouds[i].pointCount());
+            const int points = int(geometry.clouds[i].pointCount());
+            const int count = points > first ? (points - first + step - 1) / step : 0;
             if (count == 0)
                 continue;
             program->setUniformValue("pointSize", geometry.clouds[i].pointSize);
-            bindPositions(*cloudBuffers[i]);
+            bindPositions(*cloudBuffers[i], first, step);
             glDrawArrays(GL_POINTS, 0, count);
         }
         program->release();
@@ -262,18 +281,60 @@ struct SceneRenderer::Private : QOpenGLFunctions
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
+    void drawCloudSlice(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
+                        const QSize& size, int first, int step)
+    {
+        if (frame.seeThrough)
+            glDepthMask(GL_FALSE);
+        drawClouds(frame, geometry, projection, size, first, step);
+        if (frame.seeThrough)
+            glDepthMask(GL_TRUE);
+    }
+
     /// The clouds, then the lines, into the bound framebuffer.
     void drawGeometry(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
                       const QSize& size)
     {
-        if (frame.seeThrough) {
-            glDepthMask(GL_FALSE);
-            drawClouds(frame, geometry, projection, size);
-            glDepthMask(GL_TRUE);
-        } else {
-            drawClouds(frame, geometry, projection, size);
-        }
+        drawCloudSlice(frame, geometry, projection, size, 0, 1);
         drawLines(geometry, projection * frame.view);
+    }
+
+    /// Adds slices of the clouds to the picture (bound) until they are all
+    /// drawn or the frame's budget is spent, then the lines once.
+    void drawPictureSlices(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
+                           const QSize& size)
+    {
+        size_t largest = 0;
+        for (const SceneGeometry::Cloud& cloud : geometry.clouds)
+            largest = std::max(largest, cloud.pointCount());
+        QElapsedTimer timer;
+        timer.start();
+        size_t drawn = 0;
+        do {
+            drawCloudSlice(frame, geometry, projection, size, slicesDrawn, slices);
+            ++slicesDrawn;
+            drawn += largest / size_t(slices);
+            if (frameBudgetMs > 0)
+                glFinish();
+        } while (slicesDrawn < slices && (frameBudgetMs == 0 || timer.elapsed() < frameBudgetMs));
+        if (frameBudgetMs > 0 && drawn > 0)
+            pointsPerMs = std::max(1.0, double(drawn) / std::max<qint64>(1, timer.elapsed()));
+        if (slicesDrawn == slices) {
+            drawLines(geometry, projection * frame.view);
+            pictureComplete = true;
+        }
+    }
+
+    /// How many slices a new picture of the geometry is drawn in.
+    int slicesFor(const SceneGeometry& geometry) const
+    {
+        if (frameBudgetMs <= 0)
+            return 1;
+        size_t largest = 0;
+        for (const SceneGeometry::Cloud& cloud : geometry.clouds)
+            largest = std::max(largest, cloud.pointCount());
+        const size_t perSlice = std::max(MinSlicePoints, size_t(pointsPerMs * frameBudgetMs));
+        return int(std::max<size_t>(1, (largest + perSlice - 1) / perSlice));
     }
 
     /// Copies the kept picture of the geometry into the framebuffer `target`,
@@ -284,19 +345,26 @@ struct SceneRenderer::Private : QOpenGLFunctions
     {
         const PictureKey key{&geometry, geometry.generation, frame.view, projection, size, frame.discs,
                              frame.seeThrough};
-        if (!picture || picture->size() != size || !(key == pictureKey)) {
+        const bool fresh = !picture || picture->size() != size || !(key == pictureKey);
+        if (fresh || !pictureComplete) {
             if (!picture || picture->size() != size) {
                 picture = std::make_unique<QOpenGLFramebufferObject>(size,
                                                                      QOpenGLFramebufferObject::CombinedDepthStencil);
             }
             if (!picture->isValid() || !picture->bind()) {
                 picture.reset();
+                pictureComplete = true;
                 glBindFramebuffer(GL_FRAMEBUFFER, target);
                 return false;
             }
-            clear(size);
-            drawGeometry(frame, geometry, projection, size);
-            pictureKey = key;
+            if (fresh) {
+                clear(size);
+                pictureKey = key;
+                slices = slicesFor(geometry);
+                slicesDrawn = 0;
+                pictureComplete = false;
+            }
+            drawPictureSlices(frame, geometry, projection, size);
         }
         QOpenGLExtraFunctions* extra = QOpenGLContext::currentContext()->extraFunctions();
         extra->glBindFramebuffer(GL_READ_FRAMEBUFFER, picture->handle());
@@ -319,6 +387,8 @@ bool SceneRenderer::render(const SceneFrame& frame, const QSize& size)
     GLint target = 0;
     d->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     d->clear(size);
+    // Complete unless a picture in the making is copied below.
+    d->frameComplete = true;
     if (!d->sprites || !d->plain)
         return false;
     if (!frame.geometry || size.isEmpty())
@@ -333,10 +403,13 @@ bool SceneRenderer::render(const SceneFrame& frame, const QSize& size)
     d->glDepthFunc(GL_LESS);
     const QMatrix4x4 projection = frame.projection(size);
     // Only the markers move while the video plays: the geometry's picture is
-    // kept and copied under them rather than drawn again.
-    const bool copied = !frame.markers.empty() && d->canCopyPictures
+    // kept and copied under them rather than drawn again. A picture drawn
+    // over several frames is kept too.
+    const bool copied = (!frame.markers.empty() || d->frameBudgetMs > 0) && d->canCopyPictures
         && d->copyPicture(frame, geometry, projection, size, GLuint(target));
-    if (!copied)
+    if (copied)
+        d->frameComplete = d->pictureComplete;
+    else
         d->drawGeometry(frame, geometry, projection, size);
     d->drawMarkers(frame.markers, projection * frame.view);
     d->glDisableVertexAttribArray(PositionLocation);
@@ -345,6 +418,16 @@ bool SceneRenderer::render(const SceneFrame& frame, const QSize& size)
     d->glDisable(ProgramPointSize);
     d->glDisable(GL_DEPTH_TEST);
     return true;
+}
+
+void SceneRenderer::setFrameBudget(int milliseconds)
+{
+    d->frameBudgetMs = std::max(0, milliseconds);
+}
+
+bool SceneRenderer::complete() const
+{
+    return d->frameComplete;
 }
 
 } // namespace korv

@@ -66,7 +66,7 @@ struct SceneFrame
 /// vertex buffers follow the geometry's generation. While the geometry, the
 /// camera, the size and the shading stay, the picture of the geometry is kept
 /// (colour and depth, where the context can copy framebuffers) and only the
-/// markers are drawn over a copy of it.
+/// markers are drawn over a copy of it (see `setFrameBudget`).
 class VIEWER_EXPORT SceneRenderer
 {
 public:
@@ -81,6 +81,18 @@ public:
     /// must be current; the shaders are built on first use (false, with a
     /// warning, when they cannot be).
     bool render(const SceneFrame& frame, const QSize& size);
+
+    /// How long one `render` may spend drawing the clouds, in milliseconds;
+    /// 0 (the default) draws every point in every frame. With a budget, a
+    /// new picture of the geometry (a new camera, size or geometry) is drawn
+    /// over several frames where the context can keep it: each frame adds an
+    /// even share of every cloud's points (every n-th point, the next
+    /// offset), so a large cloud fills in rather than freezing the thread
+    /// that draws; the finished picture is the one drawn in one go.
+    void setFrameBudget(int milliseconds);
+    /// False while the picture drawn over several frames lacks points: the
+    /// caller renders again.
+    bool complete() const;
 
 private:
     struct Private;

@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -20,7 +23,10 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace {
+
 
 /// A flight's scene for one test engine: a map manager whose clouds PCL
 /// writes, the scene and selection models over it, and pixel checks on
@@ -92,6 +98,63 @@ public:
             }
         }
         return false;
+    }
+    /// Draws a cube of `points` scattered points and a line offscreen, once
+    /// in one go and once with a frame budget (frame after frame until the
+    /// renderer is complete, at most 10,000), and answers: "frames" drawn
+    /// with the budget, "complete", "differing" pixels of the two finished
+    /// pictures (more than 16 levels on a channel) and "pixels".
+    Q_INVOKABLE QVariantMap drawInFrames(int points, int budgetMs) const
+    {
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext context;
+        if (!context.create() || !context.makeCurrent(&surface))
+            return {{QStringLiteral("error"), QStringLiteral("no OpenGL context")}};
+        auto geometry = std::make_shared<korv::SceneGeometry>();
+        korv::SceneGeometry::Cloud cloud;
+        auto xyz = std::make_shared<std::vector<float>>();
+        quint32 seed = 12345;
+        for (int i = 0; i < points * 3; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            xyz->push_back(float(seed >> 8) / float(1 << 24) * 10.0f - 5.0f);
+        }
+        cloud.xyz = xyz;
+        cloud.pointSize = 0.05f;
+        geometry->clouds.push_back(cloud);
+        geometry->lines.push_back({{-6, -6, 0, 6, 6, 0}, Qt::red});
+        korv::SceneFrame frame;
+        frame.geometry = geometry;
+        frame.view.lookAt(QVector3D(0, 0, 20), QVector3D(0, 0, 0), QVector3D(0, 1, 0));
+        const QSize size(320, 240);
+        QOpenGLFramebufferObject target(size, QOpenGLFramebufferObject::CombinedDepthStencil);
+        target.bind();
+        korv::SceneRenderer whole;
+        whole.render(frame, size);
+        const QImage wholeImage = target.toImage(false);
+        korv::SceneRenderer sliced;
+        sliced.setFrameBudget(budgetMs);
+        int frames = 0;
+        do {
+            sliced.render(frame, size);
+            ++frames;
+        } while (!sliced.complete() && frames < 10000);
+        const QImage slicedImage = target.toImage(false);
+        target.release();
+        context.doneCurrent();
+        int differing = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = wholeImage.pixel(x, y);
+                const QRgb b = slicedImage.pixel(x, y);
+                if (qAbs(qRed(a) - qRed(b)) > 16 || qAbs(qGreen(a) - qGreen(b)) > 16 || qAbs(qBlue(a) - qBlue(b)) > 16)
+                    ++differing;
+            }
+        }
+        return {{QStringLiteral("frames"), frames},
+                {QStringLiteral("complete"), sliced.complete()},
+                {QStringLiteral("differing"), differing},
+                {QStringLiteral("pixels"), size.width() * size.height()}};
     }
     Q_INVOKABLE QString tempPath(const QString& name) const { return m_dir.filePath(name); }
     Q_INVOKABLE bool exists(const QString& path) const { return QFile::exists(path); }

@@ -138,6 +138,20 @@ Item {
             scene.viewerModel.setAreaMeasurementMode(false)
         }
 
+        // A cloud too large for one frame's budget fills in over several
+        // frames, and the finished picture is the one drawn in one go.
+        function test_a_large_cloud_is_drawn_over_frames_as_in_one_go() {
+            var drawn = scene.drawInFrames(200000, 1)
+            verify(!drawn.error, drawn.error)
+            verify(drawn.complete)
+            verify(drawn.frames >= 1 && drawn.frames <= 10, "frames: " + drawn.frames)
+            verify(drawn.differing <= drawn.pixels * 0.005, drawn.differing + " of " + drawn.pixels + " pixels differ")
+            // Without a budget, one frame draws everything.
+            drawn = scene.drawInFrames(200000, 0)
+            compare(drawn.frames, 1)
+            compare(drawn.differing, 0)
+        }
+
         function test_screenshot_and_thumbnails() {
             var path = scene.tempPath("context3d.png")
             var spy = Qt.createQmlObject("import QtTest; SignalSpy { signalName: 'screenshotFinished' }", root)
