@@ -19,9 +19,10 @@
 // cloud holds LUMERISDESK_PROBE_POINTS points. Lines, times in ms:
 // "idle-gap <ms>", the heartbeat's longest gap over 3 s of the idle window
 // just before (the anchor); "video|3d|log <ms>", from the open to the first
-// frame showing the video's picture, the whole cloud, the drone's log; "gap
-// <at> <ms>", every gap over 50 ms; "open-gap <ms>", the longest gap from the
-// open to the last of those frames.
+// frame showing the video's picture, the whole cloud (which may fill in over
+// the next frames), the drone's log; "gap <at> <ms>", every gap over 50 ms;
+// "open-gap <ms>", the longest gap from the open to 5 s after the last of
+// those frames.
 #include "lumerisdesk/Program.h"
 
 #include "FirstFrame.h"
@@ -50,6 +51,9 @@
 #include <vector>
 
 namespace {
+
+// How long the open is watched after the last of its first frames.
+constexpr int OpenTailMs = 5000;
 
 /// The home page's library, drawn with its flights (or empty, when none are
 /// stored) in the main window.
@@ -165,6 +169,10 @@ bool openFlight(const QString& file, int points)
     std::vector<std::string> framed;
     bool toVideo = false;
     QEventLoop loop;
+    QTimer tail;
+    tail.setSingleShot(true);
+    tail.setInterval(OpenTailMs);
+    QObject::connect(&tail, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(window, &QQuickWindow::afterAnimating, &loop, [&] {
         // The flight's view opens on its summary: on to its video page, as
         // the user's next click does.
@@ -188,8 +196,10 @@ bool openFlight(const QString& file, int points)
                              static_cast<long long>(heartbeat.elapsed()));
             }
             framed.clear();
-            if (shown.size() == waits.size())
-                loop.quit();
+            // A large cloud fills in over the frames after its first: the
+            // heartbeat goes on a while longer.
+            if (shown.size() == waits.size() && !tail.isActive())
+                tail.start();
         },
         Qt::QueuedConnection);
     QTimer poll;
@@ -215,7 +225,7 @@ bool openFlight(const QString& file, int points)
         loop.quit();
     });
     loop.exec();
-    // The loop ends at the last of the frames: the longest gap so far is the open's.
+    // The loop ends 5 s after the last of the frames: the longest gap so far is the open's.
     const qint64 longest = heartbeat.longest();
     for (const auto& [name, at] : shown)
         std::printf("%s %lld\n", name.c_str(), static_cast<long long>(at));
