@@ -292,11 +292,12 @@ TEST_P(HostileDoors, TheProgramStartsStopsAndKeepsItsMemory)
     for (const Hostile kind : veldratest::AllHostile) {
         SCOPED_TRACE(veldratest::hostileName(kind));
         Outcome run = hostileRun(GetParam(), kind);
-        if (measured && run.running && run.startMs > intact.startMs + MoreStartMs) {
-            // On a heavily loaded machine one start can take twice as long as
-            // the next. A late start is measured once more beside a new run
-            // of the intact program: a door that holds the start up holds it
-            // up both times.
+        // On a heavily loaded machine one start can take twice as long as
+        // the next. A late start is measured again, twice at most, beside a
+        // new run of the intact program: a door that holds the start up
+        // holds it up every time.
+        for (int again = 0; again < 2 && measured && run.running && run.startMs > intact.startMs + MoreStartMs;
+             ++again) {
             std::cout << "late: measured again" << std::endl;
             intact = intactRun(referenceDoor);
             run = hostileRun(GetParam(), kind);

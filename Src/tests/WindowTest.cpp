@@ -118,7 +118,7 @@ protected:
         EXPECT_TRUE(state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
                     state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")))
             << qPrintable(state);
-        EXPECT_TRUE(pollUntil([] { return findWindow(QStringLiteral("^Splash Window$"), true).isEmpty(); }, 10000))
+        EXPECT_TRUE(pollUntil([] { return findWindow(QStringLiteral("^Splash Window$"), true).isEmpty(); }))
             << "the splash stayed";
         return main;
     }
