@@ -2,7 +2,7 @@
 // 1600 x 900 window: a map folder with a cloud of VELDRA_BENCH_POINTS points
 // (3,000,000 unless set) as an ASCII PCD and a trajectory, and a drone.
 //   BM_OpenMap       from handing the maps to the scene to the first frame
-//                    showing the cloud; the anchor BM_PcdDecode is
+//                    showing the whole cloud; the anchor BM_PcdDecode is
 //                    `PcdLoader::decode` of the same file alone, whose own
 //                    anchor BM_PlainParse reads the same lines with
 //                    `std::from_chars` into plain arrays. It also reports the
@@ -163,14 +163,15 @@ struct View
         viewer->setMaps(maps.get());
     }
 
-    /// Turns the event loop until a frame is shown after `ready` holds.
+    /// Turns the event loop until a frame showing every point is shown
+    /// after `ready` holds (a large cloud fills in over several frames).
     template <typename Ready>
     void waitForFrame(Ready ready)
     {
         QEventLoop loop;
         bool armed = false;
         auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
-            if (armed)
+            if (armed && item->drawnWhole())
                 loop.quit();
         });
         QTimer poll;

@@ -23,7 +23,10 @@ constexpr int FrameBudgetMs = 30;
 class ItemRenderer : public QQuickFramebufferObject::Renderer
 {
 public:
-    ItemRenderer() { m_renderer.setFrameBudget(FrameBudgetMs); }
+    explicit ItemRenderer(std::shared_ptr<std::atomic<bool>> drawnWhole) : m_drawnWhole(std::move(drawnWhole))
+    {
+        m_renderer.setFrameBudget(FrameBudgetMs);
+    }
 
     QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override
     {
@@ -44,12 +47,14 @@ public:
         m_renderer.render(m_frame, framebufferObject()->size());
         if (m_window)
             QQuickOpenGLUtils::resetOpenGLState();
+        m_drawnWhole->store(m_renderer.complete());
         if (!m_renderer.complete())
             update();
     }
 
 private:
     SceneRenderer m_renderer;
+    std::shared_ptr<std::atomic<bool>> m_drawnWhole;
     SceneFrame m_frame;
     QQuickWindow* m_window = nullptr;
 };
@@ -67,7 +72,7 @@ FramebufferObjectItem::~FramebufferObjectItem() = default;
 
 QQuickFramebufferObject::Renderer* FramebufferObjectItem::createRenderer() const
 {
-    return new ItemRenderer;
+    return new ItemRenderer(m_drawnWhole);
 }
 
 void FramebufferObjectItem::setModel(Viewer3dModel* model)

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QQuickFramebufferObject>
 
+#include <atomic>
+#include <memory>
+
 namespace korv {
 
 /// Draws a `Viewer3dModel` in a Qt Quick scene through OpenGL (Qt Quick's
@@ -38,6 +41,9 @@ public:
     void setSelectionModel(SelectionDataModel* selection);
     bool interactive() const { return m_interactive; }
     void setInteractive(bool interactive);
+    /// Whether the last frame drawn showed every point of the scene: a large
+    /// cloud fills in over several frames. Any thread.
+    bool drawnWhole() const { return m_drawnWhole->load(); }
 
 signals:
     void modelChanged();
@@ -57,6 +63,8 @@ private:
     QPointer<Viewer3dModel> m_model;
     QPointer<SelectionDataModel> m_selection;
     bool m_interactive = true;
+    // Written by the renderer on the render thread.
+    std::shared_ptr<std::atomic<bool>> m_drawnWhole = std::make_shared<std::atomic<bool>>(true);
     QPointF m_pressPosition;
     QPointF m_lastPosition;
     bool m_dragged = false;
