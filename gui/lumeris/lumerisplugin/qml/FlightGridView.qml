@@ -45,19 +45,11 @@ Item {
     // the grid (the search box in its title while the user types): the focus
     // goes straight back to that item.
     property Item focusHolder: null
-    function insideCurrentItem(item) {
-        for (var it = item; it; it = it.parent) {
-            if (it === grid.currentItem)
-                return true
-        }
-        return false
-    }
     Connections {
         target: root.Window.window
         function onActiveFocusItemChanged() {
-            const item = root.Window.activeFocusItem
-            if (!root.insideCurrentItem(item))
-                root.focusHolder = item
+            if (root.Window.activeFocusItem !== grid.currentItem)
+                root.focusHolder = root.Window.activeFocusItem
         }
     }
 
@@ -73,7 +65,7 @@ Item {
         // which must not happen while the header is being made.
         onHeaderItemChanged: Qt.callLater(grid.positionViewAtBeginning)
         onCurrentItemChanged: {
-            if (root.focusHolder && root.insideCurrentItem(root.Window.activeFocusItem))
+            if (root.focusHolder && grid.currentItem && root.Window.activeFocusItem === grid.currentItem)
                 root.focusHolder.forceActiveFocus()
         }
 
