@@ -127,7 +127,8 @@ TEST_P(LargeFlightFile, OpensWithinTheBudgetOrIsRefusedWhileTheMainThreadTurns)
               << " ms (" << heartbeat.longestCpuMs() << " ms of its own processor time)" << std::endl;
 
     EXPECT_LE(added, FlightFileEnvelope::MaxContentMemory);
-    EXPECT_LE(heartbeat.longestCpuMs(), 100.0);
+    // AddressSanitizer's checks make the same work two to three times longer.
+    EXPECT_LE(heartbeat.longestCpuMs(), veldratest::underAddressSanitizer ? 300.0 : 100.0);
     if (opened) {
         ASSERT_TRUE(flight);
         EXPECT_TRUE(flight->isLoaded());
