@@ -304,9 +304,7 @@ struct SceneRenderer::Private : QOpenGLFunctions
     void drawPictureSlices(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
                            const QSize& size)
     {
-        size_t largest = 0;
-        for (const SceneGeometry::Cloud& cloud : geometry.clouds)
-            largest = std::max(largest, cloud.pointCount());
+        const size_t largest = largestCloud(geometry);
         QElapsedTimer timer;
         timer.start();
         size_t drawn = 0;
@@ -330,11 +328,18 @@ struct SceneRenderer::Private : QOpenGLFunctions
     {
         if (frameBudgetMs <= 0)
             return 1;
+        const size_t perSlice = std::max(MinSlicePoints, size_t(pointsPerMs * frameBudgetMs));
+        return int(std::max<size_t>(1, (largestCloud(geometry) + perSlice - 1) / perSlice));
+    }
+
+    /// The point count of the geometry's largest cloud (each slice takes a
+    /// share of every cloud).
+    static size_t largestCloud(const SceneGeometry& geometry)
+    {
         size_t largest = 0;
         for (const SceneGeometry::Cloud& cloud : geometry.clouds)
             largest = std::max(largest, cloud.pointCount());
-        const size_t perSlice = std::max(MinSlicePoints, size_t(pointsPerMs * frameBudgetMs));
-        return int(std::max<size_t>(1, (largest + perSlice - 1) / perSlice));
+        return largest;
     }
 
     /// Copies the kept picture of the geometry into the framebuffer `target`,
