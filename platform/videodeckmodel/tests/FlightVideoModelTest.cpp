@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -472,3 +473,65 @@ TEST_F(FlightVideoModelTest, TruncatedVideoGivesNullPicturesPastTheCut)
 }
 
 } // namespace
+
+// A view asks for the picture ahead (the colour and thermal frames decoded
+// on a worker); the picture it then reads is the one read at once, at every
+// position it was moved to, and moves made while a decode runs end on the
+// last one.
+TEST_F(FlightVideoModelTest, PreparedPictureIsTheOneReadAtOnce)
+{
+    FlightVideoModel direct;
+    showRampOver(direct, "a.mp4");
+    FlightVideoModel prepared;
+    showRampOver(prepared, "a.mp4");
+    QSignalSpy ready(&prepared, &FlightVideoModel::framePrepared);
+    for (double at : {0.5, 1.7, 0.2, 2.9}) {
+        SCOPED_TRACE(at);
+        direct.seek(at);
+        prepared.seek(at);
+        ready.clear();
+        prepared.prepareFrame();
+        ASSERT_TRUE(ready.count() == 1 || ready.wait(10000));
+        EXPECT_EQ(ready.count(), 1);
+        EXPECT_EQ(prepared.frame(), direct.frame());
+    }
+
+    // Many moves during one decode: one more decode, for the last.
+    for (int i = 1; i <= 20; ++i) {
+        prepared.seek(i / 10.0);
+        prepared.prepareFrame();
+    }
+    ready.clear();
+    ASSERT_TRUE(ready.wait(10000));
+    QTest::qWait(200);
+    EXPECT_EQ(ready.count(), 1);
+    direct.seek(2.0);
+    EXPECT_EQ(prepared.frame(), direct.frame());
+
+    // A prepared picture already made answers at once.
+    ready.clear();
+    prepared.prepareFrame();
+    EXPECT_EQ(ready.count(), 1);
+}
+
+// A model deleted, or given other files, while its worker decodes: the decode
+// ends on its own tracks, and nothing reads freed memory (the sanitizer build
+// checks).
+TEST_F(FlightVideoModelTest, ChangesDuringADecodeAreSafe)
+{
+    for (int round = 0; round < 5; ++round) {
+        auto model = std::make_unique<FlightVideoModel>();
+        showRampOver(*model, round % 2 ? "a.mp4" : "square.mp4");
+        model->seek(0.1 * round);
+        model->prepareFrame();
+        if (round % 2) {
+            model->setThermal({});
+            model->setRgb({path("square.mp4")});
+            QSignalSpy ready(model.get(), &FlightVideoModel::framePrepared);
+            model->prepareFrame();
+            ASSERT_TRUE(ready.count() > 0 || ready.wait(10000));
+            EXPECT_EQ(model->frame().size(), QSize(512, 384));
+        }
+        model.reset();
+    }
+}

@@ -65,7 +65,7 @@ QRect coverOf(const QRect& area, double aspect)
 
 FlightVideoModel::FlightVideoModel(QObject* parent)
     : VideoModel(parent)
-    , m_thermal(std::make_unique<VideoTrack>())
+    , m_thermal(std::make_shared<VideoTrack>())
 {
 }
 
@@ -200,12 +200,19 @@ bool FlightVideoModel::pictureChanges(double from, double to) const
            (m_displayMode == Both && m_thermal->keyAt(from) != m_thermal->keyAt(to));
 }
 
+void FlightVideoModel::tracksAt(double seconds, std::vector<TrackFrame>& frames) const
+{
+    VideoModel::tracksAt(seconds, frames);
+    if (m_displayMode == Both)
+        frames.push_back({m_thermal, m_thermal->keyAt(seconds)});
+}
+
 QRect FlightVideoModel::overlay(QImage& picture, double seconds)
 {
     const QRect whole = picture.rect();
     if (m_displayMode != Both)
         return whole;
-    const cv::Mat& decoded = m_thermal->frame(m_thermal->keyAt(seconds));
+    const cv::Mat decoded = m_thermal->frame(m_thermal->keyAt(seconds));
     if (decoded.empty() || decoded.type() != CV_8UC3)
         return whole;
 

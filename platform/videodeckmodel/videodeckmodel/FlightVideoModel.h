@@ -136,12 +136,13 @@ Q_SIGNALS:
 protected:
     QRect overlay(QImage& picture, double seconds) override;
     bool pictureChanges(double from, double to) const override;
+    void tracksAt(double seconds, std::vector<TrackFrame>& frames) const override;
 
 private:
     // The picture changes when the thermal layer is shown.
     void thermalChanged();
 
-    std::unique_ptr<VideoTrack> m_thermal;
+    std::shared_ptr<VideoTrack> m_thermal;
     DisplayMode m_displayMode = RgbOnly;
     bool m_thermalOpaque = true;
     bool m_thermalFullScreen = false;

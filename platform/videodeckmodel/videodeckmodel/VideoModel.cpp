@@ -29,13 +29,19 @@ QString timeText(double seconds)
 
 VideoModel::VideoModel(QObject* parent)
     : QObject(parent)
-    , m_colour(std::make_unique<VideoTrack>())
+    , m_colour(std::make_shared<VideoTrack>())
 {
     m_ticker.setTimerType(Qt::PreciseTimer);
     connect(&m_ticker, &QTimer::timeout, this, &VideoModel::onTick);
+    m_decoder.setMaxThreadCount(1);
 }
 
-VideoModel::~VideoModel() = default;
+VideoModel::~VideoModel()
+{
+    // The decode holds its tracks, not the model: a subclass's are safe; only
+    // its report to this object must not outlive it.
+    m_decoder.waitForDone();
+}
 
 void VideoModel::setState(State state)
 {
@@ -144,13 +150,63 @@ bool VideoModel::pictureChanges(double from, double to) const
     return m_colour->keyAt(from) != m_colour->keyAt(to);
 }
 
+void VideoModel::tracksAt(double seconds, std::vector<TrackFrame>& frames) const
+{
+    frames.push_back({m_colour, m_colour->keyAt(seconds)});
+}
+
+bool VideoModel::framesDecoded() const
+{
+    std::vector<TrackFrame> frames;
+    tracksAt(m_position, frames);
+    return std::all_of(frames.begin(), frames.end(),
+                       [](const TrackFrame& frame) { return frame.track->holds(frame.key); });
+}
+
+void VideoModel::prepareFrame()
+{
+    if (m_frameValid || framesDecoded()) {
+        emit framePrepared();
+        return;
+    }
+    m_frameWanted = true;
+    if (!m_decoding)
+        decodeAhead();
+}
+
+void VideoModel::decodeAhead()
+{
+    std::vector<TrackFrame> frames;
+    tracksAt(m_position, frames);
+    m_decoding = true;
+    m_decoder.start([this, frames] {
+        for (const TrackFrame& frame : frames)
+            frame.track->frame(frame.key);
+        QMetaObject::invokeMethod(this, &VideoModel::onDecoded, Qt::QueuedConnection);
+    });
+}
+
+void VideoModel::onDecoded()
+{
+    m_decoding = false;
+    if (!m_frameWanted)
+        return;
+    // The position may have moved on meanwhile: its frames are decoded next.
+    if (m_frameValid || framesDecoded()) {
+        m_frameWanted = false;
+        emit framePrepared();
+    } else {
+        decodeAhead();
+    }
+}
+
 QImage VideoModel::frame()
 {
     if (m_frameValid)
         return m_frame;
     m_frameValid = true;
     m_frame = QImage();
-    const cv::Mat& decoded = m_colour->frame(m_colour->keyAt(m_position));
+    const cv::Mat decoded = m_colour->frame(m_colour->keyAt(m_position));
     if (decoded.empty() || decoded.type() != CV_8UC3)
         return m_frame;
 

@@ -8,13 +8,16 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 namespace korv {
 
 class VideoTrack;
+struct TrackFrame;
 
 /// A video player for QML: colour video files played one after the other as
 /// one timeline, with its position, playback state, offset and the zoom,
@@ -34,6 +37,10 @@ class VideoTrack;
 /// (`overlay`), then the view: the part of the picture the subclass names
 /// (the whole picture by default), narrowed around its centre by the zoom,
 /// scaled back to the full size.
+///
+/// `frame` decodes on the thread that asks; `prepareFrame` decodes the
+/// frames the picture needs on a worker thread first, so a view can ask for
+/// the picture without waiting on the decoder.
 ///
 /// Every setter stores its value and emits its notify signal only when the
 /// value differs; values that are not finite are refused with a warning.
@@ -101,6 +108,11 @@ public:
     /// The picture at the current position (made on demand, then kept until
     /// something that alters it changes).
     QImage frame();
+    /// Decodes the frames of the picture at the current position on a worker
+    /// thread, then emits `framePrepared`: `frame` then answers without
+    /// decoding. At once when nothing is left to decode. Asked again while a
+    /// decode runs, the position reached when it ends is decoded next, once.
+    void prepareFrame();
 
 public Q_SLOTS:
     /// Moves to the time (seconds), held within 0 and `duration`; a time that
@@ -117,6 +129,8 @@ Q_SIGNALS:
     void contrastChanged();
     void brightnessChanged();
     void frameChanged();
+    /// `frame` answers without decoding (after `prepareFrame`).
+    void framePrepared();
 
 protected:
     explicit VideoModel(QObject* parent = nullptr);
@@ -138,14 +152,20 @@ protected:
     /// Whether moving from one time to another changes the picture: by
     /// default when the colour frame changes.
     virtual bool pictureChanges(double from, double to) const;
+    /// Adds the frames of the tracks the picture at the time needs, for
+    /// `prepareFrame` to decode: by default the colour frame.
+    virtual void tracksAt(double seconds, std::vector<TrackFrame>& frames) const;
 
 private:
     // Moves to the time held within 0 and the duration; a new picture is
     // marked out of date unless the caller does it.
     void setPosition(double seconds, bool invalidate = true);
     void onTick();
+    bool framesDecoded() const;
+    void decodeAhead();
+    void onDecoded();
 
-    std::unique_ptr<VideoTrack> m_colour;
+    std::shared_ptr<VideoTrack> m_colour;
     State m_state = Pause;
     double m_position = 0;
     double m_duration = 0;
@@ -160,6 +180,11 @@ private:
     QTimer m_ticker;
     QElapsedTimer m_clock;
     double m_playedFrom = 0;
+
+    // One decode at a time, off the GUI thread.
+    QThreadPool m_decoder;
+    bool m_decoding = false;
+    bool m_frameWanted = false;
 };
 
 } // namespace korv

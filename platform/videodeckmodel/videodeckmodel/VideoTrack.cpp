@@ -19,9 +19,8 @@ bool VideoTrack::setFiles(const QStringList& paths)
 {
     if (paths == m_paths)
         return false;
-    m_paths = paths;
-    m_videos.clear();
-    m_duration = 0;
+    QList<VideoInfo> videos;
+    double duration = 0;
     for (const QString& path : paths) {
         if (path.isEmpty())
             continue;
@@ -30,9 +29,14 @@ bool VideoTrack::setFiles(const QStringList& paths)
             qCWarning(videoDeckModelLog) << "Left out the unreadable video" << path;
             continue;
         }
-        m_videos.append(info);
-        m_duration += static_cast<double>(info.frameCount) / info.frameRate;
+        videos.append(info);
+        duration += static_cast<double>(info.frameCount) / info.frameRate;
     }
+    m_paths = paths;
+    m_videos = videos;
+    m_duration = duration;
+    const std::lock_guard<std::mutex> lock(m_decodeLock);
+    m_decodable = videos;
     m_capture.reset();
     m_openFile = -1;
     m_next = 0;
@@ -64,18 +68,22 @@ VideoTrack::Key VideoTrack::keyAt(double seconds) const
     return {};
 }
 
-const cv::Mat& VideoTrack::frame(const Key& key)
+cv::Mat VideoTrack::frame(const Key& key)
 {
+    const std::lock_guard<std::mutex> lock(m_decodeLock);
     if (key == m_decoded)
         return m_frame;
     m_decoded = key;
-    if (!key.isValid()) {
+    // A key made for a list of files that has changed since is read as
+    // invalid (the caller asks again for the new list's).
+    if (!key.isValid() || key.file >= m_decodable.size()) {
         m_frame.release();
         return m_frame;
     }
+    const VideoInfo& video = m_decodable[key.file];
     bool ok = false;
     try {
-        ok = decode(key);
+        ok = decode(key, video);
     } catch (const cv::Exception& e) {
         qCWarning(videoDeckModelLog) << "Decoding failed:" << e.what();
     }
@@ -84,14 +92,21 @@ const cv::Mat& VideoTrack::frame(const Key& key)
         // The file's position is unknown after a failure: reopen next time.
         m_capture.reset();
         m_openFile = -1;
-        qCWarning(videoDeckModelLog) << "Could not read frame" << key.frame << "of" << m_videos[key.file].filePath;
+        qCWarning(videoDeckModelLog) << "Could not read frame" << key.frame << "of" << video.filePath;
     }
     return m_frame;
 }
 
-bool VideoTrack::decode(const Key& key)
+bool VideoTrack::holds(const Key& key) const
 {
-    const VideoInfo& video = m_videos[key.file];
+    if (!key.isValid())
+        return true;
+    const std::lock_guard<std::mutex> lock(m_decodeLock);
+    return key == m_decoded;
+}
+
+bool VideoTrack::decode(const Key& key, const VideoInfo& video)
+{
     if (m_openFile != key.file) {
         m_capture = std::make_unique<CvVideoCapture>(video.filePath.toStdString(), cv::CAP_FFMPEG);
         m_openFile = key.file;
@@ -108,8 +123,11 @@ bool VideoTrack::decode(const Key& key)
         if (!m_capture->grab())
             return false;
     }
-    if (!m_capture->read(m_frame) || m_frame.empty())
+    // Into new pixels: the last frame's may still be read by a caller.
+    cv::Mat decoded;
+    if (!m_capture->read(decoded) || decoded.empty())
         return false;
+    m_frame = decoded;
     ++m_next;
     return true;
 }

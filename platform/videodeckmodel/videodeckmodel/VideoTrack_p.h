@@ -10,6 +10,8 @@
 #include <opencv2/core.hpp>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace korv {
 
@@ -19,6 +21,12 @@ namespace korv {
 /// the end of the timeline shows the last frame. One file is open at a time;
 /// the next frame is read on, a short step forward decoded through, anything
 /// else sought.
+///
+/// A track may be decoded on a worker thread while the GUI thread reads its
+/// files and keys: the list of files is changed only by one thread (the one
+/// that owns the model), which alone reads it without the lock; decoding
+/// holds a lock of its own, so a short read of the files never waits on a
+/// decode.
 class VideoTrack
 {
 public:
@@ -47,21 +55,37 @@ public:
     Key keyAt(double seconds) const;
 
     /// The decoded frame (BGR) of the key, empty when it cannot be read (a
-    /// warning is logged once per key). Valid until the next call.
-    const cv::Mat& frame(const Key& key);
+    /// warning is logged once per key). Any thread; the pixels are the
+    /// caller's to keep: a later decode never writes into them.
+    cv::Mat frame(const Key& key);
+    /// Whether `frame` answers the key without decoding (always for an
+    /// invalid key).
+    bool holds(const Key& key) const;
 
 private:
-    bool decode(const Key& key);
+    bool decode(const Key& key, const VideoInfo& video);
 
     QStringList m_paths;
     QList<VideoInfo> m_videos;
     double m_duration = 0;
+
+    // Guards what follows, and the file list's changes against decoding.
+    mutable std::mutex m_decodeLock;
+    // The file list as decoding sees it (a copy made under the lock).
+    QList<VideoInfo> m_decodable;
 
     std::unique_ptr<CvVideoCapture> m_capture;
     int m_openFile = -1;
     qint64 m_next = 0; // the frame that read() would give
     Key m_decoded;     // the key that m_frame holds (valid or not)
     cv::Mat m_frame;
+};
+
+/// One track's frame that a picture needs.
+struct TrackFrame
+{
+    std::shared_ptr<VideoTrack> track;
+    VideoTrack::Key key;
 };
 
 } // namespace korv

@@ -13,7 +13,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QTest>
 
 namespace veldra {
 
@@ -89,10 +91,32 @@ const char* allowedReason(const QString& screenshot, const QString& finding)
 
 } // namespace
 
+namespace {
+
+bool anyVideoPending(const QQuickItem* item)
+{
+    if (item->inherits("korv::VideoFrameItem") && item->property("pending").toBool())
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) { return anyVideoPending(child); });
+}
+
+// Video pictures are decoded off the GUI thread: a screen is taken once the
+// pictures on their way have arrived, as a user looking at it sees it.
+void waitForVideoPictures(QQuickWindow* window)
+{
+    const QDeadlineTimer deadline(10000);
+    while (anyVideoPending(window->contentItem()) && !deadline.hasExpired())
+        QTest::qWait(10);
+}
+
+} // namespace
+
 QString Screenshots::save(QQuickItem* item, const QString& name)
 {
     if (!item || !item->window())
         return QString();
+    waitForVideoPictures(item->window());
     // Behind the screen, the window's colour, as in the program.
     item->window()->setColor(QGuiApplication::palette().color(QPalette::Window));
     const QImage window = item->window()->grabWindow();
@@ -130,6 +154,8 @@ QString Screenshots::save(QQuickItem* item, const QString& name)
 
 QStringList Screenshots::check(QQuickItem* item)
 {
+    if (item && item->window())
+        waitForVideoPictures(item->window());
     return ScreenCheck(item).run();
 }
 

@@ -13,7 +13,7 @@ VideoFrameItem::VideoFrameItem(QQuickItem* parent) : QQuickItem(parent)
     setFlag(ItemHasContents, true);
     connect(this, &QQuickItem::visibleChanged, this, [this] {
         if (m_frameStale && isVisible())
-            takeFrame();
+            askForFrame();
     });
 }
 
@@ -22,9 +22,14 @@ void VideoFrameItem::setModel(VideoModel* model)
     if (m_model == model)
         return;
     disconnect(m_frameConnection);
+    disconnect(m_preparedConnection);
     m_model = model;
-    if (m_model)
+    if (m_model) {
         m_frameConnection = connect(m_model, &VideoModel::frameChanged, this, &VideoFrameItem::onFrameChanged);
+        m_preparedConnection =
+            connect(m_model, &VideoModel::framePrepared, this, &VideoFrameItem::onFramePrepared);
+    }
+    setPending(false);
     onFrameChanged();
     emit modelChanged();
 }
@@ -32,10 +37,39 @@ void VideoFrameItem::setModel(VideoModel* model)
 void VideoFrameItem::onFrameChanged()
 {
     // The picture is decoded when asked for: not while nobody sees it.
-    if (isVisible() || !m_model)
+    if (!m_model)
         takeFrame();
+    else if (isVisible())
+        askForFrame();
     else
         m_frameStale = true;
+}
+
+void VideoFrameItem::askForFrame()
+{
+    m_frameStale = false;
+    setPending(true);
+    m_model->prepareFrame();
+}
+
+void VideoFrameItem::onFramePrepared()
+{
+    // Another view of the same model may have asked: a hidden item still
+    // takes nothing.
+    if (!isVisible()) {
+        m_frameStale = true;
+        setPending(false);
+        return;
+    }
+    takeFrame();
+}
+
+void VideoFrameItem::setPending(bool pending)
+{
+    if (pending == m_pending)
+        return;
+    m_pending = pending;
+    emit pendingChanged();
 }
 
 void VideoFrameItem::takeFrame()
@@ -50,6 +84,7 @@ void VideoFrameItem::takeFrame()
         emit frameSizeChanged();
     }
     update();
+    setPending(false);
 }
 
 void VideoFrameItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

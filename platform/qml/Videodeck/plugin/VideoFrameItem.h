@@ -15,12 +15,17 @@ namespace korv {
 /// has no picture. `paintedRect` is where the picture lies in the item,
 /// `frameSize` the picture's own size (empty without one). A hidden item
 /// takes no picture (none is decoded for it) until it is shown again.
+///
+/// The model decodes each new picture on a worker thread
+/// (`VideoModel::prepareFrame`); the item keeps showing the last one until the
+/// new one is ready, and `pending` is true meanwhile.
 class VideoFrameItem : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(korv::VideoModel* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QRectF paintedRect READ paintedRect NOTIFY paintedRectChanged)
     Q_PROPERTY(QSize frameSize READ frameSize NOTIFY frameSizeChanged)
+    Q_PROPERTY(bool pending READ pending NOTIFY pendingChanged)
 
 public:
     explicit VideoFrameItem(QQuickItem* parent = nullptr);
@@ -29,11 +34,13 @@ public:
     void setModel(VideoModel* model);
     QRectF paintedRect() const { return m_paintedRect; }
     QSize frameSize() const { return m_image.size(); }
+    bool pending() const { return m_pending; }
 
 Q_SIGNALS:
     void modelChanged();
     void paintedRectChanged();
     void frameSizeChanged();
+    void pendingChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
@@ -41,14 +48,19 @@ protected:
 
 private:
     void onFrameChanged();
+    void askForFrame();
+    void onFramePrepared();
+    void setPending(bool pending);
     void takeFrame();
     void placePicture();
 
     QPointer<VideoModel> m_model;
     QMetaObject::Connection m_frameConnection;
+    QMetaObject::Connection m_preparedConnection;
     QImage m_image;
     bool m_imageChanged = false;
     bool m_frameStale = false;
+    bool m_pending = false;
     QRectF m_paintedRect;
 };
 

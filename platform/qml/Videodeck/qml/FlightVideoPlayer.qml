@@ -23,6 +23,7 @@ Item {
     }
     V.VideoFrameItem {
         id: frame
+        objectName: "videoFrame"
         anchors.fill: parent
         model: root.model
     }

@@ -162,6 +162,8 @@ Item {
             var file = view.flight.videoFiles[0]
             var at = 1 + 0.5 / 30
             view.flight.video.seek(at)
+            // The picture is decoded off the GUI thread.
+            tryCompare(findChild(player, "videoFrame"), "pending", false)
             waitForRendering(host)
             var picture = player.pictureRect
             verify(picture.width > 0 && picture.height > 0)

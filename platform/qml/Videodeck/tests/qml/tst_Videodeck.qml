@@ -122,9 +122,15 @@ Item {
         function test_picturePlacement(data) {
             const player = createTemporaryObject(playerComponent, root,
                                                  { width: data.width, height: data.height, model: makeVideo() })
-            compare(player.frameSize, Qt.size(160, 120))
+            tryCompare(player, "frameSize", Qt.size(160, 120))
             compare(player.implicitWidth, 160)
             compare(player.pictureRect, data.rect)
+        }
+
+        // The picture is decoded off the GUI thread: the item says when one
+        // is on its way, and shows it once it is ready.
+        function frameOf(player) {
+            return findChild(player, "videoFrame")
         }
 
         // A hidden player takes (and so decodes) no picture until it is shown.
@@ -132,11 +138,18 @@ Item {
             const holder = createTemporaryQmlObject("import QtQuick; Item { visible: false }", root)
             const player = createTemporaryObject(playerComponent, holder,
                                                  { width: 320, height: 240, model: makeVideo() })
+            wait(100)
             compare(player.frameSize, Qt.size(0, 0))
+            compare(frameOf(player).pending, false)
             player.model.seek(1.2)
+            wait(100)
             compare(player.frameSize, Qt.size(0, 0))
             holder.visible = true
-            compare(player.frameSize, Qt.size(160, 120))
+            // Not decoded on the spot: the window goes on drawing meanwhile.
+            compare(frameOf(player).pending, true)
+            compare(player.frameSize, Qt.size(0, 0))
+            tryCompare(player, "frameSize", Qt.size(160, 120))
+            compare(frameOf(player).pending, false)
             compare(player.pictureRect, Qt.rect(0, 0, 320, 240))
         }
 
@@ -144,10 +157,27 @@ Item {
             const player = createTemporaryObject(playerComponent, root, { width: 320, height: 240 })
             compare(player.pictureRect.width, 0)
             player.model = makeVideo()
-            compare(player.pictureRect.width, 320)
+            tryCompare(player.pictureRect, "width", 320)
             player.model = null
             compare(player.pictureRect.width, 0)
             compare(player.frameSize, Qt.size(0, 0))
+            compare(frameOf(player).pending, false)
+        }
+
+        // Moves made while a picture is decoded are not queued one by one:
+        // the item ends on the picture of the last position.
+        function test_movesDuringADecodeEndOnTheLastPosition() {
+            const video = makeVideo()
+            const player = createTemporaryObject(playerComponent, root, { width: 320, height: 240, model: video })
+            for (let i = 1; i <= 25; ++i)
+                video.seek(i / 10)
+            tryCompare(frameOf(player), "pending", false)
+            waitForRendering(player)
+            let image = null
+            verify(player.grabToImage((result) => { image = result.image }))
+            tryVerify(() => image !== null)
+            const difference = videoHelper.frameDifference(image, 2.5)
+            verify(difference >= 0 && difference < 6, "difference from the last position's frame " + difference)
         }
 
         // The shown picture is ffmpeg's frame at the position, not another
@@ -157,6 +187,7 @@ Item {
             const video = makeVideo()
             const player = createTemporaryObject(playerComponent, root, { width: 320, height: 240, model: video })
             video.seek(1.25)
+            tryCompare(frameOf(player), "pending", false)
             waitForRendering(player)
             let image = null
             verify(player.grabToImage((result) => { image = result.image }))
