@@ -176,11 +176,14 @@ bool openFlight(const QString& file, int points)
     QObject::connect(window, &QQuickWindow::afterAnimating, &loop, [&] {
         // The flight's view opens on its summary: on to its video page, as
         // the user's next click does.
+        // The view is built over several frames: the click comes once its
+        // loader shows it.
         if (!toVideo) {
-            if (QQuickItem* page = namedItem(window, QStringLiteral("flightPage"))) {
-                toVideo = page->parentItem() && page->parentItem()->parentItem()
-                    && QMetaObject::invokeMethod(page->parentItem()->parentItem(), "showVideo");
-            }
+            QQuickItem* page = namedItem(window, QStringLiteral("flightPage"));
+            QQuickItem* view = page && page->parentItem() ? page->parentItem()->parentItem() : nullptr;
+            QQuickItem* loader = view ? view->parentItem() : nullptr;
+            if (loader && loader->property("item").value<QQuickItem*>() == view)
+                toVideo = QMetaObject::invokeMethod(view, "showVideo");
         }
         for (const auto& [name, holds] : waits) {
             if (!shown.count(name) && std::find(framed.begin(), framed.end(), name) == framed.end() && holds())
