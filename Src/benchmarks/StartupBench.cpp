@@ -249,7 +249,8 @@ void countFigures(benchmark::State& state, const char* name, std::vector<double>
 
 /// The first key typed into the home page's search box with 10 000 flights
 /// in the library, to the frame that shows its result (the box's 50 ms
-/// debounce included), one program per iteration. Counters over the
+/// debounce included), one program per iteration. The box is clicked into
+/// 300 ms before the key, as a user does before typing. Counters over the
 /// iterations: the first key, the later keys' longest time, an idle frame of
 /// the same window, and the anchor: a QSortFilterProxyModel searching the same
 /// flight table for the same first text in the same program; and the first

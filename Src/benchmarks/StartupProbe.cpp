@@ -7,7 +7,9 @@
 // flights (0: the home page drawn empty). Prints one line
 // "first-frame <CLOCK_MONOTONIC nanoseconds>" on standard output.
 // LUMERISDESK_PROBE_KEYS, when set, is a comma-separated list of texts then
-// typed one after the other into the home page's search box: for each, the
+// typed one after the other into the home page's search box, which first
+// takes the focus as a user's click gives it, ClickToKeyMs before the first
+// key (a quick user's pause between the two): for each text, the
 // line "key <text> <nanoseconds>" gives the time from the text's change to
 // the swap of the first frame that shows its search applied (the box's
 // debounce included); then "idle <nanoseconds>" gives an update of the idle
@@ -35,6 +37,7 @@
 #include <mission/Flight.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -54,6 +57,8 @@ namespace {
 
 // How long the open is watched after the last of its first frames.
 constexpr int OpenTailMs = 5000;
+// From the click into the search box to the first key typed.
+constexpr int ClickToKeyMs = 300;
 
 /// The home page's library, drawn with its flights (or empty, when none are
 /// stored) in the main window.
@@ -77,6 +82,12 @@ bool typeKeys(const QStringList& keys)
     auto* proxy = search->property("proxy").value<QObject*>();
     if (!proxy)
         return false;
+    field->forceActiveFocus(Qt::MouseFocusReason);
+    {
+        QEventLoop pause;
+        QTimer::singleShot(ClickToKeyMs, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
     for (const QString& key : keys) {
         const qint64 typed = startupbench::monotonicNs();
         field->setProperty("text", key);

@@ -41,7 +41,7 @@ public:
     /// while a read-ahead runs. What the proxy shows does not change.
     Q_INVOKABLE void readAhead();
     /// Whether a read-ahead has rows left to read.
-    bool readingAhead() const;
+    Q_INVOKABLE bool readingAhead() const;
 
     /// The text a cell's value is searched in: its text form
     /// (`QVariant::toString`), lowered.

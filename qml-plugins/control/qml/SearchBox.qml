@@ -19,6 +19,12 @@ Item {
         id: field
         anchors.fill: parent
         placeholderText: "search"
+        // Taking the focus is the first step of a search: the rows' texts
+        // are read from then on, in slices, so the first key finds them.
+        onActiveFocusChanged: {
+            if (activeFocus && root.proxy)
+                root.proxy.readAhead()
+        }
         onTextChanged: {
             searchTimer.restart()
             // The rows' texts are read while the typing delay runs, in

@@ -192,6 +192,19 @@ Item {
             compare(box.proxy.rowCount(), 2)
         }
 
+        // The rows' texts are read once the box takes the focus, before
+        // the first key, in slices on later turns of the event loop.
+        function test_search_box_reads_ahead_once_focused() {
+            var box = createTemporaryObject(search, root, { model: helper.flightTable(root) })
+            verify(!box.proxy.readingAhead())
+            box.children[0].forceActiveFocus()
+            verify(box.proxy.readingAhead())
+            tryVerify(function() { return !box.proxy.readingAhead() }, 5000)
+            box.children[0].text = "FLI"
+            tryCompare(box.proxy, "search", "FLI", 500)
+            compare(box.proxy.rowCount(), 2)
+        }
+
         // A box without its pop-up makes no result rows, however many match;
         // with it, one per matching row.
         function test_search_box_rows_only_for_the_popup_data() {

@@ -58,6 +58,10 @@ Item {
         testCase.compare(component.status, Component.Ready, component.errorString())
         const page = component.createObject(holder, { flight: flight, width: root.width, height: root.height })
         testCase.verify(page)
+        // The picture, decoded off the GUI thread, places the overlay over it.
+        const frame = testCase.findChild(page, "videoFrame")
+        testCase.verify(frame, "the video's picture")
+        testCase.tryCompare(frame, "pending", false)
         testCase.waitForRendering(page)
         return { holder: holder, page: page, flight: flight }
     }
