@@ -165,13 +165,21 @@ bool VideoModel::framesDecoded() const
 
 void VideoModel::prepareFrame()
 {
-    if (m_frameValid || framesDecoded()) {
+    if (m_frameValid) {
         emit framePrepared();
         return;
     }
     m_frameWanted = true;
-    if (!m_decoding)
-        decodeAhead();
+    // While a decode runs, the tracks are not asked (that would wait for it):
+    // its end looks at the position again.
+    if (m_decoding)
+        return;
+    if (framesDecoded()) {
+        m_frameWanted = false;
+        emit framePrepared();
+        return;
+    }
+    decodeAhead();
 }
 
 void VideoModel::decodeAhead()
