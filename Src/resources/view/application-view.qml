@@ -164,9 +164,6 @@ Item {
                         model: applicationView.veldramodel ? applicationView.veldramodel.flightsOpened.model : null
                         delegate: Loader {
                             id: flightLoader
-                            // Made over several frames, so the window goes on
-                            // drawing while a flight's view is built.
-                            asynchronous: true
                             required property int index
                             required property string uuid
                             readonly property string flightId: uuid
