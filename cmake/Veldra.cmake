@@ -358,7 +358,12 @@ endfunction()
 # there (target veldra_fuzz, shown in the build's progress, run after the rest
 # of the build, which is the target veldra_without_fuzz: scripts/test builds
 # that, and veldra_fuzz only when the tests it runs include a fuzz test).
-# Without them the fuzz tests are reported as skipped. The
+# Without them the fuzz tests are reported as skipped.
+#
+# A sanitizer tree built with clang++ (scripts/test-sanitized) needs no second
+# copy: its libraries are instrumented for libFuzzer as well, and it builds the
+# fuzz programs itself (target veldra_fuzz, built by scripts/test when a fuzz
+# test is to run) beside its tests, which run them. The
 # environment variable VELDRA_FUZZ_SECONDS overrides every fuzz test's run time
 # when the tests run; artifacts of a failure land in the test's folder of the
 # build tree. Turn the whole thing off with -DVELDRA_BUILD_FUZZ=OFF.
@@ -378,6 +383,10 @@ if(VELDRA_FUZZ_TREE)
   if(VELDRA_FUZZ_CONFIGURE_WITH)
     set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VELDRA_FUZZ_CONFIGURE_WITH}")
   endif()
+elseif(VELDRA_BUILD_FUZZ AND VELDRA_BUILD_TESTS AND VELDRA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(VELDRA_FUZZ_IN_TREE ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_custom_target(veldra_fuzz)
 elseif(VELDRA_BUILD_FUZZ AND VELDRA_BUILD_TESTS)
   find_program(VELDRA_FUZZ_CXX NAMES clang++ clang++-14 DOC "clang++ that builds the fuzz targets")
   find_program(VELDRA_FUZZ_CC NAMES clang clang-14 DOC "clang that builds the fuzz targets")
@@ -486,17 +495,24 @@ function(veldra_add_fuzz_target name)
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 20)
   endif()
-  if(VELDRA_FUZZ_TREE)
+  if(VELDRA_FUZZ_TREE OR VELDRA_FUZZ_IN_TREE)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LINKS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzzers")
     veldra_refresh_moc(${name} ${ARG_SOURCES})
+  endif()
+  if(VELDRA_FUZZ_TREE)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzzers")
     add_dependencies(veldra_fuzz_targets ${name})
     return()
   endif()
   if(NOT VELDRA_BUILD_TESTS OR NOT VELDRA_BUILD_FUZZ)
     return()
+  endif()
+  if(VELDRA_FUZZ_IN_TREE)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz/fuzzers"
+      EXCLUDE_FROM_ALL ON)
+    add_dependencies(veldra_fuzz ${name})
   endif()
   set(seeds "")
   if(ARG_SEEDS)

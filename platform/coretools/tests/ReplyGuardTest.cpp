@@ -168,8 +168,11 @@ TEST_F(ReplyGuardTest, CredentialsFollowRedirectsOnlyToTheirOrigin)
     const QList<QJsonObject> records = m_peer->records();
     ASSERT_FALSE(records.isEmpty());
     EXPECT_EQ(pathsAskedFor(records), QStringList({"/here/file", "/landed/here/file"}));
-    EXPECT_EQ(records.last().value("path").toString(), "/landed/here/file");
-    EXPECT_EQ(records.last().value("authorization").toString(), "Basic c2VjcmV0");
+    for (const QJsonObject& record : records) {
+        if (record.value("path").toString() == "/landed/here/file") {
+            EXPECT_EQ(record.value("authorization").toString(), "Basic c2VjcmV0");
+        }
+    }
 
     // Without credentials a redirect to another host is followed.
     m_peer->clearRecords();

@@ -286,7 +286,8 @@ TEST_F(IniSettingsFormatTest, VariantsThatCountMoreThanTheyHoldAreRefused)
         EXPECT_EQ(log.find(QtWarningMsg, "A setting's value was not read").size(), 1);
     }
     // What a list may hold is still read, nested a little.
-    EXPECT_EQ(IniSettingsFormat::fromText("x=@Variant(" + escapedBytes(nestedLists(8)) + ")").value("x"),
-              QVariant(QVariantList{QVariantList{QVariantList{QVariantList{
-                  QVariantList{QVariantList{QVariantList{QVariantList{7}}}}}}}}));
+    QVariant nested = 7;
+    for (int depth = 0; depth < 8; ++depth)
+        nested = QVariant(QVariantList{nested});
+    EXPECT_EQ(IniSettingsFormat::fromText("x=@Variant(" + escapedBytes(nestedLists(8)) + ")").value("x"), nested);
 }

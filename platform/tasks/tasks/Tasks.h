@@ -22,8 +22,9 @@ using TaskId = quint64;
 namespace Tasks {
 Q_NAMESPACE_EXPORT(TASKS_EXPORT)
 
-/// Outcome of a task.
-enum Result {
+/// Outcome of a task. Any other value (one stored by a newer version, say)
+/// is a valid value of the type, handled as an unknown outcome.
+enum Result : int {
     NoResult = 0, ///< not finished yet
     Success = 1,
     Failure = 2,

@@ -17,7 +17,7 @@ namespace korv {
 class PHOTOGRAMEXPORT_EXPORT Pix4dProjectWriter
 {
 public:
-    enum ProjectTemplate {
+    enum ProjectTemplate : int {
         Fast = 0,
         Robust = 1, ///< also any value other than Fast
     };

@@ -25,7 +25,7 @@ class TimeData
 {
 public:
     /// How `valueAt` picks a record for a time inside the series' span.
-    enum LookupMode {
+    enum LookupMode : int {
         Nearest = 0, ///< the nearer of the two records around the time; the later on a tie
         Lower = 1,   ///< the record at or before the time
         Upper = 2,   ///< the record at or after the time

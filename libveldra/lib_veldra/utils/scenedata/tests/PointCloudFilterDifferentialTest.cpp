@@ -22,6 +22,17 @@ using korv::TrajectoryPoint;
 
 namespace {
 
+/// A point drawn uniformly from a box, its coordinates drawn in a fixed order
+/// (z, y, then x), so that every compiler makes the same scenes.
+QVector3D inBox(QRandomGenerator& random, double xLow, double xHigh, double yLow, double yHigh, double zLow,
+                double zHigh)
+{
+    const auto uniform = [&random](double low, double high) { return float(low + random.bounded(high - low)); };
+    const float z = uniform(zLow, zHigh);
+    const float y = uniform(yLow, yHigh);
+    const float x = uniform(xLow, xHigh);
+    return QVector3D(x, y, z);
+}
 
 /// A scene of a few hundred points in clusters and on walls within a few
 /// metres, each point's intensity its index; recording times from a few
@@ -29,7 +40,6 @@ namespace {
 /// the trajectory's samples) in runs, as a scanner gives them.
 QList<ColoredDataPoint> randomScene(QRandomGenerator& random)
 {
-    const auto uniform = [&random](double low, double high) { return float(low + random.bounded(high - low)); };
     QList<Time> times = {Time(), Time(-1.0, korv::sec, true), Time(0.5, korv::sec, true), Time(1.5, korv::sec, true),
                          Time(1500.0, korv::msec, true), Time(2.25, korv::sec, true), Time(2750.0, korv::msec, true),
                          Time(3.0, korv::sec, true), Time(9.0, korv::sec, true)};
@@ -42,13 +52,14 @@ QList<ColoredDataPoint> randomScene(QRandomGenerator& random)
         QVector3D v;
         switch (random.bounded(3)) {
         case 0: // a wall at x = 2
-            v = QVector3D(2.0f + uniform(-0.02, 0.02), uniform(-1.5, 1.5), uniform(-1.0, 1.0));
+            v = inBox(random, -0.02, 0.02, -1.5, 1.5, -1.0, 1.0);
+            v.setX(2.0f + v.x());
             break;
         case 1: // a cluster between the wall and the sensor
-            v = QVector3D(uniform(0.4, 0.9), uniform(-0.3, 0.3), uniform(-0.3, 0.3));
+            v = inBox(random, 0.4, 0.9, -0.3, 0.3, -0.3, 0.3);
             break;
         default:
-            v = QVector3D(uniform(-3, 3), uniform(-3, 3), uniform(-3, 3));
+            v = inBox(random, -3, 3, -3, 3, -3, 3);
             break;
         }
         points.append(ColoredDataPoint(v, Qt::red, float(i), time));
@@ -59,10 +70,8 @@ QList<ColoredDataPoint> randomScene(QRandomGenerator& random)
 TimeVector<TrajectoryPoint> randomTrajectory(QRandomGenerator& random)
 {
     TimeVector<TrajectoryPoint> trajectory;
-    const auto uniform = [&random](double low, double high) { return float(low + random.bounded(high - low)); };
     for (int k = 0; k <= 6; ++k)
-        trajectory.append(TrajectoryPoint(scenetest::seconds(0.5 * k), QVector3D(uniform(-2.5, -1.0), uniform(-1, 1),
-                                                                                  uniform(-1, 1)),
+        trajectory.append(TrajectoryPoint(scenetest::seconds(0.5 * k), inBox(random, -2.5, -1.0, -1, 1, -1, 1),
                                           QQuaternion(), float(k)));
     return trajectory;
 }
