@@ -4,6 +4,8 @@
 
 #include <peers/PythonPeer.h>
 
+#include <QDir>
+#include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSettings>
@@ -21,7 +23,9 @@ namespace {
 
 const QString realm = QStringLiteral("/auth/realms/korvane/protocol/openid-connect");
 
-/// These tests bind the redirect port 12345; CTest runs them one at a time.
+/// These tests bind the redirect port 12345. CTest runs them one at a time;
+/// a lock file in the temporary folder also keeps another checkout's run of
+/// them, on the same machine, from taking the port in the middle of a login.
 class AuthenticationTest : public SettingsFixture
 {
 protected:
@@ -29,6 +33,9 @@ protected:
     {
         SettingsFixture::SetUp();
         qunsetenv("KorvaneCloud");
+        m_portLock.setStaleLockTime(0); // held only while a test runs; a dead holder is seen as such
+        if (!m_portLock.tryLock(120000))
+            GTEST_SKIP() << "another run kept the login port's lock for two minutes";
         QTcpServer probe;
         if (!probe.listen(QHostAddress::LocalHost, Authentication::redirectPort))
             GTEST_SKIP() << "port 12345 is taken by another process: " << qPrintable(probe.errorString());
@@ -62,6 +69,7 @@ protected:
         return !a.isEmpty() || !b.isEmpty();
     }
 
+    QLockFile m_portLock{QDir::temp().filePath(QStringLiteral("veldra-login-port-12345.lock"))};
     korv::testing::PythonPeer m_peer{QStringLiteral(CLOUDACCOUNT_TESTS_DIR "/oidc_stub.py")};
     QNetworkAccessManager m_manager;
     QNetworkAccessManager m_browser;
