@@ -80,7 +80,9 @@ Item {
                 source: root.background
                 rect: root.background ? root.mapToItem(root.background, popup.x, popup.y, popup.width, popup.height) : Qt.rect(0, 0, 0, 0)
             }
-            Rectangle { anchors.fill: parent; color: palette.window; opacity: 0.3 }
+            // Washed enough that the pop-up's texts and controls, drawn in the
+            // palette's colours, read over any picture behind it.
+            Rectangle { anchors.fill: parent; color: palette.window; opacity: 0.75 }
             Rectangle { anchors.fill: parent; color: "transparent"; border.color: palette.window }
         }
         contentItem: Column { id: popupColumn }

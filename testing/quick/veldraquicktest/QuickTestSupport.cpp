@@ -70,9 +70,9 @@ struct AllowedFinding
     const char* reason;
 };
 constexpr AllowedFinding allowedFindings[] = {
-    {"^(video-view-thermal-menu|poi-overlay-thermal-menu)$", "has contrast",
-     "the thermal menu over the flight's own video while it fades in"},
-    {"^(login_busy|login_refused|login_local_typed)$", "has contrast", "the login form over its picture"},
+    {"^(login_busy|login_refused)$", "\\(errorText\\).*#ff0000", "the login error's red, as the screen is given it"},
+    {"^(login_busy|login_refused)$", "^light, hovering .*\\((signUp|forgotPassword)\\) .*has contrast",
+     "a hovered link in the button colour, as the screen is given it, over the login panel's light wash"},
     {"^map_view_loading$", "trash.png|\"Remove (all )?maps?\"",
      "the map tree's buttons under the loading cover, dimmed while the map loads"},
     {"^mapping_setup_manual$", "docs.docker.com", "the Docker link's text colour, red as the screen is given it"},
@@ -93,20 +93,24 @@ const char* allowedReason(const QString& screenshot, const QString& finding)
 
 namespace {
 
-bool anyVideoPending(const QQuickItem* item)
+// Whether a picture is on its way: a video picture decoded off the GUI
+// thread, or an image (the icons among them) read asynchronously.
+bool anyPicturePending(const QQuickItem* item)
 {
     if (item->inherits("korv::VideoFrameItem") && item->property("pending").toBool())
         return true;
+    if (item->inherits("QQuickImageBase") && item->property("status").toInt() == 2 /* Image.Loading */)
+        return true;
     const QList<QQuickItem*> children = item->childItems();
-    return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) { return anyVideoPending(child); });
+    return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) { return anyPicturePending(child); });
 }
 
-// Video pictures are decoded off the GUI thread: a screen is taken once the
-// pictures on their way have arrived, as a user looking at it sees it.
-void waitForVideoPictures(QQuickWindow* window)
+// A screen is taken once the pictures on their way have arrived, as a user
+// looking at it sees it.
+void waitForPictures(QQuickWindow* window)
 {
     const QDeadlineTimer deadline(10000);
-    while (anyVideoPending(window->contentItem()) && !deadline.hasExpired())
+    while (anyPicturePending(window->contentItem()) && !deadline.hasExpired())
         QTest::qWait(10);
 }
 
@@ -116,7 +120,7 @@ QString Screenshots::save(QQuickItem* item, const QString& name)
 {
     if (!item || !item->window())
         return QString();
-    waitForVideoPictures(item->window());
+    waitForPictures(item->window());
     // Behind the screen, the window's colour, as in the program.
     item->window()->setColor(QGuiApplication::palette().color(QPalette::Window));
     const QImage window = item->window()->grabWindow();
@@ -155,7 +159,7 @@ QString Screenshots::save(QQuickItem* item, const QString& name)
 QStringList Screenshots::check(QQuickItem* item)
 {
     if (item && item->window())
-        waitForVideoPictures(item->window());
+        waitForPictures(item->window());
     return ScreenCheck(item).run();
 }
 

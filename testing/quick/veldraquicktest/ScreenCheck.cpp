@@ -333,10 +333,14 @@ QList<QQuickItem*> ScreenCheck::walk() const
             }
         }
     }
+    // A root that holds the overlay (the window's content item) reaches its
+    // pop-ups twice: each item is listed once.
+    QSet<QQuickItem*> listed;
     while (!pending.isEmpty()) {
         QQuickItem* item = pending.takeFirst();
-        if (!item->isVisible() || item->opacity() <= 0)
+        if (!item->isVisible() || item->opacity() <= 0 || listed.contains(item))
             continue;
+        listed.insert(item);
         items.append(item);
         pending += item->childItems();
     }
@@ -387,9 +391,10 @@ QImage ScreenCheck::grabWithout(const QList<Mark>& marks) const
         }
     }
     const QImage image = grab();
-    for (const auto& [item, opacity] : kept) {
-        if (item)
-            item->setOpacity(opacity);
+    // Back to front, so an item named twice ends with its own opacity.
+    for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
+        if (it->first)
+            it->first->setOpacity(it->second);
     }
     return image;
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls as QQC
 import QtTest
 import Control 1.0 as C
 
@@ -122,6 +123,22 @@ Item {
         }
     }
 
+    // A menu opened over the screen: drawn in the window's overlay, which the
+    // window's own content item holds.
+    Component {
+        id: openMenu
+        Rectangle {
+            property alias menuText: menuText
+            color: palette.window
+            QQC.Popup {
+                x: 20; y: 20; width: 200; height: 60
+                visible: true
+                background: Rectangle { color: palette.window; border.color: palette.windowText }
+                contentItem: Text { id: menuText; text: "Show thermal"; color: palette.windowText }
+            }
+        }
+    }
+
     TestCase {
         name: "ScreenCheck"
         when: windowShown
@@ -145,6 +162,16 @@ Item {
         // they sit.
         function test_controls_follow_the_application_palette() {
             compare(screenshots.check(screen(bareField)), [])
+        }
+
+        // Checked from the whole window, a pop-up's texts are judged as drawn
+        // and keep their opacity afterwards.
+        function test_a_popup_checked_from_the_window_is_left_as_it_was() {
+            var item = screen(openMenu)
+            var window = root.Window.window
+            compare(screenshots.check(window.contentItem), [])
+            compare(item.menuText.opacity, 1)
+            compare(screenshots.check(window.contentItem), [])
         }
 
         function test_faults_are_named_data() {

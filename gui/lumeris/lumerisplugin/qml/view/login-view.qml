@@ -4,7 +4,7 @@ import Effects 1.0 as E
 import Lumeris 1.0
 
 // The login view, shown while no user is logged in: the wallpaper, and on
-// its right a blurred panel with the e-mail and password fields. A focus
+// its right a blurred, washed panel with the e-mail and password fields. A focus
 // scope: shown, it gives the keyboard to the e-mail field. For a local
 // account (no login service) it asks only for a name and says so.
 FocusScope {
@@ -39,6 +39,13 @@ FocusScope {
             height: root.height
             source: wallpaper
             radius: 60
+        }
+        // A wash of the window's colour over the blurred picture, so that the
+        // form's texts, drawn in the palette's colours, read in either palette.
+        Rectangle {
+            anchors.fill: parent
+            color: palette.window
+            opacity: 0.6
         }
 
         Column {
