@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -147,11 +149,22 @@ TEST(MaplabCom, WithNoServerGivesUpAfterTheEleventhAttempt)
 
 TEST(MaplabCom, RetriesTwoSecondsApart)
 {
+    // The port is held for the whole 20 s by a server that drops each
+    // connection at once, so no other program's server can take it meanwhile
+    // and answer a retry.
+    QTcpServer dropper;
+    ASSERT_TRUE(dropper.listen(QHostAddress::LocalHost));
+    QObject::connect(&dropper, &QTcpServer::newConnection, &dropper, [&dropper] {
+        while (QTcpSocket* socket = dropper.nextPendingConnection()) {
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
     MaplabCom client(false);
     QSignalSpy disconnected(&client, &MaplabCom::disconnected);
     QElapsedTimer clock;
     clock.start();
-    client.connectToDocker(QStringLiteral("127.0.0.1"), MaplabBackend::freePort());
+    client.connectToDocker(QStringLiteral("127.0.0.1"), dropper.serverPort());
     ASSERT_TRUE(disconnected.wait(60000));
     // Ten waits of 2000 ms (coarse timers may fire up to 5 % early).
     EXPECT_GE(clock.elapsed(), 19000);

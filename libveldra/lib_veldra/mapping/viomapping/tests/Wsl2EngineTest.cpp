@@ -158,7 +158,9 @@ TEST_F(Wsl2Engine, StartsTheNewestCompatibleDistribution)
 
 TEST_F(Wsl2Engine, ABackEndThatNeverRunsFailsAfterTheWait)
 {
-    Wsl2Waits::setForTests(Wsl2Waits::BackendRunning, 500);
+    // Long enough for the stand-in "wsl", a shell script, to start and note
+    // its call on a loaded machine before the engine gives up and stops it.
+    Wsl2Waits::setForTests(Wsl2Waits::BackendRunning, 3000);
     Wsl2Waits::setForTests(Wsl2Waits::BackendRunningPoll, 50);
     m_fake.addBackendDistro("trackforge-1.0.3", "exec sleep 60");
     OpenEngine engine(&m_network, false);
