@@ -173,10 +173,13 @@ Item {
             }
             Text {
                 id: dockerLink
+                objectName: "dockerLink"
                 text: "<a href=\"https://docs.docker.com/engine/install/\">" + qsTr("Docker installation") + "</a>"
                 color: "red"
                 font.bold: true
-                textFormat: Text.RichText
+                // Styled, not rich, text: rich text draws links in the
+                // palette's link colour whatever linkColor says.
+                textFormat: Text.StyledText
                 linkColor: "red"
                 onLinkActivated: function(link) { Qt.openUrlExternally(link) }
             }

@@ -216,6 +216,22 @@ TestCase {
         compare(docker.visible, !data.automatic)
         compare(control.setupButton.visible, data.automatic && data.button !== undefined)
         screenshots.save(control, "mapping_setup_" + data.tag)
+        if (!data.automatic) {
+            // The link is drawn red, not only said to be.
+            const link = findChild(control, "dockerLink")
+            const image = grabImage(control)
+            const origin = link.mapToItem(control, 0, 0)
+            let red = 0
+            for (let x = 0; x < link.width; ++x) {
+                for (let y = 0; y < link.height; ++y) {
+                    const pixel = String(image.pixel(Math.round(origin.x) + x, Math.round(origin.y) + y))
+                    if (parseInt(pixel.substring(1, 3), 16) > 180 && parseInt(pixel.substring(3, 5), 16) < 80
+                            && parseInt(pixel.substring(5, 7), 16) < 80)
+                        ++red
+                }
+            }
+            verify(red > 20, "red pixels in the Docker link: " + red)
+        }
         if (!control.setupButton.visible)
             return
         compare(control.setupButton.text, data.button)
