@@ -38,16 +38,30 @@ QString linkText(const QFileInfo& link)
 ConfinedFolder::ConfinedFolder(const QString& folder) : m_dir(folder)
 {
     m_dir.makeAbsolute();
-    m_root = resolveLinks(QDir::cleanPath(m_dir.absolutePath()));
+    m_folder = QDir::cleanPath(m_dir.absolutePath());
+    m_root = resolveLinks(m_folder);
+    m_rootExists = !m_root.isEmpty() && QFileInfo(m_root).isDir();
     if (!m_root.isEmpty() && !m_root.endsWith(QLatin1Char('/')))
         m_root += QLatin1Char('/');
+    if (!m_folder.endsWith(QLatin1Char('/')))
+        m_folder += QLatin1Char('/');
 }
 
 QString ConfinedFolder::resolve(const QString& path) const
 {
     if (m_root.isEmpty() || path.isEmpty())
         return {};
-    const QString resolved = resolveLinks(QDir::cleanPath(m_dir.absoluteFilePath(path)));
+    const QString absolute = QDir::cleanPath(m_dir.absoluteFilePath(path));
+    QString resolved;
+    if (m_rootExists && absolute.startsWith(m_folder)) {
+        // The folder's own part was walked when this was made: what follows
+        // it is walked from where its links led.
+        QStringList pending = absolute.mid(m_folder.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        std::reverse(pending.begin(), pending.end());
+        resolved = walk(m_root.chopped(1), std::move(pending));
+    } else {
+        resolved = resolveLinks(absolute);
+    }
     if (resolved.isEmpty())
         return {};
     if (resolved.startsWith(m_root) || resolved + QLatin1Char('/') == m_root)
@@ -57,11 +71,13 @@ QString ConfinedFolder::resolve(const QString& path) const
 
 QString ConfinedFolder::resolveLinks(const QString& absolutePath)
 {
-    // The parts still to walk, the next one last; the path walked so far
-    // ("/a/b", empty for the root) holds no link.
     QStringList pending = QDir::fromNativeSeparators(absolutePath).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     std::reverse(pending.begin(), pending.end());
-    QString walked;
+    return walk(QString(), std::move(pending));
+}
+
+QString ConfinedFolder::walk(QString walked, QStringList pending)
+{
     const auto dropLast = [&walked] { walked.truncate(walked.lastIndexOf(QLatin1Char('/'))); };
     int links = 0;
     bool missing = false;

@@ -16,8 +16,10 @@ namespace korv {
 /// link inside the folder that leads to another place inside is fine; one
 /// that leads out is not.
 ///
-/// The answer holds for the moment of the call: a caller that writes uses
-/// the resolved path, so the system follows no link the check did not see.
+/// The answer holds for the moment of the call, the folder's own links as
+/// they were when it was made (the folder is walked once, not for each
+/// path): a caller that writes uses the resolved path, so the system follows
+/// no link the check did not see.
 class CORETOOLS_EXPORT ConfinedFolder
 {
 public:
@@ -41,9 +43,19 @@ public:
     static QString resolveLinks(const QString& absolutePath);
 
 private:
+    /// Walks `pending` (the parts still to walk, the next one last) from
+    /// `walked`, a path that holds no link ("/a/b", empty for the root) and
+    /// exists, resolving each link met.
+    static QString walk(QString walked, QStringList pending);
+
     QDir m_dir;
+    /// The folder as given, absolute and cleaned, with a trailing "/".
+    QString m_folder;
     /// The folder with its links resolved, with a trailing "/".
     QString m_root;
+    /// Whether the resolved folder existed when this was made: the paths
+    /// inside it are then walked from it, not from the root again.
+    bool m_rootExists = false;
 };
 
 } // namespace korv

@@ -138,7 +138,10 @@ FlightManager::FlightManager(FlightDescriptorList* flightsToImport, FlightDescri
     , m_flightsToImport(flightsToImport)
 {
     qRegisterMetaType<Flight*>();
-    connect(&m_loadingWatcher, &QFutureWatcher<bool>::finished, this, &FlightManager::loadingFinished);
+    connect(&m_loadingWatcher, &QFutureWatcher<bool>::finished, this, [this] {
+        m_loadingRun = false;
+        loadingFinished();
+    });
 }
 
 FlightManager::~FlightManager()
@@ -265,6 +268,7 @@ bool FlightManager::loadFlights()
     // The run is started on the pool by hand, so that no wait for it ever
     // takes it over onto the waiting thread.
     auto loading = std::make_shared<QPromise<bool>>();
+    m_loadingRun = true;
     m_loadingWatcher.setFuture(loading->future());
     loading->start();
     QThreadPool::globalInstance()->start([loading, database, importFolder, load] {
@@ -286,7 +290,9 @@ void FlightManager::waitForFlightsLoaded()
 void FlightManager::onFlightLoaded(FlightDescriptorData flight)
 {
     m_loadedFlights.append(flight);
-    if (!m_loadingWatcher.isRunning())
+    // The run's future ends before its queued flights are all delivered:
+    // they wait for the watcher's report, which comes after them.
+    if (!m_loadingRun)
         loadingFinished();
 }
 

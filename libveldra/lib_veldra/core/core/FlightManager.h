@@ -186,6 +186,10 @@ private:
     QSet<QString> m_openingFiles;
     QList<FlightDescriptorData> m_loadedFlights;
     QFutureWatcher<bool> m_loadingWatcher;
+    /// From the start of the library's loading run to the watcher's report
+    /// of its end: the run's flights, queued before that report, wait for it
+    /// and reach the list in one piece.
+    bool m_loadingRun = false;
     std::function<void(FileManager*)> m_setupFileManager;
 };
 

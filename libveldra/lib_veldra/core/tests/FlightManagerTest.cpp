@@ -50,6 +50,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -206,6 +207,26 @@ TEST_F(FlightManagerTest, LoadingReportsMissingAndUnreadableFiles)
     runTasks();
     EXPECT_TRUE(storedPaths().contains(moved));
     EXPECT_FALSE(storedPaths().contains(m_root.filePath(QStringLiteral("none.ekvo"))));
+}
+
+// The library's flights reach the list in one piece, in one report, also
+// when the main thread first looks once the loading run has ended and the
+// flights it read are still queued to it.
+TEST_F(FlightManagerTest, StoredFlightsReachTheListInOneReport)
+{
+    constexpr int Count = 64;
+    for (int i = 0; i < Count; ++i)
+        ASSERT_TRUE(m_database->addFlight(writeFlight(m_root, QStringLiteral("flight-%1").arg(i, 2, 10, QLatin1Char('0')))));
+    QSignalSpy added(&m_flights, &FlightDescriptorList::flightsAdded);
+
+    ASSERT_TRUE(m_manager->loadFlights());
+    // Every flight read and queued before the main thread looks.
+    QThreadPool::globalInstance()->waitForDone(Wait);
+    m_manager->waitForFlightsLoaded();
+
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.first().first().toStringList().size(), Count);
+    EXPECT_EQ(m_flights.flights().size(), Count);
 }
 
 TEST_F(FlightManagerTest, FolderSearchSkipsSamePathsUnlessForcedOrAborted)
