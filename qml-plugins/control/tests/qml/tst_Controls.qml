@@ -106,6 +106,8 @@ Item {
         function test_validation_button() {
             var button = createTemporaryObject(validation, root)
             compare(button.validationTime, 1000)
+            // Long enough that no loaded machine lets it run out between two clicks.
+            button.validationTime = 60000
             clicks.target = button
             mouseClick(button)
             compare(clicks.count, 0)
@@ -113,10 +115,12 @@ Item {
             mouseClick(button)
             compare(clicks.count, 1)
             compare(button.text, "Delete")
-            // A click after the time has run out arms it again.
+            // Once the time has run out the button is disarmed, and a click
+            // arms it again.
+            button.validationTime = 200
             mouseClick(button)
-            wait(1150)
-            compare(button.text, "Delete")
+            compare(button.text, "Sure?")
+            tryCompare(button, "text", "Delete")
             mouseClick(button)
             compare(clicks.count, 1)
             compare(button.text, "Sure?")
