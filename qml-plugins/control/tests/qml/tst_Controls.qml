@@ -94,11 +94,13 @@ Item {
         }
 
         function test_cancelable_button_second_click_cancels() {
-            var button = createTemporaryObject(cancelable, root, { cancelTime: 200 })
+            // Long enough that no loaded machine lets it run out between the
+            // two clicks; then waited past.
+            var button = createTemporaryObject(cancelable, root, { cancelTime: 1000 })
             clicks.target = button
             mouseClick(button)
             mouseClick(button)
-            wait(400)
+            wait(1200)
             compare(clicks.count, 0)
             compare(button.text, "Go")
         }
