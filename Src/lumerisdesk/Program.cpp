@@ -280,7 +280,6 @@ int run(int& argc, char** argv, const RunOptions& options)
     context->setContextProperty(QStringLiteral("applicationLoaded"), &appLoading);
     context->setContextProperty(QStringLiteral("applicationDirPath"), QCoreApplication::applicationDirPath());
     engine.load(splashView);
-    showSplash(engine);
 
     registerHandshakerErrorName();
     startCrashReporting();
@@ -292,6 +291,12 @@ int run(int& argc, char** argv, const RunOptions& options)
     keepSecretsPrivate();
     qCInfo(lcDesk).nospace() << "Lumeris started, version: " << QCoreApplication::applicationVersion()
                              << ", pid: " << QCoreApplication::applicationPid();
+
+    // The flight library is read from now on, beside the splash and the
+    // views: the flights' loading finds its rows parsed.
+    auto* flightDatabase = new korv::FlightDatabase(korv::FlightDatabase::defaultDatabaseFilePath());
+    flightDatabase->readAhead();
+    showSplash(engine);
 
     // Back end.
     qCInfo(lcDesk) << "- Loading settings";
@@ -308,8 +313,7 @@ int run(int& argc, char** argv, const RunOptions& options)
     qCInfo(lcDesk) << "- Create data structures";
     auto* flightsToImport = new korv::FlightDescriptorList();
     auto* flights = new korv::FlightDescriptorList();
-    // The database cleans its stored paths as it opens.
-    auto* flightDatabase = new korv::FlightDatabase(korv::FlightDatabase::defaultDatabaseFilePath());
+    // The database (made above) cleans its stored paths as it opens.
     auto* scheduler = new korv::TaskScheduler(8.0);
     auto* notificationCenter = new korv::NotificationCenter();
     auto* notifier = new korv::CoreNotifier(notificationCenter);

@@ -269,6 +269,8 @@ using detail::JsonScanner;
 /// The pieces in which a file is scanned; a stop request is looked at
 /// between them.
 constexpr qint64 ScanChunk = qint64(1) << 20;
+/// What is read beyond a file's known end, to find that it ended (or grew).
+constexpr qint64 SmallReadBytes = 4096;
 /// The largest "format" or "version" value that is looked at.
 constexpr qint64 SmallValueBytes = 1024;
 
@@ -341,7 +343,10 @@ public:
                 error = Envelope::tr("Reading %1 was stopped").arg(m_path);
                 return false;
             }
-            chunk = m_file.read(ScanChunk);
+            // A piece no larger than what is left: most flight files are far
+            // smaller than a piece, and reading asks for room for all of it.
+            const qint64 left = std::max<qint64>(m_file.size() - m_file.pos(), 0);
+            chunk = m_file.read(std::min(ScanChunk, left + SmallReadBytes));
             if (m_file.error() != QFileDevice::NoError) {
                 error = Envelope::tr("Cannot read flight file %1: %2").arg(m_path, m_file.errorString());
                 return false;

@@ -13,8 +13,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
+#include <QThreadPool>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <functional>
 
 namespace korv {
@@ -135,7 +140,16 @@ FlightDatabase::FlightDatabase(const QString& filePath, QObject* parent)
 {
 }
 
-FlightDatabase::~FlightDatabase() = default;
+FlightDatabase::~FlightDatabase()
+{
+    m_readAhead.waitForFinished();
+}
+
+void FlightDatabase::readAhead()
+{
+    if (!m_readAhead.isRunning())
+        m_readAhead = QtConcurrent::run([this] { listFlights(); });
+}
 
 QString FlightDatabase::defaultDatabaseFilePath()
 {
@@ -287,8 +301,51 @@ QList<FlightDescriptorData> FlightDatabase::listFlights() const
     // and parsed as they are, never converted to a QString and back.
     if (!exec(query, QStringLiteral("SELECT path, CAST(data AS BLOB) FROM flight ORDER BY path")))
         return flights;
+    struct Row
+    {
+        QString path;
+        QByteArray data;
+        FlightDescriptorData descriptor; // when parsed
+        bool read = false;               // parsed into a descriptor
+    };
+    QList<Row> rows;
+    // The rows whose text is new or changed since the last listing.
+    QList<Row*> toRead;
+    while (query.next())
+        rows.append(Row{query.value(0).toString(), query.value(1).toByteArray(), {}, false});
+    for (Row& row : rows) {
+        const auto known = m_listed.constFind(row.path);
+        if (known == m_listed.cend() || known->data != row.data)
+            toRead.append(&row);
+    }
+    // Parsing is most of a large library's listing: the rows are read on
+    // as many threads as the machine has cores.
+    const auto read = [](Row* row) {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(row->data, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+            qCWarning(lcMission) << "Flight database row skipped:" << row->path << "the data is not a JSON object";
+            return;
+        }
+        QString error;
+        if (!FlightFileEnvelope::descriptorFromJson(document.object(), QFileInfo(row->path).absoluteDir(),
+                                                    row->descriptor, &error)) {
+            qCWarning(lcMission) << "Flight database row skipped:" << row->path << error;
+            return;
+        }
+        row->descriptor.setEkvoFilePath(row->path);
+        row->read = true;
+    };
+    if (toRead.size() > 1) {
+        QThreadPool pool;
+        pool.setMaxThreadCount(std::min<qsizetype>(QThread::idealThreadCount(), toRead.size()));
+        QtConcurrent::blockingMap(&pool, toRead, read);
+    } else {
+        for (Row* row : std::as_const(toRead))
+            read(row);
+    }
     QHash<QString, ListedRow> listed;
-    listed.reserve(m_listed.size());
+    listed.reserve(rows.size());
     // While every row is the one at the same place of the last listing, that
     // listing is the answer: nothing is copied until a row differs.
     bool unchanged = true;
@@ -299,36 +356,22 @@ QList<FlightDescriptorData> FlightDatabase::listFlights() const
             flights = m_lastListing.first(count);
         }
     };
-    while (query.next()) {
-        const QString path = query.value(0).toString();
-        QByteArray data = query.value(1).toByteArray();
-        const auto known = m_listed.find(path);
-        if (known != m_listed.end() && known->data == data) {
+    for (Row& row : rows) {
+        const auto known = m_listed.find(row.path);
+        if (known != m_listed.end() && known->data == row.data) {
             if (known->position != count)
                 diverge();
             if (!unchanged)
                 flights.append(known->descriptor);
             known->position = count++;
-            listed.insert(path, std::move(*known));
+            listed.insert(row.path, std::move(*known));
             continue;
         }
         diverge();
-        FlightDescriptorData descriptor;
-        QString error;
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-            qCWarning(lcMission) << "Flight database row skipped:" << path << "the data is not a JSON object";
+        if (!row.read)
             continue;
-        }
-        if (!FlightFileEnvelope::descriptorFromJson(document.object(), QFileInfo(path).absoluteDir(), descriptor,
-                                                    &error)) {
-            qCWarning(lcMission) << "Flight database row skipped:" << path << error;
-            continue;
-        }
-        descriptor.setEkvoFilePath(path);
-        flights.append(descriptor);
-        listed.insert(path, ListedRow{std::move(data), descriptor, count++});
+        flights.append(row.descriptor);
+        listed.insert(row.path, ListedRow{std::move(row.data), std::move(row.descriptor), count++});
     }
     if (unchanged && count != m_lastListing.size())
         diverge();

@@ -4,6 +4,7 @@
 #include <mission/mission_export.h>
 
 #include <QByteArray>
+#include <QFuture>
 #include <QHash>
 #include <QMutex>
 #include <QString>
@@ -71,6 +72,11 @@ public:
     QList<FlightDescriptorData> listFlights() const override;
     QString lastError() const override;
 
+    /// Starts a listing on the global thread pool, whose answer is dropped:
+    /// the next `listFlights` then finds the rows parsed (it still reads the
+    /// table, so it sees what changed meanwhile). The destructor waits for it.
+    void readAhead();
+
     /// Whether the file opens with a schema this program knows (opening it
     /// when no operation did yet).
     bool isOpen() const;
@@ -99,6 +105,7 @@ private:
     mutable QString m_unusable;     // why the file is never used, once that is known
     mutable QHash<QString, ListedRow> m_listed; // by path, as the last listing read them
     mutable QList<FlightDescriptorData> m_lastListing;
+    QFuture<void> m_readAhead;
 };
 
 } // namespace korv

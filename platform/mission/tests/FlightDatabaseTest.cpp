@@ -200,6 +200,43 @@ TEST_F(DatabaseFixture, AListingSeesWhatAnotherWriterChanged)
     EXPECT_EQ(after[1].flightLogFilePath(), QDir(dir.path()).filePath(QStringLiteral("b/c.kvn")));
 }
 
+// A listing read ahead is a head start, not an answer: the listing that
+// follows still sees what was written meanwhile. Many rows, so that they are
+// parsed on several threads, in the table's order all the same.
+TEST_F(DatabaseFixture, AListingReadAheadStillSeesLaterChanges)
+{
+    FlightDatabase database(file);
+    QStringList names;
+    for (int i = 0; i < 60; ++i) {
+        names << QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(database.addFlight(flight(names.last(), flightPath(names.last()))));
+    }
+    {
+        FlightDatabase gone(file);
+        gone.readAhead(); // and destroyed while it may still read
+    }
+    database.readAhead();
+    // The tool waits for the read under way rather than fail on its lock.
+    bool ok = false;
+    sqlite(file,
+           QStringLiteral(".timeout 30000\nUPDATE flight SET data = '{\"uuid\": \"f10\", \"flight_name\": \"renamed\"}' "
+                          "WHERE path = '%1'; DELETE FROM flight WHERE path = '%2'; "
+                          "UPDATE flight SET data = 'not json' WHERE path = '%3';")
+               .arg(flightPath(names[10]), flightPath(names[20]), flightPath(names[30])),
+           &ok);
+    ASSERT_TRUE(ok);
+    names.removeAt(30);
+    names.removeAt(20);
+    const QList<FlightDescriptorData> listed = database.listFlights();
+    QStringList uuids;
+    for (const FlightDescriptorData& data : listed)
+        uuids << data.uuid();
+    EXPECT_EQ(uuids, names);
+    ASSERT_EQ(listed.size(), 58);
+    EXPECT_EQ(listed[10].flightName(), QStringLiteral("renamed"));
+    EXPECT_EQ(listed[11], flight(QStringLiteral("f11"), flightPath(QStringLiteral("f11"))));
+}
+
 TEST_F(DatabaseFixture, ANewerSchemaIsLeftAlone)
 {
     ASSERT_TRUE(FlightDatabase(file).isOpen()); // made on first use

@@ -2,29 +2,46 @@
 
 namespace korv {
 
+const QSharedDataPointer<FlightDescriptorData::Data>& FlightDescriptorData::emptyData()
+{
+    static const QSharedDataPointer<Data> empty(new Data);
+    return empty;
+}
+
+FlightDescriptorData::FlightDescriptorData() : d(emptyData()) {}
+
+FlightDescriptorData::FlightDescriptorData(const QString& uuid) : d(new Data)
+{
+    d->m_uuid = uuid;
+}
+
+FlightDescriptorData::FlightDescriptorData(const FlightDescriptorData& other) = default;
+FlightDescriptorData& FlightDescriptorData::operator=(const FlightDescriptorData& other) = default;
+FlightDescriptorData::~FlightDescriptorData() = default;
+
 void FlightDescriptorData::setMission(const QString& inspectionName, const QString& flightName, int flightNumber,
                                       const QDateTime& date)
 {
-    m_inspectionName = inspectionName;
-    m_flightName = flightName;
-    m_flightNumber = flightNumber;
-    m_missionDate = date;
+    d->m_inspectionName = inspectionName;
+    d->m_flightName = flightName;
+    d->m_flightNumber = flightNumber;
+    d->m_missionDate = date;
 }
 
 QString FlightDescriptorData::flightDisplay() const
 {
     QStringList parts;
-    if (!m_inspectionName.isEmpty())
-        parts << m_inspectionName;
-    if (!m_flightName.isEmpty())
-        parts << m_flightName;
-    if (m_flightNumber >= 0)
-        parts << QStringLiteral("#%1").arg(m_flightNumber);
+    if (!d->m_inspectionName.isEmpty())
+        parts << d->m_inspectionName;
+    if (!d->m_flightName.isEmpty())
+        parts << d->m_flightName;
+    if (d->m_flightNumber >= 0)
+        parts << QStringLiteral("#%1").arg(d->m_flightNumber);
     if (!parts.isEmpty())
         return parts.join(QStringLiteral(" - "));
-    if (m_dateTime.isValid())
-        return m_dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
-    return m_uuid;
+    if (d->m_dateTime.isValid())
+        return d->m_dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    return d->m_uuid;
 }
 
 QStringList FlightDescriptorData::flightFiles() const
@@ -34,38 +51,40 @@ QStringList FlightDescriptorData::flightFiles() const
         if (!path.isEmpty())
             files << path;
     };
-    add(m_ekvoFilePath);
-    add(m_flightLogFilePath);
-    for (const QString& path : m_videoFilesPaths)
+    add(d->m_ekvoFilePath);
+    add(d->m_flightLogFilePath);
+    for (const QString& path : d->m_videoFilesPaths)
         add(path);
-    add(m_thermalVideoFilePath);
-    add(m_thermalVideoMetaDataFilePath);
-    add(m_thumbnailFilePath);
-    for (const QString& path : m_debugFilesPaths)
+    add(d->m_thermalVideoFilePath);
+    add(d->m_thermalVideoMetaDataFilePath);
+    add(d->m_thumbnailFilePath);
+    for (const QString& path : d->m_debugFilesPaths)
         add(path);
-    add(m_obcBagFilePath);
-    for (const QString& path : m_lidarMetadataFilesPaths)
+    add(d->m_obcBagFilePath);
+    for (const QString& path : d->m_lidarMetadataFilesPaths)
         add(path);
     return files;
 }
 
 bool FlightDescriptorData::operator==(const FlightDescriptorData& other) const
 {
-    return m_uuid == other.m_uuid && m_robot == other.m_robot && m_robotStatistics == other.m_robotStatistics
-        && m_dateTime == other.m_dateTime
-        && m_duration == other.m_duration && m_videoOffset == other.m_videoOffset
-        && m_phase == other.m_phase && m_inspectionName == other.m_inspectionName
-        && m_flightName == other.m_flightName && m_flightNumber == other.m_flightNumber
-        && m_missionDate == other.m_missionDate && m_flightCount == other.m_flightCount
-        && m_hasMap == other.m_hasMap && m_hasThermal == other.m_hasThermal
-        && m_hasRadiation == other.m_hasRadiation && m_hasLidar == other.m_hasLidar
-        && m_isMapping == other.m_isMapping && m_lastOpened == other.m_lastOpened
-        && m_ekvoFilePath == other.m_ekvoFilePath && m_flightLogFilePath == other.m_flightLogFilePath
-        && m_videoFilesPaths == other.m_videoFilesPaths && m_thermalVideoFilePath == other.m_thermalVideoFilePath
-        && m_thermalVideoMetaDataFilePath == other.m_thermalVideoMetaDataFilePath
-        && m_thumbnailFilePath == other.m_thumbnailFilePath && m_debugFilesPaths == other.m_debugFilesPaths
-        && m_obcBagFilePath == other.m_obcBagFilePath && m_lidarMetadataFilesPaths == other.m_lidarMetadataFilesPaths
-        && m_flightFilesSize == other.m_flightFilesSize;
+    if (d == other.d)
+        return true;
+    return d->m_uuid == other.d->m_uuid && d->m_robot == other.d->m_robot && d->m_robotStatistics == other.d->m_robotStatistics
+        && d->m_dateTime == other.d->m_dateTime
+        && d->m_duration == other.d->m_duration && d->m_videoOffset == other.d->m_videoOffset
+        && d->m_phase == other.d->m_phase && d->m_inspectionName == other.d->m_inspectionName
+        && d->m_flightName == other.d->m_flightName && d->m_flightNumber == other.d->m_flightNumber
+        && d->m_missionDate == other.d->m_missionDate && d->m_flightCount == other.d->m_flightCount
+        && d->m_hasMap == other.d->m_hasMap && d->m_hasThermal == other.d->m_hasThermal
+        && d->m_hasRadiation == other.d->m_hasRadiation && d->m_hasLidar == other.d->m_hasLidar
+        && d->m_isMapping == other.d->m_isMapping && d->m_lastOpened == other.d->m_lastOpened
+        && d->m_ekvoFilePath == other.d->m_ekvoFilePath && d->m_flightLogFilePath == other.d->m_flightLogFilePath
+        && d->m_videoFilesPaths == other.d->m_videoFilesPaths && d->m_thermalVideoFilePath == other.d->m_thermalVideoFilePath
+        && d->m_thermalVideoMetaDataFilePath == other.d->m_thermalVideoMetaDataFilePath
+        && d->m_thumbnailFilePath == other.d->m_thumbnailFilePath && d->m_debugFilesPaths == other.d->m_debugFilesPaths
+        && d->m_obcBagFilePath == other.d->m_obcBagFilePath && d->m_lidarMetadataFilesPaths == other.d->m_lidarMetadataFilesPaths
+        && d->m_flightFilesSize == other.d->m_flightFilesSize;
 }
 
 } // namespace korv

@@ -667,6 +667,37 @@ TEST(FlightDescriptorDataTest, TravelsThroughQueuedSignalsByName)
     EXPECT_EQ(receiver.thread, QThread::currentThread());
 }
 
+// Copies share their data until one changes: a change, through any setter
+// or the drone's identification, shows in that copy alone; empty descriptors
+// share one empty data and stay empty when one of them is given something.
+TEST(FlightDescriptorDataTest, CopiesAreIndependentOnceChanged)
+{
+    FlightDescriptorData original(QStringLiteral("u1"));
+    original.editRobot()->editRobot()->setSerialNumber(QStringLiteral("T3-0001"));
+    original.setVideoFilesPaths({QStringLiteral("/flights/a/v0.mp4")});
+    const FlightDescriptorData kept = original;
+
+    FlightDescriptorData copy = original;
+    copy.editRobot()->editRobot()->setSerialNumber(QStringLiteral("T3-0002"));
+    copy.setMission(QStringLiteral("Site"), QStringLiteral("Flight"), 3, QDateTime());
+    copy.setVideoFilesPaths({});
+    EXPECT_EQ(original, kept);
+    EXPECT_EQ(original.robot().robot().serialNumber(), QStringLiteral("T3-0001"));
+    EXPECT_EQ(original.videoFilesPaths().size(), 1);
+    EXPECT_TRUE(original.inspectionName().isEmpty());
+    EXPECT_EQ(copy.robot().robot().serialNumber(), QStringLiteral("T3-0002"));
+    EXPECT_EQ(copy.flightNumber(), 3);
+
+    FlightDescriptorData first;
+    FlightDescriptorData second;
+    first.setUuid(QStringLiteral("u2"));
+    first.editRobot()->setRobotType(DroneSpecType::Tarvo2);
+    EXPECT_EQ(second, FlightDescriptorData());
+    EXPECT_TRUE(second.uuid().isEmpty());
+    EXPECT_EQ(second.robot().robotType(), DroneSpecType::Unknown);
+    EXPECT_EQ(FlightDescriptorData().robot().robotType(), DroneSpecType::Unknown);
+}
+
 } // namespace
 
 #include "RobotTest.moc"

@@ -42,6 +42,7 @@
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QSet>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
@@ -273,7 +274,11 @@ bool FlightManager::loadFlights()
     loading->start();
     QThreadPool::globalInstance()->start([loading, database, importFolder, load] {
         const QList<FlightDescriptorData> flights = flightsAtStart(database, importFolder);
-        QtConcurrent::blockingMap(QThreadPool::globalInstance(), flights, load);
+        // As many readers as cores: the reading is processor work, and the
+        // global pool's hundreds of threads would only contend for them.
+        QThreadPool readers;
+        readers.setMaxThreadCount(QThread::idealThreadCount());
+        QtConcurrent::blockingMap(&readers, flights, load);
         loading->addResult(true);
         loading->finish();
     });
