@@ -15,9 +15,10 @@
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -159,15 +160,21 @@ TEST(FlightLoaderTest, EmitsOnThePoolThreadThatLoads)
     FlightFixture fixture;
     FlightDescriptorData listed;
     listed.setEkvoFilePath(fixture.path);
-    const auto result = QtConcurrent::run([listed] {
+    // Started by hand: a future's result() may run a task not yet started on
+    // the waiting thread, as it does on a busy machine.
+    bool result = false;
+    QSemaphore done;
+    QThreadPool::globalInstance()->start([listed, &result, &done] {
         FlightLoader loader;
         QThread* emitter = nullptr;
         QObject::connect(&loader, &FlightLoader::flightLoaded, &loader,
                          [&emitter](const FlightDescriptorData&) { emitter = QThread::currentThread(); },
                          Qt::DirectConnection);
         const bool ok = loader.load(listed);
-        return ok && emitter == QThread::currentThread() && emitter != qApp->thread();
-    }).result();
+        result = ok && emitter == QThread::currentThread() && emitter != qApp->thread();
+        done.release();
+    });
+    ASSERT_TRUE(done.tryAcquire(1, 60000));
     EXPECT_TRUE(result);
 }
 
