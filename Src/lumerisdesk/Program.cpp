@@ -60,6 +60,7 @@
 #include <QNetworkReply>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -137,6 +138,40 @@ void abortNetwork(QNetworkAccessManager& network)
             reply->abort();
     }
 }
+
+// How much of a view made piece by piece is made in one turn of the event
+// loop.
+constexpr int IncubationSliceMs = 8;
+
+// Makes the views built piece by piece (asynchronous loaders) a slice in each
+// turn of the event loop, so the window goes on answering meanwhile. A
+// window's own controller makes them only between its frames, and waits when
+// no frame is drawn.
+class SlicedIncubation : public QObject, public QQmlIncubationController
+{
+public:
+    SlicedIncubation()
+    {
+        m_turns.setInterval(0);
+        QObject::connect(&m_turns, &QTimer::timeout, this, [this] {
+            incubateFor(IncubationSliceMs);
+            if (incubatingObjectCount() == 0)
+                m_turns.stop();
+        });
+    }
+
+protected:
+    void incubatingObjectCountChanged(int count) override
+    {
+        if (count > 0)
+            m_turns.start();
+        else
+            m_turns.stop();
+    }
+
+private:
+    QTimer m_turns;
+};
 
 // How long start-up waits for the splash to be on screen before it goes on
 // building the rest of the program.
@@ -265,7 +300,9 @@ int run(int& argc, char** argv, const RunOptions& options)
     const QStringList positional = parser.positionalArguments();
     const QString flightFile = positional.isEmpty() ? QString() : positional.first();
 
+    SlicedIncubation incubation;
     QQmlApplicationEngine engine;
+    engine.setIncubationController(&incubation);
     QThreadPool::globalInstance()->setMaxThreadCount(256);
     loadFonts();
     const QFont defaultFont = QApplication::font();

@@ -164,6 +164,10 @@ Item {
                         model: applicationView.veldramodel ? applicationView.veldramodel.flightsOpened.model : null
                         delegate: Loader {
                             id: flightLoader
+                            // Made over several turns of the event loop, so
+                            // the window goes on answering while a flight's
+                            // view is built.
+                            asynchronous: true
                             required property int index
                             required property string uuid
                             readonly property string flightId: uuid
