@@ -358,6 +358,10 @@ QList<FlightDescriptorData> FlightDatabase::listFlights() const
     };
     for (Row& row : rows) {
         const auto known = m_listed.find(row.path);
+        if (known != m_listed.end() && known->data == row.data && known->position < 0) {
+            listed.insert(row.path, std::move(*known)); // skipped again, without a word
+            continue;
+        }
         if (known != m_listed.end() && known->data == row.data) {
             if (known->position != count)
                 diverge();
@@ -368,8 +372,10 @@ QList<FlightDescriptorData> FlightDatabase::listFlights() const
             continue;
         }
         diverge();
-        if (!row.read)
+        if (!row.read) {
+            listed.insert(row.path, ListedRow{std::move(row.data), {}, -1});
             continue;
+        }
         flights.append(row.descriptor);
         listed.insert(row.path, ListedRow{std::move(row.data), std::move(row.descriptor), count++});
     }

@@ -43,7 +43,8 @@ namespace korv {
 /// is not stored, and `addFlight` of a descriptor without file path fail.
 /// `relocateFlight` onto a stored path replaces that row; the flight's own
 /// paths, kept relative to its file, move with it. Rows whose data
-/// cannot be read are skipped by `listFlights` with a warning.
+/// cannot be read are skipped by `listFlights` with a warning, given once for
+/// as long as the row keeps that text.
 ///
 /// `listFlights` keeps the descriptors it read, each with the data text it
 /// came from: a row whose text is byte for byte the one read before is not
@@ -87,7 +88,7 @@ private:
     {
         QByteArray data;
         FlightDescriptorData descriptor;
-        qsizetype position = -1; // in m_lastListing
+        qsizetype position = -1; // in m_lastListing; -1 for a row skipped, its text unreadable
     };
 
     class Session;

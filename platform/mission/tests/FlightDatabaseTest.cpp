@@ -13,6 +13,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <gtest/gtest.h>
+#include <veldratest/LogCapture.h>
 
 using namespace korv;
 
@@ -235,6 +236,16 @@ TEST_F(DatabaseFixture, AListingReadAheadStillSeesLaterChanges)
     ASSERT_EQ(listed.size(), 58);
     EXPECT_EQ(listed[10].flightName(), QStringLiteral("renamed"));
     EXPECT_EQ(listed[11], flight(QStringLiteral("f11"), flightPath(QStringLiteral("f11"))));
+
+    // The broken row is skipped with one warning, not one per listing.
+    const veldratest::LogCapture log;
+    const auto skipped = [&log] { return log.texts().filter(QStringLiteral("Flight database row skipped")).size(); };
+    EXPECT_EQ(database.listFlights().size(), 58);
+    EXPECT_EQ(skipped(), 0);
+    const FlightDatabase other(file);
+    EXPECT_EQ(other.listFlights().size(), 58);
+    EXPECT_EQ(other.listFlights().size(), 58);
+    EXPECT_EQ(skipped(), 1) << qPrintable(log.texts().join(QLatin1Char('\n')));
 }
 
 TEST_F(DatabaseFixture, ANewerSchemaIsLeftAlone)
