@@ -16,7 +16,7 @@ namespace {
 constexpr qreal DragThresholdPixels = 3.0;
 // What one frame may spend drawing a large cloud: the window goes on while
 // the cloud fills in over the next frames.
-constexpr int FrameBudgetMs = 30;
+constexpr int FrameBudgetMs = 20;
 
 /// Draws on Qt Quick's render thread; the frame is copied from the model
 /// while the GUI thread waits (synchronize).

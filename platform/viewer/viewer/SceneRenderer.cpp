@@ -23,10 +23,10 @@ constexpr int PositionLocation = 0;
 constexpr int NormalLocation = 1;
 constexpr int ColorLocation = 2;
 constexpr float MarkerPixels = 12.0f;
-// Drawing a picture over several frames: the fewest points a frame adds, and
-// the drawing speed assumed until one is measured (points a millisecond).
-constexpr size_t MinSlicePoints = 20'000;
-constexpr double FirstPointsPerMs = 2'000;
+// A cloud goes to the GPU in pieces of at most this many points, each piece
+// holding every n-th point (n pieces): one piece is what a frame with a budget
+// adds to a picture at least, and uploading one never holds a frame for long.
+constexpr size_t PiecePoints = 32'768;
 
 // Lines and markers: one colour, sizes in pixels.
 const char* const PlainVertex = "#version 130\n"
@@ -124,7 +124,15 @@ struct SceneRenderer::Private : QOpenGLFunctions
     std::unique_ptr<QOpenGLShaderProgram> discs;
     std::unique_ptr<QOpenGLShaderProgram> plain;
     QOpenGLVertexArrayObject vao;
-    std::vector<std::unique_ptr<QOpenGLBuffer>> cloudBuffers;
+    // Per piece, the buffer of each cloud's share (none until the piece is
+    // first drawn), and each share's point count.
+    struct Piece
+    {
+        std::vector<std::unique_ptr<QOpenGLBuffer>> buffers;
+        std::vector<int> counts;
+    };
+    std::vector<Piece> pieces;
+    std::vector<float> gathered;
     QOpenGLBuffer lineBuffer{QOpenGLBuffer::VertexBuffer};
     std::vector<std::pair<int, int>> lineRanges; // first vertex, count
     QOpenGLBuffer markerBuffer{QOpenGLBuffer::VertexBuffer};
@@ -134,11 +142,8 @@ struct SceneRenderer::Private : QOpenGLFunctions
     std::unique_ptr<QOpenGLFramebufferObject> picture;
     PictureKey pictureKey;
     int frameBudgetMs = 0;
-    double pointsPerMs = FirstPointsPerMs;
-    // The picture in the making: slices drawn of `slices` (each every
-    // `slices`-th point of every cloud, from its own offset).
-    int slices = 1;
-    int slicesDrawn = 0;
+    // The picture in the making: pieces drawn of them all, in their order.
+    size_t piecesDrawn = 0;
     bool pictureComplete = true;
     bool frameComplete = true; // the last frame showed every point
 
@@ -162,14 +167,9 @@ struct SceneRenderer::Private : QOpenGLFunctions
             return;
         uploaded = &geometry;
         uploadedGeneration = geometry.generation;
-        cloudBuffers.clear();
-        for (const SceneGeometry::Cloud& cloud : geometry.clouds) {
-            auto buffer = std::make_unique<QOpenGLBuffer>(QOpenGLBuffer::VertexBuffer);
-            buffer->create();
-            buffer->bind();
-            buffer->allocate(cloud.xyz->data(), int(cloud.xyz->size() * sizeof(float)));
-            cloudBuffers.push_back(std::move(buffer));
-        }
+        // The clouds go up piece by piece as they are drawn.
+        pieces.clear();
+        pieces.resize(pieceCount(geometry));
         std::vector<float> all;
         lineRanges.clear();
         for (const SceneGeometry::Line& line : geometry.lines) {
@@ -183,18 +183,57 @@ struct SceneRenderer::Private : QOpenGLFunctions
         lineBuffer.release();
     }
 
-    /// Positions from `buffer`: every `step`-th point from point `first`.
-    void bindPositions(QOpenGLBuffer& buffer, int first = 0, int step = 1)
+    /// How many pieces the geometry's clouds go up in: enough for the largest.
+    static size_t pieceCount(const SceneGeometry& geometry)
+    {
+        size_t largest = 0;
+        for (const SceneGeometry::Cloud& cloud : geometry.clouds)
+            largest = std::max(largest, cloud.pointCount());
+        return std::max<size_t>(1, (largest + PiecePoints - 1) / PiecePoints);
+    }
+
+    /// Piece `index` of every cloud, uploaded unless it is up: every n-th
+    /// point of the cloud from point `index`, for n pieces.
+    Piece& uploadedPiece(const SceneGeometry& geometry, size_t index)
+    {
+        Piece& piece = pieces[index];
+        if (!piece.buffers.empty() || geometry.clouds.empty())
+            return piece;
+        const size_t step = pieces.size();
+        for (const SceneGeometry::Cloud& cloud : geometry.clouds) {
+            const size_t points = cloud.pointCount();
+            const size_t count = points > index ? (points - index + step - 1) / step : 0;
+            if (count == 0) {
+                piece.buffers.push_back(nullptr);
+                piece.counts.push_back(0);
+                continue;
+            }
+            gathered.resize(count * 3);
+            const float* from = cloud.xyz->data() + index * 3;
+            for (size_t i = 0; i < count; ++i, from += step * 3)
+                std::copy(from, from + 3, gathered.begin() + std::ptrdiff_t(i * 3));
+            auto buffer = std::make_unique<QOpenGLBuffer>(QOpenGLBuffer::VertexBuffer);
+            buffer->create();
+            buffer->bind();
+            buffer->allocate(gathered.data(), int(gathered.size() * sizeof(float)));
+            piece.buffers.push_back(std::move(buffer));
+            piece.counts.push_back(int(count));
+        }
+        return piece;
+    }
+
+    /// Positions from `buffer`, three floats a point.
+    void bindPositions(QOpenGLBuffer& buffer)
     {
         buffer.bind();
         glEnableVertexAttribArray(PositionLocation);
-        glVertexAttribPointer(PositionLocation, 3, GL_FLOAT, GL_FALSE, step == 1 ? 0 : GLsizei(step * 3 * sizeof(float)),
-                              reinterpret_cast<const void*>(size_t(first) * 3 * sizeof(float)));
+        glVertexAttribPointer(PositionLocation, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     }
 
-    /// Every `step`-th point of each cloud, from point `first`.
+    /// Pieces `first` to `last` (not included) of each cloud, uploading those
+    /// not yet up.
     void drawClouds(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
-                    const QSize& size, int first = 0, int step = 1)
+                    const QSize& size, size_t first, size_t last)
     {
         // Discs need a perspective ray through each fragment; an orthographic
         // camera draws sprites.
@@ -229,14 +268,15 @@ struct SceneRenderer::Private : QOpenGLFunctions
         glVertexAttrib3f(NormalLocation, frame.towardCamera.x(), frame.towardCamera.y(), frame.towardCamera.z());
         glDisableVertexAttribArray(ColorLocation);
         glVertexAttrib3f(ColorLocation, 1.0f, 1.0f, 1.0f);
-        for (size_t i = 0; i < geometry.clouds.size(); ++i) {
-            const int points = int(geometry.clouds[i].pointCount());
-            const int count = points > first ? (points - first + step - 1) / step : 0;
-            if (count == 0)
-                continue;
-            program->setUniformValue("pointSize", geometry.clouds[i].pointSize);
-            bindPositions(*cloudBuffers[i], first, step);
-            glDrawArrays(GL_POINTS, 0, count);
+        for (size_t index = first; index < last; ++index) {
+            const Piece& piece = uploadedPiece(geometry, index);
+            for (size_t i = 0; i < piece.buffers.size(); ++i) {
+                if (piece.counts[i] == 0)
+                    continue;
+                program->setUniformValue("pointSize", geometry.clouds[i].pointSize);
+                bindPositions(*piece.buffers[i]);
+                glDrawArrays(GL_POINTS, 0, piece.counts[i]);
+            }
         }
         program->release();
     }
@@ -281,12 +321,12 @@ struct SceneRenderer::Private : QOpenGLFunctions
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    void drawCloudSlice(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
-                        const QSize& size, int first, int step)
+    void drawCloudPieces(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
+                         const QSize& size, size_t first, size_t last)
     {
         if (frame.seeThrough)
             glDepthMask(GL_FALSE);
-        drawClouds(frame, geometry, projection, size, first, step);
+        drawClouds(frame, geometry, projection, size, first, last);
         if (frame.seeThrough)
             glDepthMask(GL_TRUE);
     }
@@ -295,51 +335,35 @@ struct SceneRenderer::Private : QOpenGLFunctions
     void drawGeometry(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
                       const QSize& size)
     {
-        drawCloudSlice(frame, geometry, projection, size, 0, 1);
+        drawCloudPieces(frame, geometry, projection, size, 0, pieces.size());
         drawLines(geometry, projection * frame.view);
     }
 
-    /// Adds slices of the clouds to the picture (bound) until they are all
-    /// drawn or the frame's budget is spent, then the lines once.
-    void drawPictureSlices(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
+    /// Adds pieces of the clouds to the picture (bound), in their order,
+    /// until they are all drawn or the next would overrun the frame's
+    /// budget, then the lines once.
+    void drawPicturePieces(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
                            const QSize& size)
     {
-        const size_t largest = largestCloud(geometry);
         QElapsedTimer timer;
         timer.start();
-        size_t drawn = 0;
-        do {
-            drawCloudSlice(frame, geometry, projection, size, slicesDrawn, slices);
-            ++slicesDrawn;
-            drawn += largest / size_t(slices);
-            if (frameBudgetMs > 0)
-                glFinish();
-        } while (slicesDrawn < slices && (frameBudgetMs == 0 || timer.elapsed() < frameBudgetMs));
-        if (frameBudgetMs > 0 && drawn > 0)
-            pointsPerMs = std::max(1.0, double(drawn) / std::max<qint64>(1, timer.elapsed()));
-        if (slicesDrawn == slices) {
+        while (piecesDrawn < pieces.size()) {
+            const qint64 before = timer.elapsed();
+            drawCloudPieces(frame, geometry, projection, size, piecesDrawn, piecesDrawn + 1);
+            ++piecesDrawn;
+            if (frameBudgetMs <= 0)
+                continue;
+            // A software renderer draws when it is made to finish: only then
+            // is the piece's time known.
+            glFinish();
+            const qint64 spent = timer.elapsed();
+            if (spent + (spent - before) > frameBudgetMs)
+                break;
+        }
+        if (piecesDrawn == pieces.size()) {
             drawLines(geometry, projection * frame.view);
             pictureComplete = true;
         }
-    }
-
-    /// How many slices a new picture of the geometry is drawn in.
-    int slicesFor(const SceneGeometry& geometry) const
-    {
-        if (frameBudgetMs <= 0)
-            return 1;
-        const size_t perSlice = std::max(MinSlicePoints, size_t(pointsPerMs * frameBudgetMs));
-        return int(std::max<size_t>(1, (largestCloud(geometry) + perSlice - 1) / perSlice));
-    }
-
-    /// The point count of the geometry's largest cloud (each slice takes a
-    /// share of every cloud).
-    static size_t largestCloud(const SceneGeometry& geometry)
-    {
-        size_t largest = 0;
-        for (const SceneGeometry::Cloud& cloud : geometry.clouds)
-            largest = std::max(largest, cloud.pointCount());
-        return largest;
     }
 
     /// Copies the kept picture of the geometry into the framebuffer `target`,
@@ -365,11 +389,10 @@ struct SceneRenderer::Private : QOpenGLFunctions
             if (fresh) {
                 clear(size);
                 pictureKey = key;
-                slices = slicesFor(geometry);
-                slicesDrawn = 0;
+                piecesDrawn = 0;
                 pictureComplete = false;
             }
-            drawPictureSlices(frame, geometry, projection, size);
+            drawPicturePieces(frame, geometry, projection, size);
         }
         QOpenGLExtraFunctions* extra = QOpenGLContext::currentContext()->extraFunctions();
         extra->glBindFramebuffer(GL_READ_FRAMEBUFFER, picture->handle());

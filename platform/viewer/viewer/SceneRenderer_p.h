@@ -87,8 +87,9 @@ public:
     /// new picture of the geometry (a new camera, size or geometry) is drawn
     /// over several frames where the context can keep it: each frame adds an
     /// even share of every cloud's points (every n-th point, the next
-    /// offset), so a large cloud fills in rather than freezing the thread
-    /// that draws; the finished picture is the one drawn in one go.
+    /// offset), sent to the GPU as it is first drawn, so a large cloud fills
+    /// in rather than freezing the thread that draws; the finished picture is
+    /// the one drawn in one go.
     void setFrameBudget(int milliseconds);
     /// False while the picture drawn over several frames lacks points: the
     /// caller renders again.

@@ -99,12 +99,13 @@ public:
         }
         return false;
     }
-    /// Draws a cube of `points` scattered points and a line offscreen, once
+    /// Draws a cube of `points` scattered points (and a second, smaller cube
+    /// of `smallerPoints` when given) and a line offscreen, once
     /// in one go and once with a frame budget (frame after frame until the
     /// renderer is complete, at most 10,000), and answers: "frames" drawn
     /// with the budget, "complete", "differing" pixels of the two finished
     /// pictures (more than 16 levels on a channel) and "pixels".
-    Q_INVOKABLE QVariantMap drawInFrames(int points, int budgetMs) const
+    Q_INVOKABLE QVariantMap drawInFrames(int points, int budgetMs, int smallerPoints = 0) const
     {
         QOffscreenSurface surface;
         surface.create();
@@ -112,16 +113,21 @@ public:
         if (!context.create() || !context.makeCurrent(&surface))
             return {{QStringLiteral("error"), QStringLiteral("no OpenGL context")}};
         auto geometry = std::make_shared<korv::SceneGeometry>();
-        korv::SceneGeometry::Cloud cloud;
-        auto xyz = std::make_shared<std::vector<float>>();
         quint32 seed = 12345;
-        for (int i = 0; i < points * 3; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            xyz->push_back(float(seed >> 8) / float(1 << 24) * 10.0f - 5.0f);
-        }
-        cloud.xyz = xyz;
-        cloud.pointSize = 0.05f;
-        geometry->clouds.push_back(cloud);
+        const auto addCube = [&](int count, float side) {
+            korv::SceneGeometry::Cloud cloud;
+            auto xyz = std::make_shared<std::vector<float>>();
+            for (int i = 0; i < count * 3; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                xyz->push_back((float(seed >> 8) / float(1 << 24) - 0.5f) * side);
+            }
+            cloud.xyz = xyz;
+            cloud.pointSize = 0.05f;
+            geometry->clouds.push_back(cloud);
+        };
+        addCube(points, 10.0f);
+        if (smallerPoints > 0)
+            addCube(smallerPoints, 4.0f);
         geometry->lines.push_back({{-6, -6, 0, 6, 6, 0}, Qt::red});
         korv::SceneFrame frame;
         frame.geometry = geometry;

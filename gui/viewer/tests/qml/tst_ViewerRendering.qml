@@ -146,6 +146,12 @@ Item {
             verify(drawn.complete)
             verify(drawn.frames >= 1 && drawn.frames <= 10, "frames: " + drawn.frames)
             verify(drawn.differing <= drawn.pixels * 0.005, drawn.differing + " of " + drawn.pixels + " pixels differ")
+            // A cloud of fewer points than the large one has pieces fills in
+            // with it.
+            drawn = scene.drawInFrames(200000, 1, 5)
+            verify(drawn.complete)
+            verify(drawn.frames > 1, "frames: " + drawn.frames)
+            verify(drawn.differing <= drawn.pixels * 0.005, drawn.differing + " of " + drawn.pixels + " pixels differ")
             // Without a budget, one frame draws everything.
             drawn = scene.drawInFrames(200000, 0)
             compare(drawn.frames, 1)
