@@ -6,13 +6,17 @@ import Effects 1.0 as E
 // shade, their icons light whatever the palette: the picture behind is not
 // ours, and light icons on that shade read over any picture, black or
 // white. When the buttons need more height than the menu has, the rows that
-// do not fit move into the pop-up of a last "more" button.
+// do not fit move into the pop-up of a last "more" button. The backdrop is a
+// blurred copy of `background`, or, when `frost` is set (a texture provider
+// of a blurred picture laid over its `sourceItem`), its part of that shared
+// picture.
 Item {
     id: root
     property Item current: null
     property real elementWidth: 30
     property real elementHeight: 35
     property Item background
+    property Item frost: null
     // Black at 0.6 leaves at most 40 % of a white picture behind an icon.
     readonly property color shade: Qt.rgba(0, 0, 0, 0.6)
     readonly property color iconColor: "white"
@@ -36,15 +40,42 @@ Item {
         id: pill
         width: root.width
         height: column.height
-        E.Acrylic {
-            id: acrylic
+        Loader {
             anchors.fill: parent
-            visible: false
-            source: root.background
-            rect: root.background ? root.mapToItem(root.background, 0, 0, pill.width, pill.height) : Qt.rect(0, 0, 0, 0)
+            sourceComponent: root.frost ? sharedBackdrop : ownBackdrop
         }
-        Rectangle { id: shape; anchors.fill: parent; radius: width / 2; visible: false }
-        E.Mask { anchors.fill: parent; source: acrylic; maskSource: shape }
+        Component {
+            id: ownBackdrop
+            Item {
+                E.Acrylic {
+                    id: acrylic
+                    anchors.fill: parent
+                    visible: false
+                    source: root.background
+                    rect: root.background ? root.mapToItem(root.background, 0, 0, pill.width, pill.height)
+                                          : Qt.rect(0, 0, 0, 0)
+                }
+                Rectangle { id: shape; anchors.fill: parent; radius: width / 2; visible: false }
+                E.Mask { anchors.fill: parent; source: acrylic; maskSource: shape }
+            }
+        }
+        Component {
+            id: sharedBackdrop
+            FrostedPart {
+                readonly property Item under: root.frost ? root.frost.sourceItem : null
+                source: root.frost
+                radius: width / 2
+                area: {
+                    if (!under || under.width <= 0 || under.height <= 0)
+                        return Qt.rect(0, 0, 0, 0)
+                    // Where the menu is follows its own place and size.
+                    void [root.x, root.y, width, height]
+                    const r = mapToItem(under, 0, 0, width, height)
+                    return Qt.rect(r.x / under.width, r.y / under.height, r.width / under.width,
+                                   r.height / under.height)
+                }
+            }
+        }
         Rectangle { anchors.fill: parent; radius: width / 2; color: root.shade }
         Rectangle { anchors.fill: parent; radius: width / 2; color: "transparent"; border.color: palette.window }
     }

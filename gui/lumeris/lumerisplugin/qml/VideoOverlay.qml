@@ -70,8 +70,30 @@ Item {
         }
     }
 
-    // A group's backdrop: a rounded, blurred copy of the background, twice as
-    // wide as the group, reaching out from the side the group sits on.
+    // One blurred copy of the background under the whole overlay: every
+    // group's backdrop (and the menu's) shows its part of it, so the picture
+    // is blurred once however many groups show. It is blurred at a quarter of
+    // the overlay's size, over a quarter of the radius: the same blur for a
+    // sixteenth of the work, enlarged smoothly where it shows.
+    E.Acrylic {
+        id: frostPicture
+        width: Math.ceil(root.width / 4)
+        height: Math.ceil(root.height / 4)
+        radius: 8
+        visible: false
+        source: root.background
+        rect: root.background ? root.mapToItem(root.background, 0, 0, root.width, root.height) : Qt.rect(0, 0, 0, 0)
+    }
+    ShaderEffectSource {
+        id: frostLayer
+        visible: false
+        sourceItem: frostPicture
+        live: true
+    }
+
+    // A group's backdrop: a rounded part of the blurred background, twice as
+    // wide as the group, reaching out from the side the group sits on (the
+    // groups' parents lie over the whole overlay).
     component Backdrop: Item {
         id: backdrop
         required property Item group
@@ -80,24 +102,14 @@ Item {
         y: group.y
         width: group.width * 2
         height: group.height
-        E.Acrylic {
-            id: acrylic
+        C.FrostedPart {
             anchors.fill: parent
-            visible: false
-            source: root.background
-            rect: root.background ? backdrop.mapToItem(root.background, 0, 0, backdrop.width, backdrop.height)
-                                  : Qt.rect(0, 0, 0, 0)
-        }
-        Rectangle {
-            id: shape
-            anchors.fill: parent
+            source: frostLayer
             radius: height / 2
-            visible: false
-        }
-        E.Mask {
-            anchors.fill: parent
-            source: acrylic
-            maskSource: shape
+            area: root.width > 0 && root.height > 0
+                  ? Qt.rect(backdrop.x / root.width, backdrop.y / root.height, backdrop.width / root.width,
+                            backdrop.height / root.height)
+                  : Qt.rect(0, 0, 0, 0)
         }
         Rectangle {
             anchors.fill: parent
@@ -275,6 +287,7 @@ Item {
             height: Math.max(0, cameraGroup.y - 10 - y)
             flight: root.flight
             background: root.background
+            frost: frostLayer
 
             C.OverlayedButton {
                 identifier: "video_overlay_screenshot_clipboard"

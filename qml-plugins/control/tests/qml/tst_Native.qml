@@ -3,7 +3,8 @@ import QtTest
 import Control 1.0 as C
 
 // The native types under a real scene: the grabber's picture size and
-// order of events, the colouring shader, and the UI events of the controls.
+// order of events, the colouring shader, the rounded parts of a shared
+// picture, and the UI events of the controls.
 Item {
     id: root
     width: 800
@@ -27,6 +28,41 @@ Item {
             anchors.fill: parent
             source: "qrc:/icons/close.png"
             color: "#ff0000"
+        }
+    }
+    // A picture of four coloured quarters, shared by two rounded parts.
+    Item {
+        id: quarters
+        width: 200
+        height: 100
+        visible: false
+        Rectangle { width: 100; height: 50; color: "#ff0000" }
+        Rectangle { x: 100; width: 100; height: 50; color: "#0000ff" }
+        Rectangle { y: 50; width: 100; height: 50; color: "#00ff00" }
+        Rectangle { x: 100; y: 50; width: 100; height: 50; color: "#ffff00" }
+    }
+    ShaderEffectSource { id: quartersLayer; visible: false; sourceItem: quarters }
+    Rectangle {
+        id: partsBackground
+        x: 500
+        width: 140
+        height: 40
+        color: "white"
+        C.FrostedPart {
+            id: topLeftPart
+            width: 60
+            height: 40
+            source: quartersLayer
+            area: Qt.rect(0, 0, 0.5, 0.5)
+            radius: 20
+        }
+        C.FrostedPart {
+            x: 80
+            width: 60
+            height: 40
+            source: quartersLayer
+            area: Qt.rect(0.5, 0.5, 0.5, 0.5)
+            radius: 20
         }
     }
     C.ImageGrabberModel { id: grabber }
@@ -116,6 +152,22 @@ Item {
             var between = image.pixel(32, 5)
             verify(between.r < 0.1, "between the arms " + between)
             screenshots.save(iconBackground, "colorized-icon")
+        }
+
+        // Each part shows its own quarter of the shared picture, upright, and
+        // the picture behind where its rounded corners leave the rectangle.
+        function test_frosted_parts_show_their_part_of_the_picture() {
+            waitForRendering(topLeftPart)
+            var image = grabImage(partsBackground)
+            var near = function(pixel, r, g, b) {
+                return Math.abs(pixel.r - r) < 0.1 && Math.abs(pixel.g - g) < 0.1 && Math.abs(pixel.b - b) < 0.1
+            }
+            verify(near(image.pixel(30, 20), 1, 0, 0), "top left quarter " + image.pixel(30, 20))
+            verify(near(image.pixel(110, 20), 1, 1, 0), "bottom right quarter " + image.pixel(110, 20))
+            verify(near(image.pixel(1, 1), 1, 1, 1), "outside the corner " + image.pixel(1, 1))
+            verify(near(image.pixel(81, 38), 1, 1, 1), "outside the corner " + image.pixel(81, 38))
+            verify(near(image.pixel(70, 20), 1, 1, 1), "between the parts " + image.pixel(70, 20))
+            screenshots.save(partsBackground, "frosted-parts")
         }
 
         function test_identifier_logs_data() {
