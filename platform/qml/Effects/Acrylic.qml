@@ -1,12 +1,11 @@
 import QtQuick
 
 // A frosted-glass backdrop: the part `rect` of `source` (in the source's
-// coordinates), taken at this item's size and blurred over `radius` pixels.
+// coordinates), blurred.
 Item {
     id: root
     property Item source
     property rect rect: Qt.rect(0, 0, width, height)
-    property real radius: 32
 
     ShaderEffectSource {
         id: capture
@@ -19,6 +18,5 @@ Item {
     Blur {
         anchors.fill: parent
         source: capture
-        radius: root.radius
     }
 }

@@ -8,8 +8,8 @@ import Effects 1.0 as E
 // white. When the buttons need more height than the menu has, the rows that
 // do not fit move into the pop-up of a last "more" button. The backdrop is a
 // blurred copy of `background`, or, when `frost` is set (a texture provider
-// of a blurred picture laid over its `sourceItem`), its part of that shared
-// picture.
+// of a blurred picture, such as a `Frost`, laid over `frostItem`), its part
+// of that shared picture.
 Item {
     id: root
     property Item current: null
@@ -17,6 +17,7 @@ Item {
     property real elementHeight: 35
     property Item background
     property Item frost: null
+    property Item frostItem: null
     // Black at 0.6 leaves at most 40 % of a white picture behind an icon.
     readonly property color shade: Qt.rgba(0, 0, 0, 0.6)
     readonly property color iconColor: "white"
@@ -62,15 +63,16 @@ Item {
         Component {
             id: sharedBackdrop
             FrostedPart {
-                readonly property Item under: root.frost ? root.frost.sourceItem : null
+                objectName: "menuBackdrop"
                 source: root.frost
                 radius: width / 2
                 area: {
+                    const under = root.frostItem
                     if (!under || under.width <= 0 || under.height <= 0)
                         return Qt.rect(0, 0, 0, 0)
-                    // Where the menu is follows its own place and size.
-                    void [root.x, root.y, width, height]
                     const r = mapToItem(under, 0, 0, width, height)
+                    // Read again when the menu moves in its parent.
+                    void (root.x + root.y)
                     return Qt.rect(r.x / under.width, r.y / under.height, r.width / under.width,
                                    r.height / under.height)
                 }

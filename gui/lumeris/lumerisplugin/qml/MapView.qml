@@ -1,6 +1,5 @@
 import QtQuick
 import Control 1.0 as C
-import Effects 1.0 as E
 import Viewer 1.0
 import Lumeris 1.0
 
@@ -42,6 +41,18 @@ Rectangle {
         Rectangle { anchors.centerIn: parent; width: 2; height: 20; color: "white"; opacity: 0.7 }
     }
 
+    // One blurred copy of the scene, at a quarter of its size, that every
+    // floating panel shows its part of: the scene is blurred once however
+    // many panels float over it.
+    C.Frost {
+        id: frost
+        width: Math.ceil(root.width / 4)
+        height: Math.ceil(root.height / 4)
+        visible: false
+        source: scene
+        rect: Qt.rect(0, 0, scene.width, scene.height)
+    }
+
     // A floating panel on a rounded, blurred copy of the scene beneath it,
     // tinted with the window colour enough for its texts to read over any
     // scene.
@@ -51,15 +62,15 @@ Rectangle {
         width: holder.childrenRect.width
         height: holder.childrenRect.height
         visible: root.interactive
-        E.Acrylic {
-            id: backdrop
+        C.FrostedPart {
             anchors.fill: parent
-            visible: false
-            source: scene
-            rect: Qt.rect(floating.x, floating.y, floating.width, floating.height)
+            source: frost
+            radius: 10
+            area: root.width > 0 && root.height > 0
+                  ? Qt.rect(floating.x / root.width, floating.y / root.height, floating.width / root.width,
+                            floating.height / root.height)
+                  : Qt.rect(0, 0, 0, 0)
         }
-        Rectangle { id: shape; anchors.fill: parent; radius: 10; visible: false }
-        E.Mask { anchors.fill: parent; source: backdrop; maskSource: shape }
         Rectangle { anchors.fill: parent; radius: 10; color: palette.window; opacity: 0.75 }
         Item { id: holder; anchors.fill: parent }
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import Control 1.0 as C
-import Effects 1.0 as E
 import Videodeck 1.0 as V
 import Lumeris 1.0
 
@@ -72,23 +71,15 @@ Item {
 
     // One blurred copy of the background under the whole overlay: every
     // group's backdrop (and the menu's) shows its part of it, so the picture
-    // is blurred once however many groups show. It is blurred at a quarter of
-    // the overlay's size, over a quarter of the radius: the same blur for a
-    // sixteenth of the work, enlarged smoothly where it shows.
-    E.Acrylic {
-        id: frostPicture
+    // is blurred once however many groups show, at a quarter of the overlay's
+    // size.
+    C.Frost {
+        id: frostLayer
         width: Math.ceil(root.width / 4)
         height: Math.ceil(root.height / 4)
-        radius: 8
         visible: false
         source: root.background
         rect: root.background ? root.mapToItem(root.background, 0, 0, root.width, root.height) : Qt.rect(0, 0, 0, 0)
-    }
-    ShaderEffectSource {
-        id: frostLayer
-        visible: false
-        sourceItem: frostPicture
-        live: true
     }
 
     // A group's backdrop: a rounded part of the blurred background, twice as
@@ -288,6 +279,7 @@ Item {
             flight: root.flight
             background: root.background
             frost: frostLayer
+            frostItem: root
 
             C.OverlayedButton {
                 identifier: "video_overlay_screenshot_clipboard"

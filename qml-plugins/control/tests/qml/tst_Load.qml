@@ -13,7 +13,7 @@ Item {
         "BrowseButton", "BrowseFileButton", "BusyIndicator", "BusyOverlay", "Button", "CancelableButton",
         "CheckBox", "ClipboardButton", "CollapsableToolBar", "ColorBox", "ColorizedIcon", "ComboBox",
         "ConfirmationPopup", "ContextItem", "ContextMenu", "DragNDrop", "DropArea", "EditableNumber",
-        "EditableText", "FileDialog", "FlickableTextArea", "FolderDialog", "FrostedPart", "GridView", "HelpButton",
+        "EditableText", "FileDialog", "FlickableTextArea", "FolderDialog", "Frost", "FrostedPart", "GridView", "HelpButton",
         "HorizontalTabButton", "IconLabel", "IconNotification", "ImageGrabber", "ListView", "Menu",
         "MultipleClickButton", "NavigationBar", "NavigationButton", "NavigationRail", "NumericSetter",
         "OverlayedButton", "OverlayedMenu", "ProgressBar", "RangeSlider", "SafeButton", "ScrollBar",
@@ -27,7 +27,7 @@ Item {
 
         function test_resources_match_registrations() {
             compare(helper.resourceDocuments(), registered)
-            compare(registered.length, 62)
+            compare(registered.length, 63)
         }
 
         function test_every_document_loads_data() {
@@ -69,6 +69,7 @@ Item {
                     "two-arrow-left", "zoom", "copy", "more", "close", "button_icon_reset_defaults", "idea",
                     "help", "left-arrow"].map(function(n) { return { tag: n, path: ":/icons/" + n + ".png" } })
                 .concat([{ tag: "shader", path: ":/shader/Colorize.frag.qsb" },
+                         { tag: "frostBlur", path: ":/shader/FrostBlur.frag.qsb" },
                          { tag: "frostedPart", path: ":/shader/FrostedPart.frag.qsb" },
                          { tag: "PathCleaner", path: ":/control/qml/PathCleaner.js" }])
         }

@@ -3,8 +3,8 @@ import QtTest
 import Control 1.0 as C
 
 // The native types under a real scene: the grabber's picture size and
-// order of events, the colouring shader, the rounded parts of a shared
-// picture, and the UI events of the controls.
+// order of events, the colouring shader, the blurred picture and its
+// rounded parts, and the UI events of the controls.
 Item {
     id: root
     width: 800
@@ -64,6 +64,31 @@ Item {
             area: Qt.rect(0.5, 0.5, 0.5, 0.5)
             radius: 20
         }
+    }
+    // A sharp edge, black to white, blurred small and shown large.
+    Item {
+        id: edge
+        width: 160
+        height: 40
+        visible: false
+        Rectangle { width: 80; height: 40; color: "black" }
+        Rectangle { x: 80; width: 80; height: 40; color: "white" }
+    }
+    C.Frost {
+        id: edgeFrost
+        width: 40
+        height: 10
+        visible: false
+        source: edge
+        rect: Qt.rect(0, 0, 160, 40)
+    }
+    C.FrostedPart {
+        id: edgeShown
+        x: 500
+        y: 100
+        width: 160
+        height: 40
+        source: edgeFrost
     }
     C.ImageGrabberModel { id: grabber }
     SignalSpy { id: finished; target: grabber; signalName: "finished" }
@@ -168,6 +193,22 @@ Item {
             verify(near(image.pixel(81, 38), 1, 1, 1), "outside the corner " + image.pixel(81, 38))
             verify(near(image.pixel(70, 20), 1, 1, 1), "between the parts " + image.pixel(70, 20))
             screenshots.save(partsBackground, "frosted-parts")
+        }
+
+        // The frost blurs the edge into a ramp: black and white far from it,
+        // grey across it, the same down the picture.
+        function test_frost_blurs_its_picture() {
+            waitForRendering(edgeShown)
+            var image = grabImage(edgeShown)
+            compare(image.width, 160)
+            verify(image.pixel(2, 20).r < 0.1, "far left " + image.pixel(2, 20))
+            verify(image.pixel(157, 20).r > 0.9, "far right " + image.pixel(157, 20))
+            var middle = image.pixel(80, 20).r
+            verify(middle > 0.3 && middle < 0.7, "at the edge " + middle)
+            verify(image.pixel(70, 20).r > 0.05 && image.pixel(70, 20).r < middle, "before the edge " + image.pixel(70, 20))
+            verify(image.pixel(90, 20).r < 0.95 && image.pixel(90, 20).r > middle, "after the edge " + image.pixel(90, 20))
+            compare(image.pixel(80, 2).r.toFixed(1), image.pixel(80, 37).r.toFixed(1))
+            screenshots.save(edgeShown, "frost-edge")
         }
 
         function test_identifier_logs_data() {

@@ -217,6 +217,15 @@ Item {
             compare(findChild(overlay, "pitchText").text, "-20°")
             verify(findChild(overlay, "radiationGroup").visible)
             verify(findChild(overlay, "doseRate").text.startsWith("2.0 "))
+            // The menu's backdrop shows the part of the overlay's one blurred
+            // picture that lies under it.
+            const menuBackdrop = findChild(findChild(overlay, "overlayControl"), "menuBackdrop")
+            verify(menuBackdrop)
+            const under = menuBackdrop.mapToItem(overlay, 0, 0, menuBackdrop.width, menuBackdrop.height)
+            fuzzyCompare(menuBackdrop.area.x, under.x / overlay.width, 1e-6)
+            fuzzyCompare(menuBackdrop.area.y, under.y / overlay.height, 1e-6)
+            fuzzyCompare(menuBackdrop.area.width, under.width / overlay.width, 1e-6)
+            fuzzyCompare(menuBackdrop.area.height, under.height / overlay.height, 1e-6)
             screenshots.save(made.page, "video-view")
 
             // At 2 s the drone knows no distance.
