@@ -247,6 +247,8 @@ QRect FlightVideoModel::overlay(QImage& picture, double seconds)
     cv::Mat coloured;
     cv::cvtColor(grey, coloured, cv::COLOR_GRAY2RGB);
     cv::LUT(coloured, lut, coloured);
+    if (picture.format() == QImage::Format_RGBX8888)
+        cv::cvtColor(coloured, coloured, cv::COLOR_RGB2RGBA);
     cv::Mat scaled;
     cv::resize(coloured, scaled, cv::Size(placed.width(), placed.height()), 0, 0, cv::INTER_LINEAR);
     const cv::Mat layer =

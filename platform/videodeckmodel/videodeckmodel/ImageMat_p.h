@@ -6,10 +6,12 @@
 
 namespace korv {
 
-/// The pixels of an RGB888 picture as an OpenCV matrix (shared, not copied).
+/// The pixels of an RGB888 or RGBX8888 picture as an OpenCV matrix of three
+/// or four channels (shared, not copied).
 inline cv::Mat matOf(QImage& image)
 {
-    return cv::Mat(image.height(), image.width(), CV_8UC3, image.bits(), static_cast<size_t>(image.bytesPerLine()));
+    const int type = image.format() == QImage::Format_RGBX8888 ? CV_8UC4 : CV_8UC3;
+    return cv::Mat(image.height(), image.width(), type, image.bits(), static_cast<size_t>(image.bytesPerLine()));
 }
 
 } // namespace korv

@@ -218,11 +218,17 @@ QImage VideoModel::frame()
     if (decoded.empty() || decoded.type() != CV_8UC3)
         return m_frame;
 
-    QImage picture(decoded.cols, decoded.rows, QImage::Format_RGB888);
+    // Four bytes a pixel, its fourth opaque: the form the screen takes as it
+    // is, so the window's drawing converts nothing for each new picture.
+    QImage picture(decoded.cols, decoded.rows, QImage::Format_RGBX8888);
     cv::Mat pixels = matOf(picture);
-    cv::cvtColor(decoded, pixels, cv::COLOR_BGR2RGB);
-    if (m_contrast != 1 || m_brightness != 0)
-        pixels.convertTo(pixels, -1, m_contrast, 128 * (1 - m_contrast) + m_brightness);
+    if (m_contrast != 1 || m_brightness != 0) {
+        cv::Mat adjusted;
+        decoded.convertTo(adjusted, -1, m_contrast, 128 * (1 - m_contrast) + m_brightness);
+        cv::cvtColor(adjusted, pixels, cv::COLOR_BGR2RGBA);
+    } else {
+        cv::cvtColor(decoded, pixels, cv::COLOR_BGR2RGBA);
+    }
 
     const QRect view = overlay(picture, m_position).intersected(picture.rect());
     if (view.isEmpty())
@@ -235,7 +241,7 @@ QImage VideoModel::frame()
         m_frame = picture;
         return m_frame;
     }
-    QImage scaled(picture.size(), QImage::Format_RGB888);
+    QImage scaled(picture.size(), picture.format());
     cv::Mat target = matOf(scaled);
     cv::resize(pixels(cv::Rect(shown.x(), shown.y(), shown.width(), shown.height())), target, target.size(), 0, 0,
                cv::INTER_LINEAR);
