@@ -410,7 +410,8 @@ SceneRenderer::~SceneRenderer() = default;
 
 bool SceneRenderer::render(const SceneFrame& frame, const QSize& size)
 {
-    if (!d->initialised)
+    const bool building = !d->initialised;
+    if (building)
         d->initialise();
     GLint target = 0;
     d->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
@@ -421,6 +422,12 @@ bool SceneRenderer::render(const SceneFrame& frame, const QSize& size)
         return false;
     if (!frame.geometry || size.isEmpty())
         return true;
+    // With a budget, building the shaders is the first frame's share: the
+    // geometry is drawn from the next.
+    if (building && d->frameBudgetMs > 0) {
+        d->frameComplete = false;
+        return true;
+    }
     const SceneGeometry& geometry = *frame.geometry;
     d->vao.bind();
     d->upload(geometry);

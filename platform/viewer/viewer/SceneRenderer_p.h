@@ -89,7 +89,8 @@ public:
     /// even share of every cloud's points (every n-th point, the next
     /// offset), sent to the GPU as it is first drawn, so a large cloud fills
     /// in rather than freezing the thread that draws; the finished picture is
-    /// the one drawn in one go.
+    /// the one drawn in one go. The frame that builds the shaders draws only
+    /// the background.
     void setFrameBudget(int milliseconds);
     /// False while the picture drawn over several frames lacks points: the
     /// caller renders again.

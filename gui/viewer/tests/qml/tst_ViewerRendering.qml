@@ -152,6 +152,11 @@ Item {
             verify(drawn.complete)
             verify(drawn.frames > 1, "frames: " + drawn.frames)
             verify(drawn.differing <= drawn.pixels * 0.005, drawn.differing + " of " + drawn.pixels + " pixels differ")
+            // With a budget, the first frame builds the shaders and the next
+            // draws a small cloud whole.
+            drawn = scene.drawInFrames(100, 20)
+            compare(drawn.frames, 2)
+            compare(drawn.differing, 0)
             // Without a budget, one frame draws everything.
             drawn = scene.drawInFrames(200000, 0)
             compare(drawn.frames, 1)
