@@ -1,6 +1,11 @@
 #include "imaging/VideoInfoReader.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QThreadPool>
 
 #include <cvcodecs/CvCodecs.h>
 
@@ -10,12 +15,36 @@ namespace korv {
 
 Q_LOGGING_CATEGORY(imagingLog, "imaging.default")
 
-VideoInfo VideoInfoReader::read(const QString& path)
+namespace {
+
+// Readings of files as they were: a file's size and time of change tell a
+// reading that still holds from one of a file since rewritten.
+struct Reading
+{
+    qint64 size = 0;
+    QDateTime modified;
+    VideoInfo info;
+};
+
+constexpr int ReadingsKept = 256;
+
+QMutex& readingsLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QHash<QString, Reading>& readings()
+{
+    static QHash<QString, Reading> kept;
+    return kept;
+}
+
+/// Opens the file and reads its stream; `quiet` logs nothing when it cannot.
+VideoInfo readFile(const QString& path, bool quiet)
 {
     VideoInfo info;
     info.filePath = path;
-    if (path.isEmpty())
-        return info;
     try {
         CvVideoCapture capture(path.toStdString(), cv::CAP_FFMPEG);
         if (capture.isOpened()) {
@@ -31,10 +60,58 @@ VideoInfo VideoInfoReader::read(const QString& path)
             }
         }
     } catch (const cv::Exception& e) {
-        qCWarning(imagingLog) << "Reading video" << path << "failed:" << e.what();
+        if (!quiet)
+            qCWarning(imagingLog) << "Reading video" << path << "failed:" << e.what();
     }
-    qCWarning(imagingLog) << "Could not read video information of" << path;
+    if (!quiet)
+        qCWarning(imagingLog) << "Could not read video information of" << path;
     return info;
+}
+
+/// The file's information, from a reading that still holds, or read now
+/// (and kept when it reads).
+VideoInfo readKept(const QString& path, bool quiet)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile())
+        return readFile(path, quiet);
+    const qint64 size = file.size();
+    const QDateTime modified = file.lastModified();
+    {
+        const QMutexLocker lock(&readingsLock());
+        const auto kept = readings().constFind(path);
+        if (kept != readings().cend() && kept->size == size && kept->modified == modified)
+            return kept->info;
+    }
+    const VideoInfo info = readFile(path, quiet);
+    if (info.isValid()) {
+        const QMutexLocker lock(&readingsLock());
+        if (readings().size() >= ReadingsKept)
+            readings().clear();
+        readings().insert(path, Reading{size, modified, info});
+    }
+    return info;
+}
+
+} // namespace
+
+VideoInfo VideoInfoReader::read(const QString& path)
+{
+    if (path.isEmpty()) {
+        VideoInfo info;
+        return info;
+    }
+    return readKept(path, false);
+}
+
+void VideoInfoReader::readAhead(const QStringList& paths)
+{
+    QThreadPool::globalInstance()->start([paths] {
+        for (const QString& path : paths) {
+            if (!path.isEmpty())
+                readKept(path, true);
+        }
+    });
 }
 
 QList<VideoInfo> VideoInfoReader::read(const QStringList& paths)

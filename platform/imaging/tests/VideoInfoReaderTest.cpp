@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QThreadPool>
 #include <QTemporaryDir>
 
 using namespace korv;
@@ -58,6 +61,36 @@ TEST(VideoInfoReaderTest, UnreadableFilesGiveAnInvalidDuration)
         EXPECT_FALSE(info.duration.isValid());
         EXPECT_EQ(info.frameCount, 0);
     }
+}
+
+// A reading made ahead answers a later read while the file keeps its size and
+// time of change, whatever it holds meanwhile; a file changed since is read
+// again.
+TEST(VideoInfoReaderTest, AReadingAheadHoldsUntilTheFileChanges)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("v.mp4");
+    QString error;
+    ASSERT_TRUE(VideoFixture::makeCounterVideo(path, 1, 25, 160, 90, &error)) << error.toStdString();
+    VideoInfoReader::readAhead({path, dir.filePath("missing.mp4"), QString()});
+    QThreadPool::globalInstance()->waitForDone();
+
+    const QFileInfo read(path);
+    const QDateTime modified = read.lastModified();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(QByteArray(int(read.size()), 'x')), read.size());
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+    const VideoInfo kept = VideoInfoReader::read(path);
+    EXPECT_TRUE(kept.isValid());
+    EXPECT_EQ(kept.frameCount, 25);
+    EXPECT_EQ(kept.width, 160);
+
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(modified.addSecs(10), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_FALSE(VideoInfoReader::read(path).isValid());
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <core/VeldraProvider.h>
 #include <coretools/FilesUtils.h>
 #include <coretools/SystemInfo.h>
+#include <imaging/VideoInfoReader.h>
 #include <mission/Flight.h>
 #include <mission/FlightDescriptor.h>
 #include <notifymodel/NotificationHistoryModel.h>
@@ -233,6 +234,14 @@ void VeldraModel::onFlightOpened(Flight* flight)
 {
     if (!flight)
         return;
+    // Its view reads what its videos hold as it is made: read it now, off
+    // this thread, while the view is on its way.
+    if (flight->descriptor()) {
+        const FlightDescriptorData& data = flight->descriptor()->flight();
+        QStringList videos = data.videoFilesPaths();
+        videos.append(data.thermalVideoFilePath());
+        VideoInfoReader::readAhead(videos);
+    }
     const QString uuid = uuidOf(flight);
     emit flightOpened(uuid);
     qCDebug(lcLumerisPlugin) << "Adding flight:" << uuid;
