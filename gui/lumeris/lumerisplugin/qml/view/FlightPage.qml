@@ -42,15 +42,49 @@ Item {
     onCurrentChanged: if (!current) pause()
     onOnTopChanged: if (!onTop) pause()
 
-    Component.onCompleted: stack.push("qrc:/qml/view/video-view.qml", { flight: root.flight }, QQC.StackView.Immediate)
+    // The video page is made a slice at a time, as the rest of the view, and
+    // goes at the bottom of the stack once made; a point of interest chosen
+    // before then is shown over it as soon as it is there.
+    QtObject {
+        id: videoPage
+        property var incubator: null
+        property string waitingPoi: ""
 
-    Connections {
-        target: root.flight
-        function onSnapshotSelected(poiId, snapshotId) {
+        function make() {
+            const component = Qt.createComponent("qrc:/qml/view/video-view.qml")
+            if (component.status !== Component.Ready) {
+                console.warn("The video page could not be made:", component.errorString())
+                return
+            }
+            incubator = component.incubateObject(stack, { flight: root.flight })
+            if (incubator.status === Component.Ready)
+                place()
+            else
+                incubator.onStatusChanged = function(status) { if (status === Component.Ready) videoPage.place() }
+        }
+        function place() {
+            stack.push(incubator.object, {}, QQC.StackView.Immediate)
+            if (waitingPoi !== "")
+                showPoi(waitingPoi)
+            waitingPoi = ""
+        }
+        function showPoi(poiId) {
+            if (stack.depth === 0) {
+                waitingPoi = poiId
+                return
+            }
             if (stack.depth > 1)
                 stack.pop(QQC.StackView.Immediate)
             stack.push("qrc:/poi/qml/view/poi-view.qml", { flight: root.flight, poiUuid: poiId },
                        QQC.StackView.Immediate)
+        }
+    }
+    Component.onCompleted: videoPage.make()
+
+    Connections {
+        target: root.flight
+        function onSnapshotSelected(poiId, snapshotId) {
+            videoPage.showPoi(poiId)
         }
     }
 

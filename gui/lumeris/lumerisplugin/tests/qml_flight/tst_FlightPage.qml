@@ -29,6 +29,8 @@ Item {
             var flight = flightScreens.makeFlight(options)
             page = createTemporaryObject(pageComponent, root, { flight: flight })
             verify(page)
+            // The video page is made after the page.
+            tryCompare(findChild(page, "pageStack"), "depth", 1)
             waitForRendering(page)
             // The drawer has settled in its closed place.
             tryVerify(function() { return Math.abs(page.drawer.height - page.drawer.y - page.tabBarHeight) < 1 })
@@ -223,6 +225,19 @@ Item {
                 findAll(list[i], name, found)
             }
             return found
+        }
+
+        // A point chosen while the page is still making its video page shows
+        // over the video page once that is made.
+        function test_a_point_chosen_as_the_page_opens_shows_over_the_video() {
+            var flight = flightScreens.makeFlight({ pois: ["p1"], videoSeconds: 2 })
+            page = createTemporaryObject(pageComponent, root, { flight: flight })
+            verify(page)
+            flight.selectSnapshot("p1", "p1-shot")
+            var stack = item("pageStack")
+            tryCompare(stack, "depth", 2)
+            compare(stack.currentItem.poiUuid, "p1")
+            verify(stack.get(0).droneView, "the video page lies under it")
         }
 
         // Restoring the drone's points of interest after one was removed: no
