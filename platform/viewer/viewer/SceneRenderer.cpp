@@ -209,9 +209,9 @@ struct SceneRenderer::Private : QOpenGLFunctions
                 continue;
             }
             gathered.resize(count * 3);
-            const float* from = cloud.xyz->data() + index * 3;
-            for (size_t i = 0; i < count; ++i, from += step * 3)
-                std::copy(from, from + 3, gathered.begin() + std::ptrdiff_t(i * 3));
+            const float* xyz = cloud.xyz->data();
+            for (size_t i = 0, point = index; i < count; ++i, point += step)
+                std::copy(xyz + point * 3, xyz + point * 3 + 3, gathered.begin() + std::ptrdiff_t(i * 3));
             auto buffer = std::make_unique<QOpenGLBuffer>(QOpenGLBuffer::VertexBuffer);
             buffer->create();
             buffer->bind();
