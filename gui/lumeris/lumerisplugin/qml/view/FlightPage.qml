@@ -62,6 +62,16 @@ Item {
             else
                 incubator.onStatusChanged = function(status) { if (status === Component.Ready) videoPage.place() }
         }
+        // A page closed before its video page is made ends the making and
+        // leaves nothing behind.
+        function drop() {
+            if (!incubator || incubator.status !== Component.Loading)
+                return
+            incubator.onStatusChanged = null
+            incubator.forceCompletion()
+            if (incubator.object)
+                incubator.object.destroy()
+        }
         function place() {
             stack.push(incubator.object, {}, QQC.StackView.Immediate)
             if (waitingPoi !== "")
@@ -80,6 +90,7 @@ Item {
         }
     }
     Component.onCompleted: videoPage.make()
+    Component.onDestruction: videoPage.drop()
 
     Connections {
         target: root.flight

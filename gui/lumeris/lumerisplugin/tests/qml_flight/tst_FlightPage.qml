@@ -240,6 +240,17 @@ Item {
             verify(stack.get(0).droneView, "the video page lies under it")
         }
 
+        // A page closed at once, before its video page is made, ends the
+        // making without an error.
+        function test_a_page_closed_as_it_opens_leaves_nothing_behind() {
+            failOnWarning(/TypeError|ReferenceError/)
+            var flight = flightScreens.makeFlight({ videoSeconds: 2 })
+            var closed = pageComponent.createObject(root, { flight: flight })
+            verify(closed)
+            closed.destroy()
+            wait(500)
+        }
+
         // Restoring the drone's points of interest after one was removed: no
         // tile is left of the removed point, every tile selects its point,
         // and a point at a time no video holds says it has no picture rather
