@@ -18,7 +18,9 @@
 
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QImage>
 #include <QProcess>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QVariant>
 
@@ -79,10 +81,13 @@ TEST_F(LumerisdeskRun, TheSplashIsDrawnBeforeTheRestOfStartUp)
     bool exposed = false;
     int pictures = 0;
     int ready = 0;
+    QImage drawn;
     const int code = run({}, [&](QApplication&) {
         // Before any event of the program's own loop is handled.
         if (QWindow* splash = windowNamed(QStringLiteral("splash"))) {
             exposed = splash->isExposed();
+            if (auto* quick = qobject_cast<QQuickWindow*>(splash))
+                drawn = quick->grabWindow();
             for (QObject* item : splash->findChildren<QObject*>()) {
                 if (!item->inherits("QQuickImage"))
                     continue;
@@ -97,6 +102,14 @@ TEST_F(LumerisdeskRun, TheSplashIsDrawnBeforeTheRestOfStartUp)
     EXPECT_TRUE(exposed);
     EXPECT_GT(pictures, 0);
     EXPECT_EQ(ready, pictures);
+    // The picture fills the splash, its corners rounded off.
+    ASSERT_FALSE(drawn.isNull());
+    const int w = drawn.width();
+    const int h = drawn.height();
+    for (const QPoint corner : {QPoint(1, 1), QPoint(w - 2, 1), QPoint(1, h - 2), QPoint(w - 2, h - 2)})
+        EXPECT_EQ(qAlpha(drawn.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    for (const QPoint inside : {QPoint(w / 2, 1), QPoint(1, h / 2), QPoint(w / 2, h / 2), QPoint(30, 30)})
+        EXPECT_EQ(qAlpha(drawn.pixel(inside)), 255) << inside.x() << "," << inside.y();
 }
 
 TEST_F(LumerisdeskRun, AnEscapedExceptionShutsDownInOrderWithCodeOne)

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Window
-import Effects 1.0 as E
 import Control 1.0 as C
 import Lumeris 1.0
 
@@ -31,23 +30,18 @@ Window {
         onTriggered: splash.visible = !splash.loaded
     }
 
-    Rectangle {
-        id: maskShape
-        anchors.fill: parent
-        radius: 24
-        visible: false
-    }
+    // The picture with rounded corners, drawn in one pass; read as the
+    // splash is made, so that its first frame already shows it.
     Image {
         id: picture
         anchors.fill: parent
         source: "qrc:/images/splash.png"
-        asynchronous: true
         visible: false
     }
-    E.Mask {
+    C.FrostedPart {
         anchors.fill: parent
         source: picture
-        maskSource: maskShape
+        radius: 24
     }
 
     Column {
