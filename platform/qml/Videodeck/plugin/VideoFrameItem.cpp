@@ -2,9 +2,9 @@
 
 #include <videodeckmodel/VideoModel.h>
 
-#include <QQuickWindow>
 #include <QSGSimpleTextureNode>
 #include <QSGTexture>
+#include <QtQuick/private/qsgplaintexture_p.h>
 
 namespace korv {
 
@@ -118,10 +118,15 @@ QSGNode* VideoFrameItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData* /*da
         node = new QSGSimpleTextureNode();
         node->setOwnsTexture(true);
         node->setFiltering(QSGTexture::Linear);
+        node->setTexture(new QSGPlainTexture());
         m_imageChanged = true;
     }
     if (m_imageChanged) {
-        node->setTexture(window()->createTextureFromImage(m_image));
+        // One texture for the node's life, each picture written into it: a
+        // new texture of a picture's size a frame is made, and cleared, by
+        // the software renderer in about the time it takes to draw it.
+        static_cast<QSGPlainTexture*>(node->texture())->setImage(m_image);
+        node->markDirty(QSGNode::DirtyMaterial);
         m_imageChanged = false;
     }
     node->setRect(m_paintedRect);

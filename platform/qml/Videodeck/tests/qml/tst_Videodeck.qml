@@ -199,6 +199,30 @@ Item {
             verify(other > 3 * same + 10, "difference from another frame " + other + " against " + same)
             screenshots.save(player, "videodeck-player")
         }
+
+        // Each new picture replaces the one shown, in the picture the item
+        // keeps drawing into.
+        function test_eachNewPictureReplacesTheShownOne() {
+            const video = makeVideo()
+            const player = createTemporaryObject(playerComponent, root, { width: 320, height: 240, model: video })
+            for (const at of [1.25, 2.55, 0.45]) {
+                video.seek(at)
+                const frame = Math.floor(at * 10) / 10
+                let difference = -1
+                for (let attempt = 0; attempt < 20; ++attempt) {
+                    tryCompare(frameOf(player), "pending", false)
+                    waitForRendering(player)
+                    let image = null
+                    verify(player.grabToImage((result) => { image = result.image }))
+                    tryVerify(() => image !== null)
+                    difference = videoHelper.frameDifference(image, frame)
+                    if (difference >= 0 && difference < 6)
+                        break
+                    wait(50)
+                }
+                verify(difference >= 0 && difference < 6, "difference from the frame at " + frame + " s: " + difference)
+            }
+        }
     }
 
     TestCase {
