@@ -512,6 +512,19 @@ TEST_F(FlightVideoModelTest, PreparedPictureIsTheOneReadAtOnce)
     ready.clear();
     prepared.prepareFrame();
     EXPECT_EQ(ready.count(), 1);
+
+    // Contrast and brightness changed once a picture is prepared: the
+    // picture read then has them.
+    direct.seek(0.9);
+    prepared.seek(0.9);
+    ready.clear();
+    prepared.prepareFrame();
+    ASSERT_TRUE(ready.count() == 1 || ready.wait(10000));
+    for (FlightVideoModel* model : {&direct, &prepared}) {
+        model->setContrast(2);
+        model->setBrightness(-30);
+    }
+    EXPECT_EQ(prepared.frame(), direct.frame());
 }
 
 // A model deleted, or given other files, while its worker decodes: the decode

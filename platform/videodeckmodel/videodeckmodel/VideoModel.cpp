@@ -118,6 +118,7 @@ void VideoModel::setColourFiles(const QStringList& paths)
 {
     if (!m_colour->setFiles(paths))
         return;
+    ++m_colourFiles;
     const double duration = m_colour->duration();
     if (duration != m_duration) {
         m_duration = duration;
@@ -182,21 +183,66 @@ void VideoModel::prepareFrame()
     decodeAhead();
 }
 
+struct VideoModel::ScreenPicture
+{
+    quint64 files = 0; // the colour files' generation
+    VideoTrack::Key key;
+    double contrast = 1;
+    double brightness = 0;
+    QImage picture;
+};
+
+namespace {
+
+/// The decoded (BGR) frame in four bytes a pixel, its fourth opaque: the
+/// form the screen takes as it is, so the window's drawing converts nothing
+/// for each new picture. Contrast and brightness are applied on the way.
+/// Null for a frame that is not three bytes a pixel.
+QImage screenPicture(const cv::Mat& decoded, double contrast, double brightness)
+{
+    if (decoded.empty() || decoded.type() != CV_8UC3)
+        return {};
+    QImage picture(decoded.cols, decoded.rows, QImage::Format_RGBX8888);
+    cv::Mat pixels = matOf(picture);
+    if (contrast != 1 || brightness != 0) {
+        cv::Mat adjusted;
+        decoded.convertTo(adjusted, -1, contrast, 128 * (1 - contrast) + brightness);
+        cv::cvtColor(adjusted, pixels, cv::COLOR_BGR2RGBA);
+    } else {
+        cv::cvtColor(decoded, pixels, cv::COLOR_BGR2RGBA);
+    }
+    return picture;
+}
+
+} // namespace
+
 void VideoModel::decodeAhead()
 {
     std::vector<TrackFrame> frames;
     tracksAt(m_position, frames);
+    // The colour frame is also put in the screen's form there, with the
+    // settings of now: a 1080p picture is several milliseconds of the GUI
+    // thread.
+    auto made = std::make_shared<ScreenPicture>();
+    made->files = m_colourFiles;
+    made->key = m_colour->keyAt(m_position);
+    made->contrast = m_contrast;
+    made->brightness = m_brightness;
     m_decoding = true;
-    m_decoder.start([this, frames] {
+    m_decoder.start([this, frames, colour = m_colour, made] {
         for (const TrackFrame& frame : frames)
             frame.track->frame(frame.key);
-        QMetaObject::invokeMethod(this, &VideoModel::onDecoded, Qt::QueuedConnection);
+        if (made->key.isValid())
+            made->picture = screenPicture(colour->frame(made->key), made->contrast, made->brightness);
+        QMetaObject::invokeMethod(
+            this, [this, made] { onDecoded(made); }, Qt::QueuedConnection);
     });
 }
 
-void VideoModel::onDecoded()
+void VideoModel::onDecoded(const std::shared_ptr<ScreenPicture>& made)
 {
     m_decoding = false;
+    m_screenPicture = made;
     if (!m_frameWanted)
         return;
     // The position may have moved on meanwhile: its frames are decoded next.
@@ -214,21 +260,19 @@ QImage VideoModel::frame()
         return m_frame;
     m_frameValid = true;
     m_frame = QImage();
-    const cv::Mat decoded = m_colour->frame(m_colour->keyAt(m_position));
-    if (decoded.empty() || decoded.type() != CV_8UC3)
+    const VideoTrack::Key key = m_colour->keyAt(m_position);
+    QImage picture;
+    // Taken, not shared: the layers are drawn into it.
+    if (m_screenPicture && m_screenPicture->files == m_colourFiles && m_screenPicture->key == key
+        && m_screenPicture->contrast == m_contrast
+        && m_screenPicture->brightness == m_brightness)
+        picture = std::move(m_screenPicture->picture);
+    m_screenPicture.reset();
+    if (picture.isNull())
+        picture = screenPicture(m_colour->frame(key), m_contrast, m_brightness);
+    if (picture.isNull())
         return m_frame;
-
-    // Four bytes a pixel, its fourth opaque: the form the screen takes as it
-    // is, so the window's drawing converts nothing for each new picture.
-    QImage picture(decoded.cols, decoded.rows, QImage::Format_RGBX8888);
     cv::Mat pixels = matOf(picture);
-    if (m_contrast != 1 || m_brightness != 0) {
-        cv::Mat adjusted;
-        decoded.convertTo(adjusted, -1, m_contrast, 128 * (1 - m_contrast) + m_brightness);
-        cv::cvtColor(adjusted, pixels, cv::COLOR_BGR2RGBA);
-    } else {
-        cv::cvtColor(decoded, pixels, cv::COLOR_BGR2RGBA);
-    }
 
     const QRect view = overlay(picture, m_position).intersected(picture.rect());
     if (view.isEmpty())

@@ -163,7 +163,8 @@ private:
     void onTick();
     bool framesDecoded() const;
     void decodeAhead();
-    void onDecoded();
+    struct ScreenPicture;
+    void onDecoded(const std::shared_ptr<ScreenPicture>& made);
 
     std::shared_ptr<VideoTrack> m_colour;
     State m_state = Pause;
@@ -185,6 +186,10 @@ private:
     QThreadPool m_decoder;
     bool m_decoding = false;
     bool m_frameWanted = false;
+    // The colour frame the last decode put in the screen's form, with what
+    // it was made with: the picture starts from it while those still hold.
+    std::shared_ptr<ScreenPicture> m_screenPicture;
+    quint64 m_colourFiles = 0; // changes with the colour files
 };
 
 } // namespace korv
