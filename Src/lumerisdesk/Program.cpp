@@ -444,6 +444,11 @@ int run(int& argc, char** argv, const RunOptions& options)
     applicationUpdateManager.setNotificationCenter(veldra->notifications());
     veldra->setUpdateManager(&applicationUpdateManager);
 
+    // The library is read on the pool while the views are made: its newest
+    // flights are listed by the time the window first draws.
+    qCInfo(lcDesk) << "- Load flights";
+    flightManager->loadFlights();
+
     qCInfo(lcDesk) << "- Load main view";
     bool mainViewFailed = false;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app,
@@ -457,8 +462,6 @@ int run(int& argc, char** argv, const RunOptions& options)
         engine.retranslate();
     });
 
-    qCInfo(lcDesk) << "- Load flights";
-    flightManager->loadFlights();
 
     korv::CrashDumpUploader crashDumpUploader;
     QObject::connect(&crashDumpUploader, &korv::CrashDumpUploader::uploaded, &crashDumpDatabase,

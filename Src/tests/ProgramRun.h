@@ -132,8 +132,8 @@ inline const QStringList& startLines()
         QStringLiteral("Lumeris started, version: "), QStringLiteral("- Loading settings"),
         QStringLiteral("- Create data structures"),   QStringLiteral("- Create core back-end"),
         QStringLiteral("- Create analytics"),         QStringLiteral("- Create login manager"),
-        QStringLiteral("- Setup reporting"),          QStringLiteral("- Load main view"),
-        QStringLiteral("- Load flights"),             QStringLiteral("Running...")};
+        QStringLiteral("- Setup reporting"),          QStringLiteral("- Load flights"),
+        QStringLiteral("- Load main view"),           QStringLiteral("Running...")};
     return lines;
 }
 

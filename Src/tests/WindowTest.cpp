@@ -188,8 +188,8 @@ protected:
 const QStringList startLines{QStringLiteral("Lumeris started, version: "), QStringLiteral("- Loading settings"),
                              QStringLiteral("- Create data structures"),   QStringLiteral("- Create core back-end"),
                              QStringLiteral("- Create analytics"),         QStringLiteral("- Create login manager"),
-                             QStringLiteral("- Setup reporting"),          QStringLiteral("- Load main view"),
-                             QStringLiteral("- Load flights"),             QStringLiteral("Running...")};
+                             QStringLiteral("- Setup reporting"),          QStringLiteral("- Load flights"),
+                             QStringLiteral("- Load main view"),           QStringLiteral("Running...")};
 const QStringList shutdownLines{QStringLiteral("Exiting..."),      QStringLiteral("- Close all flights"),
                                 QStringLiteral("- Save settings"), QStringLiteral("- Stop scheduler"),
                                 QStringLiteral("- Free memory"),   QStringLiteral("Good bye")};

@@ -48,7 +48,9 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace korv {
 
@@ -83,11 +85,10 @@ bool storeInLibrary(IFlightDatabase* database, const FlightDescriptorData& fligh
     return false;
 }
 
-/// The flights to list at start: the library's, then the complete flights
-/// of the import folder it does not list (an import interrupted after the
-/// flight's folder took its name), which are stored now. The partial copies
-/// interrupted imports left are removed first.
-QList<FlightDescriptorData> flightsAtStart(IFlightDatabase* database, const QString& importFolder)
+/// The library's flights, newest first: the order the library is shown in
+/// unless its user chose another, so the first of them read fill the top of
+/// the shown library.
+QList<FlightDescriptorData> listedFlights(IFlightDatabase* database)
 {
     QList<FlightDescriptorData> flights;
     if (database) {
@@ -95,13 +96,27 @@ QList<FlightDescriptorData> flightsAtStart(IFlightDatabase* database, const QStr
         if (!database->lastError().isEmpty())
             qCWarning(lcCore).noquote() << "The flight library cannot be read:" << database->lastError();
     }
+    std::stable_sort(flights.begin(), flights.end(), [](const FlightDescriptorData& a, const FlightDescriptorData& b) {
+        return a.dateTime() > b.dateTime();
+    });
+    return flights;
+}
+
+/// The complete flights of the import folder the library does not list (an
+/// import interrupted after the flight's folder took its name), which are
+/// stored now. The partial copies interrupted imports left are removed
+/// first.
+QList<FlightDescriptorData> unlistedImports(IFlightDatabase* database, const QString& importFolder,
+                                            const QList<FlightDescriptorData>& listed)
+{
     FlightImporter::removePartialImports(importFolder);
     QSet<QString> paths;
     QSet<QString> uuids;
-    for (const FlightDescriptorData& flight : std::as_const(flights)) {
+    for (const FlightDescriptorData& flight : listed) {
         paths.insert(cleanPath(flight.ekvoFilePath()));
         uuids.insert(flight.uuid());
     }
+    QList<FlightDescriptorData> flights;
     for (const QString& path : FlightImporter::importedFlightFiles(importFolder)) {
         if (paths.contains(path))
             continue;
@@ -124,6 +139,12 @@ QList<FlightDescriptorData> flightsAtStart(IFlightDatabase* database, const QStr
     return flights;
 }
 
+// How many of the library's flights are read before the first are listed:
+// enough to fill the shown library's first screen; then how many more at a
+// time.
+constexpr qsizetype FirstListedPart = 64;
+constexpr qsizetype ListedPart = 1024;
+
 } // namespace
 
 const QString FlightManager::LibraryQueue = QStringLiteral("flight-library");
@@ -141,8 +162,11 @@ FlightManager::FlightManager(FlightDescriptorList* flightsToImport, FlightDescri
     qRegisterMetaType<Flight*>();
     connect(&m_loadingWatcher, &QFutureWatcher<bool>::finished, this, [this] {
         m_loadingRun = false;
-        loadingFinished();
+        listLoadedFlights();
     });
+    m_partListing.setSingleShot(true);
+    m_partListing.setInterval(0);
+    connect(&m_partListing, &QTimer::timeout, this, [this] { listReadParts(false); });
 }
 
 FlightManager::~FlightManager()
@@ -257,14 +281,18 @@ bool FlightManager::loadFlights()
     IFlightDatabase* database = m_database;
     const QString importFolder = m_settings ? m_settings->importFolder() : QString();
     const QPointer<ICoreNotifier> notifier = m_notifier;
-    std::function<bool(const FlightDescriptorData&)> load = [this, notifier](const FlightDescriptorData& data) {
-        FlightLoader loader;
-        connect(&loader, &FlightLoader::flightLoaded, this, &FlightManager::onFlightLoaded);
-        if (ICoreNotifier* target = notifier.data())
-            connect(&loader, &FlightLoader::flightNotFound, target, &ICoreNotifier::notifyFlightNotFound);
-        loader.load(data);
-        return true;
-    };
+    // A flight as read from its file, or none when it is missing or does not read.
+    std::function<std::optional<FlightDescriptorData>(const FlightDescriptorData&)> load =
+        [notifier](const FlightDescriptorData& data) {
+            FlightLoader loader;
+            std::optional<FlightDescriptorData> read;
+            connect(&loader, &FlightLoader::flightLoaded, &loader,
+                    [&read](const FlightDescriptorData& flight) { read = flight; });
+            if (ICoreNotifier* target = notifier.data())
+                connect(&loader, &FlightLoader::flightNotFound, target, &ICoreNotifier::notifyFlightNotFound);
+            loader.load(data);
+            return read;
+        };
     // The library is read off the GUI thread too: it may be slow or locked.
     // The run is started on the pool by hand, so that no wait for it ever
     // takes it over onto the waiting thread.
@@ -272,13 +300,31 @@ bool FlightManager::loadFlights()
     m_loadingRun = true;
     m_loadingWatcher.setFuture(loading->future());
     loading->start();
-    QThreadPool::globalInstance()->start([loading, database, importFolder, load] {
-        const QList<FlightDescriptorData> flights = flightsAtStart(database, importFolder);
+    QThreadPool::globalInstance()->start([this, loading, database, importFolder, load] {
+        const QList<FlightDescriptorData> listed = listedFlights(database);
         // As many readers as cores: the reading is processor work, and the
         // global pool's hundreds of threads would only contend for them.
         QThreadPool readers;
         readers.setMaxThreadCount(QThread::idealThreadCount());
-        QtConcurrent::blockingMap(&readers, flights, load);
+        // The flights are listed part by part as they are read, the newest
+        // first, each part in one call: the library shows its first screen
+        // without waiting for the rest, and its window draws between parts.
+        const auto readPart = [this, &readers, &load](const QList<FlightDescriptorData>& flights) {
+            QList<FlightDescriptorData> part;
+            const QList<std::optional<FlightDescriptorData>> reads =
+                QtConcurrent::blockingMapped(&readers, flights, load);
+            for (const std::optional<FlightDescriptorData>& read : reads) {
+                if (read)
+                    part << *read;
+            }
+            QMetaObject::invokeMethod(this, [this, part] {
+                m_readParts << part;
+                m_partListing.start();
+            }, Qt::QueuedConnection);
+        };
+        for (qsizetype at = 0, size = FirstListedPart; at < listed.size(); at += size, size = ListedPart)
+            readPart(listed.mid(at, size));
+        readPart(unlistedImports(database, importFolder, listed));
         loading->addResult(true);
         loading->finish();
     });
@@ -290,6 +336,19 @@ void FlightManager::waitForFlightsLoaded()
     m_loadingWatcher.waitForFinished();
     QEventLoop loop;
     loop.processEvents();
+    listReadParts(true);
+}
+
+void FlightManager::listReadParts(bool all)
+{
+    while (!m_readParts.isEmpty()) {
+        m_loadedFlights += m_readParts.takeFirst();
+        listLoadedFlights();
+        if (!all)
+            break;
+    }
+    if (!m_readParts.isEmpty())
+        m_partListing.start();
 }
 
 void FlightManager::onFlightLoaded(FlightDescriptorData flight)
@@ -298,10 +357,10 @@ void FlightManager::onFlightLoaded(FlightDescriptorData flight)
     // The run's future ends before its queued flights are all delivered:
     // they wait for the watcher's report, which comes after them.
     if (!m_loadingRun)
-        loadingFinished();
+        listLoadedFlights();
 }
 
-void FlightManager::loadingFinished()
+void FlightManager::listLoadedFlights()
 {
     if (m_loadedFlights.isEmpty())
         return;

@@ -8,6 +8,7 @@
 #include <tasks/Tasks.h>
 
 #include <QFutureWatcher>
+#include <QTimer>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSet>
@@ -31,9 +32,11 @@ class TaskScheduler;
 /// notifier is set, analytics events while no analytics client is set.
 ///
 /// Loading: `loadFlights` reads the flight database on the thread pool, one
-/// `FlightLoader` per stored flight; a stored flight whose file is missing or
-/// does not read is reported through the notifier's `notifyFlightNotFound`
-/// and not listed.
+/// `FlightLoader` per stored flight, the newest flights first; the flights
+/// read are listed part by part (the first part small), so the library shows
+/// its newest flights before the rest are read. A stored flight whose file
+/// is missing or does not read is reported through the notifier's
+/// `notifyFlightNotFound` and not listed.
 ///
 /// The flight library (`IFlightDatabase`) is only used off the GUI thread:
 /// loading it at start, storing imported flights, forgetting, relocating and
@@ -143,7 +146,9 @@ protected slots:
     void onFlightImportFinished(korv::FlightDescriptorData flight, QString originalUid, korv::Tasks::Result result,
                                 QString errorMessage, bool clean);
     void onFlightLoaded(korv::FlightDescriptorData flight);
-    void loadingFinished();
+    void listLoadedFlights();
+    /// Lists the first of the parts read (all of them when `all`).
+    void listReadParts(bool all);
 
 private:
     void logEvent(const QString& event, const QJsonObject& values) const;
@@ -187,9 +192,12 @@ private:
     QList<FlightDescriptorData> m_loadedFlights;
     QFutureWatcher<bool> m_loadingWatcher;
     /// From the start of the library's loading run to the watcher's report
-    /// of its end: the run's flights, queued before that report, wait for it
-    /// and reach the list in one piece.
+    /// of its end: flights loaded otherwise meanwhile wait for it.
     bool m_loadingRun = false;
+    /// The parts of the library read and not listed yet, listed one per turn
+    /// of the event loop so the window draws between them.
+    QList<QList<FlightDescriptorData>> m_readParts;
+    QTimer m_partListing;
     std::function<void(FileManager*)> m_setupFileManager;
 };
 

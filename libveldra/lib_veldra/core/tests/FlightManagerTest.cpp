@@ -60,6 +60,7 @@
 #include "support/FlightFiles.h"
 #include "support/TestFiles.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace korv;
@@ -209,24 +210,42 @@ TEST_F(FlightManagerTest, LoadingReportsMissingAndUnreadableFiles)
     EXPECT_FALSE(storedPaths().contains(m_root.filePath(QStringLiteral("none.ekvo"))));
 }
 
-// The library's flights reach the list in one piece, in one report, also
-// when the main thread first looks once the loading run has ended and the
-// flights it read are still queued to it.
-TEST_F(FlightManagerTest, StoredFlightsReachTheListInOneReport)
+// The library's flights reach the list newest first, part by part: the
+// first report holds only the newest of them, so the library shows its top
+// before the rest are read; a wait for the loading lists them all.
+TEST_F(FlightManagerTest, StoredFlightsReachTheListNewestFirstInParts)
 {
-    constexpr int Count = 64;
-    for (int i = 0; i < Count; ++i)
-        ASSERT_TRUE(m_database->addFlight(writeFlight(m_root, QStringLiteral("flight-%1").arg(i, 2, 10, QLatin1Char('0')))));
+    constexpr int Count = 100;
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    for (int i = 0; i < Count; ++i) {
+        // Stored in no order of their dates.
+        FlightDescriptorData data = writeFlight(m_root, QStringLiteral("flight-%1").arg(i, 3, 10, QLatin1Char('0')));
+        data.setDateTime(first.addSecs(3600 * ((i * 37) % Count)));
+        ASSERT_TRUE(FlightFileEnvelope::writeFixture(data.ekvoFilePath(), data));
+        ASSERT_TRUE(m_database->addFlight(data));
+    }
     QSignalSpy added(&m_flights, &FlightDescriptorList::flightsAdded);
 
     ASSERT_TRUE(m_manager->loadFlights());
-    // Every flight read and queued before the main thread looks.
-    QThreadPool::globalInstance()->waitForDone(Wait);
-    m_manager->waitForFlightsLoaded();
+    ASSERT_TRUE(QTest::qWaitFor([&added] { return added.count() > 0; }, Wait));
+    const QStringList firstPart = added.first().first().toStringList();
+    ASSERT_FALSE(firstPart.isEmpty());
+    ASSERT_LT(firstPart.size(), Count);
+    QDateTime oldestListed = first.addSecs(3600 * Count);
+    for (const QString& uuid : firstPart)
+        oldestListed = std::min(oldestListed, m_flights.flight(uuid)->flight().dateTime());
 
-    ASSERT_EQ(added.count(), 1);
-    EXPECT_EQ(added.first().first().toStringList().size(), Count);
-    EXPECT_EQ(m_flights.flights().size(), Count);
+    m_manager->waitForFlightsLoaded();
+    ASSERT_EQ(m_flights.flights().size(), Count);
+    for (const FlightDescriptor* flight : m_flights.flights()) {
+        if (!firstPart.contains(flight->flight().uuid())) {
+            EXPECT_LE(flight->flight().dateTime(), oldestListed) << qPrintable(flight->flight().uuid());
+        }
+    }
+    int listed = 0;
+    for (const QList<QVariant>& report : std::as_const(added))
+        listed += int(report.first().toStringList().size());
+    EXPECT_EQ(listed, Count) << "each flight listed once";
 }
 
 TEST_F(FlightManagerTest, FolderSearchSkipsSamePathsUnlessForcedOrAborted)
