@@ -462,7 +462,6 @@ int run(int& argc, char** argv, const RunOptions& options)
         engine.retranslate();
     });
 
-
     korv::CrashDumpUploader crashDumpUploader;
     QObject::connect(&crashDumpUploader, &korv::CrashDumpUploader::uploaded, &crashDumpDatabase,
                      [&crashDumpDatabase](const QString& uid, bool success) {

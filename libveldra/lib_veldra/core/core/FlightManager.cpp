@@ -162,7 +162,7 @@ FlightManager::FlightManager(FlightDescriptorList* flightsToImport, FlightDescri
     qRegisterMetaType<Flight*>();
     connect(&m_loadingWatcher, &QFutureWatcher<bool>::finished, this, [this] {
         m_loadingRun = false;
-        listLoadedFlights();
+        loadingFinished();
     });
     m_partListing.setSingleShot(true);
     m_partListing.setInterval(0);
@@ -343,7 +343,7 @@ void FlightManager::listReadParts(bool all)
 {
     while (!m_readParts.isEmpty()) {
         m_loadedFlights += m_readParts.takeFirst();
-        listLoadedFlights();
+        loadingFinished();
         if (!all)
             break;
     }
@@ -357,10 +357,10 @@ void FlightManager::onFlightLoaded(FlightDescriptorData flight)
     // The run's future ends before its queued flights are all delivered:
     // they wait for the watcher's report, which comes after them.
     if (!m_loadingRun)
-        listLoadedFlights();
+        loadingFinished();
 }
 
-void FlightManager::listLoadedFlights()
+void FlightManager::loadingFinished()
 {
     if (m_loadedFlights.isEmpty())
         return;

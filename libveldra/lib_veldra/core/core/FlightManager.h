@@ -8,10 +8,10 @@
 #include <tasks/Tasks.h>
 
 #include <QFutureWatcher>
-#include <QTimer>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 #include <functional>
 
@@ -146,11 +146,11 @@ protected slots:
     void onFlightImportFinished(korv::FlightDescriptorData flight, QString originalUid, korv::Tasks::Result result,
                                 QString errorMessage, bool clean);
     void onFlightLoaded(korv::FlightDescriptorData flight);
-    void listLoadedFlights();
-    /// Lists the first of the parts read (all of them when `all`).
-    void listReadParts(bool all);
+    void loadingFinished();
 
 private:
+    /// Lists the first of the parts read (all of them when `all`).
+    void listReadParts(bool all);
     void logEvent(const QString& event, const QJsonObject& values) const;
     /// A file manager for work on these found flights.
     QSharedPointer<FileManager> fileManagerFor(const QList<FlightDescriptorData>& flights) const;
