@@ -61,9 +61,11 @@ Item {
         model: root.proxy
         cellWidth: root.tileWidth - 10
         cellHeight: 200
-        // Positioned once the header is complete: positioning fills the grid,
-        // which must not happen while the header is being made.
-        onHeaderItemChanged: Qt.callLater(grid.positionViewAtBeginning)
+        // Positioned as soon as the header is made (positioning fills the
+        // grid, which must not happen while the header is being made), before
+        // the frame: a grid made over rows already there would otherwise draw
+        // a frame scrolled past its header.
+        onHeaderItemChanged: grid.positionViewAtBeginning()
         onCurrentItemChanged: {
             if (root.focusHolder && grid.currentItem && root.Window.activeFocusItem === grid.currentItem)
                 root.focusHolder.forceActiveFocus()
@@ -74,7 +76,13 @@ Item {
             width: grid.width
             spacing: 10
             bottomPadding: 10
-            onHeightChanged: Qt.callLater(grid.positionViewAtBeginning)
+            // Once it is the grid's header, at once, for the same reason.
+            onHeightChanged: {
+                if (grid.headerItem === header)
+                    grid.positionViewAtBeginning()
+                else
+                    Qt.callLater(grid.positionViewAtBeginning)
+            }
             Column {
                 id: extraColumn
                 width: parent.width

@@ -30,6 +30,12 @@ Item {
             id: gridView
             FlightGridView {}
         }
+        Component {
+            id: titledGrid
+            FlightGridView {
+                title: Rectangle { objectName: "gridTitle"; width: 300; height: 80; color: "orange" }
+            }
+        }
 
         property var veldramodel: null
         property var host: null
@@ -358,6 +364,33 @@ Item {
                 verify(item.mapToItem(list, 0, 0).y >= 0, name + " is above the list's top")
             }
             verify(page.flightList.sortItem.mapToItem(list, 0, 0).y >= 0, "the sort selector is above the list's top")
+        }
+
+        // A grid made over flights already listed (the library at start-up)
+        // shows its title from its first frame on: its header is not left
+        // above its top until a later frame.
+        function test_aGridMadeOverListedFlightsDrawsItsTitleFirst() {
+            var flights = []
+            for (var i = 0; i < 30; ++i)
+                flights.push({name: "g" + (i < 10 ? "0" : "") + i, inspection: "Same",
+                              date: new Date(Date.UTC(2024, 0, 1 + i)).toISOString().replace(".000", "")})
+            lumerisTest.addFlights(flights, false)
+            var window = root.Window.window
+            var firstFrame = null
+            var grid = null
+            var record = function () {
+                if (grid && firstFrame === null)
+                    firstFrame = grid.gridView.contentY - grid.gridView.originY
+            }
+            window.frameSwapped.connect(record)
+            grid = createTemporaryObject(titledGrid, root, {width: 1300, height: 800, identifier: "first_frame_test",
+                                                            model: veldramodel.flights.flights, veldramodel: veldramodel})
+            tryVerify(function () { return firstFrame !== null })
+            window.frameSwapped.disconnect(record)
+            compare(grid.gridView.count, 30)
+            compare(firstFrame, 0, "the first frame is scrolled past the grid's title")
+            var title = findNamed(grid.gridView.headerItem, "gridTitle")
+            verify(title.mapToItem(grid.gridView, 0, 0).y >= 0, "the title is above the grid's top")
         }
 
         function test_gridColumns_data() {
