@@ -177,16 +177,22 @@ private:
 // building the rest of the program.
 constexpr int SplashShownWaitMs = 2000;
 
+/// The loaded view's window of that object name, or null.
+QQuickWindow* rootWindow(const QQmlApplicationEngine& engine, QLatin1String name)
+{
+    for (QObject* root : engine.rootObjects()) {
+        if (root->objectName() == name)
+            return qobject_cast<QQuickWindow*>(root);
+    }
+    return nullptr;
+}
+
 // Lets the splash draw, its picture included, before the rest of start-up
 // keeps the event loop from turning: the picture loads on its own thread, and
 // frames are drawn only while events are handled.
 void showSplash(QQmlApplicationEngine& engine)
 {
-    QQuickWindow* splash = nullptr;
-    for (QObject* root : engine.rootObjects()) {
-        if (root->objectName() == QLatin1String("splash"))
-            splash = qobject_cast<QQuickWindow*>(root);
-    }
+    QQuickWindow* splash = rootWindow(engine, QLatin1String("splash"));
     if (!splash || !splash->isVisible())
         return;
     QList<QQuickItem*> pictures;
@@ -445,8 +451,10 @@ int run(int& argc, char** argv, const RunOptions& options)
     veldra->setUpdateManager(&applicationUpdateManager);
 
     // The library is read on the pool while the views are made: its newest
-    // flights are listed by the time the window first draws.
+    // flights are listed by the time the window first draws, and the rest
+    // are read once it has drawn.
     qCInfo(lcDesk) << "- Load flights";
+    flightManager->holdLibraryReading();
     flightManager->loadFlights();
 
     qCInfo(lcDesk) << "- Load main view";
@@ -457,6 +465,12 @@ int run(int& argc, char** argv, const RunOptions& options)
                              mainViewFailed = true;
                      });
     engine.load(mainView);
+    if (auto* window = rootWindow(engine, QLatin1String("mainWindow"))) {
+        QObject::connect(window, &QQuickWindow::frameSwapped, flightManager,
+                         &korv::FlightManager::releaseLibraryReading, Qt::SingleShotConnection);
+    } else {
+        flightManager->releaseLibraryReading();
+    }
     QObject::connect(korv::Language::get(), &korv::Language::languageLoaded, &app, [&engine] {
         QCoreApplication::installTranslator(korv::Language::get()->translator());
         engine.retranslate();

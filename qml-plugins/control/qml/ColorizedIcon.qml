@@ -23,7 +23,6 @@ Item {
         fillMode: Image.PreserveAspectFit
         asynchronous: true
         smooth: true
-        mipmap: true
         visible: !root.colorize
     }
     ShaderEffect {

@@ -49,7 +49,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace korv {
@@ -147,6 +149,22 @@ constexpr qsizetype ListedPart = 1024;
 
 } // namespace
 
+/// Whether the library's loading run waits before reading past its first part.
+struct FlightManager::ReadingHold
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = false;
+    std::chrono::milliseconds limit{0};
+
+    /// Returns once not held, or once the limit has passed.
+    void wait()
+    {
+        std::unique_lock lock(mutex);
+        released.wait_for(lock, limit, [this] { return !held; });
+    }
+};
+
 const QString FlightManager::LibraryQueue = QStringLiteral("flight-library");
 
 FlightManager::FlightManager(FlightDescriptorList* flightsToImport, FlightDescriptorList* flights,
@@ -158,6 +176,7 @@ FlightManager::FlightManager(FlightDescriptorList* flightsToImport, FlightDescri
     , m_database(database)
     , m_flights(flights)
     , m_flightsToImport(flightsToImport)
+    , m_readingHold(std::make_shared<ReadingHold>())
 {
     qRegisterMetaType<Flight*>();
     connect(&m_loadingWatcher, &QFutureWatcher<bool>::finished, this, [this] {
@@ -172,6 +191,7 @@ FlightManager::FlightManager(FlightDescriptorList* flightsToImport, FlightDescri
 FlightManager::~FlightManager()
 {
     // The loading run calls back into the manager: let it end first.
+    releaseLibraryReading();
     disconnect(&m_loadingWatcher, nullptr, this, nullptr);
     m_loadingWatcher.waitForFinished();
 }
@@ -300,7 +320,7 @@ bool FlightManager::loadFlights()
     m_loadingRun = true;
     m_loadingWatcher.setFuture(loading->future());
     loading->start();
-    QThreadPool::globalInstance()->start([this, loading, database, importFolder, load] {
+    QThreadPool::globalInstance()->start([this, loading, database, importFolder, load, hold = m_readingHold] {
         const QList<FlightDescriptorData> listed = listedFlights(database);
         // As many readers as cores: the reading is processor work, and the
         // global pool's hundreds of threads would only contend for them.
@@ -322,8 +342,11 @@ bool FlightManager::loadFlights()
                 m_partListing.start();
             }, Qt::QueuedConnection);
         };
-        for (qsizetype at = 0, size = FirstListedPart; at < listed.size(); at += size, size = ListedPart)
+        for (qsizetype at = 0, size = FirstListedPart; at < listed.size(); at += size, size = ListedPart) {
             readPart(listed.mid(at, size));
+            if (at == 0)
+                hold->wait();
+        }
         readPart(unlistedImports(database, importFolder, listed));
         loading->addResult(true);
         loading->finish();
@@ -331,8 +354,25 @@ bool FlightManager::loadFlights()
     return true;
 }
 
+void FlightManager::holdLibraryReading(std::chrono::milliseconds limit)
+{
+    const std::lock_guard lock(m_readingHold->mutex);
+    m_readingHold->held = true;
+    m_readingHold->limit = limit;
+}
+
+void FlightManager::releaseLibraryReading()
+{
+    {
+        const std::lock_guard lock(m_readingHold->mutex);
+        m_readingHold->held = false;
+    }
+    m_readingHold->released.notify_all();
+}
+
 void FlightManager::waitForFlightsLoaded()
 {
+    releaseLibraryReading();
     m_loadingWatcher.waitForFinished();
     QEventLoop loop;
     loop.processEvents();

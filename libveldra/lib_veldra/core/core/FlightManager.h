@@ -13,7 +13,9 @@
 #include <QSet>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 
 namespace korv {
 
@@ -36,7 +38,9 @@ class TaskScheduler;
 /// read are listed part by part (the first part small), so the library shows
 /// its newest flights before the rest are read. A stored flight whose file
 /// is missing or does not read is reported through the notifier's
-/// `notifyFlightNotFound` and not listed.
+/// `notifyFlightNotFound` and not listed. While the reading is held
+/// (`holdLibraryReading`), the run lists the first part and waits to read
+/// the rest until it is released, or for at most the hold's limit.
 ///
 /// The flight library (`IFlightDatabase`) is only used off the GUI thread:
 /// loading it at start, storing imported flights, forgetting, relocating and
@@ -108,6 +112,12 @@ public:
                       bool importDebug) override;
     void deleteImportFlights(const QStringList& uuids) override;
     bool loadFlights() override;
+    /// Holds the library's loading after its first part until
+    /// `releaseLibraryReading` (or `waitForFlightsLoaded`), for at most
+    /// `limit`: the program holds it while its window draws its first
+    /// screen, which the rest's reading would slow down.
+    void holdLibraryReading(std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
+    void releaseLibraryReading();
     FlightDescriptorList* flightsToImport() const override;
     FlightDescriptorList* flights() const override;
     bool openFlight(FlightDescriptor* descriptor) override;
@@ -198,6 +208,8 @@ private:
     /// of the event loop so the window draws between them.
     QList<QList<FlightDescriptorData>> m_readParts;
     QTimer m_partListing;
+    struct ReadingHold;
+    std::shared_ptr<ReadingHold> m_readingHold;
     std::function<void(FileManager*)> m_setupFileManager;
 };
 

@@ -38,6 +38,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -109,6 +110,19 @@ protected:
                                false);
         runTasks();
         return m_toImport.flights().keys();
+    }
+
+    /// Stores `count` flights an hour apart from `first`, in no order of their dates.
+    bool storeFlightsInNoOrder(int count, const QDateTime& first)
+    {
+        for (int i = 0; i < count; ++i) {
+            FlightDescriptorData data =
+                writeFlight(m_root, QStringLiteral("flight-%1").arg(i, 3, 10, QLatin1Char('0')));
+            data.setDateTime(first.addSecs(3600 * ((i * 37) % count)));
+            if (!FlightFileEnvelope::writeFixture(data.ekvoFilePath(), data) || !m_database->addFlight(data))
+                return false;
+        }
+        return true;
     }
 
     QStringList postedTitles() const
@@ -217,13 +231,7 @@ TEST_F(FlightManagerTest, StoredFlightsReachTheListNewestFirstInParts)
 {
     constexpr int Count = 100;
     const QDateTime first = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
-    for (int i = 0; i < Count; ++i) {
-        // Stored in no order of their dates.
-        FlightDescriptorData data = writeFlight(m_root, QStringLiteral("flight-%1").arg(i, 3, 10, QLatin1Char('0')));
-        data.setDateTime(first.addSecs(3600 * ((i * 37) % Count)));
-        ASSERT_TRUE(FlightFileEnvelope::writeFixture(data.ekvoFilePath(), data));
-        ASSERT_TRUE(m_database->addFlight(data));
-    }
+    ASSERT_TRUE(storeFlightsInNoOrder(Count, first));
     QSignalSpy added(&m_flights, &FlightDescriptorList::flightsAdded);
 
     ASSERT_TRUE(m_manager->loadFlights());
@@ -246,6 +254,50 @@ TEST_F(FlightManagerTest, StoredFlightsReachTheListNewestFirstInParts)
     for (const QList<QVariant>& report : std::as_const(added))
         listed += int(report.first().toStringList().size());
     EXPECT_EQ(listed, Count) << "each flight listed once";
+}
+
+TEST_F(FlightManagerTest, HeldReadingListsTheNewestPartUntilReleased)
+{
+    constexpr int Count = 100;
+    ASSERT_TRUE(storeFlightsInNoOrder(Count, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+    QSignalSpy added(&m_flights, &FlightDescriptorList::flightsAdded);
+
+    m_manager->holdLibraryReading(std::chrono::minutes(10));
+    ASSERT_TRUE(m_manager->loadFlights());
+    ASSERT_TRUE(QTest::qWaitFor([&added] { return added.count() > 0; }, Wait));
+    QTest::qWait(300);
+    EXPECT_EQ(added.count(), 1) << "nothing past the first part while held";
+    EXPECT_LT(m_flights.flights().size(), Count);
+
+    m_manager->releaseLibraryReading();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_flights.flights().size() == Count; }, Wait));
+}
+
+TEST_F(FlightManagerTest, HeldReadingGoesOnAtItsLimitWhenWaitedForOrWhenTheManagerGoes)
+{
+    constexpr int Count = 100;
+    ASSERT_TRUE(storeFlightsInNoOrder(Count, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    // Never released: read on once the limit has passed.
+    m_manager->holdLibraryReading(std::chrono::milliseconds(50));
+    ASSERT_TRUE(m_manager->loadFlights());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_flights.flights().size() == Count; }, Wait));
+
+    // Waited for: the wait reads everything, the hold's limit is not waited out.
+    for (const QString& uuid : m_flights.flights().keys())
+        m_flights.remove(uuid);
+    m_manager->holdLibraryReading(std::chrono::minutes(10));
+    ASSERT_TRUE(m_manager->loadFlights());
+    m_manager->waitForFlightsLoaded();
+    EXPECT_EQ(m_flights.flights().size(), Count);
+
+    // Deleted while held: the run ends without its release.
+    m_manager->holdLibraryReading(std::chrono::minutes(10));
+    ASSERT_TRUE(m_manager->loadFlights());
+    m_manager.reset();
+    EXPECT_LT(elapsed.elapsed(), Wait);
 }
 
 TEST_F(FlightManagerTest, FolderSearchSkipsSamePathsUnlessForcedOrAborted)
