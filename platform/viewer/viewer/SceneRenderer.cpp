@@ -61,8 +61,8 @@ std::unique_ptr<QOpenGLShaderProgram> buildProgram(const QString& vertex, const 
 {
     auto program = std::make_unique<QOpenGLShaderProgram>();
     if (vertex.isEmpty() || fragment.isEmpty()
-        || !program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex)
-        || !program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment)) {
+        || !program->addCacheableShaderFromSourceCode(QOpenGLShader::Vertex, vertex)
+        || !program->addCacheableShaderFromSourceCode(QOpenGLShader::Fragment, fragment)) {
         qCWarning(viewerLog) << "Could not compile the" << name << "shaders:" << program->log();
         return nullptr;
     }
