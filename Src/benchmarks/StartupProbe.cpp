@@ -24,7 +24,8 @@
 // frame showing the video's picture, the whole cloud (which may fill in over
 // the next frames), the drone's log; "gap <at> <ms>", every gap over 50 ms;
 // "open-gap <ms>", the longest gap from the open to 5 s after the last of
-// those frames.
+// those frames. Standard error says when the open started ("probe: open at
+// <CLOCK_MONOTONIC nanoseconds>"), to place a profile's samples.
 #include "lumerisdesk/Program.h"
 
 #include "FirstFrame.h"
@@ -159,6 +160,7 @@ bool openFlight(const QString& file, int points)
         std::printf("idle-gap %lld\n", static_cast<long long>(idle.longest()));
     }
     veldrabench::Heartbeat heartbeat;
+    std::fprintf(stderr, "probe: open at %lld ns\n", static_cast<long long>(startupbench::monotonicNs()));
     QPointer<korv::Flight> opened;
     QObject::connect(flights, &korv::IFlightManager::flightOpened, window,
                      [&opened](korv::Flight* flight) { opened = flight; });

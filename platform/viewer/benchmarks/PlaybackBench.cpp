@@ -20,8 +20,9 @@
 // Each reports the longest gap of a 10 ms heartbeat timer on the GUI thread
 // (`longest_gap_ms`); playback also the frames shown per second. The fixture is written into $VELDRA_BENCH_DIR (the
 // temporary folder when unset), which must exist. With
-// VELDRA_BENCH_SCREENSHOT set, the scene with its map is also drawn once at
-// 1600 x 900 into that PNG (the camera the scene fits on its own).
+// VELDRA_BENCH_SCREENSHOT set, the window showing the scene with its map is
+// also saved once at 1600 x 900 into that PNG (the camera the scene fits on
+// its own).
 // Needs OpenGL, e.g. (one command):
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb
 //     LIBGL_ALWAYS_SOFTWARE=1 build/benchmarks/viewer_playback_bench --benchmark_repetitions=3
@@ -361,7 +362,8 @@ int main(int argc, char** argv)
         View& shown = view();
         shown.open(true);
         shown.waitForFrame([&] { return shown.viewer->visiblePointCount() == pointCount(); });
-        if (shown.viewer->renderImage(WindowSize).save(screenshot, "PNG"))
+        // The window as drawn, through whichever render loop Qt Quick runs.
+        if (shown.window.grabWindow().save(screenshot, "PNG"))
             std::fprintf(stderr, "Wrote %s\n", qPrintable(screenshot));
         else
             return 1;

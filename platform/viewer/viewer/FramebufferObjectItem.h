@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace korv {
 
@@ -43,7 +44,16 @@ public:
     void setInteractive(bool interactive);
     /// Whether the last frame drawn showed every point of the scene: a large
     /// cloud fills in over several frames. Any thread.
-    bool drawnWhole() const { return m_drawnWhole->load(); }
+    bool drawnWhole() const;
+
+    /// What the item shares with its renderer and the thread that draws for
+    /// it, which may outlive it.
+    struct RenderState
+    {
+        std::atomic<bool> drawnWhole{true};
+        std::mutex mutex;
+        FramebufferObjectItem* item = nullptr; ///< under the mutex; null once the item is gone
+    };
 
 signals:
     void modelChanged();
@@ -63,8 +73,7 @@ private:
     QPointer<Viewer3dModel> m_model;
     QPointer<SelectionDataModel> m_selection;
     bool m_interactive = true;
-    // Written by the renderer on the render thread.
-    std::shared_ptr<std::atomic<bool>> m_drawnWhole = std::make_shared<std::atomic<bool>>(true);
+    std::shared_ptr<RenderState> m_state;
     QPointF m_pressPosition;
     QPointF m_lastPosition;
     bool m_dragged = false;

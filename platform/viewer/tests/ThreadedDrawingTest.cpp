@@ -1,0 +1,179 @@
+// The drawing item under Qt Quick's render loop of its own thread, in a real
+// window (Xvfb, Mesa's llvmpipe): the scene is drawn on a further thread and
+// the window shows the same picture as one drawn in one go, follows the
+// camera, and lets the window go while a large cloud is being drawn.
+#include <viewer/FramebufferObjectItem.h>
+#include <viewer/SceneRenderer_p.h>
+#include <viewer/Viewer3dModel.h>
+
+#include <mission/MapManager.h>
+#include <scenedata/LasLoader.h>
+#include <scenedata/MapData.h>
+#include <scenedata/PointCloudData.h>
+#include <veldratest/LogCapture.h>
+
+#include <QDir>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace korv;
+
+namespace {
+
+constexpr QSize ViewSize(320, 240);
+
+/// Pixels of `a` and `b` (same size) that differ by more than 16 levels on a
+/// channel.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(q)) > 16 || qAbs(qGreen(p) - qGreen(q)) > 16 || qAbs(qBlue(p) - qBlue(q)) > 16)
+                ++differing;
+        }
+    }
+    return differing;
+}
+
+/// A scene of one cloud of `points` points scattered in a cube, in a window
+/// drawn by the threaded render loop.
+class ThreadedDrawingTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The render loop is chosen when the first window is made.
+        qputenv("QSG_RENDER_LOOP", "threaded");
+    }
+
+    void SetUp() override
+    {
+        if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
+            GTEST_SKIP() << "Qt Quick does not draw through OpenGL here";
+        ASSERT_TRUE(m_dir.isValid());
+    }
+
+    void makeScene(int points)
+    {
+        QList<ColoredDataPoint> cloud;
+        quint32 seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return (float(seed >> 8) / float(1 << 24) - 0.5f) * 10.0f;
+        };
+        for (int i = 0; i < points; ++i) {
+            const float x = next();
+            const float y = next();
+            cloud.append(ColoredDataPoint(QVector3D(x, y, next()), Qt::white, 0.0f, Time(0, sec, true)));
+        }
+        const QString path = QDir(m_dir.path()).filePath(QStringLiteral("cloud.las"));
+        ASSERT_TRUE(LasLoader::encode(path, cloud, 1, nullptr));
+        auto* map = new MapData(QStringLiteral("map"), QStringLiteral("Map"), true, QMatrix4x4());
+        map->addPointCloud(
+            new PointCloudData(QStringLiteral("cloud"), QStringLiteral("Cloud"), path, true, QMatrix4x4(), 1.0f, map));
+        ASSERT_TRUE(m_maps.add(map));
+        m_viewer.setMaps(&m_maps);
+        if (m_viewer.isLoading()) {
+            QSignalSpy loaded(&m_viewer, &Viewer3dModel::loadingChanged);
+            ASSERT_TRUE(loaded.wait(60000));
+        }
+        ASSERT_EQ(m_viewer.visiblePointCount(), points);
+
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(ViewSize);
+        m_item = new FramebufferObjectItem(m_window->contentItem());
+        m_item->setSize(ViewSize);
+        m_item->setModel(&m_viewer);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    /// The model's frame drawn in one go, offscreen, as the window shows it.
+    QImage drawnInOneGo() const
+    {
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext context;
+        if (!context.create() || !context.makeCurrent(&surface))
+            return {};
+        QImage image;
+        {
+            QOpenGLFramebufferObject target(ViewSize, QOpenGLFramebufferObject::CombinedDepthStencil);
+            target.bind();
+            SceneRenderer renderer;
+            renderer.render(m_viewer.frame(), ViewSize);
+            image = target.toImage(true).convertToFormat(QImage::Format_RGB32);
+            target.release();
+        }
+        context.doneCurrent();
+        return image;
+    }
+
+    /// Whether the window comes to show `expected` (at most 0.5 % of its
+    /// pixels differing) within a minute.
+    bool windowComesToShow(const QImage& expected)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                m_item->update();
+                m_shown = m_window->grabWindow().convertToFormat(QImage::Format_RGB32);
+                return m_shown.size() == expected.size()
+                    && differingPixels(m_shown, expected) <= expected.width() * expected.height() / 200;
+            },
+            60000);
+    }
+
+    QTemporaryDir m_dir;
+    MapManager m_maps;
+    Viewer3dModel m_viewer;
+    std::unique_ptr<QQuickWindow> m_window;
+    FramebufferObjectItem* m_item = nullptr;
+    QImage m_shown;
+};
+
+TEST_F(ThreadedDrawingTest, ShowsWhatOneGoDrawsAndFollowsTheCamera)
+{
+    veldratest::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(makeScene(200'000));
+    m_viewer.setCameraTop();
+    const QImage top = drawnInOneGo();
+    ASSERT_FALSE(top.isNull());
+    QImage background(ViewSize, QImage::Format_RGB32);
+    background.fill(SceneRenderer::Background);
+    ASSERT_GT(differingPixels(top, background), 100);
+    EXPECT_TRUE(windowComesToShow(top)) << differingPixels(m_shown, top) << " pixels differ";
+    EXPECT_TRUE(m_item->drawnWhole());
+    EXPECT_FALSE(log.find(QtDebugMsg, QStringLiteral("The 3D view is drawn on a thread of its own")).isEmpty());
+
+    // Another camera: the window does not keep the first picture.
+    m_viewer.setCameraFront();
+    const QImage front = drawnInOneGo();
+    ASSERT_GT(differingPixels(front, top), ViewSize.width() * ViewSize.height() / 100);
+    EXPECT_TRUE(windowComesToShow(front)) << differingPixels(m_shown, front) << " pixels differ";
+}
+
+TEST_F(ThreadedDrawingTest, TheWindowGoesWhileACloudIsDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(makeScene(1'000'000));
+    m_viewer.setCameraTop();
+    QTest::qWait(50);
+    m_viewer.setCameraFront();
+    // The item, its renderer and its drawing thread go with the window,
+    // whatever the thread is drawing.
+    m_window.reset();
+    SUCCEED();
+}
+
+} // namespace
