@@ -75,7 +75,8 @@ private:
     SceneFrame m_frame;
     QSize m_size;
     quint64 m_ask = 0;
-    // Used on the drawing thread only; the pictures' facts under the mutex.
+    // The framebuffers are the drawing thread's alone; what follows them is
+    // under the mutex.
     std::array<std::unique_ptr<QOpenGLFramebufferObject>, 3> m_targets;
     std::array<Picture, 3> m_pictures;
     int m_drawing = 0;

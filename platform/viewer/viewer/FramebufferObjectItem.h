@@ -14,14 +14,17 @@
 namespace korv {
 
 /// Draws a `Viewer3dModel` in a Qt Quick scene through OpenGL (Qt Quick's
-/// OpenGL back end), and turns the mouse and the keyboard into camera moves:
-/// left drag pans, middle drag (or right drag with Ctrl) turns around the
-/// focal point, right drag turns around the camera, the wheel (or left drag
-/// with Ctrl) moves forward and backward; W, S, A, D move (faster with
-/// Shift), T, F, R set the top, front and side views, O and P the
-/// orthographic and perspective cameras, Q and E the camera modes around
-/// the drone and from the drone. A click without drag selects a point
-/// (`Viewer3dModel::selectPoint`). Input is taken only while `interactive`.
+/// OpenGL back end): under a render loop of its own thread the scene is drawn
+/// on a further thread, in a context shared with the window's, and the
+/// window's frames show its newest finished picture. It also turns the
+/// mouse and the keyboard into camera moves: left drag pans, middle drag (or
+/// right drag with Ctrl) turns around the focal point, right drag turns
+/// around the camera, the wheel (or left drag with Ctrl) moves forward and
+/// backward; W, S, A, D move (faster with Shift), T, F, R set the top, front
+/// and side views, O and P the orthographic and perspective cameras, Q and E
+/// the camera modes around the drone and from the drone. A click without drag
+/// selects a point (`Viewer3dModel::selectPoint`). Input is taken only while
+/// `interactive`.
 class VIEWER_EXPORT FramebufferObjectItem : public QQuickFramebufferObject
 {
     Q_OBJECT
