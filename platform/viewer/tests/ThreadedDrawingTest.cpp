@@ -166,14 +166,20 @@ TEST_F(ThreadedDrawingTest, ShowsWhatOneGoDrawsAndFollowsTheCamera)
 
 TEST_F(ThreadedDrawingTest, TheWindowGoesWhileACloudIsDrawn)
 {
+    veldratest::LogCapture log;
     ASSERT_NO_FATAL_FAILURE(makeScene(1'000'000));
     m_viewer.setCameraTop();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !log.find(QtDebugMsg, QStringLiteral("The 3D view is drawn on a thread of its own")).isEmpty(); },
+        60000));
     m_viewer.setCameraFront();
+    m_item->update();
     // The item, its renderer and its drawing thread go with the window,
-    // whatever the thread is drawing.
+    // whatever the thread is drawing, without a hang or a warning of the
+    // viewer's.
     m_window.reset();
-    SUCCEED();
+    for (const veldratest::LogCapture::Entry& entry : log.find(QtWarningMsg, QString()))
+        EXPECT_NE(entry.category, QStringLiteral("viewer.default")) << entry.text.toStdString();
 }
 
 } // namespace

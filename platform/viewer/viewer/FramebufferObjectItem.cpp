@@ -70,11 +70,11 @@ public:
         auto* viewer = static_cast<FramebufferObjectItem*>(item);
         m_window = item->window();
         m_frame = viewer->model() ? viewer->model()->frame() : SceneFrame();
-        if (m_thread && m_thread->failed()) {
+        if (m_thread && m_thread->failed())
             m_thread.reset();
-            if (!m_depthAttached)
-                invalidateFramebufferObject();
-        }
+        // Drawn here from now on: that needs a framebuffer with depth.
+        if (m_threadTried && !m_thread && !m_depthAttached)
+            invalidateFramebufferObject();
     }
 
     void render() override
@@ -94,6 +94,8 @@ public:
             copyPicture();
         else if (m_depthAttached)
             drawHere();
+        else
+            update(); // synchronized again, with a framebuffer made for drawing here
         if (m_window)
             QQuickOpenGLUtils::resetOpenGLState();
     }
