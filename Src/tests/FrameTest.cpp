@@ -25,6 +25,7 @@ using desktest::clickItem;
 using desktest::clickNamed;
 using desktest::findNamed;
 using desktest::findUnder;
+using desktest::findWhere;
 using desktest::flightLoader;
 using desktest::LumerisdeskRun;
 using desktest::rowButton;
@@ -279,6 +280,52 @@ TEST_P(ProgramFrame, FlightTabsAndSettingsAnswerTheMouse)
     EXPECT_EQ(code, 0);
     // Focus changes are not traced unless asked for.
     EXPECT_EQ(findLine(logLines(), QStringLiteral("activeFocusItem")), -1);
+}
+
+// What does not show at start is not made before the window draws: the
+// drones' pop-ups are made when a drone first needs one, the what's-new note
+// once the window has drawn, the notification history the first time it is
+// opened.
+TEST_F(ProgramWindowRun, PopUpsThatDoNotShowAtStartAreMadeWhenFirstNeeded)
+{
+    const auto made = [this](const char* type) {
+        const QByteArray prefix = QByteArray(type) + "_QML";
+        return findWhere(m_window, [&prefix](QObject* object) {
+            return QByteArray(object->metaObject()->className()).startsWith(prefix);
+        });
+    };
+    const int code = run({}, [&](QApplication&) -> int {
+        if (!showAndLogIn(QSize(1600, 900)))
+            return 2;
+        EXPECT_EQ(made("IncompatibleRobotPopup"), nullptr);
+        EXPECT_EQ(made("RobotNotUpToDatePopup"), nullptr);
+        EXPECT_EQ(made("NotificationHistory"), nullptr);
+        EXPECT_TRUE(spinUntil([&] { return made("WhatsNew"); }, Wait)) << "the what's-new note is never made";
+
+        QObject* applicationView = findNamed(m_window, QStringLiteral("applicationView"));
+        auto* veldramodel = applicationView ? applicationView->property("veldramodel").value<QObject*>() : nullptr;
+        if (!veldramodel) {
+            ADD_FAILURE() << "no model in the application view";
+            return 2;
+        }
+        QMetaObject::invokeMethod(veldramodel, "incompatibleRobotDetected", Q_ARG(QString, QStringLiteral("192.0.2.7")));
+        QObject* incompatible = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            incompatible = made("IncompatibleRobotPopup");
+            return incompatible && incompatible->property("opened").toBool();
+        }, Wait)) << "the first incompatible drone does not open its pop-up";
+        if (incompatible)
+            QMetaObject::invokeMethod(incompatible, "close");
+        EXPECT_TRUE(spinUntil([&] { return incompatible && !incompatible->property("visible").toBool(); }, Wait));
+
+        if (!clickNamed(m_window, QStringLiteral("historyButton")))
+            return 2;
+        QObject* history = findNamed(m_window, QStringLiteral("historyPopup"));
+        EXPECT_TRUE(spinUntil([&] { return history && history->property("opened").toBool(); }, Wait));
+        EXPECT_NE(made("NotificationHistory"), nullptr) << "the history opens without its list";
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
 }
 
 // The program's controls draw in its palette: the window is made after the

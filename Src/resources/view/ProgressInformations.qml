@@ -43,6 +43,14 @@ Item {
         id: taskPopup
         objectName: "taskPopup"
         closePolicy: Popup.NoAutoClose
+        // The list is made the first time it is shown, not at start.
+        onAboutToShow: {
+            if (taskList.status === Loader.Null)
+                taskList.setSource("qrc:/qml/TaskSchedulerView.qml", {
+                    "scheduler": strip.tasks,
+                    "maxHeight": Qt.binding(function () { return strip.Window.window ? strip.Window.window.height : 600 })
+                })
+        }
         margins: 0
         padding: 0
         width: strip.width
@@ -65,10 +73,6 @@ Item {
             id: taskList
             visible: !strip.inFullScreen
             width: parent.width
-            Component.onCompleted: setSource("qrc:/qml/TaskSchedulerView.qml", {
-                "scheduler": strip.tasks,
-                "maxHeight": Qt.binding(function () { return strip.Window.window ? strip.Window.window.height : 600 })
-            })
         }
     }
 }

@@ -256,29 +256,41 @@ Item {
         when: applicationView.Window.window !== null && applicationView.Window.window.titleBarWidth !== undefined
     }
 
+    // None of these pop-ups shows at start: the drones' ones are made when a
+    // drone first needs them, the what's-new note once the window has drawn.
     Loader {
         id: incompatiblePopup
+        active: false
         source: "qrc:/qml/IncompatibleRobotPopup.qml"
     }
     Loader {
         id: notUpToDatePopup
         property int robotId: -1
+        active: false
         source: "qrc:/qml/RobotNotUpToDatePopup.qml"
     }
     Loader {
         id: whatsNew
+        active: false
         source: "qrc:/qml/WhatsNew.qml"
+    }
+    Connections {
+        target: applicationView.Window.window
+        enabled: !whatsNew.active
+        function onFrameSwapped() { whatsNew.active = true }
     }
 
     Connections {
         target: applicationView.veldramodel
         ignoreUnknownSignals: true
         function onIncompatibleRobotDetected(ip) {
+            incompatiblePopup.active = true
             if (incompatiblePopup.item)
                 incompatiblePopup.item.openPopup(ip)
         }
         function onRobotNotUpToDateConnected(id, robotVersion, latestVersion) {
             notUpToDatePopup.robotId = id
+            notUpToDatePopup.active = true
             if (notUpToDatePopup.item)
                 notUpToDatePopup.item.openPopup(id, robotVersion, latestVersion)
         }

@@ -5,6 +5,7 @@
 #include <ingest/FlightFileEnvelope.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,7 +20,10 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 namespace korv {
@@ -82,6 +86,17 @@ QString dataText(const FlightDescriptorData& data, const QString& path)
 {
     const QJsonObject object = FlightFileEnvelope::descriptorToJson(data, QFileInfo(path).absoluteDir());
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+/// How long the file must have been left alone before a listing of it is
+/// answered again without reading it: a write in the same tick of the
+/// file system's clock as the look before the listing would not change the
+/// times the next look finds.
+constexpr std::chrono::seconds StillFor{2};
+
+qint64 nanoseconds(const struct timespec& time)
+{
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
 } // namespace
@@ -288,10 +303,41 @@ bool FlightDatabase::relocateFlight(const QString& oldPath, const QString& newPa
     });
 }
 
+std::optional<FlightDatabase::FileStamp> FlightDatabase::fileStamp() const
+{
+    FileStamp stamp{};
+    // The file `suffix` names beside the database into the stamp from `at`;
+    // false when there is none.
+    const auto describe = [this, &stamp](const QString& suffix, size_t at) {
+        struct stat file;
+        if (::stat(QFile::encodeName(m_filePath + suffix).constData(), &file) != 0)
+            return false;
+        stamp[at] = qint64(file.st_dev);
+        stamp[at + 1] = qint64(file.st_ino);
+        stamp[at + 2] = qint64(file.st_size);
+        stamp[at + 3] = nanoseconds(file.st_mtim);
+        stamp[at + 4] = nanoseconds(file.st_ctim);
+        return true;
+    };
+    // A journal left by a write under way or cut short: the table is read.
+    if (!describe(QString(), 0) || describe(QStringLiteral("-journal"), 5))
+        return std::nullopt;
+    describe(QStringLiteral("-wal"), 5);
+    return stamp;
+}
+
 QList<FlightDescriptorData> FlightDatabase::listFlights() const
 {
     QList<FlightDescriptorData> flights;
     const QMutexLocker lock(&m_mutex);
+    // Nothing was written to the file since the last listing read it (a
+    // read ahead, most often): its answer stands.
+    const std::optional<FileStamp> stamp = fileStamp();
+    if (stamp && stamp == m_listedStamp) {
+        lastErrorText.clear();
+        return m_lastListing;
+    }
+    m_listedStamp.reset();
     Session session(m_connectionName);
     if (!open(session))
         return flights;
@@ -385,6 +431,15 @@ QList<FlightDescriptorData> FlightDatabase::listFlights() const
         flights = m_lastListing;
     m_listed = std::move(listed);
     m_lastListing = flights;
+    if (stamp) {
+        const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+        const qint64 still = std::chrono::nanoseconds(StillFor).count();
+        if (now - (*stamp)[3] >= still && now - (*stamp)[4] >= still
+            && ((*stamp)[8] == 0 || (now - (*stamp)[8] >= still && now - (*stamp)[9] >= still)))
+            m_listedStamp = stamp;
+    }
     return flights;
 }
 

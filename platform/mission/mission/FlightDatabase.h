@@ -9,6 +9,9 @@
 #include <QMutex>
 #include <QString>
 
+#include <array>
+#include <optional>
+
 class QSqlDatabase;
 
 namespace korv {
@@ -75,7 +78,8 @@ public:
 
     /// Starts a listing on the global thread pool, whose answer is dropped:
     /// the next `listFlights` then finds the rows parsed (it still reads the
-    /// table, so it sees what changed meanwhile). The destructor waits for it.
+    /// table when the file changed since, so it sees what changed meanwhile).
+    /// The destructor waits for it.
     void readAhead();
 
     /// Whether the file opens with a schema this program knows (opening it
@@ -93,6 +97,11 @@ private:
 
     class Session;
 
+    /// The file and its write-ahead log as the system describes them: device,
+    /// inode, size and the times of the last change, to the nanosecond.
+    using FileStamp = std::array<qint64, 10>;
+    std::optional<FileStamp> fileStamp() const;
+
     /// Opens the file for one operation (the caller holds the mutex): false
     /// with `lastError` set when it cannot be used.
     bool open(Session& session) const;
@@ -106,6 +115,10 @@ private:
     mutable QString m_unusable;     // why the file is never used, once that is known
     mutable QHash<QString, ListedRow> m_listed; // by path, as the last listing read them
     mutable QList<FlightDescriptorData> m_lastListing;
+    // The file as it was before the last listing read it, kept only when it
+    // had not changed for a while then: while the file is still so, that
+    // listing is the answer, without reading the table again.
+    mutable std::optional<FileStamp> m_listedStamp;
     QFuture<void> m_readAhead;
 };
 

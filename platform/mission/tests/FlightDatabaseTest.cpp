@@ -248,6 +248,51 @@ TEST_F(DatabaseFixture, AListingReadAheadStillSeesLaterChanges)
     EXPECT_EQ(skipped(), 1) << qPrintable(log.texts().join(QLatin1Char('\n')));
 }
 
+// A file left alone since it was listed is answered from that listing (the
+// start-up's read ahead, then the library's listing), yet the next write,
+// ours or another program's, is seen at once, however soon it follows and
+// even when it keeps the file's size.
+TEST_F(DatabaseFixture, AFileLeftAloneIsListedOnceYetEveryLaterWriteIsSeen)
+{
+    FlightDatabase database(file);
+    const QString a = flightPath(QStringLiteral("a"));
+    const QString b = flightPath(QStringLiteral("b"));
+    ASSERT_TRUE(database.addFlight(flight(QStringLiteral("A"), a)));
+    ASSERT_TRUE(database.addFlight(flight(QStringLiteral("B"), b)));
+    const auto names = [&database] {
+        QStringList names;
+        for (const FlightDescriptorData& data : database.listFlights())
+            names << data.uuid() + QLatin1Char('=') + data.flightName();
+        return names;
+    };
+    // Listed once the file has been still for longer than the file system's
+    // clock could hide a write in.
+    const auto leftAlone = [&database] {
+        QTest::qWait(2100);
+        database.readAhead();
+        return database.listFlights().size();
+    };
+    const QString renamed = QStringLiteral("UPDATE flight SET data = replace(data, '\"flight_name\":\"\"', "
+                                           "'\"flight_name\":\"one\"') WHERE path = '%1';");
+
+    ASSERT_EQ(leftAlone(), 2);
+    EXPECT_EQ(names(), QStringList({QStringLiteral("A="), QStringLiteral("B=")}));
+    bool ok = false;
+    sqlite(file, renamed.arg(a), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(names(), QStringList({QStringLiteral("A=one"), QStringLiteral("B=")}));
+
+    ASSERT_EQ(leftAlone(), 2);
+    // The same length of text as before: only the file's times tell.
+    sqlite(file, QStringLiteral("UPDATE flight SET data = replace(data, 'one', 'two') WHERE path = '%1';").arg(a), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(names(), QStringList({QStringLiteral("A=two"), QStringLiteral("B=")}));
+
+    ASSERT_EQ(leftAlone(), 2);
+    ASSERT_TRUE(database.removeFlight(b));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("A=two")}));
+}
+
 TEST_F(DatabaseFixture, ANewerSchemaIsLeftAlone)
 {
     ASSERT_TRUE(FlightDatabase(file).isOpen()); // made on first use

@@ -280,11 +280,13 @@ Item {
                 x: historyButton.width
                 y: historyButton.height - height
                 padding: 0
-                Loader {
-                    id: historyList
-                    Component.onCompleted: setSource("qrc:/notifications/qml/NotificationHistory.qml",
-                                                     { "notifications": historyLabel.history })
+                // The history is made the first time it is shown, not at start.
+                onAboutToShow: {
+                    if (historyList.status === Loader.Null)
+                        historyList.setSource("qrc:/notifications/qml/NotificationHistory.qml",
+                                              { "notifications": historyLabel.history })
                 }
+                Loader { id: historyList }
             }
         }
 
