@@ -12,8 +12,9 @@
 // BM_OpenRealSizeFlight opens a flight of the size users record, as the Open
 // button does, with a 10 ms heartbeat timer on the GUI thread: its longest
 // gap from the open to the first frames showing the video, the whole cloud
-// and the drone's log, beside the same heartbeat's longest gap over the idle
-// window just before, in the same program (the anchor). The flight is
+// and the drone's log, then over 3 s from a seek to the middle of its video
+// and over 3 s from its close, beside the same heartbeat's longest gap over
+// the idle window just before, in the same program (the anchor). The flight is
 // written once into $VELDRA_BENCH_DIR (the temporary folder when unset) by
 // the project's writers and ffmpeg: a packet log of VELDRA_BENCH_LOG_MB
 // megabytes (199 unless set) from the runtime's logger, VELDRA_BENCH_VIDEO_S
@@ -355,12 +356,14 @@ void BM_OpenRealSizeFlight(benchmark::State& state)
         }
         state.SetIterationTime(figures["open-gap"].back());
     }
-    for (const char* name : {"open-gap", "idle-gap", "video", "3d", "log"}) {
+    for (const char* name : {"open-gap", "idle-gap", "video", "3d", "log", "seek-gap", "close-gap"}) {
         if (!figures[name].empty())
             countFigures(state, name, figures[name]);
     }
-    state.counters["open_per_idle_gap"] =
-        state.counters["open-gap_median_ms"] / std::max(1.0, double(state.counters["idle-gap_median_ms"]));
+    const double idle = std::max(1.0, double(state.counters["idle-gap_median_ms"]));
+    state.counters["open_per_idle_gap"] = state.counters["open-gap_median_ms"] / idle;
+    state.counters["seek_per_idle_gap"] = state.counters["seek-gap_median_ms"] / idle;
+    state.counters["close_per_idle_gap"] = state.counters["close-gap_median_ms"] / idle;
 }
 
 } // namespace

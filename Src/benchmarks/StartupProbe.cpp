@@ -24,8 +24,11 @@
 // frame showing the video's picture, the whole cloud (which may fill in over
 // the next frames), the drone's log; "gap <at> <ms>", every gap over 50 ms;
 // "open-gap <ms>", the longest gap from the open to 5 s after the last of
-// those frames. Standard error says when the open started ("probe: open at
-// <CLOCK_MONOTONIC nanoseconds>"), to place a profile's samples.
+// those frames; then "seek-gap <ms>", the longest gap over 3 s from a seek to
+// the middle of the video (as a click on its time line), and "close-gap
+// <ms>", the same from closing the flight (as its tab's button). Standard
+// error says when the open started ("probe: open at <CLOCK_MONOTONIC
+// nanoseconds>"), to place a profile's samples.
 #include "lumerisdesk/Program.h"
 
 #include "FirstFrame.h"
@@ -58,6 +61,8 @@ namespace {
 
 // How long the open is watched after the last of its first frames.
 constexpr int OpenTailMs = 5000;
+// How long the heartbeat is watched after a seek and after the close.
+constexpr int ActionWatchMs = 3000;
 // From the click into the search box to the first key typed.
 constexpr int ClickToKeyMs = 300;
 
@@ -145,6 +150,18 @@ QQuickItem* namedItem(QQuickWindow* window, const QString& name)
     const auto found = std::find_if(items.begin(), items.end(),
                                     [&](QQuickItem* item) { return item->objectName() == name; });
     return found == items.end() ? nullptr : *found;
+}
+
+/// The heartbeat's longest gap (ms) over `ActionWatchMs` from `action`, run
+/// from the event loop as a click's handler is.
+qint64 longestGapAfter(const std::function<void()>& action)
+{
+    veldrabench::Heartbeat heartbeat;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, action);
+    QTimer::singleShot(ActionWatchMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return heartbeat.longest();
 }
 
 /// Opens the flight file with the heartbeat running; prints the times.
@@ -248,7 +265,33 @@ bool openFlight(const QString& file, int points)
     for (const auto& [at, gap] : heartbeat.longGaps())
         std::printf("gap %lld %lld\n", static_cast<long long>(at), static_cast<long long>(gap));
     std::printf("open-gap %lld\n", static_cast<long long>(longest));
-    return shown.size() == waits.size();
+    if (shown.size() != waits.size())
+        return false;
+
+    QObject* video = nullptr;
+    QList<QQuickItem*> items;
+    collectItems(window->contentItem(), items);
+    for (QQuickItem* item : std::as_const(items)) {
+        if (item->inherits("korv::VideoFrameItem") && item->isVisible())
+            video = item->property("model").value<QObject*>();
+    }
+    if (!video) {
+        std::fprintf(stderr, "probe: no video to seek in\n");
+        return false;
+    }
+    const double middle = video->property("duration").toDouble() / 2;
+    const qint64 seekGap = longestGapAfter(
+        [video, middle] { QMetaObject::invokeMethod(video, "seek", Q_ARG(double, middle)); });
+    std::fprintf(stderr, "probe: sought to %.1f s of %.1f s\n", video->property("timePosition").toDouble(),
+                 video->property("duration").toDouble());
+    std::printf("seek-gap %lld\n", static_cast<long long>(seekGap));
+    const qint64 closeGap = longestGapAfter([flights] { flights->closeAll(); });
+    std::printf("close-gap %lld\n", static_cast<long long>(closeGap));
+    if (!flights->openFlights().isEmpty()) {
+        std::fprintf(stderr, "probe: the flight did not close\n");
+        return false;
+    }
+    return true;
 }
 
 bool libraryShown(QQuickWindow* window, int flights)
