@@ -128,5 +128,11 @@ T.ComboBox {
         }
         background: Rectangle { color: palette.window; border.color: palette.windowText }
     }
-    ToolTip { target: root; text: root.tooltip }
+    // Made while hovered only: a tool tip is a pop-up of its own.
+    Loader {
+        active: root.hovered && root.tooltip !== ""
+        sourceComponent: Item {
+            ToolTip { target: root; text: root.tooltip }
+        }
+    }
 }

@@ -59,5 +59,11 @@ T.TabButton {
              : root.hovered ? Qt.rgba(root.colors.windowText.r, root.colors.windowText.g, root.colors.windowText.b, 0.1)
              : "transparent"
     }
-    ToolTip { target: root; text: root.tooltip }
+    // Made while hovered only: a tool tip is a pop-up of its own.
+    Loader {
+        active: root.hovered && root.tooltip !== ""
+        sourceComponent: Item {
+            ToolTip { target: root; text: root.tooltip }
+        }
+    }
 }

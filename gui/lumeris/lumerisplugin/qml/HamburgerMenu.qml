@@ -5,6 +5,7 @@ import Control 1.0 as C
 Item {
     id: root
     signal clicked()
+    readonly property bool hovered: hover.hovered
     width: 34
     height: 34
 
@@ -16,5 +17,11 @@ Item {
     }
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
     TapHandler { onTapped: root.clicked() }
-    C.ToolTip { target: root; text: qsTr("Collapse/Expand menu") }
+    // Made while hovered only: a tool tip is a pop-up of its own.
+    Loader {
+        active: root.hovered
+        sourceComponent: Item {
+            C.ToolTip { objectName: "hamburgerToolTip"; target: root; text: qsTr("Collapse/Expand menu") }
+        }
+    }
 }

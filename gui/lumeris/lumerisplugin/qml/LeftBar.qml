@@ -430,6 +430,7 @@ Item {
         Column {
             id: foot
             objectName: "foot"
+            readonly property bool hovered: footHover.hovered
             width: leftBar.width
             spacing: 4
             Text {
@@ -447,7 +448,14 @@ Item {
                 color: palette.windowText
             }
             TapHandler { onTapped: aboutPopup.open() }
-            C.ToolTip { target: foot; text: qsTr("Show About window") }
+            HoverHandler { id: footHover }
+            // Made while hovered only: a tool tip is a pop-up of its own.
+            Loader {
+                active: foot.hovered
+                sourceComponent: Item {
+                    C.ToolTip { objectName: "footToolTip"; target: foot; text: qsTr("Show About window") }
+                }
+            }
         }
     }
 

@@ -11,7 +11,7 @@ import Lumeris 1.0
 Column {
     id: root
     property var parser: RssContentParser
-    readonly property alias count: news.count
+    readonly property int count: list.item ? list.item.count : 0
     readonly property alias feed: source
     visible: source.configured
     spacing: 10
@@ -27,55 +27,67 @@ Column {
         address: settings.feedUrl
     }
 
-    XmlListModel {
-        id: feed
-        source: source.source
-        query: "/rss/channel/item"
-        XmlListModelRole { name: "title"; elementName: "title" }
-        XmlListModelRole { name: "link"; elementName: "link" }
-        XmlListModelRole { name: "description"; elementName: "description" }
-        XmlListModelRole { name: "encodedContent"; elementName: "content"; attributeName: "encoded" }
-        XmlListModelRole { name: "category"; elementName: "category" }
-        XmlListModelRole { name: "pubDate"; elementName: "pubDate" }
-        XmlListModelRole { name: "author"; elementName: "author" }
-        XmlListModelRole { name: "guid"; elementName: "guid" }
-    }
-
-    Text {
-        text: qsTr("News")
-        font.pointSize: 32
-        font.bold: true
-        font.capitalization: Font.AllUppercase
-        color: palette.windowText
-    }
-
-    ListView {
-        id: news
-        objectName: "newsList"
+    // The list and its model are made once a feed is configured: the hidden
+    // strip makes nothing.
+    Loader {
+        id: list
         width: parent.width
-        height: 250
-        spacing: 10
-        clip: true
-        orientation: ListView.Horizontal
-        boundsBehavior: Flickable.StopAtBounds
-        model: feed
-        delegate: NewsDelegate {
-            required title
-            required link
-            required property string description
-            required property string pubDate
-            image: root.parser.image(description)
-            content: root.parser.description(description)
-            date: root.parser.date(pubDate)
-            Component.onCompleted: console.log("encodedContent:" + content)
-        }
+        active: source.configured
+        sourceComponent: Column {
+            readonly property alias count: news.count
+            spacing: 10
 
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.NoButton
-            onWheel: (wheel) => {
-                var end = Math.max(0, news.contentWidth - news.width)
-                news.contentX = Math.max(0, Math.min(end, news.contentX - wheel.angleDelta.y))
+            XmlListModel {
+                id: feed
+                source: root.feed.source
+                query: "/rss/channel/item"
+                XmlListModelRole { name: "title"; elementName: "title" }
+                XmlListModelRole { name: "link"; elementName: "link" }
+                XmlListModelRole { name: "description"; elementName: "description" }
+                XmlListModelRole { name: "encodedContent"; elementName: "content"; attributeName: "encoded" }
+                XmlListModelRole { name: "category"; elementName: "category" }
+                XmlListModelRole { name: "pubDate"; elementName: "pubDate" }
+                XmlListModelRole { name: "author"; elementName: "author" }
+                XmlListModelRole { name: "guid"; elementName: "guid" }
+            }
+
+            Text {
+                text: qsTr("News")
+                font.pointSize: 32
+                font.bold: true
+                font.capitalization: Font.AllUppercase
+                color: palette.windowText
+            }
+
+            ListView {
+                id: news
+                objectName: "newsList"
+                width: parent.width
+                height: 250
+                spacing: 10
+                clip: true
+                orientation: ListView.Horizontal
+                boundsBehavior: Flickable.StopAtBounds
+                model: feed
+                delegate: NewsDelegate {
+                    required title
+                    required link
+                    required property string description
+                    required property string pubDate
+                    image: root.parser.image(description)
+                    content: root.parser.description(description)
+                    date: root.parser.date(pubDate)
+                    Component.onCompleted: console.log("encodedContent:" + content)
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.NoButton
+                    onWheel: (wheel) => {
+                        var end = Math.max(0, news.contentWidth - news.width)
+                        news.contentX = Math.max(0, Math.min(end, news.contentX - wheel.angleDelta.y))
+                    }
+                }
             }
         }
     }

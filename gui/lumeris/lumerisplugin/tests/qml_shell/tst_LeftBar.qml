@@ -317,6 +317,21 @@ TestCase {
         next.destroy()
     }
 
+    // The tool tips are made when their area is first hovered, and show
+    // after their delay while it stays hovered.
+    function test_hoveredAreasShowTheirToolTips_data() {
+        return [{ tag: "foot", area: "foot", tip: "footToolTip", text: "Show About window" },
+                { tag: "menu", area: "hamburger", tip: "hamburgerToolTip", text: "Collapse/Expand menu" }]
+    }
+    function test_hoveredAreasShowTheirToolTips(data) {
+        compare(findChild(bar, data.tip), null, "made before it is needed")
+        mouseMove(child(data.area))
+        tryVerify(function () { var tip = findChild(bar, data.tip); return tip !== null && tip.opened }, 5000)
+        compare(findChild(bar, data.tip).text, data.text)
+        mouseMove(bar, bar.width - 1, 1)
+        tryVerify(function () { var tip = findChild(bar, data.tip); return tip === null || !tip.visible })
+    }
+
     function test_footOpensTheAboutWindow() {
         mouseClick(child("foot"))
         tryCompare(child("aboutPopup"), "opened", true)
