@@ -287,6 +287,21 @@ function(veldra_add_quick_test name)
   endif()
 endfunction()
 
+# veldra_bake_shader(<output> <source>)
+#
+# A rule that bakes the shader <source> with Qt's qsb into <output> (a .qsb
+# file), for every back end Qt Quick may use.
+function(veldra_bake_shader output source)
+  find_program(VELDRA_QSB qsb HINTS /usr/lib/qt6/bin ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS} REQUIRED)
+  get_filename_component(folder ${output} DIRECTORY)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${VELDRA_QSB} --glsl "100 es,120,150" --hlsl 50 --msl 12 -o ${output} ${source}
+    DEPENDS ${source}
+    COMMENT "Baking ${name}")
+endfunction()
+
 # veldra_add_qmllint_test(<Module>)
 #
 # A test (label "qml") running qmllint over every QML file a module listed in
