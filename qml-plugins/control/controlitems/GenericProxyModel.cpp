@@ -112,6 +112,7 @@ void GenericProxyModel::setSourceModel(QAbstractItemModel* source)
     for (const QMetaObject::Connection& connection : std::as_const(m_sourceConnections))
         disconnect(connection);
     m_sourceConnections.clear();
+    m_readAheadAsked = false;
     forgetAll();
     if (m_readAhead)
         m_readAhead->stop();
@@ -175,6 +176,11 @@ void GenericProxyModel::forgetAll()
 void GenericProxyModel::readAheadFrom(int row)
 {
     m_readAheadRow = std::max(0, std::min(m_readAheadRow, row));
+    // Once asked for, reading ahead goes on with the rows that arrive or
+    // change later (a library still being listed), so a search still finds
+    // them read.
+    if (m_readAheadAsked && m_readAhead && !m_readAhead->isActive())
+        m_readAhead->start();
 }
 
 QString GenericProxyModel::searchedText(const QVariant& value)
@@ -250,6 +256,7 @@ void GenericProxyModel::readAhead()
         m_readAhead->setInterval(0);
         connect(m_readAhead, &QTimer::timeout, this, &GenericProxyModel::readAheadSlice);
     }
+    m_readAheadAsked = true;
     m_readAheadRow = 0;
     m_readAhead->start();
 }

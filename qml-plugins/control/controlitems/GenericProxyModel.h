@@ -37,8 +37,10 @@ public:
 
     /// Starts reading the texts of the top-level rows not yet kept, a slice
     /// of about `kReadAheadSliceMs` per turn of the event loop, until every
-    /// row is kept; a search meanwhile reads the rest itself. Does nothing
-    /// while a read-ahead runs. What the proxy shows does not change.
+    /// row is kept; a search meanwhile reads the rest itself. Rows that the
+    /// source adds or changes later are read the same way, until the source
+    /// model is replaced. Does nothing while a read-ahead runs. What the
+    /// proxy shows does not change.
     Q_INVOKABLE void readAhead();
     /// Whether a read-ahead has rows left to read.
     Q_INVOKABLE bool readingAhead() const;
@@ -85,6 +87,7 @@ private:
     QList<QMetaObject::Connection> m_sourceConnections;
     QTimer* m_readAhead = nullptr; // made on the first read-ahead
     int m_readAheadRow = 0; // the next row the read-ahead looks at
+    bool m_readAheadAsked = false; // rows that arrive or change are read ahead too
 };
 
 /// Makes search proxies for QML; one process-wide instance, made again after

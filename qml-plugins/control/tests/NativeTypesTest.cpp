@@ -451,6 +451,50 @@ TEST(GenericProxyModel, ReadsAheadWithoutChangingWhatItShows)
     EXPECT_FALSE(proxy.readingAhead());
 }
 
+// Once a read-ahead was asked for, rows that arrive after it has ended (a
+// library still being listed when the box takes the focus) and rows edited
+// later are read ahead as well, so the first search still reads nothing.
+TEST(GenericProxyModel, ReadsAheadRowsThatArriveLater)
+{
+    QObject owner;
+    QStandardItemModel* table = numberedTable(100, &owner);
+    CountingModel source;
+    source.setSourceModel(table);
+    korv::GenericProxyModel proxy(&source, &owner);
+    const auto readAll = [&proxy] {
+        QElapsedTimer waited;
+        waited.start();
+        while (proxy.readingAhead() && !waited.hasExpired(60000))
+            QCoreApplication::processEvents();
+        return !proxy.readingAhead();
+    };
+
+    proxy.readAhead();
+    ASSERT_TRUE(readAll());
+    for (int i = 0; i < 3000; ++i)
+        table->appendRow({new QStandardItem(QStringLiteral("Late %1").arg(i)), new QStandardItem(QStringLiteral("y"))});
+    table->item(5, 0)->setText(QStringLiteral("Edited later"));
+    EXPECT_TRUE(proxy.readingAhead()) << "the new and edited rows are read on later turns";
+    ASSERT_TRUE(readAll());
+
+    const struct
+    {
+        const char* search;
+        const char* shown;
+    } searches[] = {{"late 2999", "Late 2999"}, {"edited later", "Edited later"}};
+    for (const auto& search : searches) {
+        source.reads = 0;
+        proxy.setSearch(QString::fromUtf8(search.search));
+        EXPECT_EQ(source.reads, 0) << search.search << ": every row was read ahead";
+        EXPECT_EQ(shownRows(proxy), QStringList({QString::fromUtf8(search.shown)})) << search.search;
+    }
+
+    // A proxy never asked to read ahead reads rows only when it searches.
+    korv::GenericProxyModel idle(&source, &owner);
+    table->appendRow({new QStandardItem(QStringLiteral("Later still")), new QStandardItem(QStringLiteral("z"))});
+    EXPECT_FALSE(idle.readingAhead());
+}
+
 // A search text holding any character is found within one cell only, never
 // across two.
 TEST(GenericProxyModel, FindsNoTextAcrossTwoCells)
