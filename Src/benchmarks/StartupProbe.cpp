@@ -8,7 +8,8 @@
 // "first-frame <CLOCK_MONOTONIC nanoseconds>" on standard output.
 // LUMERISDESK_PROBE_KEYS, when set, is a comma-separated list of texts then
 // typed one after the other into the home page's search box, which first
-// takes the focus as a user's click gives it, ClickToKeyMs before the first
+// takes the focus as a user's click gives it (once the modal splash has
+// gone, as clicks reach the window only then), ClickToKeyMs before the first
 // key (a quick user's pause between the two): for each text, the
 // line "key <text> <nanoseconds>" gives the time from the text's change to
 // the swap of the first frame that shows its search applied (the box's
@@ -27,8 +28,9 @@
 // those frames; then "seek-gap <ms>", the longest gap over 3 s from a seek to
 // the middle of the video (as a click on its time line), and "close-gap
 // <ms>", the same from closing the flight (as its tab's button). Standard
-// error says when the open started ("probe: open at <CLOCK_MONOTONIC
-// nanoseconds>"), to place a profile's samples.
+// error says when the open and the close started ("probe: open at
+// <CLOCK_MONOTONIC nanoseconds>", "probe: close at ..."), to place a
+// profile's samples.
 #include "lumerisdesk/Program.h"
 
 #include "FirstFrame.h"
@@ -65,6 +67,8 @@ constexpr int OpenTailMs = 5000;
 constexpr int ActionWatchMs = 3000;
 // From the click into the search box to the first key typed.
 constexpr int ClickToKeyMs = 300;
+// How long the click waits for the main window to take input.
+constexpr int ClickWaitMs = 5000;
 
 /// The home page's library, drawn with its flights (or empty, when none are
 /// stored) in the main window.
@@ -75,6 +79,33 @@ QQuickWindow* mainWindow()
             return qobject_cast<QQuickWindow*>(window);
     }
     return nullptr;
+}
+
+/// Gives `field` the keyboard focus as a user's click does: the click lands
+/// once no modal window (the splash) blocks the main window, and activates
+/// that window (there is no window manager here to do it). Answers whether
+/// the field has the focus.
+bool clickInto(QQuickWindow* window, QQuickItem* field)
+{
+    const auto waitFor = [](const std::function<bool()>& done) {
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+        check.start(5);
+        QTimer::singleShot(ClickWaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        return done();
+    };
+    if (!waitFor([] { return QGuiApplication::modalWindow() == nullptr; }))
+        return false;
+    window->requestActivate();
+    if (!waitFor([window] { return window->isActive(); }))
+        return false;
+    field->forceActiveFocus(Qt::MouseFocusReason);
+    return field->hasActiveFocus();
 }
 
 /// Types each text into the search box; prints the times.
@@ -88,7 +119,8 @@ bool typeKeys(const QStringList& keys)
     auto* proxy = search->property("proxy").value<QObject*>();
     if (!proxy)
         return false;
-    field->forceActiveFocus(Qt::MouseFocusReason);
+    if (!clickInto(window, field))
+        return false;
     {
         QEventLoop pause;
         QTimer::singleShot(ClickToKeyMs, &pause, &QEventLoop::quit);
@@ -285,7 +317,10 @@ bool openFlight(const QString& file, int points)
     std::fprintf(stderr, "probe: sought to %.1f s of %.1f s\n", video->property("timePosition").toDouble(),
                  video->property("duration").toDouble());
     std::printf("seek-gap %lld\n", static_cast<long long>(seekGap));
-    const qint64 closeGap = longestGapAfter([flights] { flights->closeAll(); });
+    const qint64 closeGap = longestGapAfter([flights] {
+        std::fprintf(stderr, "probe: close at %lld ns\n", static_cast<long long>(startupbench::monotonicNs()));
+        flights->closeAll();
+    });
     std::printf("close-gap %lld\n", static_cast<long long>(closeGap));
     if (!flights->openFlights().isEmpty()) {
         std::fprintf(stderr, "probe: the flight did not close\n");
