@@ -277,7 +277,9 @@ Item {
     Connections {
         target: applicationView.Window.window
         enabled: !whatsNew.active
-        function onFrameSwapped() { whatsNew.active = true }
+        // Made on a later turn of the event loop: the frame's own handling
+        // ends first.
+        function onFrameSwapped() { Qt.callLater(function () { whatsNew.active = true }) }
     }
 
     Connections {

@@ -361,18 +361,22 @@ Item {
                     Rectangle { anchors.fill: parent; color: palette.mid; opacity: 0.8 }
                     Rectangle { anchors.fill: parent; color: palette.window; opacity: 0.5 }
                 }
-                C.Button {
-                    objectName: "getSupport"
-                    identifier: "get_support"
-                    primary: false
-                    flat: true
-                    text: qsTr("Get support")
-                    source: "qrc:/icons/support.png"
-                    tooltip: qsTr("Open Korvane support web page")
-                    enabled: support.url !== ""
-                    onClicked: {
-                        Qt.openUrlExternally(support.url)
-                        helpPopup.close()
+                // Made while it shows: start-up makes none of it.
+                Loader {
+                    active: helpPopup.visible
+                    sourceComponent: C.Button {
+                        objectName: "getSupport"
+                        identifier: "get_support"
+                        primary: false
+                        flat: true
+                        text: qsTr("Get support")
+                        source: "qrc:/icons/support.png"
+                        tooltip: qsTr("Open Korvane support web page")
+                        enabled: support.url !== ""
+                        onClicked: {
+                            Qt.openUrlExternally(support.url)
+                            helpPopup.close()
+                        }
                     }
                 }
             }
@@ -485,67 +489,71 @@ Item {
         closePolicy: Popup.NoAutoClose
         padding: 0
         background: Rectangle { color: palette.window }
-        contentItem: Column {
-            spacing: 10
-            Rectangle {
-                width: updatePopup.width
-                height: 120
-                color: "#333333"
-                Image {
-                    anchors.centerIn: parent
-                    height: 80
-                    source: "qrc:/images/splash_logo.png"
-                    fillMode: Image.PreserveAspectFit
-                }
-                Text {
-                    x: 10
-                    y: 10
-                    text: qsTr("Version ") + leftBar.version
-                    color: "white"
-                }
-            }
-            Column {
-                x: 20
-                width: updatePopup.width - 40
-                spacing: 5
-                Text {
-                    objectName: "updateTitle"
-                    text: qsTr("Lumeris ") + (leftBar.veldramodel ? leftBar.veldramodel.newVersion : "")
-                          + qsTr(" is now available !")
-                    color: palette.windowText
-                    font.bold: true
-                }
-                Repeater {
-                    model: leftBar.veldramodel ? leftBar.veldramodel.releaseNotes : []
+        // Made while it shows: start-up makes none of it.
+        contentItem: Loader {
+            active: updatePopup.visible
+            sourceComponent: Column {
+                spacing: 10
+                Rectangle {
+                    width: updatePopup.width
+                    height: 120
+                    color: "#333333"
+                    Image {
+                        anchors.centerIn: parent
+                        height: 80
+                        source: "qrc:/images/splash_logo.png"
+                        fillMode: Image.PreserveAspectFit
+                    }
                     Text {
-                        required property string modelData
-                        width: parent.width
-                        text: modelData
-                        wrapMode: Text.WordWrap
-                        color: palette.windowText
+                        x: 10
+                        y: 10
+                        text: qsTr("Version ") + leftBar.version
+                        color: "white"
                     }
                 }
-            }
-            Row {
-                x: 20
-                spacing: 20
-                bottomPadding: 20
-                C.Button {
-                    objectName: "updateClose"
-                    width: (updatePopup.width - 60) / 2
-                    primary: false
-                    text: qsTr("CLOSE")
-                    onClicked: updatePopup.close()
+                Column {
+                    x: 20
+                    width: updatePopup.width - 40
+                    spacing: 5
+                    Text {
+                        objectName: "updateTitle"
+                        text: qsTr("Lumeris ") + (leftBar.veldramodel ? leftBar.veldramodel.newVersion : "")
+                              + qsTr(" is now available !")
+                        color: palette.windowText
+                        font.bold: true
+                    }
+                    Repeater {
+                        model: leftBar.veldramodel ? leftBar.veldramodel.releaseNotes : []
+                        Text {
+                            required property string modelData
+                            width: parent.width
+                            text: modelData
+                            wrapMode: Text.WordWrap
+                            color: palette.windowText
+                        }
+                    }
                 }
-                C.Button {
-                    objectName: "updateAgree"
-                    width: (updatePopup.width - 60) / 2
-                    identifier: "agree_optin_button"
-                    text: qsTr("UPDATE")
-                    onClicked: {
-                        if (leftBar.veldramodel)
-                            leftBar.veldramodel.update()
-                        updatePopup.close()
+                Row {
+                    x: 20
+                    spacing: 20
+                    bottomPadding: 20
+                    C.Button {
+                        objectName: "updateClose"
+                        width: (updatePopup.width - 60) / 2
+                        primary: false
+                        text: qsTr("CLOSE")
+                        onClicked: updatePopup.close()
+                    }
+                    C.Button {
+                        objectName: "updateAgree"
+                        width: (updatePopup.width - 60) / 2
+                        identifier: "agree_optin_button"
+                        text: qsTr("UPDATE")
+                        onClicked: {
+                            if (leftBar.veldramodel)
+                                leftBar.veldramodel.update()
+                            updatePopup.close()
+                        }
                     }
                 }
             }
