@@ -59,6 +59,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlIncubationController>
 #include <QQuickItem>
@@ -66,6 +67,7 @@
 #include <QSGRendererInterface>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -82,6 +84,56 @@ namespace {
 
 const QUrl splashView(QStringLiteral("qrc:/view/splash.qml"));
 const QUrl mainView(QStringLiteral("qrc:/view/main-view.qml"));
+
+// The QML modules the main view imports beyond those of the splash (one
+// left out here is loaded at the main view's load, as before). The label is
+// the style's own document, which brings in the style's private modules as
+// well, whichever style is in use.
+constexpr char mainViewModules[] = R"(import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import QtQuick.Layouts
+import Qt.labs.platform
+import Qt.labs.settings
+import QtQml.XmlListModel
+import Notifications 1.0
+import Settings 1.0
+import Color 1.0
+Label {}
+)";
+
+// Loads the main view's QML modules on a thread of its own while the main
+// thread draws the splash and builds the back end. A module's plug-in is
+// loaded and its types registered once per process, by whichever engine
+// imports it first; the program's engine then only sets each one up for
+// itself. Without this the program's engine loads them on its loading thread
+// while the main thread waits, at the main view's load.
+class ModulePreloader
+{
+public:
+    explicit ModulePreloader(const QStringList& importPaths)
+        : m_thread(QThread::create([importPaths] {
+              QQmlEngine engine;
+              engine.setImportPathList(importPaths);
+              QQmlComponent modules(&engine);
+              modules.setData(mainViewModules, QUrl(QStringLiteral("qrc:/preload/main-view-modules.qml")));
+              if (modules.isError())
+                  qCDebug(lcDesk).noquote() << "The main view's modules did not preload:" << modules.errorString();
+          }))
+    {
+        m_thread->setObjectName(QStringLiteral("QmlModulePreload"));
+        m_thread->start();
+    }
+    ~ModulePreloader() { wait(); }
+    ModulePreloader(const ModulePreloader&) = delete;
+    ModulePreloader& operator=(const ModulePreloader&) = delete;
+
+    /// Returns once the modules are loaded (or failed to).
+    void wait() { m_thread->wait(); }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+};
 
 // Configuration values that name services or hold credentials: settings of
 // the application (QSettings), empty by default, never logged.
@@ -323,6 +375,7 @@ int run(int& argc, char** argv, const RunOptions& options)
     context->setContextProperty(QStringLiteral("applicationLoaded"), &appLoading);
     context->setContextProperty(QStringLiteral("applicationDirPath"), QCoreApplication::applicationDirPath());
     engine.load(splashView);
+    ModulePreloader mainViewModulesPreload(engine.importPathList());
 
     registerHandshakerErrorName();
     startCrashReporting();
@@ -458,6 +511,7 @@ int run(int& argc, char** argv, const RunOptions& options)
     flightManager->loadFlights();
 
     qCInfo(lcDesk) << "- Load main view";
+    mainViewModulesPreload.wait();
     bool mainViewFailed = false;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app,
                      [&mainViewFailed](QObject* object, const QUrl& url) {

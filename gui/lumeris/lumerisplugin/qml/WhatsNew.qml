@@ -52,30 +52,35 @@ Popup {
         border.color: palette.mid
         radius: 10
     }
-    contentItem: Column {
-        spacing: 15
-        Text {
-            text: qsTr("What's new ?")
-            color: palette.windowText
-            font.pointSize: 16
-            font.bold: true
-        }
-        Text {
-            objectName: "news"
-            width: root.availableWidth
-            text: root.news
-            textFormat: Text.RichText
-            wrapMode: Text.WordWrap
-            color: palette.windowText
-        }
-        C.Button {
-            objectName: "ok"
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 200
-            text: qsTr("Ok")
-            onClicked: {
-                store.version = root.runningVersion
-                root.close()
+    // Made while it shows: a version without news (the usual case) makes
+    // none of it.
+    contentItem: Loader {
+        active: root.visible
+        sourceComponent: Column {
+            spacing: 15
+            Text {
+                text: qsTr("What's new ?")
+                color: palette.windowText
+                font.pointSize: 16
+                font.bold: true
+            }
+            Text {
+                objectName: "news"
+                width: root.availableWidth
+                text: root.news
+                textFormat: Text.RichText
+                wrapMode: Text.WordWrap
+                color: palette.windowText
+            }
+            C.Button {
+                objectName: "ok"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 200
+                text: qsTr("Ok")
+                onClicked: {
+                    store.version = root.runningVersion
+                    root.close()
+                }
             }
         }
     }

@@ -44,6 +44,8 @@ TestCase {
     function test_opensOnlyWhenNewerWithNews(data) {
         var popup = make(data.stored, data.source)
         compare(popup.opened || popup.visible, data.opens)
+        // Its contents are made only to be shown.
+        compare(findChild(popup.contentItem, "ok") !== null, data.opens)
     }
 
     function test_textComparison() {
