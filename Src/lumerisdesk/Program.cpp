@@ -374,9 +374,6 @@ int run(int& argc, char** argv, const RunOptions& options)
                                 QStringLiteral("%1.%2").arg(korv::AppInfo::major()).arg(korv::AppInfo::minor()));
     context->setContextProperty(QStringLiteral("applicationLoaded"), &appLoading);
     context->setContextProperty(QStringLiteral("applicationDirPath"), QCoreApplication::applicationDirPath());
-    engine.load(splashView);
-    ModulePreloader mainViewModulesPreload(engine.importPathList());
-
     registerHandshakerErrorName();
     startCrashReporting();
     korv::Language::get()->loadLanguage();
@@ -389,9 +386,13 @@ int run(int& argc, char** argv, const RunOptions& options)
                              << ", pid: " << QCoreApplication::applicationPid();
 
     // The flight library is read from now on, beside the splash and the
-    // views: the flights' loading finds its rows parsed.
+    // views: the flights' loading finds its rows parsed, and the first of
+    // them are listed by the time the main view has loaded.
     auto* flightDatabase = new korv::FlightDatabase(korv::FlightDatabase::defaultDatabaseFilePath());
     flightDatabase->readAhead();
+
+    engine.load(splashView);
+    ModulePreloader mainViewModulesPreload(engine.importPathList());
     showSplash(engine);
 
     // Back end.
