@@ -33,9 +33,36 @@ namespace {
 /// The reason of the calling thread's last failed operation.
 thread_local QString lastErrorText;
 
+/// Whether `path` is absolute and already in its cleaned form: no empty,
+/// "." or ".." part and no separator at the end.
+bool isCleanAbsolute(QStringView path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return false;
+    if (path.size() == 1)
+        return true;
+    qsizetype start = 1;
+    while (start <= path.size()) {
+        qsizetype end = path.indexOf(QLatin1Char('/'), start);
+        if (end < 0)
+            end = path.size();
+        const QStringView part = path.sliced(start, end - start);
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 QString cleanPath(const QString& path)
 {
-    return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (path.isEmpty())
+        return QString();
+    // Most stored paths are clean already: a library of thousands of
+    // flights is checked at each start.
+    if (isCleanAbsolute(path))
+        return path;
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 QString errorText(const QSqlError& error)
@@ -464,6 +491,7 @@ void FlightDatabase::sanitizePaths(QSqlDatabase& db) const
     // The first row of each cleaned path stays; the others go before any row
     // is renamed, so a rename never meets a row it would clash with.
     QSet<QString> kept;
+    kept.reserve(paths.size());
     QStringList dropped;
     QList<QPair<QString, QString>> renamed;
     for (const QString& path : paths) {

@@ -119,24 +119,35 @@ TEST_F(DatabaseFixture, SanitizesStoredPathsOnce)
     const QString clean = flightPath(QStringLiteral("a"));
     const QString messy = QDir(dir.path()).filePath(QStringLiteral("a/../a/./f.ekvo"));
     const QString other = QDir(dir.path()).filePath(QStringLiteral("b//f.ekvo"));
+    // Ends that cleaning takes off: a separator, "." and "..".
+    const QString slashEnd = QDir(dir.path()).filePath(QStringLiteral("c/f.ekvo/"));
+    const QString dotEnd = QDir(dir.path()).filePath(QStringLiteral("d/f.ekvo/."));
+    const QString dotDotEnd = QDir(dir.path()).filePath(QStringLiteral("e/f.ekvo/x/.."));
     bool ok = false;
     sqlite(file,
            QStringLiteral("INSERT INTO flight VALUES ('%1', 'first', '{}'); INSERT INTO flight VALUES ('%2', "
                           "'second', '{}'); INSERT INTO flight VALUES ('%3', 'third', '{}'); INSERT INTO flight "
-                          "VALUES ('', 'empty', '{}'); INSERT INTO flight VALUES ('%4', 'broken', 'not json');")
-               .arg(messy, clean, other, flightPath(QStringLiteral("z"))),
+                          "VALUES ('', 'empty', '{}'); INSERT INTO flight VALUES ('%4', 'broken', 'not json');"
+                          "INSERT INTO flight VALUES ('%5', 'c', '{}'); INSERT INTO flight VALUES ('%6', 'd', '{}');"
+                          "INSERT INTO flight VALUES ('%7', 'e', '{}');")
+               .arg(messy, clean, other, flightPath(QStringLiteral("z")), slashEnd, dotEnd, dotDotEnd),
            &ok);
     ASSERT_TRUE(ok);
     FlightDatabase database(file);
     // The first operation cleans the paths, before it lists.
     const QList<FlightDescriptorData> listed = database.listFlights();
     const QJsonArray rows = sqlite(file, QStringLiteral("SELECT path, uuid FROM flight ORDER BY path;"));
-    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows[0].toObject().value(QStringLiteral("path")).toString(), clean);
     EXPECT_EQ(rows[0].toObject().value(QStringLiteral("uuid")).toString(), QStringLiteral("first"))
         << "the first row in path order keeps the cleaned path";
-    EXPECT_EQ(rows[1].toObject().value(QStringLiteral("path")).toString(), flightPath(QStringLiteral("b")));
-    ASSERT_EQ(listed.size(), 2) << "a row whose data is not a JSON object is skipped";
+    QStringList paths;
+    for (const QJsonValue& row : rows)
+        paths << row.toObject().value(QStringLiteral("path")).toString();
+    EXPECT_EQ(paths, QStringList({clean, flightPath(QStringLiteral("b")), flightPath(QStringLiteral("c")),
+                                  flightPath(QStringLiteral("d")), flightPath(QStringLiteral("e")),
+                                  flightPath(QStringLiteral("z"))}));
+    ASSERT_EQ(listed.size(), 5) << "a row whose data is not a JSON object is skipped";
 }
 
 TEST_F(DatabaseFixture, RowsWhosePathIsNoTextAreDropped)
