@@ -385,11 +385,11 @@ int run(int& argc, char** argv, const RunOptions& options)
     qCInfo(lcDesk).nospace() << "Lumeris started, version: " << QCoreApplication::applicationVersion()
                              << ", pid: " << QCoreApplication::applicationPid();
 
-    // The flight library is read from now on, beside the splash and the
-    // views: the flights' loading finds its rows parsed, and the first of
-    // them are listed by the time the main view has loaded.
+    // The flight library is opened from now on, beside the splash and the
+    // views, and its latest rows read: the flights' loading finds it ready.
+    // The rest of it is read once the main window has drawn.
     auto* flightDatabase = new korv::FlightDatabase(korv::FlightDatabase::defaultDatabaseFilePath());
-    flightDatabase->readAhead();
+    flightDatabase->readAhead(korv::FlightManager::FirstListedPart);
 
     engine.load(splashView);
     ModulePreloader mainViewModulesPreload(engine.importPathList());

@@ -65,6 +65,30 @@ QString cleanPath(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+/// Sorts the flights the latest first, those of one date kept in their order.
+void sortLatestFirst(QList<FlightDescriptorData>& flights)
+{
+    std::stable_sort(flights.begin(), flights.end(), [](const FlightDescriptorData& a, const FlightDescriptorData& b) {
+        return a.dateTime() > b.dateTime();
+    });
+}
+
+/// The flight a row describes; false, with the reason, when its data does
+/// not read.
+bool readRow(const QString& path, const QByteArray& data, FlightDescriptorData& descriptor, QString* error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        *error = QStringLiteral("the data is not a JSON object");
+        return false;
+    }
+    if (!FlightFileEnvelope::descriptorFromJson(document.object(), QFileInfo(path).absoluteDir(), descriptor, error))
+        return false;
+    descriptor.setEkvoFilePath(path);
+    return true;
+}
+
 QString errorText(const QSqlError& error)
 {
     return error.databaseText().isEmpty() ? error.text() : error.databaseText();
@@ -174,6 +198,15 @@ QString IFlightDatabase::lastError() const
     return QString();
 }
 
+QList<FlightDescriptorData> IFlightDatabase::listNewestFlights(qsizetype count) const
+{
+    QList<FlightDescriptorData> flights = listFlights();
+    sortLatestFirst(flights);
+    if (flights.size() > count)
+        flights.resize(std::max<qsizetype>(count, 0));
+    return flights;
+}
+
 FlightDatabase::FlightDatabase(QObject* parent) : FlightDatabase(defaultDatabaseFilePath(), parent) {}
 
 FlightDatabase::FlightDatabase(const QString& filePath, QObject* parent)
@@ -187,10 +220,10 @@ FlightDatabase::~FlightDatabase()
     m_readAhead.waitForFinished();
 }
 
-void FlightDatabase::readAhead()
+void FlightDatabase::readAhead(qsizetype newest)
 {
     if (!m_readAhead.isRunning())
-        m_readAhead = QtConcurrent::run([this] { listFlights(); });
+        m_readAhead = QtConcurrent::run([this, newest] { listNewestFlights(newest); });
 }
 
 QString FlightDatabase::defaultDatabaseFilePath()
@@ -394,20 +427,10 @@ QList<FlightDescriptorData> FlightDatabase::listFlights() const
     // Parsing is most of a large library's listing: the rows are read on
     // as many threads as the machine has cores.
     const auto read = [](Row* row) {
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(row->data, &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-            qCWarning(lcMission) << "Flight database row skipped:" << row->path << "the data is not a JSON object";
-            return;
-        }
         QString error;
-        if (!FlightFileEnvelope::descriptorFromJson(document.object(), QFileInfo(row->path).absoluteDir(),
-                                                    row->descriptor, &error)) {
+        row->read = readRow(row->path, row->data, row->descriptor, &error);
+        if (!row->read)
             qCWarning(lcMission) << "Flight database row skipped:" << row->path << error;
-            return;
-        }
-        row->descriptor.setEkvoFilePath(row->path);
-        row->read = true;
     };
     if (toRead.size() > 1) {
         QThreadPool pool;
@@ -458,16 +481,67 @@ QList<FlightDescriptorData> FlightDatabase::listFlights() const
         flights = m_lastListing;
     m_listed = std::move(listed);
     m_lastListing = flights;
-    if (stamp) {
-        const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
-        const qint64 still = std::chrono::nanoseconds(StillFor).count();
-        if (now - (*stamp)[3] >= still && now - (*stamp)[4] >= still
-            && ((*stamp)[8] == 0 || (now - (*stamp)[8] >= still && now - (*stamp)[9] >= still)))
-            m_listedStamp = stamp;
-    }
+    if (stamp && stillFor(*stamp))
+        m_listedStamp = stamp;
     return flights;
+}
+
+bool FlightDatabase::stillFor(const FileStamp& stamp)
+{
+    const qint64 now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    const qint64 still = std::chrono::nanoseconds(StillFor).count();
+    return now - stamp[3] >= still && now - stamp[4] >= still
+        && (stamp[8] == 0 || (now - stamp[8] >= still && now - stamp[9] >= still));
+}
+
+QList<FlightDescriptorData> FlightDatabase::listNewestFlights(qsizetype count) const
+{
+    QList<FlightDescriptorData> flights;
+    if (count <= 0)
+        return flights;
+    {
+        const QMutexLocker lock(&m_mutex);
+        // Nothing was written to the file since these rows were read (a read
+        // ahead, most often): they stand.
+        const std::optional<FileStamp> stamp = fileStamp();
+        if (stamp && stamp == m_newestStamp && count <= m_newestCount) {
+            lastErrorText.clear();
+            return m_newest.first(std::min(count, m_newest.size()));
+        }
+        m_newestStamp.reset();
+        Session session(m_connectionName);
+        if (!open(session))
+            return flights;
+        QSqlQuery query(session.db());
+        query.setForwardOnly(true);
+        if (query.prepare(QStringLiteral("SELECT path, CAST(data AS BLOB) FROM flight WHERE json_valid(data) "
+                                         "ORDER BY json_extract(data, '$.date') DESC, path LIMIT ?"))) {
+            query.addBindValue(count);
+            if (!query.exec()) {
+                qCWarning(lcMission) << "Flight database query failed:" << query.lastQuery()
+                                     << query.lastError().text();
+                fail(errorText(query.lastError()));
+                return flights;
+            }
+            while (query.next()) {
+                FlightDescriptorData descriptor;
+                QString error;
+                if (readRow(query.value(0).toString(), query.value(1).toByteArray(), descriptor, &error))
+                    flights.append(descriptor);
+            }
+            sortLatestFirst(flights);
+            if (stamp && stillFor(*stamp)) {
+                m_newest = flights;
+                m_newestCount = count;
+                m_newestStamp = stamp;
+            }
+            return flights;
+        }
+    }
+    // An SQLite without its JSON functions.
+    return IFlightDatabase::listNewestFlights(count);
 }
 
 void FlightDatabase::sanitizePaths(QSqlDatabase& db) const

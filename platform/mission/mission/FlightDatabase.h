@@ -74,13 +74,20 @@ public:
     bool containsFlight(const QString& path) const override;
     bool relocateFlight(const QString& oldPath, const QString& newPath) override;
     QList<FlightDescriptorData> listFlights() const override;
+    /// Reads only the rows of the latest stored dates (the writer stores
+    /// every date in one form, UTC with milliseconds, so their texts sort as
+    /// the dates do). Rows whose data is not JSON are left out, as
+    /// `listFlights` skips them; without SQLite's JSON functions it lists
+    /// every flight.
+    QList<FlightDescriptorData> listNewestFlights(qsizetype count) const override;
     QString lastError() const override;
 
-    /// Starts a listing on the global thread pool, whose answer is dropped:
-    /// the next `listFlights` then finds the rows parsed (it still reads the
-    /// table when the file changed since, so it sees what changed meanwhile).
-    /// The destructor waits for it.
-    void readAhead();
+    /// Opens the file on the global thread pool (making it and checking its
+    /// paths when that is still to do) and reads the `newest` latest rows,
+    /// whose answer is dropped: the library's first operations then find it
+    /// ready, and nothing else of the table is read. The destructor waits for
+    /// it.
+    void readAhead(qsizetype newest);
 
     /// Whether the file opens with a schema this program knows (opening it
     /// when no operation did yet).
@@ -101,6 +108,9 @@ private:
     /// inode, size and the times of the last change, to the nanosecond.
     using FileStamp = std::array<qint64, 10>;
     std::optional<FileStamp> fileStamp() const;
+    /// Whether the file described had not changed for `StillFor` by now: a
+    /// later write is then sure to change its stamp.
+    static bool stillFor(const FileStamp& stamp);
 
     /// Opens the file for one operation (the caller holds the mutex): false
     /// with `lastError` set when it cannot be used.
@@ -119,6 +129,11 @@ private:
     // had not changed for a while then: while the file is still so, that
     // listing is the answer, without reading the table again.
     mutable std::optional<FileStamp> m_listedStamp;
+    // The latest rows as the last `listNewestFlights` read them (how many it
+    // was asked for), kept on the same terms as the listing.
+    mutable QList<FlightDescriptorData> m_newest;
+    mutable qsizetype m_newestCount = 0;
+    mutable std::optional<FileStamp> m_newestStamp;
     QFuture<void> m_readAhead;
 };
 

@@ -29,6 +29,10 @@ public:
     virtual bool relocateFlight(const QString& oldPath, const QString& newPath) = 0;
     /// Every stored flight, in ascending path order.
     virtual QList<FlightDescriptorData> listFlights() const = 0;
+    /// The `count` stored flights of the latest dates, the latest first (of
+    /// one date, in ascending path order). The base lists every flight and
+    /// keeps those; a database may find them without reading the others.
+    virtual QList<FlightDescriptorData> listNewestFlights(qsizetype count) const;
     /// Why the calling thread's last failed operation failed (empty when it
     /// did not say). The base answers an empty text.
     virtual QString lastError() const;

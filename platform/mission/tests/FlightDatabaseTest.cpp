@@ -225,9 +225,9 @@ TEST_F(DatabaseFixture, AListingReadAheadStillSeesLaterChanges)
     }
     {
         FlightDatabase gone(file);
-        gone.readAhead(); // and destroyed while it may still read
+        gone.readAhead(64); // and destroyed while it may still read
     }
-    database.readAhead();
+    database.readAhead(64);
     // The tool waits for the read under way rather than fail on its lock.
     bool ok = false;
     sqlite(file,
@@ -276,11 +276,17 @@ TEST_F(DatabaseFixture, AFileLeftAloneIsListedOnceYetEveryLaterWriteIsSeen)
             names << data.uuid() + QLatin1Char('=') + data.flightName();
         return names;
     };
+    // The latest flight (neither has a date: the first in path order), as the
+    // start-up's read ahead left it or as read again.
+    const auto newest = [&database] {
+        const QList<FlightDescriptorData> flights = database.listNewestFlights(1);
+        return flights.size() == 1 ? flights[0].uuid() + QLatin1Char('=') + flights[0].flightName() : QString();
+    };
     // Listed once the file has been still for longer than the file system's
     // clock could hide a write in.
     const auto leftAlone = [&database] {
         QTest::qWait(2100);
-        database.readAhead();
+        database.readAhead(64);
         return database.listFlights().size();
     };
     const QString renamed = QStringLiteral("UPDATE flight SET data = replace(data, '\"flight_name\":\"\"', "
@@ -292,16 +298,54 @@ TEST_F(DatabaseFixture, AFileLeftAloneIsListedOnceYetEveryLaterWriteIsSeen)
     sqlite(file, renamed.arg(a), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(names(), QStringList({QStringLiteral("A=one"), QStringLiteral("B=")}));
+    EXPECT_EQ(newest(), QStringLiteral("A=one"));
 
     ASSERT_EQ(leftAlone(), 2);
     // The same length of text as before: only the file's times tell.
     sqlite(file, QStringLiteral("UPDATE flight SET data = replace(data, 'one', 'two') WHERE path = '%1';").arg(a), &ok);
     ASSERT_TRUE(ok);
+    EXPECT_EQ(newest(), QStringLiteral("A=two"));
     EXPECT_EQ(names(), QStringList({QStringLiteral("A=two"), QStringLiteral("B=")}));
 
     ASSERT_EQ(leftAlone(), 2);
-    ASSERT_TRUE(database.removeFlight(b));
-    EXPECT_EQ(names(), QStringList({QStringLiteral("A=two")}));
+    ASSERT_TRUE(database.removeFlight(a));
+    EXPECT_EQ(newest(), QStringLiteral("B="));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("B=")}));
+}
+
+// The latest flights are read without the others, yet they are the ones a
+// full listing sorted by date gives: of one date in path order, rows
+// without a date last, rows that do not read left out, and at most as many
+// as asked for.
+TEST_F(DatabaseFixture, TheNewestFlightsAreThoseOfTheLatestDates)
+{
+    FlightDatabase database(file);
+    const QDateTime noon = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    const struct
+    {
+        const char* name;
+        int hours; // after noon; -1: no date
+    } rows[] = {{"e", 2}, {"a", 5}, {"d", 2}, {"c", -1}, {"b", 9}, {"f", 0}, {"g", -1}, {"h", 5}};
+    for (const auto& row : rows) {
+        FlightDescriptorData data = flight(QString::fromLatin1(row.name), flightPath(QString::fromLatin1(row.name)));
+        if (row.hours >= 0)
+            data.setDateTime(noon.addSecs(3600 * row.hours));
+        ASSERT_TRUE(database.addFlight(data));
+    }
+    bool ok = false;
+    sqlite(file, QStringLiteral("INSERT INTO flight VALUES ('%1', 'broken', 'not json');").arg(flightPath("z")), &ok);
+    ASSERT_TRUE(ok);
+    const auto uuids = [](const QList<FlightDescriptorData>& flights) {
+        QString text;
+        for (const FlightDescriptorData& data : flights)
+            text += data.uuid();
+        return text;
+    };
+    EXPECT_EQ(uuids(database.listNewestFlights(100)), QStringLiteral("bahdefcg"));
+    for (const qsizetype count : {0, 1, 3, 4, 8, 9}) {
+        EXPECT_EQ(uuids(database.listNewestFlights(count)), uuids(database.IFlightDatabase::listNewestFlights(count)))
+            << count;
+    }
 }
 
 TEST_F(DatabaseFixture, ANewerSchemaIsLeftAlone)

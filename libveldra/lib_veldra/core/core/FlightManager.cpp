@@ -90,6 +90,18 @@ bool storeInLibrary(IFlightDatabase* database, const FlightDescriptorData& fligh
 /// The library's flights, newest first: the order the library is shown in
 /// unless its user chose another, so the first of them read fill the top of
 /// the shown library.
+/// The library's latest flights, the latest first.
+QList<FlightDescriptorData> newestFlights(IFlightDatabase* database, qsizetype count)
+{
+    QList<FlightDescriptorData> flights;
+    if (database) {
+        flights = database->listNewestFlights(count);
+        if (!database->lastError().isEmpty())
+            qCWarning(lcCore).noquote() << "The flight library cannot be read:" << database->lastError();
+    }
+    return flights;
+}
+
 QList<FlightDescriptorData> listedFlights(IFlightDatabase* database)
 {
     QList<FlightDescriptorData> flights;
@@ -141,10 +153,8 @@ QList<FlightDescriptorData> unlistedImports(IFlightDatabase* database, const QSt
     return flights;
 }
 
-// How many of the library's flights are read before the first are listed:
-// enough to fill the shown library's first screen; then how many more at a
-// time.
-constexpr qsizetype FirstListedPart = 64;
+// How many more of the library's flights are read at a time, once the first
+// part is listed.
 constexpr qsizetype ListedPart = 1024;
 
 } // namespace
@@ -321,7 +331,6 @@ bool FlightManager::loadFlights()
     m_loadingWatcher.setFuture(loading->future());
     loading->start();
     QThreadPool::globalInstance()->start([this, loading, database, importFolder, load, hold = m_readingHold] {
-        const QList<FlightDescriptorData> listed = listedFlights(database);
         // As many readers as cores: the reading is processor work, and the
         // global pool's hundreds of threads would only contend for them.
         QThreadPool readers;
@@ -342,11 +351,25 @@ bool FlightManager::loadFlights()
                 m_partListing.start();
             }, Qt::QueuedConnection);
         };
-        for (qsizetype at = 0, size = FirstListedPart; at < listed.size(); at += size, size = ListedPart) {
-            readPart(listed.mid(at, size));
-            if (at == 0)
-                hold->wait();
+        // The latest flights are found without parsing the other rows: a
+        // large library's first screen waits for them alone.
+        const QList<FlightDescriptorData> newest = newestFlights(database, FirstListedPart);
+        if (!newest.isEmpty()) {
+            readPart(newest);
+            hold->wait();
         }
+        const QList<FlightDescriptorData> listed = listedFlights(database);
+        QSet<QString> firstPart;
+        for (const FlightDescriptorData& flight : newest)
+            firstPart.insert(flight.ekvoFilePath());
+        QList<FlightDescriptorData> rest;
+        rest.reserve(listed.size());
+        for (const FlightDescriptorData& flight : listed) {
+            if (!firstPart.contains(flight.ekvoFilePath()))
+                rest << flight;
+        }
+        for (qsizetype at = 0; at < rest.size(); at += ListedPart)
+            readPart(rest.mid(at, ListedPart));
         readPart(unlistedImports(database, importFolder, listed));
         loading->addResult(true);
         loading->finish();

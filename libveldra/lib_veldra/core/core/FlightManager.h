@@ -91,6 +91,9 @@ class CORE_EXPORT FlightManager : public IFlightManager
 
 public:
     static constexpr int AutosaveIntervalMs = 20000;
+    /// How many of the library's flights, the latest, are listed before the
+    /// others: enough to fill the shown library's first screen.
+    static constexpr qsizetype FirstListedPart = 64;
     /// The scheduler queue of the flight library's writes besides imports.
     static const QString LibraryQueue;
 
