@@ -370,7 +370,8 @@ bool FlightManager::loadFlights()
         }
         for (qsizetype at = 0; at < rest.size(); at += ListedPart)
             readPart(rest.mid(at, ListedPart));
-        readPart(unlistedImports(database, importFolder, listed));
+        // The first part counts as listed even when the full listing failed.
+        readPart(unlistedImports(database, importFolder, listed + newest));
         loading->addResult(true);
         loading->finish();
     });
