@@ -374,6 +374,7 @@ int run(int& argc, char** argv, const RunOptions& options)
                                 QStringLiteral("%1.%2").arg(korv::AppInfo::major()).arg(korv::AppInfo::minor()));
     context->setContextProperty(QStringLiteral("applicationLoaded"), &appLoading);
     context->setContextProperty(QStringLiteral("applicationDirPath"), QCoreApplication::applicationDirPath());
+
     registerHandshakerErrorName();
     startCrashReporting();
     korv::Language::get()->loadLanguage();

@@ -83,10 +83,10 @@ public:
     QString lastError() const override;
 
     /// Opens the file on the global thread pool (making it and checking its
-    /// paths when that is still to do) and reads the `newest` latest rows,
-    /// whose answer is dropped: the library's first operations then find it
-    /// ready, and nothing else of the table is read. The destructor waits for
-    /// it.
+    /// paths when that is still to do) and reads the `newest` latest rows:
+    /// the next `listNewestFlights` finds them read while the file is
+    /// unchanged, and nothing else of the table is read. The destructor waits
+    /// for it.
     void readAhead(qsizetype newest);
 
     /// Whether the file opens with a schema this program knows (opening it
