@@ -87,9 +87,6 @@ bool storeInLibrary(IFlightDatabase* database, const FlightDescriptorData& fligh
     return false;
 }
 
-/// The library's flights, newest first: the order the library is shown in
-/// unless its user chose another, so the first of them read fill the top of
-/// the shown library.
 /// The library's latest flights, the latest first.
 QList<FlightDescriptorData> newestFlights(IFlightDatabase* database, qsizetype count)
 {
@@ -102,6 +99,9 @@ QList<FlightDescriptorData> newestFlights(IFlightDatabase* database, qsizetype c
     return flights;
 }
 
+/// The library's flights, newest first: the order the library is shown in
+/// unless its user chose another, so the first of them read fill the top of
+/// the shown library.
 QList<FlightDescriptorData> listedFlights(IFlightDatabase* database)
 {
     QList<FlightDescriptorData> flights;
