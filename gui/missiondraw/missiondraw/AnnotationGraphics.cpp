@@ -38,11 +38,11 @@ std::unique_ptr<MetricImperialModel<LengthDimension>> lengthModel(const Length& 
     return model;
 }
 
-} // namespace
-
-QPolygonF PointAnnotationGraphics::draw(const PointAnnotation* annotation, QPainter* painter, const QSizeF size)
+// The drawings over a target of `size` pixels that shows the picture through
+// `zoom` (relative picture coordinates to view coordinates).
+QPolygonF drawPointOver(const PointAnnotation* annotation, QPainter* painter, const QSizeF size, const QTransform& zoom)
 {
-    const QTransform transform = MissionDrawUtils::setup(painter, size, zoomOf(annotation));
+    const QTransform transform = MissionDrawUtils::setup(painter, size, zoom);
     if (!isDefined(annotation->position()))
         return QPolygonF();
     const QPointF point = toRelative(annotation, annotation->position());
@@ -52,9 +52,9 @@ QPolygonF PointAnnotationGraphics::draw(const PointAnnotation* annotation, QPain
     return MissionDrawUtils::drawText(painter, annotation->text(), point, Angle(0, deg, true), transform);
 }
 
-QPolygonF LineAnnotationGraphics::draw(const LineAnnotation* annotation, QPainter* painter, const QSizeF size)
+QPolygonF drawLineOver(const LineAnnotation* annotation, QPainter* painter, const QSizeF size, const QTransform& zoom)
 {
-    const QTransform transform = MissionDrawUtils::setup(painter, size, zoomOf(annotation));
+    const QTransform transform = MissionDrawUtils::setup(painter, size, zoom);
     const QLineF stored = annotation->line();
     const QLineF line(toRelative(annotation, stored.p1()), toRelative(annotation, stored.p2()));
     const bool p1 = isDefined(stored.p1());
@@ -71,7 +71,7 @@ QPolygonF LineAnnotationGraphics::draw(const LineAnnotation* annotation, QPainte
     QStringList lines;
     if (!annotation->text().isEmpty())
         lines.append(annotation->text());
-    const QString measurement = getMeasurement(annotation);
+    const QString measurement = LineAnnotationGraphics::getMeasurement(annotation);
     if (!measurement.isEmpty())
         lines.append(measurement);
     if (lines.isEmpty())
@@ -79,6 +79,18 @@ QPolygonF LineAnnotationGraphics::draw(const LineAnnotation* annotation, QPainte
     const Angle angle = Angle(transform.map(line).angle(), deg, true)
                             .normalizeCustom(Angle(-45, deg, true), Angle(45, deg, true));
     return MissionDrawUtils::drawText(painter, lines.join(QLatin1Char('\n')), line.center(), angle, transform);
+}
+
+} // namespace
+
+QPolygonF PointAnnotationGraphics::draw(const PointAnnotation* annotation, QPainter* painter, const QSizeF size)
+{
+    return drawPointOver(annotation, painter, size, zoomOf(annotation));
+}
+
+QPolygonF LineAnnotationGraphics::draw(const LineAnnotation* annotation, QPainter* painter, const QSizeF size)
+{
+    return drawLineOver(annotation, painter, size, zoomOf(annotation));
 }
 
 QString LineAnnotationGraphics::getMeasurement(const LineAnnotation* annotation)
@@ -99,15 +111,17 @@ void PictureGraphics::drawAnnotations(QImage& image, const QList<Annotation*>& a
 {
     QPainter painter(&image);
     const QSizeF size(image.width(), image.height());
+    // The image is the whole picture, whatever part of it the screen shows.
+    const QTransform whole;
     for (const Annotation* annotation : annotations) {
         if (!annotation)
             continue;
         if (annotation->type() == Annotation::Point) {
             if (const auto* point = qobject_cast<const PointAnnotation*>(annotation))
-                PointAnnotationGraphics::draw(point, &painter, size);
+                drawPointOver(point, &painter, size, whole);
         } else if (annotation->type() == Annotation::Line) {
             if (const auto* line = qobject_cast<const LineAnnotation*>(annotation))
-                LineAnnotationGraphics::draw(line, &painter, size);
+                drawLineOver(line, &painter, size, whole);
         }
     }
 }

@@ -50,7 +50,9 @@ public:
     PictureGraphics() = delete;
 
     /// Paints every point and line annotation of the list, in order, onto
-    /// the image in its own pixels; other types are skipped.
+    /// the image in its own pixels; other types are skipped. The image is
+    /// the whole picture: the zoom and pan it is shown with on screen do not
+    /// move anything drawn into it.
     static void drawAnnotations(QImage& image, const QList<Annotation*>& annotations);
 };
 

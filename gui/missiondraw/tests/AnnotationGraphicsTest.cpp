@@ -273,4 +273,54 @@ TEST_F(AnnotationGraphicsTest, ZoomMovesTheDrawingButNotTheMarkerSize)
     EXPECT_EQ(at(130, 100), background);
 }
 
+
+/// How the picture is shown on screen while its annotations are exported.
+struct ShownView
+{
+    const char* name;
+    double zoom;
+    QPointF centre; ///< the relative picture point in the middle of the view
+};
+
+void PrintTo(const ShownView& view, std::ostream* out)
+{
+    *out << view.name;
+}
+
+class ExportedAnnotationsTest : public AnnotationGraphicsTest, public ::testing::WithParamInterface<ShownView>
+{
+};
+
+// An export burns the annotations into the picture in the picture's own
+// pixels: panning or zooming the picture on screen moves nothing in the
+// exported image.
+TEST_P(ExportedAnnotationsTest, DrawnInThePicturesOwnPixelsWhateverTheScreenShows)
+{
+    PointAnnotation point(properties());
+    point.setPosition(QPointF(60.5, 140.5));
+    point.setText(QStringLiteral("Crack"));
+    LineAnnotation line(properties());
+    line.setLine(QLineF(30, 50, 170, 80));
+    line.setText(QStringLiteral("Gap"));
+    line.setMeasured(true);
+    const QList<Annotation*> annotations{&point, &line};
+
+    PictureGraphics::drawAnnotations(image, annotations);
+    const QImage unmoved = image;
+
+    image.fill(background);
+    picture.editProperties()->setZoomCentre(GetParam().zoom, GetParam().centre);
+    ASSERT_TRUE(picture.properties()->zoom() != 1.0 || picture.properties()->offset() != QPointF());
+    PictureGraphics::drawAnnotations(image, annotations);
+    EXPECT_TRUE(image == unmoved);
+    // The marker of the point sits where it was placed.
+    EXPECT_TRUE(near(at(80, 140), 255, 255, 255));
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ExportedAnnotationsTest,
+                         ::testing::Values(ShownView{"Panned", 1.0, QPointF(0.3, 0.7)},
+                                           ShownView{"Zoomed", 3.0, QPointF(0.5, 0.5)},
+                                           ShownView{"ZoomedAndPanned", 2.0, QPointF(0.8, 0.2)}),
+                         [](const ::testing::TestParamInfo<ShownView>& info) { return std::string(info.param.name); });
+
 } // namespace
