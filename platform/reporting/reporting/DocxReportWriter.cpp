@@ -44,6 +44,10 @@ struct PoiPicture
 {
     QString name;
     QImage image;
+    /// What the inspector noted, one text per paragraph after the name:
+    /// "Criticality: <level>", then "Tags: <tags>" and "Comment: <comment>"
+    /// when there are any.
+    QStringList details;
 };
 
 struct Content
@@ -70,6 +74,33 @@ Time durationOf(const Flight* flight, const FlightDescriptorData& data)
     return Time();
 }
 
+QString criticalityName(Criticality::Level level)
+{
+    switch (level) {
+    case Criticality::None:
+        return QStringLiteral("None");
+    case Criticality::Low:
+        return QStringLiteral("Low");
+    case Criticality::Medium:
+        return QStringLiteral("Medium");
+    case Criticality::High:
+        return QStringLiteral("High");
+    case Criticality::Critical:
+        return QStringLiteral("Critical");
+    }
+    return QString::number(int(level));
+}
+
+QStringList detailsOf(const IPointOfInterest* poi)
+{
+    QStringList details{QStringLiteral("Criticality: ") + criticalityName(poi->criticality())};
+    if (!poi->tags().isEmpty())
+        details << QStringLiteral("Tags: ") + poi->tags().join(QStringLiteral(", "));
+    if (!poi->comment().isEmpty())
+        details << QStringLiteral("Comment: ") + poi->comment();
+    return details;
+}
+
 Content contentOf(const Flight* flight)
 {
     Content content;
@@ -78,7 +109,7 @@ Content contentOf(const Flight* flight)
         for (IPointOfInterest* poi : flight->pois()->pois()) {
             if (!poi || !poi->enabled())
                 continue;
-            PoiPicture entry{poi->name(), {}};
+            PoiPicture entry{poi->name(), {}, detailsOf(poi)};
             for (ISnapshot* snapshot : poi->snapshots()) {
                 if (snapshot && snapshot->picture() && !snapshot->picture()->resultingImage().isNull()) {
                     entry.image = snapshot->picture()->resultingImage().convertToFormat(QImage::Format_RGB32);
@@ -107,6 +138,15 @@ Content contentOf(const Flight* flight)
 QString escaped(const QString& text)
 {
     return text.toHtmlEscaped();
+}
+
+// XML text of one run; a line feed becomes a line break.
+QString runText(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = QStringLiteral("<w:t xml:space=\"preserve\">%1</w:t>").arg(escaped(line));
+    return lines.join(QStringLiteral("<w:br/>"));
 }
 
 bool readTemplate(const QString& path, QList<Part>& parts, QString& error)
@@ -216,8 +256,9 @@ bool fillDocx(QList<Part>& parts, const Content& content, QString& error)
     QList<Part> media;
     int n = 0;
     for (const PoiPicture& poi : content.pois) {
-        body += QStringLiteral("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">%1</w:t></w:r></w:p>")
-                    .arg(escaped(poi.name));
+        body += QStringLiteral("<w:p><w:r><w:rPr><w:b/></w:rPr>%1</w:r></w:p>").arg(runText(poi.name));
+        for (const QString& detail : poi.details)
+            body += QStringLiteral("<w:p><w:r>%1</w:r></w:p>").arg(runText(detail));
         if (poi.image.isNull())
             continue;
         ++n;
@@ -352,6 +393,10 @@ bool writePdf(const QString& path, const QList<Part>& parts, const Content& cont
         }
         for (const PoiPicture& poi : content.pois) {
             html += QStringLiteral("<h3>%1</h3>").arg(escaped(poi.name));
+            for (const QString& detail : poi.details) {
+                const QString text = escaped(detail).replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+                html += QStringLiteral("<p>%1</p>").arg(text);
+            }
             if (poi.image.isNull())
                 continue;
             const QString name = QStringLiteral("poi%1").arg(++n);

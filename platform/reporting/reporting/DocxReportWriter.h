@@ -23,7 +23,11 @@ class Flight;
 /// - {{poi_count}}: the number of enabled points of interest;
 /// - {{points_of_interest}}: alone in its paragraph, which is replaced by one
 ///   heading paragraph (the point's name) per enabled point of interest, in
-///   id order, followed by a picture paragraph when it has a picture; the picture
+///   id order, followed by what the inspector noted of it, one paragraph each:
+///   "Criticality: <None, Low, Medium, High or Critical>", then, when there
+///   are any, "Tags: <the tags, separated by ", ">" and "Comment: <the
+///   comment>" (its line feeds kept as line breaks), then a picture
+///   paragraph when it has a picture; the picture
 ///   is the point's first snapshot picture as shown (`resultingImage`) with
 ///   its annotations drawn as the point-of-interest export draws them, stored as "word/media/poi<n>.jpg" and sized to the page width
 ///   (16 cm) at its own aspect ratio.

@@ -13,6 +13,8 @@
 #include <robot/FlightInfo.h>
 #include <robot/Robot.h>
 
+#include <veldratest/QtPrinters.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -212,6 +214,53 @@ TEST_F(ReportTest, DurationComesFromTheFlightOrItsDrone)
         EXPECT_TRUE(paragraphs.contains(c.expected)) << paragraphs.join('|').toStdString();
     }
     m_flight->setRobot(nullptr);
+}
+
+// What an inspector hands on: each point's criticality, tags and comment
+// go with its name and picture, in the docx and in the pdf.
+TEST_F(ReportTest, EachPointCarriesItsCriticalityTagsAndComment)
+{
+    for (IPointOfInterest* poi : m_flight->pois()->pois()) {
+        if (poi->id() == QLatin1String("p1")) {
+            poi->setCriticality(Criticality::High);
+            poi->setTags({QStringLiteral("rust"), QStringLiteral("weld <A>")});
+            poi->setComment(QStringLiteral("Seen from the north & east\nGrows since May"));
+        } else if (poi->id() == QLatin1String("p4")) {
+            poi->setCriticality(Criticality::Critical);
+        }
+    }
+    const QStringList crack = {QStringLiteral("Crack & rust"), QStringLiteral("Criticality: High"),
+                               QStringLiteral("Tags: rust, weld <A>"),
+                               QStringLiteral("Comment: Seen from the north & east\nGrows since May")};
+    const QStringList weld = {QStringLiteral("Weld"), QStringLiteral("Criticality: None")};
+    const QStringList none = {QStringLiteral("No picture"), QStringLiteral("Criticality: Critical")};
+
+    const QString docx = m_dir.filePath(QStringLiteral("details.docx"));
+    ASSERT_TRUE(DocxReportWriter::write(m_flight.get(), QStringLiteral(REPORTING_TEMPLATE), docx, TaskInfoPtr()));
+    QStringList paragraphs;
+    for (const QJsonValue& p : readBack(QStringLiteral("docx"), docx).value("paragraphs").toArray()) {
+        if (!p.toString().isEmpty())
+            paragraphs << p.toString();
+    }
+    for (const QStringList& point : {crack, weld, none}) {
+        const qsizetype at = paragraphs.indexOf(point.first());
+        ASSERT_GE(at, 0) << point.first().toStdString() << " in " << paragraphs.join('|').toStdString();
+        EXPECT_EQ(paragraphs.mid(at, point.size()), point) << paragraphs.join('|').toStdString();
+    }
+    // A point without tags or comment shows neither.
+    EXPECT_FALSE(paragraphs.value(paragraphs.indexOf(QStringLiteral("Weld")) + 2).startsWith(QStringLiteral("Tags")));
+    EXPECT_EQ(paragraphs.filter(QStringLiteral("Comment:")).size(), 1);
+
+    const QString pdf = m_dir.filePath(QStringLiteral("details.pdf"));
+    ASSERT_TRUE(DocxReportWriter::write(m_flight.get(), QStringLiteral(REPORTING_TEMPLATE), pdf, TaskInfoPtr()));
+    const QString text = QString::fromUtf8(run(QStringLiteral(REPORTING_PDFTOTEXT), {pdf, QStringLiteral("-")}));
+    QString flowing = text;
+    flowing.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    for (const QStringList& point : {crack, weld, none}) {
+        QString expected = point.join(QLatin1Char(' '));
+        expected.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        EXPECT_TRUE(flowing.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    }
 }
 
 TEST_F(ReportTest, PdfHoldsTheSameText)
