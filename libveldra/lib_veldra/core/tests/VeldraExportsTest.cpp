@@ -36,6 +36,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <veldratest/QtPrinters.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -413,6 +415,62 @@ TEST_F(VeldraExportsTest, FilteredPointCloudReadBackByCopc)
     ASSERT_EQ(finished.size(), 2);
     EXPECT_EQ(finished.at(1), QVariantList({false, none}));
     EXPECT_EQ(m_posted.last().title, "LAS file creation failed");
+    EXPECT_FALSE(QFileInfo::exists(none));
+}
+
+// A map of the drone's own whose cloud is a PCD file of x, y, z and colour
+// (as a flight's map holds it): its points carry no recording time, so the
+// time window of the 3D view keeps them all and only the height cuts; a
+// window that keeps no point says so, without a word on the path.
+TEST_F(VeldraExportsTest, ACloudWithoutTimesIsCutByHeightOnly)
+{
+    const QDir maps(QFileInfo(m_flight->descriptor()->flight().ekvoFilePath()).dir().filePath(QStringLiteral("maps")));
+    ASSERT_TRUE(maps.mkpath(QStringLiteral(".")));
+    QByteArray pcd = "# .PCD v0.7\nVERSION 0.7\nFIELDS x y z rgb\nSIZE 4 4 4 4\nTYPE F F F U\nCOUNT 1 1 1 1\n"
+                     "WIDTH 20\nHEIGHT 1\nPOINTS 20\nDATA ascii\n";
+    for (int i = 0; i < 20; ++i)
+        pcd += QByteArray::number(0.5 * i) + " 1.5 " + QByteArray::number(i) + " 16711680\n";
+    writeFile(maps.filePath(QStringLiteral("cloud.pcd")), pcd);
+    auto* map = new MapData(QStringLiteral("drone"), QStringLiteral("drone"), maps.path(), true, QMatrix4x4());
+    map->setSource(MapData::Lvio);
+    map->addPointCloud(new PointCloudData(QStringLiteral("cloud"), QStringLiteral("cloud"),
+                                          maps.filePath(QStringLiteral("cloud.pcd")), true, QMatrix4x4(), 1.0f, map));
+    ASSERT_TRUE(m_flight->maps()->add(map));
+    // As the 3D view's cut-offs filter: a time window, then the height.
+    const auto cut = [](float timeMin, float timeMax, double heightMin, double heightMax) {
+        return Flight::PointFilter([=](ColoredDataPoint& point, bool testTime) {
+            if (testTime) {
+                const float t = static_cast<float>(point.timeRecorded().value(sec));
+                if (timeMin > t || t > timeMax)
+                    return false;
+            }
+            return !(heightMin > point.v().z() || point.v().z() > heightMax);
+        });
+    };
+    QSignalSpy finished(m_veldra.get(), &IVeldra::exportFinishedCalled);
+
+    const QString path = m_root.filePath(QStringLiteral("cut.las"));
+    emit m_flight->askExportFilteredPoints(m_flight, path, cut(2.0f, 9.0f, 5.0, 14.0));
+    runTasks();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.at(0), QVariantList({true, path}));
+    const QJsonObject header =
+        QJsonDocument::fromJson(
+            run(QStringLiteral(EXPORTS_NODE), {QStringLiteral(EXPORTS_LASCHECK), QStringLiteral("print"), path}))
+            .object()
+            .value(QStringLiteral("header"))
+            .toObject();
+    EXPECT_EQ(header.value(QStringLiteral("pointCount")).toInt(), 10);
+    EXPECT_EQ(header.value(QStringLiteral("min")).toArray().at(2).toDouble(), 5.0);
+    EXPECT_EQ(header.value(QStringLiteral("max")).toArray().at(2).toDouble(), 14.0);
+
+    const QString none = m_root.filePath(QStringLiteral("none.las"));
+    emit m_flight->askExportFilteredPoints(m_flight, none, cut(2.0f, 9.0f, 50.0, 60.0));
+    runTasks();
+    ASSERT_EQ(finished.size(), 2);
+    EXPECT_EQ(finished.at(1), QVariantList({false, none}));
+    EXPECT_EQ(m_posted.last().title, "LAS file creation failed");
+    EXPECT_EQ(m_posted.last().message, "No point is inside the chosen time and height");
     EXPECT_FALSE(QFileInfo::exists(none));
 }
 

@@ -35,6 +35,10 @@ bool FilteredPointCloudExporter::filterAndSaveLasFiles(const QList<MapExportInfo
         setMetric(info, QStringLiteral("dataHasTimeInfo") + index, file.dataHasTimeInfo);
 
         QList<ColoredDataPoint> points;
+        // Only a LAS file's points can carry their recording times (point
+        // formats 1 and 3; format 2 reads without): a PCD file of x, y, z and
+        // a colour has none, and is never tested by time.
+        bool readsTimes = false;
         const QString suffix = file.fileInfo.suffix().toLower();
         if (suffix == QLatin1String("pcd")) {
             points = PcdLoader::decode(file.fileInfo.absoluteFilePath(), task,
@@ -43,6 +47,7 @@ bool FilteredPointCloudExporter::filterAndSaveLasFiles(const QList<MapExportInfo
             setMetric(info, QStringLiteral("dataType") + index, QStringLiteral("pcd"));
         } else if (suffix == QLatin1String("las")) {
             points = LasLoader::decode(file.fileInfo.absoluteFilePath(), task);
+            readsTimes = true;
             setMetric(info, QStringLiteral("dataType") + index, QStringLiteral("las"));
         }
         pointsBefore += quint64(points.size());
@@ -50,23 +55,25 @@ bool FilteredPointCloudExporter::filterAndSaveLasFiles(const QList<MapExportInfo
         if (detail::isAbortRequested(info))
             return false;
 
+        const bool mayHaveTimes = file.dataHasTimeInfo && readsTimes;
         for (ColoredDataPoint& point : points) {
-            if (!keep || keep(point, file.dataHasTimeInfo))
+            if (!keep || keep(point, mayHaveTimes && point.timeRecorded().isValid()))
                 exported.append(point);
         }
     }
     setMetric(info, QStringLiteral("numPointsBefore"), pointsBefore);
     setMetric(info, QStringLiteral("numPointsAfter"), qint64(exported.size()));
 
-    bool written = false;
-    if (!exported.isEmpty()) {
-        detail::reportStart(saving);
-        written = LasLoader::encode(lasPath, exported, LasHeader::PointDataRecordFormat1, saving);
-        detail::reportResult(saving, written, QString());
+    if (exported.isEmpty()) {
+        detail::reportFailure(info, pointsBefore == 0 ? tr("The flight's point clouds hold no point to export")
+                                                      : tr("No point is inside the chosen time and height"));
+        return false;
     }
-    detail::reportResult(info, written,
-                    tr("An error occurred while exporting the LAS file. Make sure to select a file path that "
-                       "doesn't contain any special characters, and that some points are still visible."));
+    detail::reportStart(saving);
+    const bool written = LasLoader::encode(lasPath, exported, LasHeader::PointDataRecordFormat1, saving);
+    detail::reportResult(saving, written, QString());
+    // A file that could not be written fails with the writer's reason.
+    detail::reportResult(info, written, saving ? saving->firstMessage() : QString());
     return written;
 }
 

@@ -30,8 +30,11 @@ public:
         bool dataHasTimeInfo = false;
     };
 
-    /// Called with each loaded point and its file's `dataHasTimeInfo`; the
-    /// point is exported, as the function leaves it, when it returns true.
+    /// Called with each loaded point and whether its time is to be tested:
+    /// its file's `dataHasTimeInfo`, for points that carry a recording time
+    /// (those of a LAS file of point format 1 or 3; a PCD file's points carry
+    /// none). The point is exported, as the function leaves it, when it
+    /// returns true.
     using KeepFunction = std::function<bool(ColoredDataPoint&, bool)>;
 
     FilteredPointCloudExporter() = delete;
@@ -44,10 +47,13 @@ public:
     /// The task gets the sub-task "Saving files", then one sub-task per file,
     /// and the metrics "dataHasTimeInfo<i>", "dataType<i>" ("pcd" or "las"),
     /// "numPointsBefore" and "numPointsAfter". It ends with the outcome, and
-    /// an error text when that is a failure. True when the file was written;
-    /// false when no point was kept, the file could not be written, or an
-    /// abort was requested (looked for once per file, after reading it; the
-    /// task then has no result). An empty `keep` keeps every point. A null
+    /// an error text when that is a failure: "No point is inside the chosen
+    /// time and height" when the files held points but none was kept, "The
+    /// flight's point clouds hold no point to export" when none was read, the
+    /// writer's reason when the file could not be written. True when the
+    /// file was written; false on those failures or when an abort was
+    /// requested (looked for once per file, after reading it; the task then
+    /// has no result). An empty `keep` keeps every point. A null
     /// task is accepted: the export then reports nothing and cannot be aborted.
     static bool filterAndSaveLasFiles(const QList<MapExportInfo>& files, const QString& lasPath,
                                       const KeepFunction& keep, QSharedPointer<TaskInfo> info);

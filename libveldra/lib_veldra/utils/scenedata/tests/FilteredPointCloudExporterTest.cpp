@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <veldratest/QtPrinters.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -21,8 +23,7 @@ using Entry = FilteredPointCloudExporter::MapExportInfo;
 
 namespace {
 
-const QString ErrorText = "An error occurred while exporting the LAS file. Make sure to select a file path that "
-                          "doesn't contain any special characters, and that some points are still visible.";
+const QString NothingKeptText = "No point is inside the chosen time and height";
 
 /// Input files: a PCD file of three points, one of them beyond 500 m, and a LAS
 /// file of two points with recording times.
@@ -128,6 +129,42 @@ TEST_F(ExportFiles, PredicateSeesTheTimeFlagAndMayChangeThePoint)
     EXPECT_EQ(written[0].intensity(), 1.0f);
 }
 
+// A cloud is tested by time only when its points carry recording times: a
+// PCD file (x, y, z and a colour) and a LAS file of point format 2 carry
+// none, so their points reach the predicate without the time flag whatever
+// the map says; a LAS file of format 1 or 3 carries them.
+TEST_F(ExportFiles, TimesAreTestedOnlyInCloudsThatCarryThem)
+{
+    const QList<ColoredDataPoint> points{ColoredDataPoint(QVector3D(1, 2, 3), Qt::red, 5.0f, seconds(4.5))};
+    struct Case
+    {
+        const char* name;
+        QString path;
+        bool flag;
+        bool tested;
+    };
+    const QString format1 = dir.filePath("f1.las");
+    const QString format2 = dir.filePath("f2.las");
+    ASSERT_TRUE(korv::LasLoader::encode(format1, points, 1, TaskInfoPtr::create()));
+    ASSERT_TRUE(korv::LasLoader::encode(format2, points, 2, TaskInfoPtr::create()));
+    const Case cases[] = {
+        {"pcd of a map with times", pcd, true, false},   {"las format 2", format2, true, false},
+        {"las format 1", format1, true, true},           {"las format 3", las, true, true},
+        {"las of a map without times", las, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<bool> flags;
+        info = TaskInfoPtr::create();
+        ASSERT_TRUE(run({{QFileInfo(c.path), c.flag}}, [&flags](ColoredDataPoint&, bool timed) {
+            flags.append(timed);
+            return true;
+        }));
+        ASSERT_FALSE(flags.isEmpty());
+        EXPECT_EQ(flags, QList<bool>(flags.size(), c.tested));
+    }
+}
+
 TEST_F(ExportFiles, FilesOfOtherKindsContributeNothing)
 {
     const QString text = scenetest::writeFile(dir, "c.txt", "1 2 3 0\n");
@@ -159,7 +196,7 @@ TEST_F(ExportFiles, NothingKeptWritesNothingAndFails)
     EXPECT_EQ(metric(info, "numPointsAfter").toLongLong(), 0);
     EXPECT_EQ(info->subTasks()[0]->state(), korv::Tasks::Waiting);
     EXPECT_EQ(info->result(), korv::Tasks::Failure);
-    EXPECT_EQ(info->message(), ErrorText);
+    EXPECT_EQ(info->message(), NothingKeptText);
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), "earlier export");
 }
@@ -183,7 +220,8 @@ TEST_F(ExportFiles, FailedWriteIsAFailureAndLeavesNoFile)
     EXPECT_EQ(saving->result(), korv::Tasks::Failure);
     EXPECT_EQ(saving->firstMessage(), QString("Could not open file %1: %2").arg(output, qt_error_string(ENOENT)));
     EXPECT_EQ(info->result(), korv::Tasks::Failure);
-    EXPECT_EQ(info->message(), ErrorText);
+    // The writer's reason, in the system's words; never a word on points.
+    EXPECT_EQ(info->message(), saving->firstMessage());
     EXPECT_FALSE(QFile::exists(output));
 }
 
