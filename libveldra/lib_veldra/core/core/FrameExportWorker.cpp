@@ -112,10 +112,6 @@ bool FrameExportWorker::run(const QString& baseName, const QList<FrameExporter::
                           .arg(frames.size() - mapped)
                           .arg(frames.size());
     }
-    // Failed frames take away the frames the export wrote (and the folders
-    // it made); frames that were there before stay.
-    if (!failure.isEmpty())
-        FrameExporter::abortExportedFrames(groups, folder);
 
     QString projectMade;
     if (options.exportProject && failure.isEmpty()) {
@@ -153,6 +149,9 @@ bool FrameExportWorker::run(const QString& baseName, const QList<FrameExporter::
     if (info->isAbortRequested())
         return abortExportFrames(folder, groups, projectMade, templatesMade);
     if (!failure.isEmpty()) {
+        // A failed export leaves nothing it made: a failed project or
+        // template copy takes the frames away too.
+        abortExportFrames(folder, groups, projectMade, templatesMade);
         info->setFailed(failure);
         return false;
     }

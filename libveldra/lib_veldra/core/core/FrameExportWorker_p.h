@@ -46,8 +46,9 @@ public:
     /// holds, "Failed to generate Pix4D project: ...", "Failed to copy Pix4D
     /// project templates: ..."); the steps after a failed one are not tried.
     /// A frame that no video holds counts as a frame that could not be
-    /// exported. When the frames fail, the frames the export wrote are
-    /// removed again (those that were there before stay). On an abort
+    /// exported. Whichever step fails, what the export made is removed again
+    /// (frames, project file, template copies; files that were there before
+    /// stay, also those it wrote over). On an abort
     /// request it removes what it made (`abortExportFrames`) and answers
     /// false without an outcome (the task then ends aborted). True when the
     /// task succeeded.

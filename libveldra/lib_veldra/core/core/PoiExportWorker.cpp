@@ -6,9 +6,23 @@
 #include <coretools/WholeFileWriter.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 namespace korv {
+
+namespace {
+
+// Takes away the pictures a failed or aborted export wrote.
+void removePictures(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (!QFile::remove(path))
+            qCWarning(lcCore) << "Could not remove the POI picture" << path;
+    }
+}
+
+} // namespace
 
 QString PoiExportWorker::targetPath(const QDir& folder, const QString& name)
 {
@@ -34,6 +48,8 @@ bool PoiExportWorker::run(const QList<NamedImage>& pictures, int refusedBefore, 
     int failures = refusedBefore;
     // Why the first picture that could not be written was not.
     QString reason;
+    // The pictures written where no file was: a failed export takes them away.
+    QStringList made;
     for (int i = 0; i < n; ++i) {
         const QString path = targetPath(folder, pictures[i].first);
         if (path.isEmpty()) {
@@ -41,6 +57,7 @@ bool PoiExportWorker::run(const QList<NamedImage>& pictures, int refusedBefore, 
             ++failures;
         } else {
             qCDebug(lcCore) << "Saving POI:" << path;
+            const bool existed = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
             WholeFileWriter file(path);
             const bool saved = file.open(QIODevice::WriteOnly) && pictures[i].second.save(&file, "JPEG", 100)
                                && file.commit();
@@ -50,13 +67,18 @@ bool PoiExportWorker::run(const QList<NamedImage>& pictures, int refusedBefore, 
                 if (reason.isEmpty())
                     reason = why;
                 ++failures;
+            } else if (!existed) {
+                made.append(path);
             }
         }
         info->setProgress(static_cast<quint64>(i + 1), static_cast<quint64>(n));
-        if (info->isAbortRequested())
+        if (info->isAbortRequested()) {
+            removePictures(made);
             return false;
+        }
     }
     if (failures > 0) {
+        removePictures(made);
         QString text = QCoreApplication::translate("korv::Veldra", "Could not save %1 of %2 pictures")
                            .arg(failures)
                            .arg(n + refusedBefore);

@@ -34,9 +34,11 @@ public:
     /// pictures", followed by ": " and the reason the first picture that
     /// could not be written was not, the system's words for a file that
     /// failed); otherwise it succeeds. A picture is never left empty or
-    /// half written. On an abort request it stops at
-    /// once and answers false without an outcome (the task ends aborted).
-    /// True when every picture was saved.
+    /// half written, and a failed export leaves none of its pictures: those
+    /// it wrote where no file was are removed again (a file it wrote over
+    /// stays). On an abort request it removes them too, stops at once and
+    /// answers false without an outcome (the task ends aborted). True when
+    /// every picture was saved.
     static bool run(const QList<NamedImage>& pictures, int refusedBefore, const QDir& folder, const TaskInfoPtr& info);
 
     /// The file of the name inside the folder (the name with ".jpg"), or an

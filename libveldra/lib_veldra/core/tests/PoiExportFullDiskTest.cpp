@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QImage>
 
+#include <veldratest/QtPrinters.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -53,4 +55,38 @@ TEST_F(PoiExportFullDisk, AnExportThatFindsNoRoomSaysWhyAndLeavesNoPartialPictur
     EXPECT_EQ(info->result(), Tasks::Failure);
     EXPECT_EQ(info->message(), QStringLiteral("Could not save 5 of 5 pictures: %1").arg(qt_error_string(ENOSPC)));
     EXPECT_EQ(FullDisk::filesBelow(folder.path()), before);
+}
+
+// A disk with room for some of four pictures, not all: the export fails
+// with the system's reason and takes away the pictures it did write; a
+// picture of an earlier export stays as it was.
+TEST_F(PoiExportFullDisk, AnExportThatRunsOutOfRoomPartWayTakesItsPicturesAway)
+{
+    const QDir folder(disk().filePath("pois"));
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    ASSERT_TRUE(PoiExportWorker::run({{QStringLiteral("Earlier_1"), noise(9)}}, 0, folder, TaskInfoPtr::create()));
+    const auto before = FullDisk::filesBelow(folder.path());
+
+    QList<PoiExportWorker::NamedImage> pictures;
+    for (int i = 1; i <= 4; ++i)
+        pictures.append({QStringLiteral("Crack %1_1").arg(i), noise(i)});
+    // Room for about two pictures, in whole pages.
+    const qint64 page = 4096;
+    const qint64 pages = (before.first().size() + page - 1) / page + 1;
+    ASSERT_TRUE(disk().fill(page * 2 * pages)) << qPrintable(disk().error());
+
+    QStringList seen;
+    const auto info = TaskInfoPtr::create();
+    QObject::connect(info.data(), &TaskInfo::progressChanged, [&](quint64, quint64) {
+        seen = QDir(folder).entryList(QDir::Files, QDir::Name);
+    });
+    EXPECT_FALSE(PoiExportWorker::run(pictures, 0, folder, info));
+    // The disk did take some of them (beside the earlier one) before it was full.
+    EXPECT_GE(seen.size(), 2) << seen.join(',').toStdString();
+    EXPECT_LE(seen.size(), 4) << seen.join(',').toStdString();
+    EXPECT_EQ(info->result(), Tasks::Failure);
+    EXPECT_TRUE(info->message().startsWith(QStringLiteral("Could not save ")));
+    EXPECT_TRUE(info->message().endsWith(qt_error_string(ENOSPC))) << info->message().toStdString();
+    EXPECT_EQ(FullDisk::filesBelow(folder.path()).keys(), before.keys());
+    EXPECT_TRUE(FullDisk::filesBelow(folder.path()) == before);
 }

@@ -261,8 +261,10 @@ TEST_F(VeldraFrameExportTest, FailedVideosFailTheExport)
     EXPECT_EQ(fileNames(mine), QStringList({"keep.txt"}));
 }
 
-// A project or templates that cannot be written say so, with the place.
-TEST_F(VeldraFrameExportTest, AFailedProjectOrTemplateCopySaysWhy)
+// A project or templates that cannot be written say so, with the place, and
+// the failed export takes away what it wrote (the frames, the project, the
+// template it did copy); what was in the folder before stays.
+TEST_F(VeldraFrameExportTest, AFailedProjectOrTemplateCopySaysWhyAndLeavesNothing)
 {
     makeFlight({video("small.mp4")});
     const QDir out(m_temp.filePath(QStringLiteral("project")));
@@ -270,15 +272,18 @@ TEST_F(VeldraFrameExportTest, AFailedProjectOrTemplateCopySaysWhy)
     EXPECT_FALSE(exportAndWait({seconds(2), seconds(3), seconds(1)}, out, {true, false, true}));
     EXPECT_EQ(m_center.history().last().message(),
               "Failed to generate Pix4D project: " + out.filePath("3-Flight.p4d") + " could not be written");
-    EXPECT_FALSE(QFile::exists(out.filePath(Pix4dProjectWriter::FastTemplateName + ".tmpl")));
+    EXPECT_EQ(fileNames(out), QStringList());
+    EXPECT_TRUE(QFileInfo(out.filePath("3-Flight.p4d")).isDir());
 
     const QDir templates(m_temp.filePath(QStringLiteral("templates")));
     ASSERT_TRUE(QDir().mkpath(templates.path()));
     ASSERT_TRUE(writeFile(templates.filePath(Pix4dProjectWriter::FastTemplateName + ".tmpl"), "mine"));
-    EXPECT_FALSE(exportAndWait({seconds(2), seconds(3), seconds(1)}, templates, {true, false, true}));
+    ASSERT_TRUE(writeFile(templates.filePath("3-Flight-1000.jpg"), "old"));
+    EXPECT_FALSE(exportAndWait({seconds(3), seconds(4), seconds(1)}, templates, {true, false, true}));
     EXPECT_EQ(m_center.history().last().message(), "Failed to copy Pix4D project templates: "
                                                         + templates.absolutePath()
                                                         + " already holds templates of those names");
+    EXPECT_EQ(fileNames(templates), QStringList({"3-Flight-1000.jpg", Pix4dProjectWriter::FastTemplateName + ".tmpl"}));
     EXPECT_EQ(readFile(templates.filePath(Pix4dProjectWriter::FastTemplateName + ".tmpl")), "mine");
 }
 
@@ -347,9 +352,9 @@ protected:
 };
 
 // One picture whose file cannot be written (a folder holds its name), one
-// point whose name and id are "../x": each fails the export, the others are
-// written, nothing lands outside the folder. A point only named "../x" is
-// saved under its id.
+// point whose name and id are "../x": each fails the export, and a failed
+// export takes its other pictures away again; nothing lands outside the
+// folder. A point only named "../x" is saved under its id.
 TEST_F(VeldraPoiExportTest, PicturesNotSavedFailTheExport)
 {
     const struct
@@ -361,9 +366,10 @@ TEST_F(VeldraPoiExportTest, PicturesNotSavedFailTheExport)
         QStringList written;
     } cases[] = {
         {"all saved", false, false, false, {"a_1.jpg", "b_1.jpg"}},
-        {"cannot be written", true, false, false, {"a_1.jpg", "b_1.jpg"}},
-        {"../x", false, true, false, {"a_1.jpg", "b_1.jpg"}},
-        {"both", true, true, true, {"a_1.jpg", "b_1.jpg", "poi-y_1.jpg"}},
+        {"cannot be written", true, false, false, {}},
+        {"../x", false, true, false, {}},
+        {"both", true, true, true, {}},
+        {"renamed", false, false, true, {"a_1.jpg", "b_1.jpg", "poi-y_1.jpg"}},
     };
     int n = 0;
     for (const auto& c : cases) {
