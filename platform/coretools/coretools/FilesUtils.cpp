@@ -11,8 +11,10 @@
 #include <QFileInfo>
 #include <QSet>
 
-#ifdef Q_OS_LINUX
 #include <cerrno>
+
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -114,6 +116,29 @@ bool FilesUtils::ensureFolder(const QDir& folder)
         return true;
     // mkpath fails when a part of the path is a regular file.
     return QDir().mkpath(path) && QFileInfo(path).isDir();
+}
+
+bool FilesUtils::ensureFolder(const QDir& folder, QString* error)
+{
+    if (ensureFolder(folder))
+        return true;
+    if (!error)
+        return false;
+    const QStringList missing = missingFolders(folder);
+    // The path names something that is not a folder.
+    *error = qt_error_string(ENOTDIR);
+#ifdef Q_OS_LINUX
+    // The outermost folder that is missing sits in one that exists: making
+    // it again gives the system's reason.
+    if (!missing.isEmpty()) {
+        const QByteArray path = QFile::encodeName(missing.last());
+        if (::mkdir(path.constData(), 0777) != 0)
+            *error = qt_error_string(errno);
+        else
+            ::rmdir(path.constData());
+    }
+#endif
+    return false;
 }
 
 QStringList FilesUtils::missingFolders(const QDir& folder)

@@ -23,6 +23,9 @@ public:
     /// could not be made, for instance below a regular file, or when the path
     /// names an existing file that is not a folder.
     static bool ensureFolder(const QDir& folder);
+    /// The same; when the folder cannot be made, `error` receives why, in
+    /// the system's words ("Not a directory", "Permission denied").
+    static bool ensureFolder(const QDir& folder, QString* error);
 
     /// The folders that `ensureFolder` would make for `folder`: it and each
     /// missing parent, deepest first (none when it exists). A task that made

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using korv::FilesUtils;
 using korv::Versioning;
 
@@ -59,11 +61,18 @@ TEST(FilesUtils, EnsureFolderMakesParentsAndFailsBelowAFile)
     QFile file(root.filePath("plain"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_FALSE(FilesUtils::ensureFolder(QDir(root.filePath("plain/below"))));
+    QString why;
+    EXPECT_FALSE(FilesUtils::ensureFolder(QDir(root.filePath("plain/below/deeper")), &why));
+    EXPECT_EQ(why, qt_error_string(ENOTDIR));
     EXPECT_FALSE(QFileInfo::exists(root.filePath("plain/below")));
     // The path names the file itself.
-    EXPECT_FALSE(FilesUtils::ensureFolder(QDir(root.filePath("plain"))));
+    why.clear();
+    EXPECT_FALSE(FilesUtils::ensureFolder(QDir(root.filePath("plain")), &why));
+    EXPECT_EQ(why, qt_error_string(ENOTDIR));
     EXPECT_TRUE(QFileInfo(root.filePath("plain")).isFile());
+    why = QStringLiteral("unchanged");
+    EXPECT_TRUE(FilesUtils::ensureFolder(QDir(nested), &why));
+    EXPECT_EQ(why, QStringLiteral("unchanged"));
 }
 
 TEST(Versioning, ValidVersionStrings)

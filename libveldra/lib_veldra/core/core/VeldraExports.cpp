@@ -42,7 +42,8 @@ struct FileExportResult
 {
     QString event;         ///< analytics event
     QJsonObject values;    ///< its values
-    const char* written;   ///< log text before the path
+    const char* written;   ///< log text before the path of a file written
+    const char* failed;    ///< log text before the path of a file not written
     QString objectName;    ///< the notification's object name
     bool openable;         ///< the notification offers to open the file
 };
@@ -52,7 +53,12 @@ struct FileExportResult
 void finishFileExport(Veldra* veldra, const TaskInfoPtr& info, const QString& path, const FileExportResult& result)
 {
     veldra->logAnalytics(result.event, result.values);
-    qCInfo(lcCore) << result.written << path << info->result();
+    if (info->isSuccess())
+        qCInfo(lcCore) << result.written << path << info->result();
+    else
+        qCWarning(lcCore).noquote().nospace()
+            << result.failed << ' ' << path << ": "
+            << (info->result() == Tasks::Failure ? info->message() : QStringLiteral("aborted"));
     if (ICoreNotifier* notifier = veldra->notifier())
         notifier->notifyExportFinished(info->result(), info->message(), path, result.objectName, result.openable);
     emit veldra->exportFinishedCalled(info->isSuccess(), path);
@@ -78,7 +84,7 @@ void Veldra::createDocxReport(Flight* flight, const QString& path)
         finishFileExport(this, raw->info(), path,
                          {QStringLiteral("generate_report_result"),
                           {{QStringLiteral("uuid"), uuid}, {QStringLiteral("pois"), pois}},
-                          "Report written to", tr("Report"), true});
+                          "Report written to", "Could not write the report to", tr("Report"), true});
     });
     tasks()->addTask(task, FileExportPriority, QString());
 }
@@ -99,7 +105,8 @@ void Veldra::exportFilteredPoints(Flight* flight, const QString& path,
                          {QStringLiteral("generate_point_cloud_export_result"),
                           {{QStringLiteral("uuid"), uuid},
                            {QStringLiteral("metrics"), QJsonObject::fromVariantMap(info->metrics())}},
-                          "LAS file saved to", QStringLiteral("LAS ") + tr("file"), false});
+                          "LAS file saved to", "Could not save the LAS file to", QStringLiteral("LAS ") + tr("file"),
+                          false});
     });
     tasks()->addTask(task, FileExportPriority, QString());
 }
@@ -121,7 +128,8 @@ void Veldra::exportRadValues(Flight* flight, const QString& path)
                          {QStringLiteral("generate_rad_values_export_result"),
                           {{QStringLiteral("uuid"), uuid},
                            {QStringLiteral("metrics"), QJsonObject::fromVariantMap(info->metrics())}},
-                          "Radiation values written to", tr("Radiation export"), true});
+                          "Radiation values written to", "Could not write the radiation values to",
+                          tr("Radiation export"), true});
     });
     tasks()->addTask(task, FileExportPriority, QString());
 }
@@ -134,8 +142,11 @@ bool Veldra::exportLidarData(Flight* flight, const QString& folder)
     BoolTask* raw = task.data();
     connect(raw, &Task::finished, this, [this, raw, folder] {
         const bool success = raw->info()->isSuccess();
+        // A failure says why, in the system's words where it has them.
+        const QString why = raw->info()->message();
         if (NotificationCenter* centre = notifications()) {
-            centre->add(Notification::event(tr("Varaziv export result"), success ? tr("Success") : tr("Failed"),
+            centre->add(Notification::event(tr("Varaziv export result"),
+                                            success ? tr("Success") : why.isEmpty() ? tr("Failed") : why,
                                             success ? NotificationData::Information : NotificationData::Warning,
                                             Time(LidarResultSeconds, sec, true), true));
         }

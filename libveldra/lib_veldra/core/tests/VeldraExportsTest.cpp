@@ -25,6 +25,7 @@
 #include <scenedata/PointCloudData.h>
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
+#include <veldratest/LogCapture.h>
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace korv;
@@ -418,6 +421,57 @@ TEST_F(VeldraExportsTest, FilteredPointCloudReadBackByCopc)
     EXPECT_FALSE(QFileInfo::exists(none));
 }
 
+// A report, LAS file or radiation export that could not be written is
+// logged as a failure, with why, never as a file written.
+TEST_F(VeldraExportsTest, AFailedFileExportIsLoggedAsAFailureWithWhy)
+{
+    missionfixtures::fillFlight(*m_flight, 1, 1, QSize(64, 48));
+    const QString cloud = m_root.filePath(QStringLiteral("cloud.las"));
+    ASSERT_TRUE(LasLoader::encode(
+        cloud, {ColoredDataPoint(QVector3D(1, 2, 3), Qt::red, 1.0f, Time(1, sec, true))}, 3, {}));
+    auto* map = new MapData(QStringLiteral("map"), QStringLiteral("map"), m_root.path(), true, QMatrix4x4());
+    map->addPointCloud(
+        new PointCloudData(QStringLiteral("cloud"), QStringLiteral("cloud"), cloud, true, QMatrix4x4(), 1.0f, map));
+    ASSERT_TRUE(m_flight->maps()->add(map));
+    const QString nowhere = m_root.filePath(QStringLiteral("missing"));
+    struct Case
+    {
+        const char* name;
+        QString path;
+        std::function<void(const QString&)> start;
+        const char* written;
+        const char* failed;
+    };
+    const Case cases[] = {
+        {"report", nowhere + QStringLiteral("/report.docx"),
+         [this](const QString& path) { m_veldra->createDocxReport(m_flight, path); }, "Report written to",
+         "Could not write the report to"},
+        {"las", nowhere + QStringLiteral("/points.las"),
+         [this](const QString& path) { m_veldra->exportFilteredPoints(m_flight, path, {}); }, "LAS file saved to",
+         "Could not save the LAS file to"},
+        {"radiation", nowhere + QStringLiteral("/radiation.csv"),
+         [this](const QString& path) { m_veldra->exportRadValues(m_flight, path); }, "Radiation values written to",
+         "Could not write the radiation values to"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_tasks.clear();
+        veldratest::LogCapture log;
+        c.start(c.path);
+        runTasks();
+        ASSERT_FALSE(m_tasks.isEmpty());
+        const QString why = m_tasks.last()->info()->message();
+        ASSERT_FALSE(why.isEmpty());
+        EXPECT_TRUE(log.find(QtInfoMsg, QString::fromLatin1(c.written)).isEmpty())
+            << log.texts().join('\n').toStdString();
+        const auto failed = log.find(QtWarningMsg, QString::fromLatin1(c.failed));
+        ASSERT_EQ(failed.size(), 1) << log.texts().join('\n').toStdString();
+        EXPECT_TRUE(failed.first().text.contains(c.path)) << failed.first().text.toStdString();
+        EXPECT_TRUE(failed.first().text.endsWith(why)) << failed.first().text.toStdString();
+        EXPECT_TRUE(why.contains(qt_error_string(ENOENT))) << why.toStdString();
+    }
+}
+
 // A map of the drone's own whose cloud is a PCD file of x, y, z and colour
 // (as a flight's map holds it): its points carry no recording time, so the
 // time window of the 3D view keeps them all and only the height cuts; a
@@ -475,8 +529,9 @@ TEST_F(VeldraExportsTest, ACloudWithoutTimesIsCutByHeightOnly)
 }
 
 // The lidar export posts "Varaziv export result" for 60 s, kept in the
-// history: "Success" at level 0 when the files were copied, "Failed" at level
-// 3 when the copy failed or there was nothing to copy (the bag file gone).
+// history: "Success" at level 0 when the files were copied; at level 3 why
+// it failed, in the system's words where it has them, when the copy failed
+// or there was nothing to copy (the bag file gone).
 TEST_F(VeldraExportsTest, LidarExportResultNotification)
 {
     const FlightDescriptorData data = m_flight->descriptor()->flight();
@@ -488,11 +543,15 @@ TEST_F(VeldraExportsTest, LidarExportResultNotification)
         QString folder;
         bool removeBag;
         bool success;
+        QString message;
     };
     const Case cases[] = {
-        {"copied", m_root.filePath(QStringLiteral("varaziv/out")), false, true},
-        {"folder cannot be made", blocker + QStringLiteral("/out"), false, false},
-        {"nothing to copy", m_root.filePath(QStringLiteral("varaziv/none")), true, false},
+        {"copied", m_root.filePath(QStringLiteral("varaziv/out")), false, true, QStringLiteral("Success")},
+        {"folder cannot be made", blocker + QStringLiteral("/out"), false, false,
+         QStringLiteral("Failed to export LIDAR data: Cannot make the folder %1/out: %2")
+             .arg(blocker, qt_error_string(ENOTDIR))},
+        {"nothing to copy", m_root.filePath(QStringLiteral("varaziv/none")), true, false,
+         QStringLiteral("No LIDAR data to export")},
     };
     QSignalSpy finished(m_veldra.get(), &IVeldra::lidarDataExportFinished);
     for (const Case& c : cases) {
@@ -510,7 +569,7 @@ TEST_F(VeldraExportsTest, LidarExportResultNotification)
         EXPECT_EQ(finished.at(0).at(1).value<QDir>(), QDir(c.folder));
         ASSERT_EQ(m_posted.size(), 1);
         EXPECT_EQ(m_posted.at(0).title, "Varaziv export result");
-        EXPECT_EQ(m_posted.at(0).message, c.success ? "Success" : "Failed");
+        EXPECT_EQ(m_posted.at(0).message, c.message);
         EXPECT_EQ(m_posted.at(0).level, c.success ? NotificationData::Information : NotificationData::Warning);
         EXPECT_EQ(m_posted.at(0).timeout, Time(60, sec, true));
         EXPECT_TRUE(m_posted.at(0).actions.isEmpty());

@@ -31,9 +31,10 @@ bool VarazivExporter::exportLidarData(const FlightDescriptorData& flight, const 
     }
 
     QString error;
-    bool exported = FilesUtils::ensureFolder(target);
+    QString why;
+    bool exported = FilesUtils::ensureFolder(target, &why);
     if (!exported)
-        error = QCoreApplication::translate("VarazivExporter", "Cannot make the folder %1").arg(folder);
+        error = QCoreApplication::translate("VarazivExporter", "Cannot make the folder %1: %2").arg(folder, why);
     else
         exported = FilesUtils::copyFilesToDir(files, target, task, &error);
     if (!exported) {

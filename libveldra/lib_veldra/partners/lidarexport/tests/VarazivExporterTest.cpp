@@ -10,7 +10,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <veldratest/QtPrinters.h>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using korv::FlightDescriptorData;
 using korv::TaskInfo;
@@ -127,8 +131,9 @@ TEST_F(LidarExport, NothingToExportLeavesTheTaskUntouched)
     }
 }
 
-// A failed export says why and takes away what it made, and only that: the
-// folders it made and the copies of files that were not there.
+// A failed export says why (in the system's words where it has them) and
+// takes away what it made, and only that: the folders it made and the
+// copies of files that were not there.
 TEST_F(LidarExport, FolderOrCopyFailureFailsTheTaskAndRemovesWhatItMade)
 {
     struct Case
@@ -145,8 +150,9 @@ TEST_F(LidarExport, FolderOrCopyFailureFailsTheTaskAndRemovesWhatItMade)
     const QString gone = root.filePath("flight/lidar/gone.yaml");
     const Case cases[] = {
         {"folder path taken by a file", root.filePath("taken"), {},
-         "Cannot make the folder " + root.filePath("taken")},
-        {"folder below a file", root.filePath("taken/below"), {}, "Cannot make the folder " + root.filePath("taken/below")},
+         "Cannot make the folder " + root.filePath("taken") + ": " + qt_error_string(ENOTDIR)},
+        {"folder below a file", root.filePath("taken/below"), {},
+         "Cannot make the folder " + root.filePath("taken/below") + ": " + qt_error_string(ENOTDIR)},
         {"metadata file missing, new folders", root.filePath("export/lidar"), gone, gone + " is not a file"},
         {"metadata file missing, the user's folder", root.filePath("users"), gone, gone + " is not a file"},
     };
