@@ -1,6 +1,6 @@
 // The pieces of the frame and point-of-interest exports below the central
 // object: which frames a range names, which picture names are refused, and
-// what the frame export's abort clean-up removes.
+// what the clean-up of an aborted frame or point-of-interest export removes.
 
 #include <core/FrameExportWorker_p.h>
 #include <core/PoiExportWorker_p.h>
@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 using namespace korv;
@@ -113,6 +114,28 @@ TEST(PoiExportTargetTest, NamesThatLeaveTheFolderAreRefused)
         SCOPED_TRACE(name);
         EXPECT_TRUE(PoiExportWorker::targetPath(folder, QString::fromUtf8(name)).isEmpty());
     }
+}
+
+// An aborted points-of-interest export takes away the pictures it wrote
+// where no file was; a picture it wrote over, and the folder's other files,
+// stay.
+TEST(PoiExportAbortTest, RemovesThePicturesItWrote)
+{
+    QTemporaryDir root;
+    const QDir folder(root.path());
+    ASSERT_TRUE(writeFile(folder.filePath("keep.txt"), "mine"));
+    ASSERT_TRUE(writeFile(folder.filePath("b_1.jpg"), "an earlier export"));
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const auto info = TaskInfoPtr::create();
+    // Asked to stop once the second picture is saved.
+    QObject::connect(info.data(), &TaskInfo::progressChanged, [&info](quint64 current, quint64) {
+        if (current == 2)
+            info->abort();
+    });
+    EXPECT_FALSE(PoiExportWorker::run({{"a_1", picture}, {"b_1", picture}, {"c_1", picture}}, 0, folder, info));
+    EXPECT_EQ(info->result(), Tasks::NoResult);
+    EXPECT_EQ(fileNames(folder), QStringList({"b_1.jpg", "keep.txt"}));
 }
 
 // The clean-up removes the project file and template copies it is given and
