@@ -157,13 +157,10 @@ protected:
     /// Opens the flight from its row on the Inspections page and waits until it is shown.
     void openFromInspections(const QString& uid)
     {
-        // The first tab chosen while a flight is shown lands on the Home
-        // page (as the navigation bar is made); the next click on it shows
-        // its page.
+        // One click shows the page, whether a flight or another page was shown.
         QObject* tab = findNamed(m_window, QStringLiteral("inspectionTab"));
         ASSERT_TRUE(tab);
-        for (int click = 0; click < 2 && !tab->property("checked").toBool(); ++click)
-            ASSERT_TRUE(clickNamed(m_window, QStringLiteral("inspectionTab")));
+        ASSERT_TRUE(clickNamed(m_window, QStringLiteral("inspectionTab")));
         ASSERT_TRUE(tab->property("checked").toBool()) << "the Inspections tab does not show its page";
         QQuickItem* row = nullptr;
         ASSERT_TRUE(spinUntil([&] { return (row = rowButton(m_window, QStringLiteral("thumbnail"), "flightDesc", uid)); },

@@ -13,7 +13,8 @@ import Settings 1.0 as S
 // flights, 1 the pages layer), `pageslayout`, `addPage`, `removePage`,
 // `pushPageOnTop`, `clearTopPages` and `window` (`isFullScreen`), all found by
 // name. Exactly one page exists at a time: checking a tab creates its page,
-// unchecking destroys it. Below the tabs: the notification history, the
+// unchecking destroys it. A flight view unchecks every tab; the tab clicked
+// then shows its own page. Below the tabs: the notification history, the
 // application update, help, settings, the user with log-out, the version and
 // the About window.
 Item {
@@ -57,11 +58,14 @@ Item {
 
     readonly property var tabs: [homeTab, inspectionTab, importTab, droneTab]
 
+    // Back on the pages layer without a tab (the last flight closed), Home
+    // shows; a tab checked from a flight view keeps its own page.
     Connections {
         target: stacklayout
         function onCurrentIndexChanged() {
             if (stacklayout.currentIndex === 1) {
-                homeTab.checked = true
+                if (!leftBar.tabs.some(function (tab) { return tab.checked }))
+                    homeTab.checked = true
             } else {
                 for (var i = 0; i < leftBar.tabs.length; ++i)
                     leftBar.tabs[i].checked = false

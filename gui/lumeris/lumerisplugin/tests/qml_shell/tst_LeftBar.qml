@@ -130,24 +130,37 @@ TestCase {
     }
 
     // A flight view (stack index 0) unchecks every tab and drops the page;
-    // the first tab chosen then ends on Home, later ones on their own page.
-    function test_flightViewUnchecksEveryTab() {
+    // the tab then clicked shows its own page at once, alone.
+    function test_fromAFlightViewTheClickedTabShowsItsPage_data() {
+        return [
+            { tag: "inspections", tab: "inspectionTab", page: "qrc:/qml/view/inspection-view.qml" },
+            { tag: "import", tab: "importTab", page: "qrc:/qml/view/importflightpage-view.qml" },
+            { tag: "drone", tab: "droneTab", page: "qrc:/qml/view/drone-page.qml", drone: true },
+            { tag: "home", tab: "homeTab", page: "qrc:/qml/view/welcomepage-view.qml" },
+        ]
+    }
+    function test_fromAFlightViewTheClickedTabShowsItsPage(data) {
+        if (data.drone)
+            verify(lumerisTest.connectDrone(1))
         host.stackIndex = 0
         compare(checkedTabs(), [])
         compare(host.pages.length, 0)
 
-        mouseClick(child("importTab"))
+        mouseClick(child(data.tab))
         compare(host.stackIndex, 1)
-        compare(checkedTabs(), ["homeTab"])
-        compare(pageSources(), ["qrc:/qml/view/welcomepage-view.qml"])
+        compare(checkedTabs(), [data.tab])
+        compare(pageSources(), [data.page])
+    }
 
+    // Back on the pages layer by any other way (the last flight closed),
+    // Home shows.
+    function test_returningToThePagesLayerShowsHome() {
         mouseClick(child("importTab"))
-        compare(checkedTabs(), ["importTab"])
         compare(pageSources(), ["qrc:/qml/view/importflightpage-view.qml"])
-
         host.stackIndex = 0
+        compare(checkedTabs(), [])
         host.stackIndex = 1
-        compare(checkedTabs(), ["homeTab"], "returning to the pages layer checks Home")
+        compare(checkedTabs(), ["homeTab"])
         compare(pageSources(), ["qrc:/qml/view/welcomepage-view.qml"])
     }
 
