@@ -27,6 +27,10 @@ T.SpinBox {
     implicitWidth: 100
     implicitHeight: 30
     hoverEnabled: true
+    // The text lies between the arrows, never over them: a press on an
+    // arrow reaches the spin box, which steps the value.
+    leftPadding: (mirrored ? up.indicator : down.indicator).width
+    rightPadding: (mirrored ? down.indicator : up.indicator).width
 
     function numberOfCharacters() {
         function digits(n) {

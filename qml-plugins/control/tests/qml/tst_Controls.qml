@@ -165,6 +165,36 @@ Item {
             fuzzyCompare(box.realValue, 12.33, 1e-9)
         }
 
+        // A click on an arrow, where it is drawn, steps the value; the text
+        // between them still opens the entry, and the keys still step.
+        function test_spin_box_arrows_answer_the_mouse_data() {
+            return [
+                { tag: "right arrow", at: "up", steps: 1 },
+                { tag: "left arrow", at: "down", steps: -1 },
+            ]
+        }
+        function test_spin_box_arrows_answer_the_mouse(data) {
+            var box = createTemporaryObject(spin, root, { realValue: 50 })
+            waitForRendering(box)
+            var arrow = data.at === "up" ? box.up.indicator : box.down.indicator
+            verify(arrow.visible)
+            var centre = arrow.mapToItem(box, arrow.width / 2, arrow.height / 2)
+            mouseClick(box, centre.x, centre.y)
+            compare(box.value, 5000 + data.steps)
+            fuzzyCompare(box.realValue, 50 + data.steps / 100, 1e-9)
+            mouseClick(box, centre.x, centre.y)
+            compare(box.value, 5000 + 2 * data.steps)
+            verify(!box.editingValue, "an arrow does not open the entry")
+
+            mouseClick(box, box.width / 2, box.height / 2)
+            verify(box.editingValue, "the text opens the entry")
+            keyClick(Qt.Key_Escape)
+            verify(!box.editingValue)
+            box.forceActiveFocus()
+            keyClick(Qt.Key_Up)
+            compare(box.value, 5000 + 2 * data.steps + 1)
+        }
+
         function test_spin_box_number_of_characters_data() {
             return [
                 { tag: "0 to 100", from: 0, to: 100, decimals: 0, n: 3 },
