@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Templates as T
 import Control 1.0 as C
 
-// A bold upper-case tab with an optional icon; logs each click.
+// A bold upper-case tab with an optional icon, its text cut short within
+// the tab's content; logs each click.
 T.TabButton {
     id: root
     property string identifier
@@ -48,6 +49,9 @@ T.TabButton {
             text: root.text
             collapsed: root.collapsed
             textWidth: root.textWidth
+            // Within the tab's content, so that a long text ends before
+            // whatever the tab's padding keeps room for (its own buttons).
+            maximumWidth: Math.max(0, parent.width - (root.centered ? 0 : 5))
             font.pointSize: 12
             font.bold: true
             font.capitalization: Font.AllUppercase

@@ -72,6 +72,19 @@ Item {
             return null
         }
 
+        // The text item below `item` that shows `text`.
+        function findText(item, text) {
+            for (var i = 0; i < item.children.length; ++i) {
+                var child = item.children[i]
+                if (child.truncated !== undefined && child.text === text)
+                    return child
+                var below = findText(child, text)
+                if (below)
+                    return below
+            }
+            return null
+        }
+
         function initTestCase() {
             var uuid = lumerisTest.writeMappedFlight(3, cloud)
             verify(uuid !== "")
@@ -81,6 +94,51 @@ Item {
             view = flightViews.itemAt(0)
             verify(view.flight)
             compare(view.flightId, uuid)
+        }
+
+        // A long title is cut short inside its tab, before the tab's own
+        // buttons: with the tab row of a 1280 and of a 1600 pixel wide
+        // window, and with the row shared by many tabs.
+        function test_1_a_long_title_ends_before_the_tab_s_buttons_data() {
+            return [
+                { tag: "1280", tabRowWidth: 1280 - 44 - 200 },
+                { tag: "1600", tabRowWidth: 1600 - 44 - 200 },
+                { tag: "a shared row", tabRowWidth: 180 },
+            ]
+        }
+        function test_1_a_long_title_ends_before_the_tab_s_buttons(data) {
+            var descriptor = view.flight.descriptor
+            shortName = descriptor.flightName
+            descriptor.flightName = "Northern cooling tower, inner shell, second survey of the lower ring"
+            view.tabContentWidth = data.tabRowWidth
+            var tab = tabRow.children[0]
+            compare(tab.text, descriptor.flightDisplay)
+            waitForRendering(host)
+            var title = findText(tab.contentItem, tab.text)
+            verify(title, "the title's text")
+            verify(title.truncated, "the title is cut short")
+            var titleRect = title.mapToItem(tab, 0, 0, title.width, title.height)
+            verify(titleRect.x >= 0, "inside the tab: " + titleRect)
+            for (var name of ["flightViewMenu", "flightViewClose"]) {
+                var button = findChild(tab, name)
+                var buttonRect = button.mapToItem(tab, 0, 0, button.width, button.height)
+                verify(titleRect.x + titleRect.width <= buttonRect.x,
+                       "the title " + titleRect + " ends before " + name + " " + buttonRect)
+                verify(buttonRect.x + buttonRect.width <= tab.width, name + " inside the tab")
+            }
+            screenshots.save(tab, "flight_view_long_tab_" + data.tag.replace(/ /g, "_"))
+            descriptor.flightName = shortName
+            view.tabContentWidth = tabRow.width
+            verify(!title.truncated, "a short title is whole")
+        }
+        // The flight's own name and the whole tab row back, whatever a test left.
+        property string shortName
+        function cleanup() {
+            if (!view || !view.flight)
+                return
+            if (shortName !== "" && view.flight.descriptor.flightName !== shortName)
+                view.flight.descriptor.flightName = shortName
+            view.tabContentWidth = tabRow.width
         }
 
         function test_1_the_tab_and_the_summary() {
