@@ -121,14 +121,14 @@ Column {
                                  : qsTr("Switch the camera to orthographic mode")
             }
         }
-        C.VerticalSeparator { Layout.preferredHeight: 24 }
+        Item { implicitWidth: 1; implicitHeight: 40; C.VerticalSeparator { anchors.centerIn: parent; height: 24 } }
         C.ToolButton {
             objectName: "helpButton"
             text: "?"
             onClicked: helpPopup.open()
             C.ToolTip { text: qsTr("Open a viewer interactions description") }
         }
-        C.VerticalSeparator { Layout.preferredHeight: 24 }
+        Item { implicitWidth: 1; implicitHeight: 40; C.VerticalSeparator { anchors.centerIn: parent; height: 24 } }
         RowLayout {
             spacing: 5
             C.ToolButton {

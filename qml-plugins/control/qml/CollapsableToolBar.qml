@@ -1,8 +1,9 @@
 import QtQuick
-import QtQuick.Layouts
 
 // A full-width tool bar whose content collapses behind a toggle; the items
-// listed in `nonCollapsable` stay visible.
+// listed in `nonCollapsable` stay visible. The content runs left to right
+// and goes on to further rows when the bar is narrower than it, so that
+// every item stays inside the bar; the toggle trails at the top right.
 Item {
     id: root
     property bool collapsed: false
@@ -14,16 +15,20 @@ Item {
     ToolBar {
         id: bar
         anchors.fill: parent
-        RowLayout {
+        Item {
             anchors.fill: parent
-            RowLayout {
+            implicitWidth: row.implicitWidth + bar.spacing + toggle.width
+            implicitHeight: Math.max(row.implicitHeight, toggle.implicitHeight)
+            Flow {
                 id: row
+                width: Math.max(0, parent.width - bar.spacing - toggle.width)
+                spacing: bar.spacing
                 onChildrenChanged: root.applyCollapse()
             }
-            // The rest of the width, so that the toggle trails.
-            Item { Layout.fillWidth: true }
             ToolButton {
+                id: toggle
                 objectName: "collapseToggle"
+                anchors.right: parent.right
                 icon.source: "qrc:/icons/two-arrow-left.png"
                 implicitWidth: 15
                 rotation: root.collapsed ? 0 : 180

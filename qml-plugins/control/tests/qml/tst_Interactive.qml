@@ -128,6 +128,38 @@ Item {
             verify(bar.first.visible && bar.kept.visible && bar.last.visible)
         }
 
+        // A bar narrower than its content puts the rest on further rows:
+        // every item lies inside the bar and clear of the toggle, which
+        // stays at the top right.
+        function test_tool_bar_wraps_what_does_not_fit_data() {
+            return [
+                { tag: "all on one row", width: 300, rows: 1 },
+                { tag: "two rows", width: 110, rows: 2 },
+                { tag: "one item a row", width: 75, rows: 3 },
+            ]
+        }
+        function test_tool_bar_wraps_what_does_not_fit(data) {
+            var bar = createTemporaryObject(toolBar, root)
+            // The bar follows its parent's width: narrowed here by hand.
+            bar.width = data.width
+            waitForRendering(bar)
+            var toggle = findChild(bar, "collapseToggle")
+            var toggleRect = toggle.mapToItem(bar, 0, 0, toggle.width, toggle.height)
+            compare(toggle.x + toggle.width, toggle.parent.width, "the toggle trails")
+            verify(toggleRect.x + toggleRect.width <= bar.width, "inside the bar: " + toggleRect)
+            var rows = []
+            for (var item of [bar.first, bar.kept, bar.last]) {
+                var r = item.mapToItem(bar, 0, 0, item.width, item.height)
+                verify(r.x >= 0 && r.x + r.width <= bar.width, "inside the bar's width: " + r)
+                verify(r.y >= 0 && r.y + r.height <= bar.height, "inside the bar's height " + bar.height + ": " + r)
+                var clear = r.x + r.width <= toggleRect.x || r.y >= toggleRect.y + toggleRect.height
+                verify(clear, "clear of the toggle " + toggleRect + ": " + r)
+                if (rows.indexOf(r.y) < 0)
+                    rows.push(r.y)
+            }
+            compare(rows.length, data.rows)
+        }
+
         function test_breadcrumb_shows_all_but_the_last_page() {
             shownPages = []
             var bar = createTemporaryObject(breadcrumb, root)

@@ -14,6 +14,11 @@ Item {
         id: pageComponent
         FlightPage { anchors.fill: parent; current: true }
     }
+    // A page of the size it gets in the program's window.
+    Component {
+        id: sizedPageComponent
+        FlightPage { current: true }
+    }
 
     readonly property var oneMap: [{ name: "map", trajectories: ["t"], clouds: ["c"] }]
     readonly property var lvioMap: [{ name: "vio", trajectories: ["t"], clouds: ["c"], lvio: true }]
@@ -25,9 +30,11 @@ Item {
 
         property var page: null
 
-        function open(options) {
+        function open(options, size) {
             var flight = flightScreens.makeFlight(options)
-            page = createTemporaryObject(pageComponent, root, { flight: flight })
+            page = size ? createTemporaryObject(sizedPageComponent, root,
+                                                { flight: flight, width: size.width, height: size.height })
+                        : createTemporaryObject(pageComponent, root, { flight: flight })
             verify(page)
             // The video page is made after the page.
             tryCompare(findChild(page, "pageStack"), "depth", 1)
@@ -318,6 +325,43 @@ Item {
             page.destroy()
             open({ videoSeconds: 1 })
             verify(!item("missingFilesNote").visible)
+        }
+
+        // Every button of the 3D view's tool bar lies on the map's side, clear
+        // of the video, at the sizes the page gets in a 1280 × 800 and a
+        // 1600 × 900 window: the window less the navigation bar (folded, as
+        // a flight opens, or unfolded) and the window's header and bottom bar.
+        function test_every_3d_tool_is_clear_of_the_video_data() {
+            return [
+                { tag: "1280, bar folded", width: 1280 - 44 - 2, height: 800 - 35 - 31 },
+                { tag: "1280, bar unfolded", width: 1280 - 250 - 2, height: 800 - 35 - 31 },
+                { tag: "1600, bar folded", width: 1600 - 44 - 2, height: 900 - 35 - 31 },
+                { tag: "1600, bar unfolded", width: 1600 - 250 - 2, height: 900 - 35 - 31 },
+            ]
+        }
+        function test_every_3d_tool_is_clear_of_the_video(data) {
+            open({ maps: oneMap, videoSeconds: 1 }, data)
+            var mapSide = item("mapSide")
+            verify(mapSide.visible)
+            var video = item("pageStack")
+            verify(video.currentItem, "the video page is shown")
+            var videoRect = video.mapToItem(page, 0, 0, video.width, video.height)
+            var sideRect = mapSide.mapToItem(page, 0, 0, mapSide.width, mapSide.height)
+            var tools = item("viewerToolBar")
+            var names = ["settingsButton", "topViewButton", "frontViewButton", "sideViewButton", "aroundDroneButton",
+                         "droneCameraButton", "projectionButton", "helpButton", "distanceButton", "areaButton",
+                         "saveButton", "resetButton", "collapseToggle"]
+            for (var name of names) {
+                var button = findChild(tools, name)
+                verify(button, name)
+                verify(button.visible, name)
+                var r = button.mapToItem(page, 0, 0, button.width, button.height)
+                verify(r.x >= sideRect.x && r.x + r.width <= sideRect.x + sideRect.width,
+                       name + " " + r + " lies on the map's side " + sideRect)
+                var clear = r.x + r.width <= videoRect.x || videoRect.x + videoRect.width <= r.x
+                            || r.y + r.height <= videoRect.y || videoRect.y + videoRect.height <= r.y
+                verify(clear, name + " " + r + " is clear of the video " + videoRect)
+            }
         }
 
         // The point export is offered only for a flight whose maps hold points.
