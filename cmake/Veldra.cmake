@@ -239,8 +239,9 @@ endfunction()
 # screenshots), and the tst_*.qml files in <dir> (relative to the calling
 # directory) hold the test cases, read from the source tree when the test
 # runs. CTest runs it as one test (label "qml") through VeldraQuickTest.sh:
-# on an Xvfb display of its own (1920x1080x24, stopped on every exit; Mesa's llvmpipe through
-# OpenGL) with a temporary HOME, locale C.UTF-8, scale factor 1 and one font
+# on an Xvfb display of its own (1920x1080x24 unless VELDRA_TEST_SCREEN says
+# otherwise, stopped on every exit; Mesa's llvmpipe through OpenGL) with a
+# temporary HOME, locale C.UTF-8, scale factor 1 and one font
 # of its own ("Liberation Sans", whatever the machine's fonts are), with
 # bin/plugins (the project's QML modules) on the import path, so it needs no
 # display from its caller. Screenshots land in build/screenshots/.

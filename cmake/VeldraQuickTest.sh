@@ -18,6 +18,8 @@
 # pause when its server did not start, and stops its server on every exit,
 # so no test leaves a
 # display server behind. Exits 77 (skipped) when Xvfb is not installed.
+# The screen is 1920 × 1080 at 24 bits, or what VELDRA_TEST_SCREEN says in
+# Xvfb's form (WIDTHxHEIGHTxDEPTH, as 1280x800x24) for a test of a smaller one.
 #
 # Every test draws with one font of its own, whatever fonts the machine has
 # and whatever its fontconfig settings say: FONTCONFIG_FILE names a
@@ -28,6 +30,12 @@
 # loads and makes the application font (VELDRA_TEST_FONT_FAMILY names the
 # family). Fails when those files are missing.
 set -uo pipefail
+
+screen="${VELDRA_TEST_SCREEN:-1920x1080x24}"
+if ! [[ "$screen" =~ ^[0-9]+x[0-9]+x[0-9]+$ ]]; then
+  echo "VeldraQuickTest.sh: VELDRA_TEST_SCREEN is \"$screen\", not WIDTHxHEIGHTxDEPTH" >&2
+  exit 1
+fi
 
 if ! command -v Xvfb >/dev/null 2>&1 || ! command -v xauth >/dev/null 2>&1; then
   echo "Xvfb or xauth is not installed (Debian packages xvfb, xauth): QML test skipped"
@@ -133,7 +141,7 @@ start_xvfb() {
   local auth="$home/Xauthority" ready="$home/xvfb-ready"
   rm -f "$auth" "$ready"
   xauth -q -f "$auth" add ":$display" . "$(mcookie)" || return 1
-  Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp -auth "$auth" -displayfd 3 \
+  Xvfb ":$display" -screen 0 "$screen" -nolisten tcp -auth "$auth" -displayfd 3 \
     3>"$ready" 2>"$home/xvfb.log" >/dev/null </dev/null &
   xvfb_pid=$!
   # The server writes its display number to -displayfd once it accepts clients.

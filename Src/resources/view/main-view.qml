@@ -32,7 +32,18 @@ W.FramelessWindow {
             pages.replace(null, "qrc:/qml/view/login-view.qml", { model: window.userLogin }, StackView.Immediate)
     }
 
+    // A length within the screen's lengths that are known (not zero).
+    function fitted(length, screenLength, availableLength) {
+        return Math.min(length, screenLength > 0 ? screenLength : length,
+                        availableLength > 0 ? availableLength : length)
+    }
+
     Component.onCompleted: {
+        // The first size fits the screen: its available area (the desktop's,
+        // within the window's own screen where there are several). A window
+        // manager then maximises the window; without one it keeps this size.
+        window.width = fitted(window.width, Screen.width, Screen.desktopAvailableWidth)
+        window.height = fitted(window.height, Screen.height, Screen.desktopAvailableHeight)
         window.visibility = Window.Maximized
         window.updatePage()
         window.visible = true
