@@ -14,19 +14,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <thread>
+#include <veldratest/HangGuard.h>
 
-#include <fcntl.h>
+#include <functional>
+
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace korv;
 using korv::missiontest::fillFlight;
 using korv::missiontest::FlightFixture;
+using veldratest::HangGuard;
 
 namespace {
 
@@ -55,54 +52,6 @@ QMap<QString, QByteArray> contents(const QDir& folder, const QString& skipped = 
     }
     return entries;
 }
-
-/// Ends a load that waits on a pipe: when `done` is not called before a
-/// generous deadline, the pipes are opened for writing and closed again (so
-/// their reader sees their end), and the guard reports that it had to.
-class HangGuard
-{
-public:
-    explicit HangGuard(QStringList fifos) : m_fifos(std::move(fifos))
-    {
-        m_thread = std::thread([this] {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_condition.wait_for(lock, std::chrono::seconds(30), [this] { return m_done; }))
-                return;
-            m_hung = true;
-            while (!m_done) {
-                for (const QString& fifo : std::as_const(m_fifos)) {
-                    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-                    if (fd >= 0)
-                        ::close(fd);
-                }
-                m_condition.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_done; });
-            }
-        });
-    }
-
-    ~HangGuard() { done(); }
-
-    /// Ends the guard; true when the work finished by itself.
-    bool done()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_done = true;
-        }
-        m_condition.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-        return !m_hung;
-    }
-
-private:
-    QStringList m_fifos;
-    std::mutex m_mutex;
-    std::condition_variable m_condition;
-    bool m_done = false;
-    bool m_hung = false;
-    std::thread m_thread;
-};
 
 /// A flight folder, saved once with one of everything, beside a folder of the
 /// user's ("outside", holding "user.txt"); the cases make the flight folder

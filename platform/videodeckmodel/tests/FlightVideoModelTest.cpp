@@ -7,13 +7,20 @@
 #include <QColor>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTemporaryDir>
+
+#include <opencv2/videoio.hpp>
 
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
+
+#include <sys/socket.h>
 
 using namespace korv;
 using korv::testing::VideoFixture;
@@ -21,6 +28,7 @@ using korv::testing::VideoFixture;
 namespace {
 
 constexpr int Fps = 25;
+constexpr int Wait = 60000;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // "m:ss.zzz" of a time, written here on its own to compare with the model.
@@ -56,6 +64,14 @@ double meanDifference(const QImage& a, const QImage& b)
         }
     }
     return sum / (3.0 * a.width() * a.height());
+}
+
+// The files set are read on a worker: waits until none is left to read.
+::testing::AssertionResult filesRead(const VideoModel& model)
+{
+    if (QTest::qWaitFor([&model] { return !model.readingFiles(); }, Wait))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the files were not read";
 }
 
 QColor mix(const QColor& a, const QColor& b)
@@ -97,6 +113,7 @@ protected:
     {
         model.setRgb({path(colour)});
         model.setThermal({path("ramp.mp4")});
+        EXPECT_TRUE(filesRead(model));
         model.setThermalColorMap(FlightVideoModel::GreyScale);
         model.setDisplayMode(FlightVideoModel::Both);
         model.seek(0.5);
@@ -127,6 +144,7 @@ TEST_F(FlightVideoModelTest, PictureIsFfmpegsFrameAtTheTime)
                           {5.04, "b.mp4", 2.0},  {4.02, "b.mp4", 1.0},  {3.0, "b.mp4", 0.0}};
     FlightVideoModel model;
     model.setRgb({path("a.mp4"), path("b.mp4")});
+    ASSERT_TRUE(filesRead(model));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seek);
         model.seek(c.seek);
@@ -156,9 +174,12 @@ TEST_F(FlightVideoModelTest, DurationTextsAgreeWithFfprobe)
     QSignalSpy duration(&model, &VideoModel::durationChanged);
     // Empty and unreadable paths are left out.
     model.setRgb({path("a.mp4"), QString(), path("missing.mp4")});
+    EXPECT_EQ(duration.count(), 0) << "the files are read on a worker";
+    ASSERT_TRUE(filesRead(model));
     EXPECT_EQ(duration.count(), 1);
     EXPECT_EQ(model.durationString(), text(a));
     model.setRgb({path("a.mp4"), path("b.mp4")});
+    ASSERT_TRUE(filesRead(model));
     EXPECT_EQ(model.durationString(), text(a + b));
     EXPECT_NEAR(model.duration(), a + b, 0.0005);
 
@@ -172,7 +193,35 @@ TEST_F(FlightVideoModelTest, DurationTextsAgreeWithFfprobe)
     // A shorter timeline holds the position within it.
     model.seek(4);
     model.setRgb({path("a.mp4")});
+    ASSERT_TRUE(filesRead(model));
     EXPECT_EQ(model.timePositionString(), text(a));
+}
+
+// The thread that owns a player never opens a video itself: setting the
+// files returns while another thread is held in an open by the video
+// library, which keeps one lock across every open (a stream that does not
+// answer stands for a slow network file here), and the files are read once
+// that open ends.
+TEST_F(FlightVideoModelTest, SettingFilesNeverWaitsOnAnOpenHeldElsewhere)
+{
+    const QString video = path("a.mp4");
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    const std::string stream = "tcp://127.0.0.1:" + std::to_string(server.serverPort());
+    std::thread held([stream] { cv::VideoCapture capture(stream, cv::CAP_FFMPEG); });
+    ASSERT_TRUE(server.waitForNewConnection(Wait));
+    QTcpSocket* opening = server.nextPendingConnection();
+    ASSERT_NE(opening, nullptr);
+
+    FlightVideoModel model;
+    model.setRgb({video});
+    // The held open has not given up meanwhile: its connection is still there.
+    char byte = 0;
+    EXPECT_LT(::recv(int(opening->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT), 0)
+        << "setting the files waited until the other open ended";
+    opening->abort();
+    held.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.duration() > 0; }, Wait));
 }
 
 // The ramp, thermal column x holding grey x, drawn over a 4:3 colour video
@@ -259,6 +308,7 @@ TEST_F(FlightVideoModelTest, BothOverlaysThermalOnColour)
     FlightVideoModel model;
     model.setRgb({path("a.mp4")});
     model.setThermal({path("ramp.mp4")});
+    ASSERT_TRUE(filesRead(model));
     model.setThermalColorMap(FlightVideoModel::GreyScale);
     model.seek(0.5);
     const QImage colour = model.frame();
@@ -315,6 +365,7 @@ TEST_F(FlightVideoModelTest, ContrastBrightnessAndZoom)
 {
     FlightVideoModel model;
     model.setRgb({path("a.mp4")});
+    ASSERT_TRUE(filesRead(model));
     model.seek(1);
     const QImage plain = model.frame();
     const auto adjusted = [&](int x, int y, double contrast, double brightness) {
@@ -347,6 +398,7 @@ TEST_F(FlightVideoModelTest, SettersEmitOnlyOnRealChange)
     FlightVideoModel model;
     model.setRgb({path("a.mp4")});
     model.setThermal({path("ramp.mp4")});
+    ASSERT_TRUE(filesRead(model));
     model.seek(0.5);
     model.frame();
 
@@ -439,6 +491,7 @@ TEST_F(FlightVideoModelTest, PlayingRunsToTheEndAndPauses)
     EXPECT_EQ(model.state(), VideoModel::Pause);
 
     model.setRgb({path("a.mp4")});
+    ASSERT_TRUE(filesRead(model));
     model.seek(2.8);
     QSignalSpy position(&model, &VideoModel::timePositionChanged);
     model.setState(VideoModel::Play);
@@ -463,6 +516,7 @@ TEST_F(FlightVideoModelTest, TruncatedVideoGivesNullPicturesPastTheCut)
     ASSERT_TRUE(VideoFixture::truncatedCopy(path("a.mp4"), cut, QFileInfo(path("a.mp4")).size() / 2));
     FlightVideoModel model;
     model.setRgb({cut});
+    ASSERT_TRUE(filesRead(model));
     ASSERT_GT(model.duration(), 2.9); // the index sits at the front
     model.seek(0.1);
     EXPECT_FALSE(model.frame().isNull());
@@ -540,6 +594,7 @@ TEST_F(FlightVideoModelTest, ChangesDuringADecodeAreSafe)
         if (round % 2) {
             model->setThermal({});
             model->setRgb({path("square.mp4")});
+            ASSERT_TRUE(filesRead(*model));
             QSignalSpy ready(model.get(), &FlightVideoModel::framePrepared);
             model->prepareFrame();
             ASSERT_TRUE(ready.count() > 0 || ready.wait(10000));

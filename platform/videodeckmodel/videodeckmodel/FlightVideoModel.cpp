@@ -78,8 +78,16 @@ void FlightVideoModel::setRgb(const QStringList& paths)
 
 void FlightVideoModel::setThermal(const QStringList& paths)
 {
-    if (m_thermal->setFiles(paths))
+    if (paths == m_thermalPaths)
+        return;
+    m_thermalPaths = paths;
+    const quint64 set = ++m_thermalSets;
+    readTrack(paths, [this, set](const std::shared_ptr<VideoTrack>& track) {
+        if (set != m_thermalSets)
+            return;
+        m_thermal = track;
         thermalChanged();
+    });
 }
 
 void FlightVideoModel::setDisplayMode(DisplayMode mode)

@@ -80,9 +80,11 @@ public:
     explicit FlightVideoModel(QObject* parent = nullptr);
     ~FlightVideoModel() override;
 
-    /// The colour video files, played one after the other.
+    /// The colour video files, played one after the other (read on a worker,
+    /// as `setColourFiles` says).
     Q_INVOKABLE void setRgb(const QStringList& paths);
-    /// The thermal video files (usually one; empty paths mean none).
+    /// The thermal video files (usually one; empty paths mean none), read on
+    /// a worker too.
     Q_INVOKABLE void setThermal(const QStringList& paths);
 
     DisplayMode displayMode() const { return m_displayMode; }
@@ -143,6 +145,8 @@ private:
     void thermalChanged();
 
     std::shared_ptr<VideoTrack> m_thermal;
+    QStringList m_thermalPaths;
+    quint64 m_thermalSets = 0; // counts the thermal files set: a reading of older ones is dropped
     DisplayMode m_displayMode = RgbOnly;
     bool m_thermalOpaque = true;
     bool m_thermalFullScreen = false;

@@ -5,6 +5,9 @@
 #include "videodeckmodel/Setters_p.h"
 #include "videodeckmodel/VideoTrack_p.h"
 
+#include <QPointer>
+#include <QThreadPool>
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -30,17 +33,29 @@ QString timeText(double seconds)
 VideoModel::VideoModel(QObject* parent)
     : QObject(parent)
     , m_colour(std::make_shared<VideoTrack>())
+    , m_mailbox(new QObject, [](QObject* mailbox) { mailbox->deleteLater(); })
 {
     m_ticker.setTimerType(Qt::PreciseTimer);
     connect(&m_ticker, &QTimer::timeout, this, &VideoModel::onTick);
-    m_decoder.setMaxThreadCount(1);
 }
 
-VideoModel::~VideoModel()
+// A worker holds its tracks and the mailbox, not the model: it is not waited
+// for, and its report finds the model gone.
+VideoModel::~VideoModel() = default;
+
+template <typename Result>
+void VideoModel::offThread(std::function<Result()> work, std::function<void(const Result&)> report)
 {
-    // The decode holds its tracks, not the model: a subclass's are safe; only
-    // its report to this object must not outlive it.
-    m_decoder.waitForDone();
+    QThreadPool::globalInstance()->start([mailbox = m_mailbox, model = QPointer<VideoModel>(this), work, report] {
+        const Result result = work();
+        QMetaObject::invokeMethod(
+            mailbox.get(),
+            [model, report, result] {
+                if (model)
+                    report(result);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void VideoModel::setState(State state)
@@ -116,8 +131,35 @@ void VideoModel::setOffsetSec(double seconds)
 
 void VideoModel::setColourFiles(const QStringList& paths)
 {
-    if (!m_colour->setFiles(paths))
+    if (paths == m_colourPaths)
         return;
+    m_colourPaths = paths;
+    const quint64 set = ++m_colourSets;
+    readTrack(paths, [this, set](const std::shared_ptr<VideoTrack>& track) {
+        if (set == m_colourSets)
+            takeColour(track);
+    });
+}
+
+void VideoModel::readTrack(const QStringList& paths, std::function<void(const std::shared_ptr<VideoTrack>&)> take)
+{
+    if (std::all_of(paths.cbegin(), paths.cend(), [](const QString& path) { return path.isEmpty(); })) {
+        take(std::make_shared<VideoTrack>(paths));
+        emit filesRead();
+        return;
+    }
+    ++m_readings;
+    offThread<std::shared_ptr<VideoTrack>>([paths] { return std::make_shared<VideoTrack>(paths); },
+                                           [this, take](const std::shared_ptr<VideoTrack>& track) {
+                                               --m_readings;
+                                               take(track);
+                                               emit filesRead();
+                                           });
+}
+
+void VideoModel::takeColour(const std::shared_ptr<VideoTrack>& track)
+{
+    m_colour = track;
     ++m_colourFiles;
     const double duration = m_colour->duration();
     if (duration != m_duration) {
@@ -128,11 +170,6 @@ void VideoModel::setColourFiles(const QStringList& paths)
     invalidateFrame();
     if (m_state == Play && m_position >= m_duration)
         setState(Pause);
-}
-
-QStringList VideoModel::colourFiles() const
-{
-    return m_colour->files();
 }
 
 void VideoModel::invalidateFrame()
@@ -229,14 +266,15 @@ void VideoModel::decodeAhead()
     made->contrast = m_contrast;
     made->brightness = m_brightness;
     m_decoding = true;
-    m_decoder.start([this, frames, colour = m_colour, made] {
-        for (const TrackFrame& frame : frames)
-            frame.track->frame(frame.key);
-        if (made->key.isValid())
-            made->picture = screenPicture(colour->frame(made->key), made->contrast, made->brightness);
-        QMetaObject::invokeMethod(
-            this, [this, made] { onDecoded(made); }, Qt::QueuedConnection);
-    });
+    offThread<std::shared_ptr<ScreenPicture>>(
+        [frames, colour = m_colour, made] {
+            for (const TrackFrame& frame : frames)
+                frame.track->frame(frame.key);
+            if (made->key.isValid())
+                made->picture = screenPicture(colour->frame(made->key), made->contrast, made->brightness);
+            return made;
+        },
+        [this](const std::shared_ptr<ScreenPicture>& decoded) { onDecoded(decoded); });
 }
 
 void VideoModel::onDecoded(const std::shared_ptr<ScreenPicture>& made)
@@ -258,6 +296,12 @@ QImage VideoModel::frame()
 {
     if (m_frameValid)
         return m_frame;
+    // The tracks are not asked while a decode runs (that would wait for it):
+    // its end prepares the picture.
+    if (m_decoding) {
+        m_frameWanted = true;
+        return m_frame;
+    }
     m_frameValid = true;
     m_frame = QImage();
     const VideoTrack::Key key = m_colour->keyAt(m_position);

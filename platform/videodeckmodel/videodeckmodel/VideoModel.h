@@ -8,9 +8,9 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,9 +38,18 @@ struct TrackFrame;
 /// (the whole picture by default), narrowed around its centre by the zoom,
 /// scaled back to the full size.
 ///
-/// `frame` decodes on the thread that asks; `prepareFrame` decodes the
-/// frames the picture needs on a worker thread first, so a view can ask for
-/// the picture without waiting on the decoder.
+/// Files are read on a worker thread (`setColourFiles`): the model's own
+/// thread never opens a video to learn its length, so it never waits on the
+/// video library while another thread opens a slow file. Until they are read
+/// (`readingFiles`, then `filesRead`), the duration and the picture are those
+/// of the files before.
+///
+/// `frame` decodes on the thread that asks, except while a decode of
+/// `prepareFrame` runs (it answers the last picture then, and
+/// `framePrepared` follows); `prepareFrame` decodes the frames the picture
+/// needs on a worker thread first, so a view can ask for the picture without
+/// waiting on the decoder. A model destroyed while a worker reads or decodes
+/// does not wait for it.
 ///
 /// Every setter stores its value and emits its notify signal only when the
 /// value differs; values that are not finite are refused with a warning.
@@ -108,6 +117,8 @@ public:
     /// The picture at the current position (made on demand, then kept until
     /// something that alters it changes).
     QImage frame();
+    /// Whether files set are still being read.
+    bool readingFiles() const { return m_readings > 0; }
     /// Decodes the frames of the picture at the current position on a worker
     /// thread, then emits `framePrepared`: `frame` then answers without
     /// decoding. At once when nothing is left to decode. Asked again while a
@@ -131,14 +142,24 @@ Q_SIGNALS:
     void frameChanged();
     /// `frame` answers without decoding (after `prepareFrame`).
     void framePrepared();
+    /// Files set have been read, and the duration and the picture follow
+    /// them (`readingFiles` tells whether other files are still read).
+    void filesRead();
 
 protected:
     explicit VideoModel(QObject* parent = nullptr);
 
     /// Sets the colour files, played in turn (empty paths and unreadable
-    /// files left out). The position is kept within the new duration.
+    /// files left out), once they are read on a worker (at once when every
+    /// path is empty). The position is then kept within the new duration.
     void setColourFiles(const QStringList& paths);
-    QStringList colourFiles() const;
+    /// The colour files last set.
+    QStringList colourFiles() const { return m_colourPaths; }
+
+    /// Makes a track of the files on a worker, then hands it to `take` on
+    /// this thread (unless the model is gone), and emits `filesRead`. With
+    /// every path empty, at once.
+    void readTrack(const QStringList& paths, std::function<void(const std::shared_ptr<VideoTrack>&)> take);
 
     /// The picture is out of date: it is made again when next read, and
     /// `frameChanged` is emitted.
@@ -165,8 +186,16 @@ private:
     void decodeAhead();
     struct ScreenPicture;
     void onDecoded(const std::shared_ptr<ScreenPicture>& made);
+    void takeColour(const std::shared_ptr<VideoTrack>& track);
+    // Runs `work` on a worker, then `report` with its result on this thread
+    // while the model lives; the worker never waits for the model.
+    template <typename Result>
+    void offThread(std::function<Result()> work, std::function<void(const Result&)> report);
 
     std::shared_ptr<VideoTrack> m_colour;
+    QStringList m_colourPaths;
+    quint64 m_colourSets = 0; // counts the colour files set: a reading of older ones is dropped
+    int m_readings = 0;       // tracks being read
     State m_state = Pause;
     double m_position = 0;
     double m_duration = 0;
@@ -182,8 +211,10 @@ private:
     QElapsedTimer m_clock;
     double m_playedFrom = 0;
 
+    // The workers' reports arrive through it: it outlives the model while a
+    // worker holds it.
+    std::shared_ptr<QObject> m_mailbox;
     // One decode at a time, off the GUI thread.
-    QThreadPool m_decoder;
     bool m_decoding = false;
     bool m_frameWanted = false;
     // The colour frame the last decode put in the screen's form, with what

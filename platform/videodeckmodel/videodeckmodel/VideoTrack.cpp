@@ -15,12 +15,8 @@ constexpr double SeekAfterSeconds = 2.0;
 
 } // namespace
 
-bool VideoTrack::setFiles(const QStringList& paths)
+VideoTrack::VideoTrack(const QStringList& paths) : m_paths(paths)
 {
-    if (paths == m_paths)
-        return false;
-    QList<VideoInfo> videos;
-    double duration = 0;
     for (const QString& path : paths) {
         if (path.isEmpty())
             continue;
@@ -29,20 +25,9 @@ bool VideoTrack::setFiles(const QStringList& paths)
             qCWarning(videoDeckModelLog) << "Left out the unreadable video" << path;
             continue;
         }
-        videos.append(info);
-        duration += static_cast<double>(info.frameCount) / info.frameRate;
+        m_videos.append(info);
+        m_duration += static_cast<double>(info.frameCount) / info.frameRate;
     }
-    m_paths = paths;
-    m_videos = videos;
-    m_duration = duration;
-    const std::lock_guard<std::mutex> lock(m_decodeLock);
-    m_decodable = videos;
-    m_capture.reset();
-    m_openFile = -1;
-    m_next = 0;
-    m_decoded = Key{};
-    m_frame.release();
-    return true;
 }
 
 double VideoTrack::frameRateAt(double seconds) const
@@ -74,13 +59,11 @@ cv::Mat VideoTrack::frame(const Key& key)
     if (key == m_decoded)
         return m_frame;
     m_decoded = key;
-    // A key made for a list of files that has changed since is read as
-    // invalid (the caller asks again for the new list's).
-    if (!key.isValid() || key.file >= m_decodable.size()) {
+    if (!key.isValid() || key.file >= m_videos.size()) {
         m_frame.release();
         return m_frame;
     }
-    const VideoInfo& video = m_decodable[key.file];
+    const VideoInfo& video = m_videos[key.file];
     bool ok = false;
     try {
         ok = decode(key, video);

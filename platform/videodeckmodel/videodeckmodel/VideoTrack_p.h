@@ -22,11 +22,11 @@ namespace korv {
 /// the next frame is read on, a short step forward decoded through, anything
 /// else sought.
 ///
-/// A track may be decoded on a worker thread while the GUI thread reads its
-/// files and keys: the list of files is changed only by one thread (the one
-/// that owns the model), which alone reads it without the lock; decoding
-/// holds a lock of its own, so a short read of the files never waits on a
-/// decode.
+/// A track's files are read when it is made and never change: other files
+/// make another track. So its files and keys are read by any thread without
+/// a lock, and a track is made where opening files may wait (a worker, never
+/// the thread that owns a player: the video library keeps one lock across
+/// every open, which a slow file holds). Decoding holds a lock of its own.
 class VideoTrack
 {
 public:
@@ -41,9 +41,13 @@ public:
         bool operator!=(const Key& other) const { return !(*this == other); }
     };
 
-    /// Empty paths are left out; files that cannot be read are left out with
-    /// a warning. False when the list equals the current one (nothing done).
-    bool setFiles(const QStringList& paths);
+    /// A track without files.
+    VideoTrack() = default;
+    /// Reads the files now, on the calling thread. Empty paths are left out;
+    /// files that cannot be read are left out with a warning.
+    explicit VideoTrack(const QStringList& paths);
+
+    /// The paths the track was made of, as given.
     QStringList files() const { return m_paths; }
     bool isEmpty() const { return m_videos.isEmpty(); }
     /// The sum of the readable files' durations, in seconds.
@@ -59,21 +63,19 @@ public:
     /// caller's to keep: a later decode never writes into them.
     cv::Mat frame(const Key& key);
     /// Whether `frame` answers the key without decoding (always for an
-    /// invalid key).
+    /// invalid key). It waits while a decode runs.
     bool holds(const Key& key) const;
 
 private:
     bool decode(const Key& key, const VideoInfo& video);
 
+    // Set when the track is made, then only read.
     QStringList m_paths;
     QList<VideoInfo> m_videos;
     double m_duration = 0;
 
-    // Guards what follows, and the file list's changes against decoding.
+    // Guards what follows.
     mutable std::mutex m_decodeLock;
-    // The file list as decoding sees it (a copy made under the lock).
-    QList<VideoInfo> m_decodable;
-
     std::unique_ptr<CvVideoCapture> m_capture;
     int m_openFile = -1;
     qint64 m_next = 0; // the frame that read() would give

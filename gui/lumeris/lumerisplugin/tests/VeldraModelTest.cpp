@@ -38,6 +38,7 @@
 #include <shutdownfake/FakeShutdown.h>
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
+#include <videodeckmodel/FlightVideoModel.h>
 #include <updaterfakes/FakeUpdateManager.h>
 
 #include <QAbstractItemModelTester>
@@ -48,9 +49,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <veldratest/HangGuard.h>
+#include <veldratest/HostileFiles.h>
 
 #include "../../tests/OpenableFlights.h"
 #include "../../tests/TaskRecorder.h"
@@ -244,6 +249,28 @@ TEST_F(VeldraModelTest, OpenedFlightsFollowTheManager)
     EXPECT_EQ(opened, QStringList({uuid, uuid}));
     EXPECT_EQ(rows(*model.flightsOpened()), QStringList({uuid}));
     EXPECT_EQ(already.count(), 1);
+}
+
+// A flight whose video is a named pipe opens and its tab's model is made
+// at once, as the program does it (the root model reads the videos ahead
+// when the flight opens, then the tab makes its model): nothing waits for a
+// writer, and the player has no video.
+TEST_F(VeldraModelTest, AFlightWhoseVideoIsANamedPipeOpensWithoutWaiting)
+{
+    VeldraModel model(m_veldra.get(), nullptr);
+    const QString uuid = m_uuids.at(0);
+    const QString video = m_flights.flight(uuid)->flight().videoFilesPaths().first();
+    ASSERT_TRUE(veldratest::makeHostile(video, veldratest::Hostile::Pipe));
+
+    veldratest::HangGuard guard({video});
+    ASSERT_TRUE(open(uuid));
+    QObject tab;
+    FlightModel* flightModel = FlightModelFactory::get()->create(uuid, &tab);
+    ASSERT_NE(flightModel, nullptr);
+    QThreadPool::globalInstance()->waitForDone(Wait);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(guard.done()) << "the named pipe was opened: the open waited for a writer";
+    EXPECT_EQ(flightModel->video()->duration(), 0.0);
 }
 
 // `robotsCount` is 0 before a drone connects and follows every add and

@@ -71,10 +71,12 @@ bool Veldra::exportFrames(Flight* flight, const FrameExportRange& range, const Q
     const Time offset = flight->robot()->videoOffset();
     const QList<FrameExporter::Frame> frames = FrameExportWorker::findFramesToExport(
         baseName, range.startTime, range.endTime, range.interval, offset.isValid() ? offset : Time(0, sec, true));
-    const QList<VideoInfo> videos = VideoInfoReader::read(data.videoFilesPaths());
+    // The videos are opened by the task, never here: an open may wait on a
+    // slow file, or on the video library's lock while another thread opens one.
+    const QStringList videoPaths = data.videoFilesPaths();
 
-    const auto task = BoolTask::create([baseName, frames, videos, folder, options](const TaskInfoPtr& info) {
-        return FrameExportWorker::run(baseName, frames, videos, folder, options, info);
+    const auto task = BoolTask::create([baseName, frames, videoPaths, folder, options](const TaskInfoPtr& info) {
+        return FrameExportWorker::run(baseName, frames, VideoInfoReader::read(videoPaths), folder, options, info);
     });
     task->info()->setInfo(tr("Exporting frames for flight..."), QString(), QStringLiteral("export_frames"), false);
 

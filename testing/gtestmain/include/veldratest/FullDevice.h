@@ -15,11 +15,12 @@ inline bool hasFullDevice()
 }
 
 /// The system's memory devices by their minor numbers.
-enum class MemoryDevice : unsigned { Null = 3, Full = 7 };
+enum class MemoryDevice : unsigned { Null = 3, Zero = 5, Full = 7 };
 
-/// Makes a device node of the test's own at `path` that behaves as the null
-/// or the full device, for tests that write into a device: a writer that
-/// wrongly replaces its target then replaces this node, never the system's.
+/// Makes a device node of the test's own at `path` that behaves as the null,
+/// zero or full device, for tests that write into a device (a writer that
+/// wrongly replaces its target then replaces this node, never the system's)
+/// or read one that never ends.
 /// False where nodes cannot be made (not root, or inside a user namespace).
 inline bool makeMemoryDevice(const char* path, MemoryDevice device)
 {

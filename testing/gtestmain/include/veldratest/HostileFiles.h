@@ -1,8 +1,12 @@
 #pragma once
 
+#include <veldratest/FullDevice.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <sys/stat.h>
 
@@ -62,6 +66,33 @@ inline bool makeFileOfSize(const QString& path, qint64 size)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(size);
+}
+
+/// Makes, in `folder`, what a reader of files must refuse without opening
+/// it, each named "<kind><suffix>": a named pipe ("pipe"), a device of the
+/// test's own that never ends ("zero", where nodes can be made), a folder
+/// ("folder") when `withFolder`, and a link to each ("<kind>.link<suffix>").
+/// Answers their paths, empty when one cannot be made.
+inline QStringList makeRefusedFiles(const QDir& folder, const QString& suffix, bool withFolder = false)
+{
+    QStringList made{folder.filePath(QStringLiteral("pipe") + suffix)};
+    if (!makeHostile(made.last(), Hostile::Pipe))
+        return {};
+    if (withFolder) {
+        made << folder.filePath(QStringLiteral("folder") + suffix);
+        if (!makeHostile(made.last(), Hostile::Folder))
+            return {};
+    }
+    const QString zero = folder.filePath(QStringLiteral("zero") + suffix);
+    if (makeMemoryDevice(QFile::encodeName(zero).constData(), MemoryDevice::Zero))
+        made << zero;
+    for (const QString& target : QStringList(made)) {
+        const QString stem = QFileInfo(target).fileName().chopped(suffix.size());
+        made << folder.filePath(stem + QStringLiteral(".link") + suffix);
+        if (!QFile::link(target, made.last()))
+            return {};
+    }
+    return made;
 }
 
 } // namespace veldratest

@@ -11,6 +11,7 @@
 #include <mission/PictureProperties.h>
 #include <missionfakes/TestPicture.h>
 #include <robot/Robot.h>
+#include <videodeckmodel/FlightVideoModel.h>
 #include <videofixtures/VideoFixture.h>
 
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <QQmlEngine>
 #include <QQuaternion>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <vector>
@@ -81,6 +83,10 @@ public:
         record(opened->robot, radiation);
         opened->model = std::make_unique<korv::FlightModel>(opened->flight.get(), nullptr);
         opened->flight->setRobot(&opened->robot);
+        // Its videos are read on a worker: the page is made once they are.
+        const korv::FlightVideoModel* video = opened->model->video();
+        if (!QTest::qWaitFor([video] { return !video->readingFiles(); }, 60000))
+            m_error = QStringLiteral("the videos were not read");
         QObject* model = opened->model.get();
         m_flights.push_back(std::move(opened));
         return model;

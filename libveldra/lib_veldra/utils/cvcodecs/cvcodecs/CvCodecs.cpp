@@ -2,10 +2,13 @@
 
 #include "cvcodecs/CvCodecs_p.h"
 
+#include <coretools/RegularFile.h>
+
 #include <QByteArray>
 #include <QLoggingCategory>
 
 #include <atomic>
+#include <limits>
 
 #include <dlfcn.h>
 
@@ -65,6 +68,14 @@ CvVideoCapture::~CvVideoCapture()
 bool CvVideoCapture::open(const std::string& path, int apiPreference)
 {
     release();
+    // Looked at before the library sees it: the library would wait in the
+    // open of a named pipe for a writer, holding its own lock, so that every
+    // other open in the program would wait too.
+    QString refusal;
+    if (!RegularFile::check(QString::fromStdString(path), std::numeric_limits<qint64>::max(), &refusal)) {
+        qCWarning(cvCodecsLog).noquote() << "Video not opened:" << refusal;
+        return false;
+    }
     if (const cvcodecs::Api* calls = api())
         m_capture = calls->openCapture(path, apiPreference);
     return isOpened();

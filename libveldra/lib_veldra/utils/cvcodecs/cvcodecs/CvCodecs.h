@@ -15,6 +15,10 @@ namespace korv {
 /// a video is opened. When the plug-in cannot be loaded (a warning says why,
 /// once), no video opens: `isOpened` and every read answer false, `get` 0.
 /// OpenCV's exceptions reach the caller as they would from OpenCV.
+///
+/// Only a regular file is opened (links followed; `RegularFile`): a named
+/// pipe, a device, a folder or a stream address is refused with a warning
+/// before OpenCV sees it, and `isOpened` answers false.
 class CVCODECS_EXPORT CvVideoCapture
 {
 public:

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <veldratest/HangGuard.h>
+#include <veldratest/HostileFiles.h>
+
 namespace {
 
 using korv::CvVideoCapture;
@@ -101,6 +104,29 @@ TEST(CvVideoCapture, AMissingOrBrokenFileDoesNotOpen)
     CvVideoCapture never;
     EXPECT_FALSE(never.isOpened());
     EXPECT_EQ(never.get(cv::CAP_PROP_FRAME_COUNT), 0.0);
+}
+
+// What is not a regular file is refused without being opened: a named pipe
+// (whose open waits for a writer that may never come, holding the video
+// library's lock all the while), a device that never ends, links to them, a
+// folder.
+TEST(CvVideoCapture, WhatIsNotARegularFileIsRefusedWithoutBeingOpened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList refused = veldratest::makeRefusedFiles(QDir(dir.path()), QStringLiteral(".mp4"), true);
+    ASSERT_FALSE(refused.isEmpty());
+    const QString pipe = refused.first();
+
+    veldratest::HangGuard guard({pipe});
+    for (const QString& path : std::as_const(refused)) {
+        for (const int api : {int(cv::CAP_FFMPEG), int(cv::CAP_ANY)}) {
+            CvVideoCapture capture(path.toStdString(), api);
+            EXPECT_FALSE(capture.isOpened()) << path.toStdString();
+            EXPECT_FALSE(capture.grab());
+        }
+    }
+    EXPECT_TRUE(guard.done()) << "a named pipe was opened: the open waited for a writer";
 }
 
 } // namespace

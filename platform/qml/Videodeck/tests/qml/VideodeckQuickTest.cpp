@@ -10,6 +10,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 
@@ -44,6 +45,9 @@ public:
     {
         auto* video = new korv::FlightVideoModel(this);
         video->setRgb({videoPath()});
+        // Read on a worker: the model is handed over once it knows the video.
+        if (!QTest::qWaitFor([video] { return !video->readingFiles(); }, 60000))
+            m_error = QStringLiteral("the video was not read");
         return video;
     }
 
