@@ -4,6 +4,7 @@
 #include "SelectionDataModel.h"
 #include "ViewerLog_p.h"
 
+#include <coretools/RegularFile.h>
 #include <coretools/WholeFileWriter.h>
 
 #include <mission/IPointOfInterest.h>
@@ -12,6 +13,7 @@
 #include <mission/VisualParameters.h>
 #include <robot/IRobot.h>
 #include <scenedata/LasLoader.h>
+#include <scenedata/LineLimit.h>
 #include <scenedata/MapData.h>
 #include <scenedata/PcdLoader.h>
 #include <scenedata/PointCloudData.h>
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace korv {
@@ -47,22 +50,30 @@ QColor measureColor()
 /// At least the number of points a PCD file holds, and close to it: its
 /// lines (one more than its line feeds), but no more than points of the
 /// shortest line ("0 0 0 0\n") fit in its bytes. Its cloud is then read into
-/// buffers that never grow. 0 when the file cannot be read.
+/// buffers that never grow. 0 when the file cannot be read, or once a run of
+/// bytes without a line feed passes a line's bound (the reader refuses it).
 size_t pointBound(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::open(file, path, std::numeric_limits<qint64>::max()))
         return 0;
     constexpr size_t ShortestPointLine = 8;
     std::vector<char> block(size_t(1) << 20);
     size_t lines = 1;
+    size_t sinceFeed = 0; // bytes since the last line feed
     const qint64 size = file.size();
     qint64 left = size;
     while (left > 0) {
         const qint64 read = file.read(block.data(), qMin(left, qint64(block.size())));
         if (read <= 0)
             break;
-        lines += size_t(std::count(block.data(), block.data() + read, '\n'));
+        const char* const begin = block.data();
+        const char* const end = begin + read;
+        lines += size_t(std::count(begin, end, '\n'));
+        const auto lastFeed = std::find(std::make_reverse_iterator(end), std::make_reverse_iterator(begin), '\n');
+        sinceFeed = lastFeed.base() == begin ? sinceFeed + size_t(read) : size_t(end - lastFeed.base());
+        if (sinceFeed > size_t(MaxTextLineLength) + 1)
+            return 0;
         left -= read;
     }
     return qMin(lines, size_t(size) / ShortestPointLine + 1);

@@ -4,14 +4,17 @@
 #include <scenedata/SceneDataLog.h>
 #include <scenedata/TaskReporting.h>
 
+#include <coretools/RegularFile.h>
 #include <coretools/WholeFileWriter.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRgba64>
 #include <QtEndian>
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -512,9 +515,13 @@ LasHeader LasLoader::decodeHeader(const QByteArray& data, quint64& offset)
 QList<ColoredDataPoint> LasLoader::decode(const QString& path, QSharedPointer<TaskInfo> info)
 {
     // One pass over the file: the header, then the records a block at a time.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        reportFailure(info, tr("Could not open file %1").arg(path));
+    // A file of any size is read, as far as its header announces and its
+    // size holds.
+    QFile file;
+    QString refusal;
+    if (!RegularFile::open(file, path, std::numeric_limits<qint64>::max(), &refusal)) {
+        qCWarning(sceneDataLog).noquote() << "Could not open LAS file:" << refusal;
+        reportFailure(info, QFileInfo::exists(path) ? refusal : tr("Could not open file %1").arg(path));
         return {};
     }
     const quint64 length = quint64(file.size());

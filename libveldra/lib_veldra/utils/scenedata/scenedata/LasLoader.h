@@ -154,7 +154,8 @@ struct SCENEDATA_EXPORT LasPointV3 : LasPointV1
 /// per point read right. The point count is the legacy 32-bit one, or, in a
 /// LAS 1.4 header whose legacy count is 0, the 64-bit one. The task fails, and
 /// the answer is empty, when the file cannot be opened ("Could not open file
-/// %1"), is shorter than the header fields it needs ("Could not read LAS file
+/// %1"), is not a regular file (a named pipe or a device is refused without
+/// being opened, with `RegularFile`'s text), is shorter than the header fields it needs ("Could not read LAS file
 /// header"), has a format other than 1-3 ("Point record format not
 /// supported"), has a scale factor or offset that is not a finite number
 /// ("LAS file %1 has a scale factor or offset that is not a number"), places

@@ -2,6 +2,8 @@
 
 #include "Rotation_p.h"
 
+#include <coretools/RegularFile.h>
+#include <scenedata/LineLimit.h>
 #include <scenedata/SceneDataLog.h>
 #include <scenedata/TaskReporting.h>
 #include <units/Time.h>
@@ -11,10 +13,12 @@
 #include <QFileInfo>
 #include <QStringView>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +27,8 @@ namespace korv {
 namespace {
 
 constexpr qsizetype PointFields = 4;
+// The shortest point line: "0 0 0 0" and its line end.
+constexpr quint64 ShortestPointLine = 8;
 
 /// How the fourth number of a point line holds its packed colour 0x00RRGGBB:
 /// in the bit pattern of a float (the header's type "F", or no type), or as
@@ -149,7 +155,9 @@ bool plainPointOfLine(const char* begin, const char* end, ColorForm form, float 
 /// The lines of a file read in large blocks, with no allocation per line.
 /// Each line is given without its line feed, and a line that ends in "\r\n"
 /// also without the carriage return, as `QIODevice::readLine` gives lines in
-/// text mode; a lone "\r" stays in its line.
+/// text mode; a lone "\r" stays in its line. A line longer than
+/// `MaxTextLineLength` ends the reading (`tooLong`) as soon as its bytes
+/// pass the bound: no more of it is read.
 class LineReader
 {
 public:
@@ -160,9 +168,11 @@ public:
     {
     }
 
-    /// The next line as [begin, end); false at the end of the file.
+    /// The next line as [begin, end); false at the end of the file or at a
+    /// line that is too long.
     bool next(const char*& begin, const char*& end)
     {
+        constexpr size_t Bound = size_t(MaxTextLineLength);
         size_t searched = m_begin;
         for (;;) {
             const char* data = m_buffer.data();
@@ -170,12 +180,20 @@ public:
                 const char* stop = static_cast<const char*>(feed);
                 begin = data + m_begin;
                 end = stop != begin && stop[-1] == '\r' ? stop - 1 : stop;
+                if (size_t(end - begin) > Bound)
+                    return tooLongLine();
                 take(size_t(stop + 1 - begin));
                 return true;
             }
+            // A "\r" may still wait for its "\n": one byte more than a line
+            // holds is not too long yet.
+            if (m_end - m_begin > Bound + 1)
+                return tooLongLine();
             if (m_atEnd) {
                 if (m_begin == m_end)
                     return false;
+                if (m_end - m_begin > Bound)
+                    return tooLongLine();
                 begin = data + m_begin;
                 end = data + m_end;
                 take(m_end - m_begin);
@@ -186,12 +204,21 @@ public:
         }
     }
 
+    /// Whether the reading ended at a line longer than the bound.
+    bool tooLong() const { return m_tooLong; }
     /// The file position after the last line given.
     qint64 position() const { return m_position; }
 
 private:
-    static constexpr qint64 MinBlock = 4096;
+    // A block always holds a line at its bound with its line end, and more.
+    static constexpr qint64 MinBlock = 2 * qint64(MaxTextLineLength);
     static constexpr qint64 MaxBlock = 1 << 20;
+
+    bool tooLongLine()
+    {
+        m_tooLong = true;
+        return false;
+    }
 
     void take(size_t length)
     {
@@ -199,16 +226,14 @@ private:
         m_position += qint64(length);
     }
 
-    /// Moves the unread bytes to the front, grows the buffer when they fill
-    /// it (a line longer than a block) and reads what follows.
+    /// Moves the unread bytes (less than a block: no line is longer) to the
+    /// front and reads what follows.
     void fill()
     {
         const size_t kept = m_end - m_begin;
         std::memmove(m_buffer.data(), m_buffer.data() + m_begin, kept);
         m_begin = 0;
         m_end = kept;
-        if (m_end == m_buffer.size())
-            m_buffer.resize(m_buffer.size() * 2);
         const qint64 read = m_file.read(m_buffer.data() + m_end, qint64(m_buffer.size() - m_end));
         if (read <= 0)
             m_atEnd = true;
@@ -222,7 +247,29 @@ private:
     size_t m_end = 0;
     qint64 m_position;
     bool m_atEnd = false;
+    bool m_tooLong = false;
 };
+
+/// The number of a header's "POINTS n" line; the largest number for one
+/// beyond the range, nothing for a line that holds no number.
+std::optional<quint64> pointsOfLine(const char* begin, const char* end)
+{
+    const char* number = begin + 6; // after "POINTS"
+    while (number != end && (*number == ' ' || *number == '\t'))
+        ++number;
+    const char* stop = end;
+    while (stop != number && (stop[-1] == ' ' || stop[-1] == '\t' || stop[-1] == '\r'))
+        --stop;
+    quint64 value = 0;
+    const auto [last, error] = std::from_chars(number, stop, value, 10);
+    if (last != stop || number == stop)
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range)
+        return std::numeric_limits<quint64>::max();
+    if (error != std::errc())
+        return std::nullopt;
+    return value;
+}
 
 bool startsWith(const char* begin, const char* end, std::string_view prefix)
 {
@@ -248,24 +295,36 @@ QList<ColoredDataPoint> PcdLoader::decode(const QString& path, QSharedPointer<Ta
         detail::reportFailure(info, tr("Could not open file %1").arg(path));
         return points;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(sceneDataLog) << "Could not open point cloud:" << path;
-        detail::reportFailure(info, tr("Could not open file %1").arg(path));
+    // A point cloud may be of any size: what it holds is held against its
+    // header, and no line is read past its bound.
+    QFile file;
+    QString error;
+    if (!RegularFile::open(file, path, std::numeric_limits<qint64>::max(), &error)) {
+        qCWarning(sceneDataLog).noquote() << "Could not open point cloud:" << error;
+        detail::reportFailure(info, error);
         return points;
     }
-    parse(file, points, info, predicate, rotation);
+    // Opened by its descriptor, the file no longer knows its name.
+    read(file, path, points, info, predicate, rotation);
     return points;
 }
 
 bool PcdLoader::parse(QFile& file, QList<ColoredDataPoint>& points, QSharedPointer<TaskInfo> info,
                       const Predicate& predicate, const QQuaternion& rotation)
 {
+    return read(file, file.fileName(), points, info, predicate, rotation);
+}
+
+bool PcdLoader::read(QFile& file, const QString& name, QList<ColoredDataPoint>& points, QSharedPointer<TaskInfo> info,
+                     const Predicate& predicate, const QQuaternion& rotation)
+{
     const qint64 size = file.size();
     bool dataSeen = false;
     bool pointSeen = false;
     ColorForm colorForm = ColorForm::FloatBits;
+    std::optional<quint64> promised;
     quint64 lines = 0;
+    QString refusal;
     const Time recorded(0.0, sec, true);
     // Lines are read as raw bytes; the reader itself gives "\r\n" as a line end.
     const bool textMode = file.isTextModeEnabled();
@@ -280,6 +339,15 @@ bool PcdLoader::parse(QFile& file, QList<ColoredDataPoint>& points, QSharedPoint
         quint32 colorBits = 0;
         if (!dataSeen && startsWith(begin, end, "DATA")) {
             dataSeen = true;
+            const quint64 left = quint64(std::max<qint64>(0, size - reader.position()));
+            if (promised && *promised > (left + 1) / ShortestPointLine) {
+                refusal = tr("Could not read %1: its header announces %2 points, more than its %3 bytes of data "
+                             "can hold")
+                              .arg(name)
+                              .arg(*promised)
+                              .arg(left);
+                break;
+            }
         } else if (plainPointOfLine(begin, end, colorForm, position, colorBits)) {
             ColoredDataPoint point(quaternion::rotate(rotation, QVector3D(position[0], position[1], position[2])),
                                    colorFromBits(colorBits), 0.0f, recorded);
@@ -290,15 +358,25 @@ bool PcdLoader::parse(QFile& file, QList<ColoredDataPoint>& points, QSharedPoint
             appendAccepted(point, points, predicate);
         } else if (!dataSeen && startsWith(begin, end, "TYPE ")) {
             colorForm = colorFormOfTypeLine(QString::fromUtf8(begin, end - begin));
+        } else if (!dataSeen && startsWith(begin, end, "POINTS")) {
+            promised = pointsOfLine(begin, end);
         }
         if (detail::isProgressStep(lines++))
             detail::reportProgress(info, quint64(reader.position()), quint64(size));
     }
     file.setTextModeEnabled(textMode);
+    if (reader.tooLong())
+        refusal = lineTooLongText(name, lines + 1);
+    if (!refusal.isEmpty()) {
+        qCWarning(sceneDataLog).noquote() << refusal;
+        points.clear();
+        detail::reportFailure(info, refusal);
+        return false;
+    }
     detail::reportProgress(info, quint64(size), quint64(size));
     if (!dataSeen && !pointSeen) {
-        qCWarning(sceneDataLog) << "No DATA line and no point in point cloud:" << file.fileName();
-        detail::reportFailure(info, tr("No point cloud data in file %1").arg(file.fileName()));
+        qCWarning(sceneDataLog) << "No DATA line and no point in point cloud:" << name;
+        detail::reportFailure(info, tr("No point cloud data in file %1").arg(name));
         return false;
     }
     detail::reportSuccess(info);

@@ -20,7 +20,10 @@ class TaskInfo;
 /// Reads point clouds stored as ASCII PCD files.
 ///
 /// The header is read up to and including the first line that begins with
-/// "DATA"; of its lines only TYPE is interpreted (see the colour below).
+/// "DATA"; of its lines only TYPE (see the colour below) and POINTS are
+/// interpreted: a header whose POINTS promise more points than the bytes
+/// after its DATA line can hold (a point line takes at least 8, "0 0 0 0"
+/// and its line end) fails the file before a point is read.
 /// Every other line is offered as a point: at least four fields separated by
 /// single spaces (x, y, z and a colour), x, y and z single-precision numbers;
 /// further fields are ignored, and a line that does not hold four such
@@ -32,13 +35,19 @@ class TaskInfo;
 /// recording time 0 s. Each position is rotated by the given rotation before
 /// the predicate sees the point.
 ///
+/// A line holds at most `MaxTextLineLength` bytes besides its line end: a
+/// longer one fails the file ("line too long") as soon as its bytes pass the
+/// bound, so no more than a line's bound is ever held of a line.
+///
 /// The reader reports progress in bytes read against the file size after the
 /// first line and after every further 65536 lines, and marks the task
-/// succeeded at the end. A missing file or a file that cannot be opened is
-/// logged, fails the task and gives no points; so does a file with neither a
-/// DATA line nor a point line, such as an empty file ("No point cloud data in
-/// file %1"). The reader does not start the task and does not look for an
-/// abort. A null task is accepted: nothing is reported then.
+/// succeeded at the end. A missing file, a path that is not a regular file
+/// (a named pipe or a device is refused without being opened; `RegularFile`)
+/// or a file that cannot be opened is logged, fails the task and gives no
+/// points; so does a file with neither a DATA line nor a point line, such as
+/// an empty file ("No point cloud data in file %1"). The reader does not
+/// start the task and does not look for an abort. A null task is accepted:
+/// nothing is reported then.
 class SCENEDATA_EXPORT PcdLoader
 {
     Q_DECLARE_TR_FUNCTIONS(korv::PcdLoader)
@@ -62,6 +71,11 @@ protected:
     /// one and is accepted; true when appended.
     static bool parsePoint(const QString& line, QList<ColoredDataPoint>& points, const Predicate& predicate,
                            const QQuaternion& rotation);
+
+private:
+    /// `parse`, its messages naming the file `name`.
+    static bool read(QFile& file, const QString& name, QList<ColoredDataPoint>& points,
+                     QSharedPointer<TaskInfo> info, const Predicate& predicate, const QQuaternion& rotation);
 };
 
 } // namespace korv

@@ -2,12 +2,16 @@
 
 #include "Rotation_p.h"
 
+#include <coretools/RegularFile.h>
+#include <scenedata/LineLimit.h>
 #include <scenedata/SceneDataLog.h>
 #include <units/Time.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringView>
+
+#include <limits>
 
 namespace korv {
 
@@ -21,21 +25,37 @@ constexpr int MaxFields = 9;
 
 TimeVector<TrajectoryPoint> TrajectoryLoader::decode(const QString& path, const QQuaternion& cameraRotation,
                                                      const QQuaternion& pointsRotation, const Time& timeOffset,
-                                                     const Predicate& predicate)
+                                                     const Predicate& predicate, QString* error)
 {
     TimeVector<TrajectoryPoint> points;
-    if (!QFileInfo::exists(path)) {
-        qCWarning(sceneDataLog) << "Trajectory file does not exist:" << path;
+    const auto fail = [&](const QString& text) {
+        qCWarning(sceneDataLog).noquote() << "Trajectory not read:" << text;
+        if (error)
+            *error = text;
+        points.clear();
         return points;
+    };
+    if (!QFileInfo::exists(path))
+        return fail(tr("Trajectory file %1 does not exist").arg(path));
+    QFile file;
+    QString refusal;
+    if (!RegularFile::open(file, path, std::numeric_limits<qint64>::max(), &refusal))
+        return fail(refusal);
+    file.setTextModeEnabled(true);
+    // Each line is read up to its bound and a little more, which tells a
+    // line that is too long.
+    QByteArray line;
+    for (quint64 number = 1; !file.atEnd(); ++number) {
+        line = file.readLine(MaxTextLineLength + 2);
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (line.size() > MaxTextLineLength)
+            return fail(lineTooLongText(path, number));
+        if (number > 1) // the first line is the header
+            parsePoint(QString::fromUtf8(line), points, cameraRotation, pointsRotation, timeOffset, predicate);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qCWarning(sceneDataLog) << "Could not open trajectory:" << path;
-        return points;
-    }
-    file.readLine(); // the header
-    while (!file.atEnd())
-        parsePoint(QString::fromUtf8(file.readLine()), points, cameraRotation, pointsRotation, timeOffset, predicate);
+    if (error)
+        error->clear();
     return points;
 }
 

@@ -1,5 +1,6 @@
 #include "SceneTestFiles.h"
 
+#include <scenedata/LineLimit.h>
 #include <scenedata/PcdLoader.h>
 #include <tasks/TaskInfo.h>
 
@@ -22,10 +23,10 @@ const QByteArray Header = "# .PCD v0.7 - Point Cloud Data file format\n"
                           "SIZE 4 4 4 4\n"
                           "TYPE F F F F\n"
                           "COUNT 1 1 1 1\n"
-                          "WIDTH 2\n"
+                          "WIDTH 1\n"
                           "HEIGHT 1\n"
                           "VIEWPOINT 0 0 0 1 0 0 0\n"
-                          "POINTS 2\n"
+                          "POINTS 1\n"
                           "DATA ascii\n";
 
 struct Read
@@ -128,7 +129,7 @@ TEST(PcdLoader, NoDataLineAndNoPointFailsTheTask)
         {"empty file", "", false},
         {"text without a DATA line", "hello\n1 2 3\n", false},
         {"header without a DATA line", Header.left(Header.indexOf("DATA")), false},
-        {"header without points", Header, true},
+        {"header without points", QByteArray(Header).replace("POINTS 1", "POINTS 0"), true},
         {"points without a header", "1 2 3 0\n", true},
     };
     for (const auto& c : cases) {
@@ -257,12 +258,12 @@ TEST(PcdLoader, ReportsProgressInBytesOncePer65536Lines)
     EXPECT_TRUE(info->isSuccess());
 }
 
-// Files of several megabytes: a line longer than any read of the file, then
-// lines whose ends, "\r\n" among them, fall anywhere in the reads, and a last
-// line without its line feed.
+// Files of several megabytes: a line as long as a line may be, then lines
+// whose ends, "\r\n" among them, fall anywhere in the reads, and a last line
+// without its line feed.
 TEST(PcdLoader, LinesOfLargeFilesReadWhateverTheirLengthAndEnds)
 {
-    QByteArray content = "TYPE F F F U\r\nDATA ascii\n" + QByteArray(3 << 20, 'x') + "\r\n";
+    QByteArray content = "TYPE F F F U\r\nDATA ascii\n" + QByteArray(korv::MaxTextLineLength, 'x') + "\r\n";
     const int count = 150000;
     for (int i = 0; i < count; ++i)
         content += QByteArray::number(i) + ".5 " + QByteArray::number(i % 13) + " 3 " + QByteArray::number(i)
@@ -277,6 +278,66 @@ TEST(PcdLoader, LinesOfLargeFilesReadWhateverTheirLengthAndEnds)
     EXPECT_EQ(r.points.last().v(), QVector3D(7, 8, 9));
     EXPECT_EQ(r.points.last().color(), QColor(255, 0, 0));
     EXPECT_EQ(r.info->result(), korv::Tasks::Success);
+}
+
+// A line holds at most 64 KiB besides its line end: one at the bound is read
+// (here as a line that is no point), one byte more fails the file with "line
+// too long", whether a line end follows or the file ends there.
+TEST(PcdLoader, ALineLongerThanTheBoundFailsTheFile)
+{
+    const struct
+    {
+        qsizetype length;
+        const char* end;
+        bool read;
+    } cases[] = {
+        {korv::MaxTextLineLength, "\n", true},
+        {korv::MaxTextLineLength, "\r\n", true},
+        {korv::MaxTextLineLength + 1, "\n", false},
+        {korv::MaxTextLineLength + 1, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.length << " bytes, then " << (*c.end ? "a line end" : "the end"));
+        const QByteArray line = QByteArray(c.length, '7') + c.end;
+        const Read r = read(c.end[0] ? Header + "1 2 3 0\n" + line + "4 5 6 0\n" : Header + "1 2 3 0\n" + line);
+        if (c.read) {
+            EXPECT_EQ(r.points.size(), 2);
+            EXPECT_EQ(r.info->result(), korv::Tasks::Success);
+        } else {
+            EXPECT_TRUE(r.points.isEmpty());
+            EXPECT_EQ(r.info->result(), korv::Tasks::Failure);
+            EXPECT_TRUE(r.info->message().contains(QLatin1String("line too long"))) << r.info->message().toStdString();
+        }
+    }
+}
+
+// The header's POINTS is held against the bytes after its DATA line, where a
+// point takes at least eight ("0 0 0 0" and its line end; the last may lack
+// its line end): a header that promises more points than fit fails the file
+// before a point is read; one that promises as many or fewer is read.
+TEST(PcdLoader, AHeaderThatPromisesMorePointsThanTheFileHoldsFails)
+{
+    const QByteArray data = "DATA ascii\n0 0 0 0\n0 0 0 0\n0 0 0 0";
+    const struct
+    {
+        const char* points;
+        bool read;
+    } cases[] = {{"", true}, {"POINTS 3\n", true}, {"POINTS 2\n", true}, {"POINTS 4\n", false},
+                 {"POINTS 18446744073709551615\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        const Read r = read("FIELDS x y z rgb\n" + QByteArray(c.points) + data);
+        if (c.read) {
+            EXPECT_EQ(r.points.size(), 3);
+            EXPECT_EQ(r.info->result(), korv::Tasks::Success);
+        } else {
+            EXPECT_TRUE(r.points.isEmpty());
+            EXPECT_EQ(r.info->result(), korv::Tasks::Failure);
+            const QString number = QString::fromLatin1(c.points).mid(7).trimmed();
+            EXPECT_TRUE(r.info->message().contains(QStringLiteral("announces %1 points").arg(number)))
+                << r.info->message().toStdString();
+        }
+    }
 }
 
 TEST(PcdLoader, MissingFileGivesNoPointsAndFailsTheTask)
