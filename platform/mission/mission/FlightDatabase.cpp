@@ -404,13 +404,18 @@ QList<FlightDescriptorData> FlightDatabase::listFlights() const
     QSqlQuery query(session.db());
     query.setForwardOnly(true);
     // The data as its stored UTF-8 bytes: compared with the last listing's
-    // and parsed as they are, never converted to a QString and back.
-    if (!exec(query, QStringLiteral("SELECT path, CAST(data AS BLOB) FROM flight ORDER BY path")))
+    // and parsed as they are, never converted to a QString and back. Data
+    // past the bound is not taken out of SQLite at all, only its size.
+    if (!exec(query,
+              QStringLiteral("SELECT path, CASE WHEN length(CAST(data AS BLOB)) <= ? THEN CAST(data AS BLOB) END, "
+                             "length(CAST(data AS BLOB)) FROM flight ORDER BY path"),
+              {MaxRowDataBytes}))
         return flights;
     struct Row
     {
         QString path;
         QByteArray data;
+        qint64 size = 0;                 // of the data, also when it was not taken
         FlightDescriptorData descriptor; // when parsed
         bool read = false;               // parsed into a descriptor
     };
@@ -418,17 +423,25 @@ QList<FlightDescriptorData> FlightDatabase::listFlights() const
     // The rows whose text is new or changed since the last listing.
     QList<Row*> toRead;
     while (query.next())
-        rows.append(Row{query.value(0).toString(), query.value(1).toByteArray(), {}, false});
+        rows.append(Row{query.value(0).toString(), query.value(1).toByteArray(), query.value(2).toLongLong(), {}, false});
+    const auto same = [](const ListedRow& known, const Row& row) {
+        return known.size == row.size && known.data == row.data;
+    };
     for (Row& row : rows) {
         const auto known = m_listed.constFind(row.path);
-        if (known == m_listed.cend() || known->data != row.data)
+        if (known == m_listed.cend() || !same(*known, row))
             toRead.append(&row);
     }
     // Parsing is most of a large library's listing: the rows are read on
     // as many threads as the machine has cores.
     const auto read = [](Row* row) {
         QString error;
-        row->read = readRow(row->path, row->data, row->descriptor, &error);
+        if (row->size > MaxRowDataBytes) {
+            error = QStringLiteral("its data of %1 bytes passes the bound of %2 bytes").arg(row->size).arg(MaxRowDataBytes);
+            row->read = false;
+        } else {
+            row->read = readRow(row->path, row->data, row->descriptor, &error);
+        }
         if (!row->read)
             qCWarning(lcMission) << "Flight database row skipped:" << row->path << error;
     };
@@ -454,11 +467,11 @@ QList<FlightDescriptorData> FlightDatabase::listFlights() const
     };
     for (Row& row : rows) {
         const auto known = m_listed.find(row.path);
-        if (known != m_listed.end() && known->data == row.data && known->position < 0) {
+        if (known != m_listed.end() && same(*known, row) && known->position < 0) {
             listed.insert(row.path, std::move(*known)); // skipped again, without a word
             continue;
         }
-        if (known != m_listed.end() && known->data == row.data) {
+        if (known != m_listed.end() && same(*known, row)) {
             if (known->position != count)
                 diverge();
             if (!unchanged)
@@ -469,11 +482,11 @@ QList<FlightDescriptorData> FlightDatabase::listFlights() const
         }
         diverge();
         if (!row.read) {
-            listed.insert(row.path, ListedRow{std::move(row.data), {}, -1});
+            listed.insert(row.path, ListedRow{std::move(row.data), row.size, {}, -1});
             continue;
         }
         flights.append(row.descriptor);
-        listed.insert(row.path, ListedRow{std::move(row.data), std::move(row.descriptor), count++});
+        listed.insert(row.path, ListedRow{std::move(row.data), row.size, std::move(row.descriptor), count++});
     }
     if (unchanged && count != m_lastListing.size())
         diverge();
@@ -516,8 +529,11 @@ QList<FlightDescriptorData> FlightDatabase::listNewestFlights(qsizetype count) c
             return flights;
         QSqlQuery query(session.db());
         query.setForwardOnly(true);
-        if (query.prepare(QStringLiteral("SELECT path, CAST(data AS BLOB) FROM flight WHERE json_valid(data) "
+        // Data past the bound is left out before SQLite parses it.
+        if (query.prepare(QStringLiteral("SELECT path, CAST(data AS BLOB) FROM flight "
+                                         "WHERE length(CAST(data AS BLOB)) <= ? AND json_valid(data) "
                                          "ORDER BY json_extract(data, '$.date') DESC, path LIMIT ?"))) {
+            query.addBindValue(MaxRowDataBytes);
             query.addBindValue(count);
             if (!query.exec()) {
                 qCWarning(lcMission) << "Flight database query failed:" << query.lastQuery()

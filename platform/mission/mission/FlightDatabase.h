@@ -46,8 +46,10 @@ namespace korv {
 /// is not stored, and `addFlight` of a descriptor without file path fail.
 /// `relocateFlight` onto a stored path replaces that row; the flight's own
 /// paths, kept relative to its file, move with it. Rows whose data
-/// cannot be read are skipped by `listFlights` with a warning, given once for
-/// as long as the row keeps that text.
+/// cannot be read, or holds more than `MaxRowDataBytes` bytes, are skipped by
+/// `listFlights` with a warning, given once for as long as the row keeps
+/// that text (that size, for a row past the bound), and left out by
+/// `listNewestFlights`.
 ///
 /// `listFlights` keeps the descriptors it read, each with the data text it
 /// came from: a row whose text is byte for byte the one read before is not
@@ -61,6 +63,11 @@ public:
     static constexpr int SchemaVersion = 1;
     /// How long an operation waits for another process's lock.
     static constexpr int BusyTimeoutMs = 5000;
+    /// The most bytes of data a row is read with: a descriptor takes a few
+    /// kilobytes, so this is room for thousands of videos. A row with more is
+    /// skipped as a row whose data does not read is, without its data being
+    /// taken out of SQLite.
+    static constexpr qint64 MaxRowDataBytes = qint64(4) << 20;
 
     explicit FlightDatabase(QObject* parent = nullptr);
     explicit FlightDatabase(const QString& filePath, QObject* parent = nullptr);
@@ -97,7 +104,8 @@ public:
 private:
     struct ListedRow
     {
-        QByteArray data;
+        QByteArray data; // empty for data past the bound
+        qint64 size = 0; // of the data as stored
         FlightDescriptorData descriptor;
         qsizetype position = -1; // in m_lastListing; -1 for a row skipped, its text unreadable
     };

@@ -1,5 +1,6 @@
 #include <mission/FlightDatabase.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <veldratest/LogCapture.h>
+#include <veldratest/QtPrinters.h>
 
 using namespace korv;
 
@@ -346,6 +348,54 @@ TEST_F(DatabaseFixture, TheNewestFlightsAreThoseOfTheLatestDates)
         EXPECT_EQ(uuids(database.listNewestFlights(count)), uuids(database.IFlightDatabase::listNewestFlights(count)))
             << count;
     }
+}
+
+// A row's data is read up to `MaxRowDataBytes`: a row whose data is larger
+// (a descriptor padded by the sqlite3 tool) is skipped by both listings with
+// one warning, as a row that does not read is; one at the bound is listed.
+TEST_F(DatabaseFixture, ARowPastTheBoundIsSkippedWithAWarning)
+{
+    FlightDatabase database(file);
+    const QDateTime noon = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    for (const char* name : {"at", "past", "small"}) {
+        FlightDescriptorData data = flight(QString::fromLatin1(name), flightPath(QString::fromLatin1(name)));
+        data.setDateTime(noon);
+        ASSERT_TRUE(database.addFlight(data));
+    }
+    // Pads a row's data, valid JSON still, to `size` bytes.
+    const auto pad = [this](const char* name, qint64 size) {
+        bool ok = false;
+        const QString where = QStringLiteral(" WHERE path = '%1';").arg(flightPath(QString::fromLatin1(name)));
+        sqlite(file,
+               QStringLiteral("UPDATE flight SET data = json_set(data, '$.padding', '')%2"
+                              "UPDATE flight SET data = replace(data, '\"padding\":\"\"', '\"padding\":\"' || "
+                              "substr(hex(zeroblob(%1)), 1, %1 - length(CAST(data AS BLOB))) || '\"')%2")
+                   .arg(size)
+                   .arg(where),
+               &ok);
+        return ok;
+    };
+    ASSERT_TRUE(pad("at", FlightDatabase::MaxRowDataBytes));
+    ASSERT_TRUE(pad("past", FlightDatabase::MaxRowDataBytes + 1));
+    EXPECT_EQ(sqlite(file, QStringLiteral("SELECT length(CAST(data AS BLOB)) AS n FROM flight ORDER BY path;"))[1]
+                  .toObject()
+                  .value(QStringLiteral("n"))
+                  .toInteger(),
+              FlightDatabase::MaxRowDataBytes + 1);
+
+    const veldratest::LogCapture log;
+    const auto uuids = [](const QList<FlightDescriptorData>& flights) {
+        QStringList names;
+        for (const FlightDescriptorData& data : flights)
+            names << data.uuid();
+        return names;
+    };
+    EXPECT_EQ(uuids(database.listNewestFlights(10)), QStringList({QStringLiteral("at"), QStringLiteral("small")}));
+    EXPECT_EQ(uuids(database.listFlights()), QStringList({QStringLiteral("at"), QStringLiteral("small")}));
+    EXPECT_EQ(uuids(database.listFlights()), QStringList({QStringLiteral("at"), QStringLiteral("small")}));
+    const QStringList skipped = log.texts().filter(QStringLiteral("Flight database row skipped"));
+    ASSERT_EQ(skipped.size(), 1) << qPrintable(log.texts().join(QLatin1Char('\n')));
+    EXPECT_TRUE(skipped[0].contains(flightPath(QStringLiteral("past")))) << qPrintable(skipped[0]);
 }
 
 TEST_F(DatabaseFixture, ANewerSchemaIsLeftAlone)
