@@ -105,6 +105,22 @@ QStringList contextPictures(JsonFields& fields, const ConfinedFolder& folder)
     return pictures;
 }
 
+/// The camera image member: a picture inside the flight's folder (made
+/// absolute and cleaned), or none: one that leads out is dropped with a
+/// warning naming it.
+QString cameraImage(JsonFields& fields, const ConfinedFolder& folder)
+{
+    const QString key = QStringLiteral("camera_image");
+    const QString text = fields.text(key);
+    if (text.isEmpty())
+        return {};
+    if (folder.contains(text))
+        return QDir::cleanPath(folder.dir().absoluteFilePath(text));
+    qCWarning(lcMission).noquote() << "Camera image dropped, it leads out of the flight's folder:" << fields.where(key)
+                                   << text;
+    return {};
+}
+
 QJsonArray numbers(std::initializer_list<double> values)
 {
     QJsonArray array;
@@ -475,7 +491,7 @@ void readSnapshot(JsonFields& fields, const ConfinedFolder& folder, Staged& stag
     Time logTime;
     if (fields.has(QStringLiteral("log_time_s")))
         logTime = Time(fields.number(QStringLiteral("log_time_s")), sec, true);
-    snapshot->setLogTime(logTime, fields.text(QStringLiteral("camera_image")));
+    snapshot->setLogTime(logTime, cameraImage(fields, folder));
     Length distance;
     if (fields.has(QStringLiteral("distance_m")))
         distance = Length(fields.number(QStringLiteral("distance_m")), m, true);

@@ -2,9 +2,14 @@
 
 #include "MissionLog_p.h"
 
+#include <coretools/RegularFile.h>
+#include <mission/IPicture.h>
 #include <robot/IRobot.h>
 
 #include <cvcodecs/CvCodecs.h>
+
+#include <QFile>
+#include <QImageReader>
 
 #include <opencv2/imgproc.hpp>
 
@@ -19,6 +24,23 @@ QImage toImage(const cv::Mat& frame)
     cv::Mat rgb;
     cv::cvtColor(frame, rgb, cv::COLOR_BGR2RGB);
     return QImage(rgb.data, rgb.cols, rgb.rows, int(rgb.step), QImage::Format_RGB888).copy();
+}
+
+/// A camera image, read only while it is a regular file of at most a
+/// picture's cap; null otherwise.
+QImage cameraPicture(const QString& path)
+{
+    QFile file;
+    QString error;
+    if (!RegularFile::open(file, path, Picture::MaxFileSize, &error)) {
+        qCWarning(lcMission).noquote() << "Camera image not read:" << error;
+        return {};
+    }
+    QImageReader reader(&file);
+    const QImage image = reader.read();
+    if (image.isNull())
+        qCWarning(lcMission) << "Camera image not read:" << path << reader.errorString();
+    return image;
 }
 
 } // namespace
@@ -68,7 +90,7 @@ void SnapshotFeed::fetchData(const Time& logTime, const QString& cameraImage)
     const double videoTime = (logTime - videoOffset).value(sec);
     const double thermalTime = (logTime - thermalOffset).value(sec);
 
-    QImage video = cameraImage.isEmpty() ? readFrame(m_videoFiles, videoTime) : QImage(cameraImage);
+    QImage video = cameraImage.isEmpty() ? readFrame(m_videoFiles, videoTime) : cameraPicture(cameraImage);
     QImage thermal = m_thermalVideoFile.isEmpty() ? QImage() : readFrame({m_thermalVideoFile}, thermalTime);
 
     Length distance;

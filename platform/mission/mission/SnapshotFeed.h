@@ -17,7 +17,8 @@ class IRobot;
 /// itself without robot); the videos count as one stream, each after the
 /// previous one. The thermal frame comes from the thermal video at t minus
 /// the robot's thermal offset. A camera image, when given, replaces the
-/// video frame: it is read as a picture file. Frames that cannot be read
+/// video frame: it is read as a picture file, only while it is a regular file
+/// of at most `Picture::MaxFileSize` bytes (`RegularFile`). Frames that cannot be read
 /// are null images. The readings are the robot's samples nearest to t:
 /// camera distance, camera pose and radiation dose rate (defaults without
 /// robot or samples). `fetched` is emitted inside `fetchData`, once per

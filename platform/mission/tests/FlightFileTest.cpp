@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <veldratest/QtPrinters.h>
 
 #include <thread>
 
@@ -474,6 +475,47 @@ TEST(FlightFileTest, ContextPicturesThatLeadOutAreDropped)
     const ISnapshot* snapshot = loaded->pois()->pois().value(QStringLiteral("p1"))->snapshots().first();
     EXPECT_EQ(snapshot->contextPictures(),
               QStringList({inside, fixture.folder.filePath(QStringLiteral("context/c2.png"))}));
+}
+
+// A camera image is a picture the flight file names as well: one that leads
+// out of the flight's folder is dropped; one inside, named relative to the
+// folder or absolute, stays (absolute).
+TEST(FlightFileTest, CameraImagesThatLeadOutAreDropped)
+{
+    FlightFixture fixture;
+    const QDir outside(fixture.dir.path());
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("elsewhere.png")),
+                            fixture.folder.filePath(QStringLiteral("out-link.png"))));
+    const QString inside = fixture.folder.filePath(QStringLiteral("camera/c1.jpg"));
+    const struct
+    {
+        QString named;
+        QString kept;
+    } cases[] = {{inside, inside},
+                 {QStringLiteral("camera/c2.jpg"), fixture.folder.filePath(QStringLiteral("camera/c2.jpg"))},
+                 {QStringLiteral("../elsewhere.png"), QString()},
+                 {QStringLiteral("/etc/passwd"), QString()},
+                 {QStringLiteral("out-link.png"), QString()},
+                 {QString(), QString()}};
+    QJsonArray snapshots;
+    for (const auto& c : cases) {
+        snapshots.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("s%1").arg(snapshots.size())},
+                                     {QStringLiteral("log_time_s"), 1.0},
+                                     {QStringLiteral("camera_image"), c.named}});
+    }
+    const QJsonObject flight{
+        {QStringLiteral("pois"),
+         QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("p1")}, {QStringLiteral("snapshots"), snapshots}}}},
+    };
+    ASSERT_TRUE(FlightFileEnvelope::writeFixture(fixture.path, fixture.descriptor->flight(),
+                                                 FlightFileEnvelope::CurrentVersion, flight));
+    std::unique_ptr<Flight> loaded = fixture.makeFlight();
+    QString error;
+    ASSERT_TRUE(FlightFile::loadFlight(loaded.get(), &error)) << error.toStdString();
+    const QList<ISnapshot*> read = loaded->pois()->pois().value(QStringLiteral("p1"))->snapshots();
+    ASSERT_EQ(read.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i]->cameraImage(), cases[i].kept) << cases[i].named.toStdString();
 }
 
 // Read on a worker, a flight file's objects are handed to the flight's own

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <veldratest/HangGuard.h>
+#include <veldratest/HostileFiles.h>
+
 #include <memory>
 
 using namespace korv;
@@ -98,6 +101,24 @@ TEST(SnapshotFeedTest, FramesComeFromTheVideosAsOneStream)
     const QString still = folder.filePath(QStringLiteral("still.png"));
     QImage(5, 5, QImage::Format_RGB32).save(still);
     EXPECT_EQ(fetch(feed, Time(0.5, sec, true), still).video.size(), QSize(5, 5));
+}
+
+// A camera image is read only while it is a regular file: one that is a
+// named pipe, a device of the test's own or a link to them gives no picture,
+// at once.
+TEST(SnapshotFeedTest, ACameraImageThatIsNoRegularFileGivesNoPicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList refused = veldratest::makeRefusedFiles(QDir(dir.path()), QStringLiteral(".png"));
+    ASSERT_FALSE(refused.isEmpty());
+    const QString pipe = refused.first();
+
+    SnapshotFeed feed;
+    veldratest::HangGuard guard({pipe});
+    for (const QString& path : std::as_const(refused))
+        EXPECT_TRUE(fetch(feed, Time(0.5, sec, true), path).video.isNull()) << path.toStdString();
+    EXPECT_TRUE(guard.done()) << "a named pipe was opened: the read waited for a writer";
 }
 
 // A snapshot waits for its picture until its feed answers; a time that no
