@@ -4,9 +4,10 @@
 //   <folder>/drone/log-drive/LOGS, <folder>/drone/media-drive/DCIM
 //       an older drone's two drives with two flights to import (their log
 //       and video folders are chosen on the Import page);
-//   <folder>/flight/flight-0/...ekvo
-//       a flight to open: a ten-second video, its packet log, three points of
-//       interest with annotated pictures and a small point cloud in a map.
+//   <folder>/flight/flight-00000/flight.ekvo
+//       a flight to open, with a uuid of its own: a ten-second video, its
+//       packet log, three points of interest with annotated pictures and a
+//       small point cloud in a map.
 #include <ingest/FlightFileEnvelope.h>
 #include <ingestfixtures/IngestFixture.h>
 #include <mappingfixtures/FlightFixture.h>
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QUuid>
 
 #include <cmath>
 #include <cstdio>
@@ -77,6 +79,9 @@ bool writeDrone(const QString& root)
 bool writeFlight(const QDir& root, QString* flightFile)
 {
     korv::FlightDescriptorData data = korv::missionfixtures::generatedFlight(root, 0);
+    // A flight of its own: samples written twice live side by side in the
+    // library, which knows a flight by its uuid.
+    data.setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
     data.setDuration(korv::Time(FlightFixture::Seconds, korv::sec, true));
     data.setHasMap(true);
     const QDir folder = QFileInfo(data.ekvoFilePath()).absoluteDir();
