@@ -7,8 +7,12 @@
 #include <lumerismodel/FlightModel.h>
 #include <lumerismodel/RobotModel.h>
 
+#include <logreader/LogWriter.h>
+#include <mission/FlightFile.h>
 #include <poiviewmodel/PointOfInterestModel.h>
+#include <telemetryfeed/Tarvo2LogFeed.h>
 #include <videodeckmodel/FlightVideoModel.h>
+#include <videofixtures/VideoFixture.h>
 #include <viewer/Viewer3dModel.h>
 
 #include <veldratest/LogCapture.h>
@@ -19,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
@@ -298,6 +303,97 @@ TEST_F(FlightModelTest, RestoringPointsNeedsTheDrone)
     veldratest::LogCapture log;
     model.restorePointOfInterestsFromRobot();
     EXPECT_EQ(log.find(QtWarningMsg, QStringLiteral("Cannot restore POIs from robot")).size(), 1);
+}
+
+// An older model's flight as the program opens it: its drone read from its
+// log by the older model's feed, a video of 4 s.
+struct OlderModelFlight
+{
+    OlderModelFlight()
+    {
+        EXPECT_TRUE(temp.isValid());
+        const QDir folder(temp.path());
+        const QString video = folder.filePath(QStringLiteral("FLT0001_001.MP4"));
+        const QString log = folder.filePath(QStringLiteral("FLT0001.vlog"));
+        EXPECT_TRUE(korv::testing::VideoFixture::makeCounterVideo(video, 4, 10, 160, 90));
+        LogWriter writer;
+        LogFileDef def;
+        def.robotId = QStringLiteral("T2-0042");
+        def.flightName = QStringLiteral("North wall");
+        def.timeStamp = Time(1709633700000.0, msec, true);
+        writer.setFileDef(def);
+        writer.addVariable("state_estimation", "time", LogVariable::UInt32, 1, {0, 1000, 2000, 3000});
+        writer.addVariable("state_estimation", "altitude", LogVariable::Float, 1, {1, 2, 3, 4});
+        QString error;
+        EXPECT_TRUE(writer.save(log, &error)) << qPrintable(error);
+        FlightDescriptorData data(QStringLiteral("older-flight"));
+        data.editRobot()->setRobotType(DroneSpecType::Tarvo2);
+        data.setEkvoFilePath(folder.filePath(QStringLiteral("older-flight.ekvo")));
+        data.setFlightLogFilePath(log);
+        data.setVideoFilesPaths({video});
+        descriptor = std::make_unique<FlightDescriptor>(data);
+        Tarvo2LogFeed feed(&robot, nullptr);
+        EXPECT_TRUE(feed.load(log, TaskInfoPtr::create()));
+    }
+
+    /// The flight and its managers, as opened.
+    struct Opened
+    {
+        PointOfInterestManager pois;
+        MapManager maps;
+        std::unique_ptr<Flight> flight;
+    };
+
+    /// The flight read from its file (when there is one), with the drone.
+    std::unique_ptr<Opened> open()
+    {
+        auto opened = std::make_unique<Opened>();
+        opened->flight = std::make_unique<Flight>(descriptor.get(), &opened->pois, &opened->maps);
+        QString error;
+        if (QFileInfo::exists(descriptor->flight().ekvoFilePath())) {
+            EXPECT_TRUE(FlightFile::loadFlight(opened->flight.get(), &error)) << qPrintable(error);
+        }
+        opened->flight->setRobot(&robot);
+        return opened;
+    }
+
+    QTemporaryDir temp;
+    std::unique_ptr<FlightDescriptor> descriptor;
+    Robot robot;
+};
+
+// A point of interest made on an older model's flight at 0:02 of its video is
+// at 0:02 again once the flight is saved and opened again, and choosing it
+// takes the video there.
+TEST(OlderModelFlightTest, APointKeepsTheTimeTheUserSawAcrossSaveAndReopen)
+{
+    OlderModelFlight older;
+    {
+        const auto opened = older.open();
+        FlightModel model(opened->flight.get(), nullptr);
+        // The player reads its video's length on a worker.
+        ASSERT_TRUE(QTest::qWaitFor([&model] { return !model.video()->readingFiles(); }, 60000));
+        model.video()->seek(2.0);
+        EXPECT_EQ(model.currentVideoTime(), QStringLiteral("00:00:02.000"));
+        model.addNewPointOfInterest();
+        ASSERT_EQ(opened->pois.pois().size(), 1);
+        const ISnapshot* made = opened->pois.pois().first()->snapshots().value(0);
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->logTime().isValid());
+        EXPECT_DOUBLE_EQ(made->logTime().value(sec), 2.0);
+        QString error;
+        ASSERT_TRUE(FlightFile::saveFlight(opened->flight.get(), &error)) << qPrintable(error);
+    }
+    const auto reopened = older.open();
+    ASSERT_EQ(reopened->pois.pois().size(), 1);
+    const ISnapshot* read = reopened->pois.pois().first()->snapshots().value(0);
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->logTime().isValid());
+    EXPECT_DOUBLE_EQ(read->logTime().value(sec), 2.0);
+    FlightModel model(reopened->flight.get(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&model] { return !model.video()->readingFiles(); }, 60000));
+    model.setCurrentTime(read->logTime().value(sec));
+    EXPECT_DOUBLE_EQ(model.video()->timePosition(), 2.0);
 }
 
 } // namespace

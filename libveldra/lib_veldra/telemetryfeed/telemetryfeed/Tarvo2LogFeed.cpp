@@ -135,6 +135,11 @@ bool Tarvo2LogFeed::loadFlight(const QString& path, QSharedPointer<TaskInfo> tas
     appendAll(target->editCameraRange(), extractCameraRange(*file));
     appendAll(target->editVideoSync(), extractVideoSync(*file));
     appendAll(target->editPointsOfInterest(), extractPointsOfInterest(*file));
+    // The log gives no video offset: its video starts with it, as the player,
+    // the timeline and the frame export show them. The offset is that known
+    // zero, so a time of the video is a valid time of the log (a point of
+    // interest made on the video keeps its time in the flight file).
+    target->setVideoOffset(Time(0, msec, true));
     target->updateCameraPositionSource();
     target->editStatistics()->setTotalFlightDuration(extractTotalFlightTime(*file));
     *target->editRadiationSensor() = extractRadiationSensor(*file);

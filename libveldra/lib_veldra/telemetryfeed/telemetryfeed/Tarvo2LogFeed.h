@@ -31,6 +31,9 @@ class LogVariable;
 ///   a date and time can hold fails the load (the task fails with a text)
 ///   and leaves the robot untouched; `extractFlightInfo` gives such a log an
 ///   invalid start.
+/// - The log gives no video offset: the robot's video offset is a valid zero
+///   (its video starts with its log), so a time of the video is a valid time
+///   of the log.
 /// - Invalid radiation samples are kept, invalid, at -1.
 /// - A thermal frame is stored big-endian; `readImage` copies at most the
 ///   19,200 pixels of the 160 × 120 image, fewer leave the rest zero.

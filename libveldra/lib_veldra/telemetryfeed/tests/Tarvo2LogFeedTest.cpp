@@ -119,6 +119,9 @@ TEST_F(Tarvo2Feed, EverySeries)
     EXPECT_EQ(robot.identification()->robot().serialNumber(), "T2-0042");
     EXPECT_EQ(robot.identification()->robot().firmwareVersion(), "3.1.4");
     EXPECT_EQ(robot.identification()->camera().serialNumber(), "PAY-7");
+    // The log gives no video offset: its video starts with it, a known zero,
+    // so a time of its video is a valid time of its log.
+    EXPECT_EQ(robot.videoOffset(), Time(0, sec, true));
 
     // Fewer "euler_angles" samples than "time" samples: as many as the shortest.
     ASSERT_EQ(robot.state()->attitude()->size(), 2);
@@ -187,6 +190,7 @@ TEST_F(Tarvo2Feed, NearlyEmptyLog)
     EXPECT_TRUE(robot.radiationLevel()->isEmpty());
     EXPECT_FALSE(robot.hasRadiation());
     EXPECT_TRUE(robot.state()->attitude()->isEmpty());
+    EXPECT_EQ(robot.videoOffset(), Time(0, sec, true));
 }
 
 TEST_F(Tarvo2Feed, UnreadableLogLeavesTheRobot)
@@ -195,6 +199,7 @@ TEST_F(Tarvo2Feed, UnreadableLogLeavesTheRobot)
     EXPECT_FALSE(feed.load(folder.filePath("none.log"), task));
     EXPECT_EQ(task->result(), Tasks::Failure);
     EXPECT_EQ(robot.identification()->robotType(), DroneSpecType::Unknown);
+    EXPECT_FALSE(robot.videoOffset().isValid());
 }
 
 TEST_F(Tarvo2Feed, StartTimesBeyondADateFailTheLoad)
