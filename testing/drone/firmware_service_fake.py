@@ -5,13 +5,16 @@ One aiohttp application serves both addresses of the service:
 - GET /ws: the WebSocket of the flashing progress. Every connection and its
   close (with the close code the server saw) is recorded.
 - POST /upload: reads the body with aiohttp's own multipart reader and
-  records the boundary, each part's name and file name, the size and
-  SHA-256 of the file's bytes, and whether a WebSocket was open before the
-  request came. A file name starting with "refuse" is answered with 500,
-  every other with 200.
+  records the boundary, each part's name and file name, and the size and
+  SHA-256 of the file's bytes. A file name starting with "refuse" is
+  answered with 500, every other with 200.
 With --close-websocket, /ws closes each WebSocket as soon as it is open,
 and /upload answers only after 300 ms, so the client sees its WebSocket
 closed before the upload ends.
+With --websocket-after-upload, /ws opens a WebSocket only half a second
+after an upload has been read whole: the two connections the updater makes
+at once arrive in the order a slow WebSocket gives, and the upload is over
+well before the WebSocket opens.
 POST /raw reads a plain body, hashing it as /upload does, and answers its
 size (the benchmark's anchor).
 Control addresses for the test:
@@ -30,9 +33,13 @@ import veldrapeer
 
 sockets = set()
 args = None
+uploaded = None
 
 
 async def websocket(request):
+    if args.websocket_after_upload:
+        await uploaded.wait()
+        await asyncio.sleep(0.5)
     ws = web.WebSocketResponse()
     await ws.prepare(request)
     veldrapeer.record({"event": "ws-open", "origin": request.headers.get("Origin"),
@@ -53,7 +60,7 @@ async def websocket(request):
 
 
 async def upload(request):
-    entry = {"event": "upload", "method": request.method, "ws_open_before": len(sockets) > 0,
+    entry = {"event": "upload", "method": request.method,
              "content_type": parse_mimetype(request.headers.get("Content-Type", "")).type + "/" +
              parse_mimetype(request.headers.get("Content-Type", "")).subtype,
              "boundary": parse_mimetype(request.headers.get("Content-Type", "")).parameters.get("boundary"),
@@ -77,6 +84,7 @@ async def upload(request):
         if part.filename and part.filename.startswith("refuse"):
             refuse = True
     veldrapeer.record(entry)
+    uploaded.set()
     if args.close_websocket:
         await asyncio.sleep(0.3)
     if refuse:
@@ -108,10 +116,12 @@ async def control_close(request):
 
 
 async def main():
-    global args
+    global args, uploaded
     parser = argparse.ArgumentParser()
     parser.add_argument("--close-websocket", action="store_true")
+    parser.add_argument("--websocket-after-upload", action="store_true")
     args = parser.parse_args()
+    uploaded = asyncio.Event()
     app = web.Application()
     app.router.add_get("/ws", websocket)
     app.router.add_post("/upload", upload)

@@ -319,6 +319,8 @@ TEST(FirmwareFlashTest, AGoneUpdaterLeavesAModelWithoutUpdater)
 
 namespace {
 
+// The service opens the updater's WebSocket only once the upload has
+// arrived, the order a slow WebSocket gives (the updater opens both at once).
 class FirmwareFactoryTest : public test::FirmwareServiceFixture
 {
 protected:
@@ -329,6 +331,8 @@ protected:
         factory.setNetworkAccessManager(&network);
         factory.setFirmwareUpdater(&manager);
     }
+
+    QStringList serviceArguments() const override { return {QStringLiteral("--websocket-after-upload")}; }
 
     QString package(const QString& name)
     {
@@ -343,6 +347,7 @@ protected:
     void finishFlashing()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!events(QStringLiteral("upload")).isEmpty(), 10000);
+        ASSERT_TRUE(webSocketOpened());
         EXPECT_EQ(control(QStringLiteral("/control/send"), R"({"type": "status", "status": "SUCCESS"})"),
                   QByteArray("1"));
     }

@@ -16,15 +16,26 @@
 namespace korv::test {
 
 /// The drone's firmware service (testing/drone/firmware_service_fake.py) on
-/// loopback, started for each test.
+/// loopback, started for each test with `serviceArguments`.
 class FirmwareServiceFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         m_service = std::make_unique<testing::PythonPeer>(
-            QStringLiteral(FIRMWARE_SERVICE_FAKE));
+            QStringLiteral(FIRMWARE_SERVICE_FAKE), serviceArguments());
         ASSERT_TRUE(m_service->start()) << qPrintable(m_service->errorString());
+    }
+
+    /// The service's options (see the script); none by default.
+    virtual QStringList serviceArguments() const { return {}; }
+
+    /// Waits until the service saw the updater's WebSocket open. The updater
+    /// opens it and posts the upload at once: either may reach the service
+    /// first, and the drone speaks on the WebSocket only once it is open.
+    bool webSocketOpened(int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor([this] { return !events(QStringLiteral("ws-open")).isEmpty(); }, timeoutMs);
     }
 
     /// Posts to a control address of the fake and waits for its answer.

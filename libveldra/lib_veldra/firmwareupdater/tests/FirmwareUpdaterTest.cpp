@@ -62,6 +62,22 @@ protected:
     QSignalSpy m_finished{&m_updater, &IFirmwareUpdater::finished};
 };
 
+/// The updater over a service whose WebSocket opens at once, or only once
+/// the upload has arrived (as a slow WebSocket would): the update is the same.
+class FirmwareUpdaterOrderTest : public FirmwareUpdaterTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    QStringList serviceArguments() const override
+    {
+        return GetParam() ? QStringList{QStringLiteral("--websocket-after-upload")} : QStringList{};
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(WebSocket, FirmwareUpdaterOrderTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AfterTheUpload" : "AtOnce";
+                         });
+
 TEST(IFirmwareUpdaterTest, TargetAndManager)
 {
     QNetworkAccessManager network;
@@ -76,7 +92,7 @@ TEST(IFirmwareUpdaterTest, TargetAndManager)
     EXPECT_EQ(updater.targetPort(), 8080);
 }
 
-TEST_F(FirmwareUpdaterTest, UploadsTheFileAfterOpeningTheWebSocketThenFollowsTheFlashing)
+TEST_P(FirmwareUpdaterOrderTest, UploadsTheFileBesideTheWebSocketThenFollowsTheFlashing)
 {
     const QByteArray content("0123456789");
     const QString path = writePackage(QStringLiteral("brenna_2.1.0.swu"), content);
@@ -92,15 +108,16 @@ TEST_F(FirmwareUpdaterTest, UploadsTheFileAfterOpeningTheWebSocketThenFollowsThe
     EXPECT_TRUE(m_finished.isEmpty());
     EXPECT_TRUE(m_progress.contains(progressOf(0, 1, QStringLiteral("Uploading..."), 10, 10)));
 
-    // What the service saw: the WebSocket first, then one part with the exact bytes.
+    // What the service saw: one part with the exact bytes, and the WebSocket
+    // (the updater opens both at once: either may come first).
     QTRY_VERIFY_WITH_TIMEOUT(!events(QStringLiteral("upload")).isEmpty(), 5000);
-    const QList<QJsonObject> all = allEvents();
-    ASSERT_GE(all.size(), 2);
-    EXPECT_EQ(all[0].value("event").toString(), QStringLiteral("ws-open"));
-    EXPECT_EQ(all[0].value("version").toString(), QStringLiteral("13"));
-    EXPECT_TRUE(all[0].value("origin").isNull() || all[0].value("origin").toString().isEmpty());
+    ASSERT_TRUE(webSocketOpened());
+    ASSERT_EQ(events(QStringLiteral("ws-open")).size(), 1);
+    const QJsonObject opened = events(QStringLiteral("ws-open")).first();
+    EXPECT_EQ(opened.value("version").toString(), QStringLiteral("13"));
+    EXPECT_TRUE(opened.value("origin").isNull() || opened.value("origin").toString().isEmpty());
+    ASSERT_EQ(events(QStringLiteral("upload")).size(), 1);
     const QJsonObject upload = events(QStringLiteral("upload")).first();
-    EXPECT_TRUE(upload.value("ws_open_before").toBool());
     EXPECT_EQ(upload.value("method").toString(), QStringLiteral("POST"));
     EXPECT_EQ(upload.value("content_type").toString(), QStringLiteral("multipart/form-data"));
     EXPECT_EQ(upload.value("boundary").toString(), QStringLiteral("a1246c881f0649ee4ea869309448c157"));
@@ -198,10 +215,11 @@ TEST_F(FirmwareUpdaterTest, AMissingFileIsRefusedWithoutASignal)
     EXPECT_TRUE(events(QStringLiteral("upload")).isEmpty());
 }
 
-TEST_F(FirmwareUpdaterTest, TheDroneClosingTheWebSocketWhileFlashingEndsTheUpdate)
+TEST_P(FirmwareUpdaterOrderTest, TheDroneClosingTheWebSocketWhileFlashingEndsTheUpdate)
 {
     sendAndWaitForUpload(writePackage(QStringLiteral("brenna.swu"), "firmware"));
     ASSERT_TRUE(m_updater.isRunning());
+    ASSERT_TRUE(webSocketOpened());
     EXPECT_EQ(control("/control/close"), QByteArray("1"));
     QTRY_COMPARE_WITH_TIMEOUT(m_finished.size(), 1, 5000);
     EXPECT_FALSE(m_finished[0][0].toBool());
