@@ -6,8 +6,10 @@ served from /news<N>.png (plain colour PNGs made here). GET
 /hostile.xml?spy=<port> answers a feed whose texts try to make the reader
 load or open what it should not: a title holding pictures on
 127.0.0.2:<port> and in a local file, pictures and links that are local
-files or scripts. Any other path is 404. Every request is recorded with its
-path.
+files or scripts. GET /endless.xml answers a feed of two items: the first's
+picture is /endless.png, a PNG that never ends (200 without a length, bytes
+as fast as they go until the client leaves), the second's a plain one. Any
+other path is 404. Every request is recorded with its path.
 """
 import struct
 import zlib
@@ -60,6 +62,17 @@ def feed(base):
             "<link>%s</link><description>News</description>%s</channel></rss>" % (base, "".join(items))).encode()
 
 
+def endless_feed(base):
+    items = [("A picture without end", "%s/endless.png" % base),
+             ("A picture of its size", "%s/news1.png" % base)]
+    body = "".join("<item><title>%s</title><link>%s/articles/%d</link><description>%s</description>"
+                   "<pubDate>Fri, 06 Nov 2026 10:15:00 GMT</pubDate></item>"
+                   % (escape(title), base, number, escape('<p><img src="%s" alt="picture" /></p>' % picture))
+                   for number, (title, picture) in enumerate(items, 1))
+    return ('<?xml version="1.0" encoding="UTF-8"?><rss version="2.0"><channel><title>Endless</title>'
+            "%s</channel></rss>" % body).encode()
+
+
 def hostile_feed(spy):
     spy_picture = "http://127.0.0.2:%s/spy.png" % spy
     items = [
@@ -94,12 +107,31 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def endless(self):
+        """A PNG without end: its signature, then bytes until the client leaves."""
+        self.send_response(200)
+        self.send_header("Content-Type", "image/png")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+        chunk = b"\x00" * 65536
+        try:
+            self.wfile.write(b"\x89PNG\r\n\x1a\n")
+            while True:
+                self.wfile.write(chunk)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
     def do_GET(self):
         veldrapeer.record({"method": "GET", "path": self.path})
         base = "http://" + self.headers.get("Host", "127.0.0.1")
         pictures = {"/" + item[2]: item[3] for item in ITEMS if item[2]}
         if self.path == "/feed.xml":
             self.answer(200, feed(base), "application/rss+xml")
+        elif self.path == "/endless.xml":
+            self.answer(200, endless_feed(base), "application/rss+xml")
+        elif self.path == "/endless.png":
+            self.endless()
         elif self.path.startswith("/hostile.xml?spy="):
             self.answer(200, hostile_feed(self.path.split("=", 1)[1]), "application/rss+xml")
         elif self.path in pictures:

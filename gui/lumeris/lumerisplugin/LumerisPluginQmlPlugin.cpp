@@ -64,6 +64,7 @@ void LumerisPluginQmlPlugin::registerTypes(const char* uri)
     qmlRegisterType<CameraPitchDisplay>(uri, 1, 0, "CameraPitchDisplay");
     qmlRegisterType<CompassDisplay>(uri, 1, 0, "CompassDisplay");
     qmlRegisterType<NewsFeed>(uri, 1, 0, "NewsFeed");
+    qmlRegisterType<NewsPicture>(uri, 1, 0, "NewsPicture");
     qmlRegisterType<FlightDescriptorModel>(uri, 1, 0, "FlightDescriptorModel");
     qmlRegisterUncreatableType<FlightDescriptorListModel>(uri, 1, 0, "FlightDescriptorListModel", none);
     qmlRegisterUncreatableType<FlightImporterModel>(uri, 1, 0, "FlightImporterModel", none);

@@ -16,7 +16,13 @@
 namespace korv {
 
 NewsFeed::NewsFeed(QObject* parent)
+    : NewsFeed(Kind::Feed, parent)
+{
+}
+
+NewsFeed::NewsFeed(Kind kind, QObject* parent)
     : QObject(parent)
+    , m_kind(kind)
 {
 }
 
@@ -91,12 +97,13 @@ void NewsFeed::fetch()
         return;
     }
     const QUrl url(m_address.trimmed());
-    if (url.isLocalFile()) {
+    if (m_kind == Kind::Feed && url.isLocalFile()) {
         readLocalFile(url.toLocalFile());
         return;
     }
     if (!isWebAddress(url.toString())) {
-        fail(tr("The news feed's address is neither http, https nor a local file"));
+        fail(m_kind == Kind::Feed ? tr("The news feed's address is neither http, https nor a local file")
+                                  : tr("The news picture's address is neither http nor https"));
         return;
     }
     if (!m_network)
@@ -135,7 +142,9 @@ void NewsFeed::onFinished(QNetworkReply* reply)
     ReplyGuard* guard = reply->findChild<ReplyGuard*>(QString(), Qt::FindDirectChildrenOnly);
     const QByteArray content = guard ? guard->take() : QByteArray();
     if (reply->error() != QNetworkReply::NoError) {
-        fail(tr("The news feed was not read: %1").arg(guard ? guard->errorString() : reply->errorString()));
+        const QString reason = guard ? guard->errorString() : reply->errorString();
+        fail(m_kind == Kind::Feed ? tr("The news feed was not read: %1").arg(reason)
+                                  : tr("The news picture was not read: %1").arg(reason));
         return;
     }
     publish(content);
@@ -144,18 +153,22 @@ void NewsFeed::onFinished(QNetworkReply* reply)
 void NewsFeed::publish(const QByteArray& feed)
 {
     if (!m_folder.isValid()) {
-        fail(tr("The news feed has no folder to be kept in"));
+        fail(m_kind == Kind::Feed ? tr("The news feed has no folder to be kept in")
+                                  : tr("The news picture has no folder to be kept in"));
         return;
     }
-    // A new name for every copy, so the model reads it again.
-    const QString path = QDir(m_folder.path()).filePath(QStringLiteral("feed-%1.xml").arg(++m_copies));
+    // A new name for every copy, so the model reads it again; a picture's
+    // copy has no suffix, so its reader takes its format from its bytes.
+    const QString name = m_kind == Kind::Feed ? QStringLiteral("feed-%1.xml") : QStringLiteral("picture-%1");
+    const QString path = QDir(m_folder.path()).filePath(name.arg(++m_copies));
     QString error;
     if (!WholeFileWriter::writeFile(path, feed, &error)) {
-        fail(tr("The news feed could not be kept: %1").arg(error));
+        fail(m_kind == Kind::Feed ? tr("The news feed could not be kept: %1").arg(error)
+                                  : tr("The news picture could not be kept: %1").arg(error));
         return;
     }
     if (m_copies > 1)
-        QFile::remove(QDir(m_folder.path()).filePath(QStringLiteral("feed-%1.xml").arg(m_copies - 1)));
+        QFile::remove(QDir(m_folder.path()).filePath(name.arg(m_copies - 1)));
     m_source = QUrl::fromLocalFile(path);
     emit sourceChanged();
     setStatus(Ready, QString());
@@ -175,5 +188,12 @@ void NewsFeed::setStatus(Status status, const QString& errorString)
     m_errorString = errorString;
     emit statusChanged();
 }
+
+NewsPicture::NewsPicture(QObject* parent)
+    : NewsFeed(Kind::Picture, parent)
+{
+}
+
+NewsPicture::~NewsPicture() = default;
 
 } // namespace korv

@@ -30,6 +30,8 @@ namespace korv {
 ///
 /// `isWebAddress` tells an address the strip may load or open: an http or
 /// https address with a host.
+///
+/// `NewsPicture` fetches a news item's picture the same way.
 class NewsFeed : public QObject
 {
     Q_OBJECT
@@ -68,6 +70,11 @@ signals:
     void sourceChanged();
     void statusChanged();
 
+protected:
+    /// What is fetched: the feed, or a news item's picture.
+    enum class Kind { Feed, Picture };
+    NewsFeed(Kind kind, QObject* parent);
+
 private:
     void fetch();
     void readLocalFile(const QString& path);
@@ -76,6 +83,7 @@ private:
     void fail(const QString& reason);
     void setStatus(Status status, const QString& errorString);
 
+    const Kind m_kind = Kind::Feed;
     QString m_address;
     QUrl m_source;
     Status m_status = Null;
@@ -84,6 +92,22 @@ private:
     int m_copies = 0;
     QNetworkAccessManager* m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
+};
+
+/// A news item's picture, fetched as `NewsFeed` fetches the feed and within
+/// the same bounds (at most `MaxFeedBytes`, complete within
+/// `FeedDeadlineMs`, failing after 30 s without data), so a picture that
+/// never ends, or never comes, holds neither the memory nor the card. Only
+/// an http or https address is fetched: any other is refused, a local file
+/// too. The card shows the copy (`source`) once it has arrived; a picture
+/// that fails leaves `source` empty and the card without picture.
+class NewsPicture : public NewsFeed
+{
+    Q_OBJECT
+
+public:
+    explicit NewsPicture(QObject* parent = nullptr);
+    ~NewsPicture() override;
 };
 
 } // namespace korv

@@ -5,8 +5,9 @@ import Lumeris 1.0
 
 // One news card (16:9, 250 high): the picture, the title and the date; a
 // click opens the article in the system browser. The feed's texts are shown
-// as plain text, so they load nothing; the picture is loaded and the link
-// opened only when they are http or https addresses.
+// as plain text, so they load nothing; the picture is fetched (within the
+// feed's bounds, by `NewsPicture`) and the link opened only when they are
+// http or https addresses. A picture that fails leaves the card without it.
 QQC.ItemDelegate {
     id: root
     property string image
@@ -17,6 +18,10 @@ QQC.ItemDelegate {
     property real radius: 5
     property color textColor: PalettesBase.light.windowText
     property color color: PalettesBase.light.window
+    // The picture's bounded copy, which the card shows once it has arrived.
+    readonly property NewsPicture pictureCopy: NewsPicture {
+        address: root.isWebAddress(root.image) ? root.image : ""
+    }
     height: 250
     width: height * 16 / 9
     padding: 0
@@ -40,7 +45,7 @@ QQC.ItemDelegate {
                 objectName: "picture"
                 width: root.width
                 height: root.height - texts.height
-                source: root.isWebAddress(root.image) ? root.image : ""
+                source: root.pictureCopy.source
                 fillMode: Image.PreserveAspectCrop
                 clip: true
                 asynchronous: true

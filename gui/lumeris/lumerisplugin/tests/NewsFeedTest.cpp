@@ -18,13 +18,14 @@
 #include <sys/stat.h>
 
 using korv::NewsFeed;
+using korv::NewsPicture;
 using korv::ReplyGuard;
 
 namespace {
 
 constexpr qint64 MiB = qint64(1) << 20;
 
-/// Sets the address and waits until the feed is ready or has failed.
+/// Sets the address and waits until the feed (or picture) is ready or has failed.
 NewsFeed::Status load(NewsFeed& feed, const QString& address)
 {
     feed.setAddress(address);
@@ -162,6 +163,45 @@ TEST(NewsFeed, OnlyWebAndLocalAddressesAreFetched)
     };
     for (const Case& c : cases)
         EXPECT_EQ(NewsFeed::isWebAddress(QString::fromLatin1(c.address)), c.web) << c.address;
+}
+
+// A news item's picture: fetched within the feed's bounds, never read from a
+// local file, whatever the file is.
+TEST(NewsPicture, OnlyWebPicturesAreFetchedAndWithinTheFeedsBounds)
+{
+    korv::testing::PythonPeer peer(korv::testing::PythonPeer::peersDirectory() + QStringLiteral("/hostile_peer.py"),
+                                   {"--route", "/endless", "endless", "--route", "/full", "large:4194304"});
+    ASSERT_TRUE(peer.start()) << qPrintable(peer.errorString());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile local(dir.filePath("picture.png"));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly) && local.write("\x89PNG") == 4);
+    local.close();
+    struct Case
+    {
+        QString address;
+        const char* failure; // empty: ready
+        qint64 size;
+    };
+    const Case cases[] = {
+        {peer.url("/endless").toString(), "is larger than 4 MiB", 0},
+        {peer.url("/full").toString(), "", 4 * MiB},
+        {QUrl::fromLocalFile(local.fileName()).toString(), "neither http nor https", 0},
+        {QStringLiteral("file:///dev/zero"), "neither http nor https", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.address));
+        NewsPicture picture;
+        const NewsFeed::Status status = load(picture, c.address);
+        if (QByteArray(c.failure).isEmpty()) {
+            ASSERT_EQ(status, NewsFeed::Ready) << qPrintable(picture.errorString());
+            EXPECT_EQ(sizeOfCopy(picture), c.size);
+        } else {
+            EXPECT_EQ(status, NewsFeed::Error);
+            EXPECT_TRUE(picture.errorString().contains(QLatin1String(c.failure))) << qPrintable(picture.errorString());
+            EXPECT_TRUE(picture.source().isEmpty());
+        }
+    }
 }
 
 } // namespace

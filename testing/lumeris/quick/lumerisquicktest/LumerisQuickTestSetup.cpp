@@ -1,6 +1,7 @@
 #include "LumerisQuickTestSetup.h"
 
 #include <veldraquicktest/QuickTestSupport.h>
+#include <veldratest/ProcessMemory.h>
 
 #include <cloudaccount/LocalLoginClient.h>
 #include <cloudaccount/OktaLoginClient.h>
@@ -673,6 +674,11 @@ QVariantList LumerisTestWorld::peerRecords(const QString& baseUrl)
     for (const QJsonObject& record : peer->records())
         records << record.toVariantMap();
     return records;
+}
+
+double LumerisTestWorld::residentBytes() const
+{
+    return double(veldratest::processMemory(0, "VmRSS:"));
 }
 
 void LumerisTestWorld::setSetting(const QString& key, const QVariant& value)

@@ -197,6 +197,9 @@ public:
     /// What the peer started at `baseUrl` recorded so far (its JSON lines,
     /// one per request for the peers above).
     Q_INVOKABLE QVariantList peerRecords(const QString& baseUrl);
+    /// The test program's resident memory now, in bytes (-1 where the
+    /// system does not say).
+    Q_INVOKABLE double residentBytes() const;
     /// Writes `value` under `key` in the application's settings (QSettings,
     /// which Qt Labs Settings reads too); an empty text removes the key.
     Q_INVOKABLE void setSetting(const QString& key, const QVariant& value);

@@ -116,6 +116,41 @@ Item {
             verify(home.news.feed.errorString.indexOf("not a regular file") >= 0, home.news.feed.errorString)
         }
 
+        // A news picture that never ends is fetched within the feed's bounds:
+        // its card shows without the picture, the next card's picture shows,
+        // and the program's memory stays bounded.
+        function test_aPictureWithoutEndIsNotLoaded() {
+            var feed = lumerisTest.startPeer("rss_feed.py")
+            verify(feed !== "")
+            var before = lumerisTest.residentBytes()
+            verify(before > 0)
+            var bound = 512 * 1024 * 1024
+            lumerisTest.setSetting("news/feedUrl", feed + "/endless.xml")
+            var home = makeHome()
+            tryCompare(home.news, "count", 2, 10000)
+            var list = child(home.news, "newsList")
+            tryVerify(function() { return list.itemAtIndex(0) !== null && list.itemAtIndex(1) !== null })
+            var endless = list.itemAtIndex(0)
+            compare(endless.title, "A picture without end")
+            compare(endless.image, feed + "/endless.png")
+            // Until the picture's fetch has ended, or the memory it takes
+            // shows that it never will.
+            var grown = 0
+            tryVerify(function() {
+                grown = lumerisTest.residentBytes() - before
+                return grown > bound
+                    || (endless.pictureCopy !== undefined && endless.pictureCopy.status === NewsFeed.Error)
+            }, 60000)
+            verify(grown < bound, "the memory grew by " + Math.round(grown / 1048576) + " MiB")
+            verify(endless.pictureCopy.errorString.indexOf("is larger than 4 MiB") >= 0,
+                   endless.pictureCopy.errorString)
+            verify(lumerisTest.peerRecords(feed).some(function(r) { return r.path === "/endless.png" }))
+            compare(child(endless, "picture").status, Image.Null)
+            compare(child(endless, "title").text, "A picture without end")
+            tryCompare(child(list.itemAtIndex(1), "picture"), "status", Image.Ready, 10000)
+            verify(screenshots.save(home.host, "home_news_endless_picture") !== "")
+        }
+
         function test_newsFromTheFeed() {
             var feed = lumerisTest.startPeer("rss_feed.py")
             verify(feed !== "")
