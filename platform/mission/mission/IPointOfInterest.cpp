@@ -220,6 +220,16 @@ void PointOfInterestManager::reconstructPois()
         poi->reconstruct();
 }
 
+void PointOfInterestManager::fetchAwaitedPictures()
+{
+    for (IPointOfInterest* poi : m_pois) {
+        for (ISnapshot* snapshot : poi->snapshots()) {
+            if (snapshot->awaitsPicture())
+                snapshot->reconstruct();
+        }
+    }
+}
+
 void PointOfInterestManager::selectSnapshot(const QString& poiId, const QString& snapshotId)
 {
     const IPointOfInterest* poi = m_pois.value(poiId);

@@ -168,6 +168,10 @@ public slots:
     /// Fetches every snapshot of every point again (after the trajectory or
     /// the robot changed): `reconstruct` of each point in id order.
     void reconstructPois();
+    /// Fetches the snapshots that still await their picture (read from a
+    /// flight file that holds none for them) through their feed: each then
+    /// has its picture, or awaits none (no video holds its time).
+    void fetchAwaitedPictures();
     /// Asks the views to show a snapshot: emits `snapshotSelected` when the
     /// point holds a snapshot of that id; otherwise logs a warning.
     void selectSnapshot(const QString& poiId, const QString& snapshotId);

@@ -158,6 +158,7 @@ Item {
                                 }
                                 // Only while the picture may still come.
                                 C.BusyIndicator {
+                                    id: snapshotBusy
                                     objectName: "snapshotBusy"
                                     anchors.centerIn: parent
                                     height: parent.height / 2
@@ -166,6 +167,15 @@ Item {
                                              || (tileImage.status !== Image.Ready && snapshotRow.modelData !== null
                                                  && snapshotRow.modelData.pictureAwaited)
                                     visible: running
+                                }
+                                // Once it will not come.
+                                Text {
+                                    objectName: "snapshotNoPicture"
+                                    anchors.centerIn: parent
+                                    visible: tileImage.status !== Image.Ready && !snapshotBusy.running
+                                    text: qsTr("No picture")
+                                    color: palette.windowText
+                                    font.pixelSize: 10
                                 }
                             }
                             Repeater {

@@ -885,6 +885,9 @@ void FlightManager::onOpenFinished(const QString& uuid, Robot* robot)
     auto* trajectory = new TrajectoryFeed(robot, flight->maps(), robot);
     flight->setRobot(robot);
     flight->importPointsOfInterestFromRobot();
+    // Stored points whose picture no file holds are asked of the video now
+    // that its offset is known: a time no video holds awaits no picture.
+    flight->pois()->fetchAwaitedPictures();
     connect(trajectory, &TrajectoryFeed::trajectoryChanged, flight->pois(), &PointOfInterestManager::reconstructPois);
     robot->setParent(flight);
     logEvent(QStringLiteral("open_flight_result_detail"), flightDetail(flight->descriptor()->flight()));

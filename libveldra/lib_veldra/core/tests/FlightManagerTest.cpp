@@ -21,7 +21,10 @@
 #include <mission/Flight.h>
 #include <mission/FlightDatabase.h>
 #include <mission/FlightDescriptor.h>
+#include <mission/FlightFile.h>
+#include <mission/IPicture.h>
 #include <mission/IPointOfInterest.h>
+#include <mission/ISnapshot.h>
 #include <mission/MapManager.h>
 #include <notifications/Notification.h>
 #include <notifications/NotificationCenter.h>
@@ -732,6 +735,41 @@ TEST_F(FlightManagerTest, OpenTaskFailsWithTheReasonWhenTheLogDoesNotRead)
             EXPECT_TRUE(task->info()->message().contains(QLatin1String(c.why))) << task->info()->message().toStdString();
         }
     }
+}
+
+// A stored point whose picture no file holds (it was made where no video
+// holds a picture: at the video's end, or on a flight without video) is
+// asked of the video once the flight is open, and then awaits no picture:
+// whether the flight has a trajectory or not.
+TEST_F(FlightManagerTest, AStoredPointWithoutPictureAwaitsNoneOnceTheFlightIsOpen)
+{
+    const FlightDescriptorData data = writeFlight(m_root, "no-picture", "flight.vlog");
+    ASSERT_TRUE(FlightFixture::writeModel2Log(data.flightLogFilePath(), 30));
+    {
+        FlightDescriptor descriptor(data);
+        PointOfInterestManager pois;
+        MapManager maps;
+        Flight stored(&descriptor, &pois, &maps);
+        ASSERT_TRUE(FlightFile::loadFlight(&stored));
+        auto* poi = new PointOfInterest(QStringLiteral("poi-1"));
+        auto* snapshot = new Snapshot(QStringLiteral("shot-1"), new Picture());
+        snapshot->setLogTime(Time(12, sec, true));
+        poi->addSnapshot(snapshot);
+        pois.addPoi(poi);
+        ASSERT_TRUE(FlightFile::saveFlight(&stored));
+    }
+    ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+    Flight* flight = m_manager->openedFlight("no-picture");
+    ASSERT_TRUE(flight);
+    const IPointOfInterest* poi = flight->pois()->pois().value(QStringLiteral("poi-1"));
+    ASSERT_TRUE(poi);
+    ASSERT_EQ(poi->snapshots().size(), 1);
+    const ISnapshot* snapshot = poi->snapshots().first();
+    EXPECT_FALSE(snapshot->isLoaded());
+    runTasks();
+    ASSERT_TRUE(flight->robot());
+    EXPECT_FALSE(snapshot->isLoaded());
+    EXPECT_FALSE(snapshot->awaitsPicture());
 }
 
 // Opening the file of an open flight again, by any path that leads to it,

@@ -315,6 +315,38 @@ Item {
             screenshots.save(page, "flight_page_restored_points")
         }
 
+        // A point of interest added where no video holds a picture (at the
+        // video's end, or on a flight without video) says it has no picture,
+        // on the timeline and in the list, and waits for none.
+        function test_a_point_added_where_no_video_is_says_it_has_no_picture_data() {
+            return [{ tag: "at the end of the video", options: { videoSeconds: 2 }, seek: 2 },
+                    { tag: "on a flight without video", options: {}, seek: 0 }]
+        }
+        function test_a_point_added_where_no_video_is_says_it_has_no_picture(data) {
+            var flight = open(data.options)
+            // The player reads its video's length on a worker.
+            tryCompare(flight.video, "duration", data.seek)
+            flight.video.seek(data.seek)
+            compare(flight.video.timePosition, data.seek)
+            item("addPoi").click()
+            var shown = tiles()
+            var ids = Object.keys(shown)
+            compare(ids.length, 1)
+            var tile = shown[ids[0]]
+            verify(!tile.snapshot.pictureAwaited)
+            tryVerify(function() { return !findAll(tile, "pictureBusy", [])[0].running })
+            verify(findAll(tile, "noPicture", [])[0].visible)
+            mouseClick(tab(0))
+            var list = item("drawerPanels").children[0].item.list
+            compare(list.count, 1)
+            tryVerify(function() { return list.itemAtIndex(0) !== null })
+            var row = list.itemAtIndex(0)
+            tryVerify(function() { return !findAll(row, "snapshotBusy", [])[0].running })
+            verify(findAll(row, "snapshotNoPicture", [])[0].visible)
+            tryCompare(page.drawer, "openness", 1)
+            screenshots.save(page, "flight_page_point_without_picture")
+        }
+
         // A flight whose log and video are gone says so where its picture would be.
         function test_missing_log_and_video_are_named() {
             open({ missingLog: "flight.kvn", missingVideo: "video_001.MP4" })
