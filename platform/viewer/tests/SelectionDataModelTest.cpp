@@ -1,6 +1,10 @@
 // The measured distance and area, as the readout shows them.
 #include <viewer/SelectionDataModel.h>
 
+#include <unitsview/MeasurementSystemModel.h>
+
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 using korv::SelectionDataModel;
@@ -57,6 +61,37 @@ TEST(SelectionValueTest, SignalsOnlyWhenTheTextChanges)
     model.setSelectedPoints({{0, 0, 0}, {1, 0, 0}});
     model.setSelectedPoints({{0, 0, 0}, {1.001f, 0, 0}});
     EXPECT_EQ(changes, 1);
+}
+
+// The readout follows the chosen unit system: feet and square feet while
+// Imperial is chosen, as the coordinates beside it do, and metres again once
+// Metric is chosen.
+class SelectionUnitsTest : public testing::Test
+{
+protected:
+    void TearDown() override { korv::MeasurementSystemModel::setSystem(korv::MeasurementSystem::Metric); }
+};
+
+TEST_F(SelectionUnitsTest, FollowsTheChosenUnitSystem)
+{
+    SelectionDataModel model;
+    // 20 ft along two sides of a right triangle of 50 ft².
+    model.setSelectedPoints({{0, 0, 0}, {3.048f, 0, 0}, {3.048f, 3.048f, 0}});
+    EXPECT_EQ(model.selectedDistance()->text(), QStringLiteral("6.10"));
+    QSignalSpy texts(model.selectedDistance(), &korv::SelectionValue::textChanged);
+    QSignalSpy units(model.selectedArea(), &korv::SelectionValue::unitChanged);
+    korv::MeasurementSystemModel::setSystem(korv::MeasurementSystem::Imperial);
+    EXPECT_EQ(texts.count(), 1);
+    EXPECT_EQ(units.count(), 1);
+    EXPECT_EQ(model.selectedDistance()->text(), QStringLiteral("20.00"));
+    EXPECT_EQ(model.selectedDistance()->unit(), QStringLiteral("ft"));
+    EXPECT_EQ(model.selectedArea()->text(), QStringLiteral("50.00"));
+    EXPECT_EQ(model.selectedArea()->unit(), QStringLiteral("ft²"));
+    // The model's own value stays in metres.
+    EXPECT_NEAR(model.selectedDistance()->value(), 6.096, 1e-5);
+    korv::MeasurementSystemModel::setSystem(korv::MeasurementSystem::Metric);
+    EXPECT_EQ(model.selectedDistance()->text(), QStringLiteral("6.10"));
+    EXPECT_EQ(model.selectedArea()->unit(), QStringLiteral("m²"));
 }
 
 } // namespace

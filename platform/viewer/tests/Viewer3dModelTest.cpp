@@ -12,6 +12,7 @@
 #include <scenedata/MapData.h>
 #include <scenedata/PointCloudData.h>
 #include <scenedata/TrajectoryData.h>
+#include <unitsview/MeasurementSystemModel.h>
 
 #include <QDir>
 #include <QFile>
@@ -143,6 +144,24 @@ TEST_F(SceneTest, HeightPercentagesSpanTheScene)
     EXPECT_EQ(changed.count(), 2);
     m_viewer.setCutoffHeightMin(1);
     EXPECT_EQ(changed.count(), 2);
+}
+
+// The slice's heights are lengths like any other: in feet while Imperial is
+// chosen.
+TEST_F(SceneTest, HeightTextsFollowTheChosenUnitSystem)
+{
+    struct MetricAgain
+    {
+        ~MetricAgain() { MeasurementSystemModel::setSystem(MeasurementSystem::Metric); }
+    } metricAgain;
+    m_viewer.setCutoffHeightPercentMax(25);
+    QSignalSpy changed(&m_viewer, &Viewer3dModel::cutoffHeightChanged);
+    MeasurementSystemModel::setSystem(MeasurementSystem::Imperial);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(m_viewer.cutoffHeightMaxText(), QStringLiteral("8.20 ft"));
+    EXPECT_EQ(m_viewer.cutoffHeightMinText(), QStringLiteral("0.00 ft"));
+    MeasurementSystemModel::setSystem(MeasurementSystem::Metric);
+    EXPECT_EQ(m_viewer.cutoffHeightMaxText(), QStringLiteral("2.50 m"));
 }
 
 TEST_F(SceneTest, DownsamplingKeepsOnePointInAStep)

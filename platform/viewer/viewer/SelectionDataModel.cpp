@@ -1,16 +1,51 @@
 #include "SelectionDataModel.h"
 
+#include <units/Length.h>
+#include <unitsview/MeasurementSystemModel.h>
+
+#include <cmath>
+
 namespace korv {
 
-SelectionValue::SelectionValue(const QString& unit, QObject* parent)
-    : QObject(parent), m_text(QString::number(0.0, 'f', 2)), m_unit(unit)
+namespace {
+
+const Unit<LengthDimension>* chosenLengthUnit()
 {
+    return MeasurementSystemModel::system() == MeasurementSystem::Metric ? m : ft;
+}
+
+} // namespace
+
+SelectionValue::SelectionValue(int power, QObject* parent)
+    : QObject(parent), m_power(power), m_text(textOf(0.0, power))
+{
+    connect(MeasurementSystemModel::instance(), &MeasurementSystemModel::systemChanged, this, [this] {
+        emit unitChanged();
+        refresh();
+    });
+}
+
+QString SelectionValue::unitOf(int power)
+{
+    const QString symbol = chosenLengthUnit()->symbol();
+    return power == 2 ? symbol + QStringLiteral("²") : symbol;
+}
+
+QString SelectionValue::textOf(double metres, int power)
+{
+    const double perMetre = m->convert(1.0, *chosenLengthUnit());
+    return QString::number(metres * std::pow(perMetre, power), 'f', 2);
 }
 
 void SelectionValue::setValue(double value)
 {
     m_value = value;
-    const QString text = QString::number(value, 'f', 2);
+    refresh();
+}
+
+void SelectionValue::refresh()
+{
+    const QString text = textOf(m_value, m_power);
     if (text == m_text)
         return;
     m_text = text;
@@ -18,9 +53,7 @@ void SelectionValue::setValue(double value)
 }
 
 SelectionDataModel::SelectionDataModel(QObject* parent)
-    : QObject(parent),
-      m_distance(new SelectionValue(QStringLiteral("m"), this)),
-      m_area(new SelectionValue(QStringLiteral("m²"), this))
+    : QObject(parent), m_distance(new SelectionValue(1, this)), m_area(new SelectionValue(2, this))
 {
 }
 

@@ -10,34 +10,47 @@
 namespace korv {
 
 /// One measured value as the readout shows it: the number as text (two
-/// decimals) and its unit.
+/// decimals) and its unit, in the unit system the user chose
+/// (`MeasurementSystemModel::system`): metres or feet for a length (`power`
+/// 1), square metres or square feet for an area (`power` 2). A change of the
+/// unit system emits `unitChanged`, and `textChanged` when the text differs.
 class VIEWER_EXPORT SelectionValue : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
-    Q_PROPERTY(QString unit READ unit CONSTANT)
+    Q_PROPERTY(QString unit READ unit NOTIFY unitChanged)
 
 public:
-    SelectionValue(const QString& unit, QObject* parent);
+    SelectionValue(int power, QObject* parent);
 
     const QString& text() const { return m_text; }
-    const QString& unit() const { return m_unit; }
+    QString unit() const { return unitOf(m_power); }
+    /// The value in metres (to the power given at construction).
     double value() const { return m_value; }
     void setValue(double value);
 
+    /// The symbol of the chosen unit of length to `power` ("m", "ft²").
+    static QString unitOf(int power);
+    /// `metres` (to `power`) in the chosen unit, with two decimals.
+    static QString textOf(double metres, int power);
+
 signals:
     void textChanged();
+    void unitChanged();
 
 private:
+    void refresh();
+
+    int m_power;
     double m_value = 0.0;
     QString m_text;
-    QString m_unit;
 };
 
 /// What the user measured in the 3D view: the length of the polyline through
-/// the selected points ("m") and the area of the polygon they enclose ("m²",
-/// the size of the polygon's vector area, so a polygon need not lie in a
-/// horizontal plane). Both are 0 until points are selected.
+/// the selected points and the area of the polygon they enclose (the size of
+/// the polygon's vector area, so a polygon need not lie in a horizontal
+/// plane), shown in the chosen unit system. Both are 0 until points are
+/// selected.
 class VIEWER_EXPORT SelectionDataModel : public QObject
 {
     Q_OBJECT

@@ -18,6 +18,7 @@
 #include <scenedata/PcdLoader.h>
 #include <scenedata/PointCloudData.h>
 #include <scenedata/TrajectoryData.h>
+#include <unitsview/MeasurementSystemModel.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +99,9 @@ struct Viewer3dModel::OffscreenTarget
 Viewer3dModel::Viewer3dModel(QObject* parent)
     : QObject(parent), m_cutoffTimeMax(std::numeric_limits<double>::max())
 {
+    // The slice's height texts are shown in the chosen unit system.
+    connect(MeasurementSystemModel::instance(), &MeasurementSystemModel::systemChanged, this,
+            &Viewer3dModel::cutoffHeightChanged);
     rebuild();
 }
 
@@ -551,12 +555,12 @@ void Viewer3dModel::setCutoffHeightPercentMax(double percent)
 
 QString Viewer3dModel::cutoffHeightMinText() const
 {
-    return QStringLiteral("%1 m").arg(cutoffHeightMin(), 0, 'f', 2);
+    return SelectionValue::textOf(cutoffHeightMin(), 1) + QLatin1Char(' ') + SelectionValue::unitOf(1);
 }
 
 QString Viewer3dModel::cutoffHeightMaxText() const
 {
-    return QStringLiteral("%1 m").arg(cutoffHeightMax(), 0, 'f', 2);
+    return SelectionValue::textOf(cutoffHeightMax(), 1) + QLatin1Char(' ') + SelectionValue::unitOf(1);
 }
 
 void Viewer3dModel::setManualFlightAlign(bool align)
