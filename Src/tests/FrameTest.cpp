@@ -279,6 +279,64 @@ TEST_P(ProgramFrame, FlightTabsAndSettingsAnswerTheMouse)
     EXPECT_EQ(findLine(logLines(), QStringLiteral("activeFocusItem")), -1);
 }
 
+// Logged out, the keyboard is back in the Name field: what the user types
+// goes there, Tab goes on to the Login button itself and then back to the
+// name, never to the window's own buttons.
+TEST_F(ProgramWindowRun, AfterLoggingOutTheKeyboardIsInTheNameField)
+{
+    const auto describe = [](const QQuickItem* item) {
+        return item ? QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(item->metaObject()->className()),
+                                                      item->objectName())
+                    : QStringLiteral("nothing");
+    };
+    const auto under = [](const QQuickItem* item, const QObject* ancestor) {
+        for (const QQuickItem* it = item; it && ancestor; it = it->parentItem()) {
+            if (it == ancestor)
+                return true;
+        }
+        return false;
+    };
+    const int code = run({}, [&](QApplication&) -> int {
+        if (!showAndLogIn(QSize(1280, 800)))
+            return 2;
+        // Logged in with the mouse the first time, with the keyboard (the
+        // name typed, then Return) the second.
+        for (int round = 0; round < 2; ++round) {
+            if (!clickNamed(m_window, QStringLiteral("logout")))
+                return 2;
+            QQuickItem* email = nullptr;
+            EXPECT_TRUE(spinUntil([&] {
+                email = qobject_cast<QQuickItem*>(findNamed(m_window, QStringLiteral("email")));
+                return email && email->isVisible() && !findNamed(m_window, QStringLiteral("applicationView"));
+            }, Wait)) << "logging out shows no login view";
+            if (!email)
+                return 2;
+            EXPECT_TRUE(spinUntil([&] { return under(m_window->activeFocusItem(), email); }, 10000))
+                << "round " << round << ": the keyboard is at " << qPrintable(describe(m_window->activeFocusItem()));
+            // The button itself takes the keyboard (and shows it), then Tab
+            // comes back to the name.
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            const QQuickItem* focus = m_window->activeFocusItem();
+            EXPECT_TRUE(under(focus, findNamed(m_window, QStringLiteral("loginButton")))
+                        && focus->inherits("QQuickAbstractButton"))
+                << "round " << round << ": Tab goes to " << qPrintable(describe(focus));
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            EXPECT_TRUE(under(m_window->activeFocusItem(), email))
+                << "round " << round << ": the second Tab goes to " << qPrintable(describe(m_window->activeFocusItem()));
+            if (round == 1)
+                break;
+            clickItem(m_window, email);
+            for (const char key : {'A', 'd', 'a'})
+                QTest::keyClick(m_window, key);
+            QTest::keyClick(m_window, Qt::Key_Return);
+            EXPECT_TRUE(spinUntil([&] { return findNamed(m_window, QStringLiteral("applicationView")); }, Wait))
+                << "Return in the name field does not log in";
+        }
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
 // What does not show at start is not made before the window draws: the
 // drones' pop-ups are made when a drone first needs one, the what's-new note
 // once the window has drawn, the notification history the first time it is

@@ -1,5 +1,7 @@
 #include "lumerismodel/ExplorerLauncher.h"
 
+#include "lumerismodel/LumerisModelLogging_p.h"
+
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -11,9 +13,13 @@ ExplorerLauncher::ExplorerLauncher(QObject* parent) : QObject(parent) {}
 
 ExplorerLauncher::~ExplorerLauncher() = default;
 
-void ExplorerLauncher::openExplorer(const QString& url)
+bool ExplorerLauncher::openExplorer(const QString& url)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(url));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(url)))
+        return true;
+    qCWarning(lcLumerisModel) << "Nothing could show" << url << "(no file manager found)";
+    Q_EMIT failed(url);
+    return false;
 }
 
 } // namespace korv

@@ -19,8 +19,13 @@ public:
 
     /// Asks the desktop to open the local path `url` (a folder in the file
     /// explorer, a file with its default application), as a file URL through
-    /// `QDesktopServices::openUrl`; whether it did is not reported.
-    Q_INVOKABLE void openExplorer(const QString& url);
+    /// `QDesktopServices::openUrl`. False, with `failed(url)` emitted, when
+    /// nothing on the computer could open it (no file manager, no launcher).
+    Q_INVOKABLE bool openExplorer(const QString& url);
+
+Q_SIGNALS:
+    /// Nothing could show `url`: the screen says so.
+    void failed(const QString& url);
 };
 
 } // namespace korv

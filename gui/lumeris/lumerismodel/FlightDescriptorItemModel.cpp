@@ -75,6 +75,8 @@ QVariant FlightDescriptorItemModel::data(const QModelIndex& index, int role) con
         return row->hasVideo();
     case ColumnRobotType:
         return int(row->droneType());
+    case ColumnFlightName:
+        return row->flightName();
     case ColumnCount:
         break;
     }

@@ -22,7 +22,7 @@ class FlightDescriptorProxyItemModel;
 /// The rows of a flight list: one `FlightDescriptorModel` per flight, in the
 /// order added, each a child of the item model and deleted with its row.
 ///
-/// A flat table of nine columns (see `Column`). Column 0 answers the roles
+/// A flat table of ten columns (see `Column`). Column 0 answers the roles
 /// `modelData` (257, the row's model) and `inspectionName` (258) only; the
 /// other columns answer every role with their value. The row models' actions
 /// come out as the signals below, carrying uuids; a row's selected flag
@@ -43,7 +43,9 @@ public:
         ColumnInspectionName = 6,
         ColumnHasVideo = 7,
         ColumnRobotType = 8,
-        ColumnCount = 9,
+        /// The flight's own name, which "Flight Name" orders by.
+        ColumnFlightName = 9,
+        ColumnCount = 10,
     };
     Q_ENUM(Column)
 

@@ -5,13 +5,40 @@
 
 #include <mission/FlightDescriptor.h>
 
+#include <QSortFilterProxyModel>
+
 namespace korv {
+
+namespace {
+
+// The rows of a flight proxy with each inspection's flights together:
+// inspections in locale-aware order, the proxy's own order within each (its
+// row numbers decide, so a row it inserts or moves lands where it shows).
+class InspectionGroups : public QSortFilterProxyModel
+{
+public:
+    explicit InspectionGroups(QAbstractItemModel* flights, QObject* parent) : QSortFilterProxyModel(parent)
+    {
+        setSourceModel(flights);
+        sort(FlightDescriptorItemModel::ColumnInspectionName, Qt::AscendingOrder);
+    }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+    {
+        const int inspections = QString::localeAwareCompare(left.data().toString(), right.data().toString());
+        return inspections != 0 ? inspections < 0 : left.row() < right.row();
+    }
+};
+
+} // namespace
 
 FlightDescriptorListModel::FlightDescriptorListModel(FlightDescriptorList* list, QObject* parent)
     : QObject(parent), m_list(list), m_itemModel(new FlightDescriptorItemModel(this)),
       m_proxy(new FlightDescriptorProxyItemModel(this))
 {
     m_proxy->setSourceModel(m_itemModel);
+    m_byInspection = new InspectionGroups(m_proxy, this);
     m_itemModel->filterShown(m_proxy->isFilteringNoVideo(), m_proxy->robotType());
     setOrdering(OrderFlightDate);
 
@@ -46,6 +73,11 @@ QAbstractItemModel* FlightDescriptorListModel::proxy() const
     return m_proxy;
 }
 
+QAbstractItemModel* FlightDescriptorListModel::proxyByInspection() const
+{
+    return m_byInspection;
+}
+
 int FlightDescriptorListModel::numberSelected() const
 {
     return m_itemModel->selectedCount();
@@ -64,7 +96,7 @@ void FlightDescriptorListModel::setOrdering(Ordering ordering)
         setSorting(FlightDescriptorItemModel::ColumnDate, Qt::DescendingOrder);
         break;
     case OrderFlightName:
-        setSorting(FlightDescriptorItemModel::ColumnFlightDisplay, Qt::AscendingOrder);
+        setSorting(FlightDescriptorItemModel::ColumnFlightName, Qt::AscendingOrder);
         break;
     case Unknown:
         break;

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QStringList>
 
+class QSortFilterProxyModel;
+
 namespace korv {
 
 class FlightDescriptorList;
@@ -20,8 +22,11 @@ class FlightDescriptorProxyItemModel;
 ///
 /// `model` holds every flight; `proxy` shows them sorted by `ordering`
 /// (newest flight first after construction; equal keys keep the order the
-/// flights were added in), without flights lacking video unless
-/// `setFilterNotVideo(false)`, and only of `robotType` when one is set. The
+/// flights were added in; "Flight Name" orders by the flights' own names),
+/// without flights lacking video unless `setFilterNotVideo(false)`, and only
+/// of `robotType` when one is set. `proxyByInspection` shows `proxy`'s rows
+/// with each inspection's flights together (inspections in locale-aware
+/// order, `proxy`'s order within each), for lists sectioned by inspection. The
 /// user's per-flight and bulk actions come out as signals carrying uuids;
 /// the list's owner decides what they mean.
 ///
@@ -35,6 +40,7 @@ class LUMERISMODEL_EXPORT FlightDescriptorListModel : public QObject
     Q_OBJECT
     Q_PROPERTY(QAbstractItemModel* model READ model CONSTANT)
     Q_PROPERTY(QAbstractItemModel* proxy READ proxy CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* proxyByInspection READ proxyByInspection CONSTANT)
     Q_PROPERTY(int numberSelected READ numberSelected NOTIFY numberSelectedChanged)
     Q_PROPERTY(Ordering ordering READ ordering WRITE setOrdering NOTIFY orderingChanged)
     Q_PROPERTY(korv::DroneSpecType::Type robotType READ robotType WRITE setRobotType NOTIFY robotTypeChanged)
@@ -56,6 +62,7 @@ public:
 
     QAbstractItemModel* model() const;
     QAbstractItemModel* proxy() const;
+    QAbstractItemModel* proxyByInspection() const;
     FlightDescriptorItemModel* itemModel() const { return m_itemModel; }
     FlightDescriptorProxyItemModel* proxyModel() const { return m_proxy; }
     int numberSelected() const;
@@ -104,6 +111,7 @@ private:
     FlightDescriptorList* m_list;
     FlightDescriptorItemModel* m_itemModel;
     FlightDescriptorProxyItemModel* m_proxy;
+    QSortFilterProxyModel* m_byInspection;
     Ordering m_ordering = Unknown;
 };
 

@@ -65,7 +65,19 @@ bool FlightDescriptorProxyItemModel::showsRow(int sourceRow, const QModelIndex& 
 
 bool FlightDescriptorProxyItemModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    return flightLessThan(sourceModel()->data(left, Qt::DisplayRole), sourceModel()->data(right, Qt::DisplayRole));
+    const QAbstractItemModel* source = sourceModel();
+    if (left.column() == FlightDescriptorItemModel::ColumnFlightName) {
+        const int names = QString::localeAwareCompare(source->data(left, Qt::DisplayRole).toString(),
+                                                      source->data(right, Qt::DisplayRole).toString());
+        if (names != 0)
+            return names < 0;
+        const auto display = [source](const QModelIndex& at) {
+            return source->data(source->index(at.row(), FlightDescriptorItemModel::ColumnFlightDisplay, at.parent()),
+                                Qt::DisplayRole);
+        };
+        return flightLessThan(display(left), display(right));
+    }
+    return flightLessThan(source->data(left, Qt::DisplayRole), source->data(right, Qt::DisplayRole));
 }
 
 bool FlightDescriptorProxyItemModel::flightLessThan(const QVariant& left, const QVariant& right)

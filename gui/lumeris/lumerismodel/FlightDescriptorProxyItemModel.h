@@ -14,7 +14,8 @@ namespace korv {
 /// video are hidden while `filterNoVideo` is on (the default); with the
 /// selection filter on, only rows whose selected flag equals the wanted value
 /// pass; a drone type other than `Unknown` keeps only flights of that type.
-/// Date columns sort by time, every other column by locale-aware text.
+/// Date columns sort by time, every other column by locale-aware text;
+/// flights of one name (the flight-name column) follow their display texts.
 class LUMERISMODEL_EXPORT FlightDescriptorProxyItemModel : public QSortFilterProxyModel
 {
     Q_OBJECT

@@ -255,7 +255,7 @@ TEST(FlightDescriptorItemModel, ColumnsRolesAndGet)
     model.addFlight(QStringLiteral("u1"), descriptor);
     model.addFlight(QStringLiteral("u2"), nullptr);
     ASSERT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(model.columnCount(), 9);
+    EXPECT_EQ(model.columnCount(), 10);
 
     const auto at = [&](int column, int role = Qt::DisplayRole) { return model.index(0, column).data(role); };
     EXPECT_EQ(at(0, 257).value<FlightDescriptorModel*>(), model.flights().at(0));
@@ -269,8 +269,9 @@ TEST(FlightDescriptorItemModel, ColumnsRolesAndGet)
     EXPECT_EQ(at(6).toString(), QStringLiteral("Bridge"));
     EXPECT_EQ(at(7).toBool(), true);
     EXPECT_EQ(at(8).toInt(), 2);
+    EXPECT_EQ(at(9).toString(), QString());
     EXPECT_FALSE(model.index(1, 0).isValid());
-    EXPECT_FALSE(model.index(0, 9).isValid());
+    EXPECT_FALSE(model.index(0, 10).isValid());
 
     const QHash<int, QByteArray> roles = model.roleNames();
     EXPECT_EQ(roles.value(257), QByteArrayLiteral("modelData"));
@@ -390,6 +391,36 @@ TEST(FlightDescriptorListModel, OrderingsSortTheProxy)
     model.setOrdering(FlightDescriptorListModel::Unknown);
     EXPECT_EQ(uuidsOf(model.proxy()), (QStringList{"old", "recent"}));
     EXPECT_EQ(ordering.count(), 3);
+}
+
+// "Flight Name" orders by the flights' own names, whatever inspection they
+// belong to; flights of one name follow their display texts.
+TEST(FlightDescriptorListModel, FlightNameOrdersByTheFlightsOwnNames)
+{
+    FlightDescriptorList list;
+    const struct
+    {
+        const char* uuid;
+        const char* inspection;
+        const char* name;
+        int number;
+    } flights[] = {{"alpha-zulu", "Alpha", "zulu", 1},
+                   {"bravo-alpha", "Bravo", "Alpha", 1},
+                   {"alpha-mike", "Alpha", "mike", 1},
+                   {"charlie-mike", "Charlie", "mike", 2},
+                   {"bravo-mike", "Bravo", "mike", 3}};
+    int minutes = 0;
+    for (const auto& flight : flights) {
+        FlightDescriptorData data = flightData(QString::fromLatin1(flight.uuid), DroneSpecType::Tarvo3, minutes++);
+        data.setMission(QString::fromLatin1(flight.inspection), QString::fromLatin1(flight.name), flight.number,
+                        data.dateTime());
+        addFlight(list, data);
+    }
+    FlightDescriptorListModel model(&list);
+    auto testers = testAll(model);
+    model.setOrdering(FlightDescriptorListModel::OrderFlightName);
+    EXPECT_EQ(uuidsOf(model.proxy()),
+              (QStringList{"bravo-alpha", "alpha-mike", "bravo-mike", "charlie-mike", "alpha-zulu"}));
 }
 
 TEST(FlightDescriptorListModel, HidesFlightsWithoutVideoUntilAsked)

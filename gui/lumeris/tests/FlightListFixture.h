@@ -38,12 +38,13 @@ inline FlightDescriptor* addFlight(FlightDescriptorList& list, const FlightDescr
 }
 
 /// Keeps the model tester on every model of a flight list (the item model,
-/// its selection proxy and the display proxy) for the life of the test.
+/// its selection proxy, the display proxy and its grouping by inspection)
+/// for the life of the test.
 inline std::vector<std::unique_ptr<QAbstractItemModelTester>> testAll(FlightDescriptorListModel& model)
 {
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
     for (QAbstractItemModel* each :
-         {model.model(), model.proxy(),
+         {model.model(), model.proxy(), model.proxyByInspection(),
           static_cast<QAbstractItemModel*>(model.itemModel()->findChild<FlightDescriptorProxyItemModel*>())})
         testers.push_back(
             std::make_unique<QAbstractItemModelTester>(each, QAbstractItemModelTester::FailureReportingMode::Fatal));

@@ -266,4 +266,27 @@ TEST(ExplorerLauncher, AsksTheDesktopForTheFolderFileUrl)
     EXPECT_EQ(recorder.urls.first().toLocalFile(), folder);
 }
 
+// With nothing on the computer to show a folder in (no file manager, no
+// launcher on PATH), the launcher does not stay silent: it answers false
+// and tells, with the path, so the screen can say so.
+TEST(ExplorerLauncher, SaysWhenNothingCanShowTheFolder)
+{
+    QTemporaryDir dir;
+    QTemporaryDir emptyBin;
+    ASSERT_TRUE(dir.isValid() && emptyBin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", emptyBin.path().toLocal8Bit());
+    ExplorerLauncher launcher;
+    QSignalSpy failed(&launcher, SIGNAL(failed(QString)));
+    bool opened = true;
+    const bool called = QMetaObject::invokeMethod(&launcher, "openExplorer", Q_RETURN_ARG(bool, opened),
+                                                  Q_ARG(QString, dir.path()));
+    qputenv("PATH", path);
+    ASSERT_TRUE(failed.isValid()) << "the launcher has no failed(QString) signal";
+    ASSERT_TRUE(called);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.first().first().toString(), dir.path());
+}
+
 #include "SettingsViewsTest.moc"

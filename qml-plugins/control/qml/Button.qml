@@ -3,8 +3,10 @@ import QtQuick.Templates as T
 import Control 1.0 as C
 
 // The application's button: primary (filled) or secondary, optionally
-// checkable or flat, with an icon and a tooltip.
-Item {
+// checkable or flat, with an icon and a tooltip. A focus scope: the keyboard
+// given to it (KeyNavigation, forceActiveFocus) goes to the button inside,
+// which shows it and answers Return, Enter and Space.
+FocusScope {
     id: root
     property string identifier
     property alias text: content.text
@@ -58,8 +60,13 @@ Item {
     T.Button {
         id: button
         anchors.fill: parent
+        focus: true
         hoverEnabled: true
         T.ButtonGroup.group: root.group
+        // What a screen sets on the button (KeyNavigation, Keys) sees its
+        // keys first: a Tab the screen leads elsewhere is not taken by the
+        // window's focus chain here.
+        Keys.forwardTo: [root]
         Keys.onReturnPressed: root.click()
         Keys.onEnterPressed: root.click()
         onClicked: root.click()

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls as QQC
 import Control 1.0 as C
 import Lumeris 1.0
 import "FlightFormat.js" as Format
@@ -12,6 +13,7 @@ Rectangle {
     property VeldraModel veldramodel
     property ExplorerLauncher launcher: ExplorerLauncher {}
     readonly property bool hovered: hover.hovered
+    readonly property alias explorerMessage: explorerMessage
 
     function openExplorerHere() {
         if (root.flightDesc)
@@ -141,6 +143,19 @@ Rectangle {
             MouseArea {
                 anchors.fill: parent
                 onClicked: root.openExplorerHere()
+            }
+            // Said where the user clicked when nothing on the computer can
+            // show the folder.
+            QQC.ToolTip {
+                id: explorerMessage
+                objectName: "explorerMessage"
+                // A long path wraps inside the tile.
+                width: Math.min(implicitWidth, root.width - 280)
+                timeout: 8000
+            }
+            Connections {
+                target: root.launcher
+                function onFailed(path) { explorerMessage.show(qsTr("No file manager was found to open %1").arg(path)) }
             }
         }
         Row {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls as QQC
 import Control 1.0 as C
 import Lumeris 1.0
 import "FlightFormat.js" as Format
@@ -14,6 +15,7 @@ Item {
     property real radius: 10
     readonly property bool hovered: hover.hovered
     property alias deleteTooltip: deleteTooltip
+    readonly property alias explorerMessage: explorerMessage
     // Bumped whenever the set of open flights changes, so that `isOpen` is asked again.
     property int openFlightsRevision: 0
     readonly property bool flightOpen: {
@@ -55,6 +57,19 @@ Item {
             text: qsTr("Open explorer here")
             onTriggered: root.openExplorerHere()
         }
+    }
+    // Said over the row when nothing on the computer can show the folder.
+    QQC.ToolTip {
+        id: explorerMessage
+        objectName: "explorerMessage"
+        x: root.width - width - 10
+        // A long path wraps.
+        width: Math.min(implicitWidth, root.width / 2)
+        timeout: 8000
+    }
+    Connections {
+        target: root.launcher
+        function onFailed(path) { explorerMessage.show(qsTr("No file manager was found to open %1").arg(path)) }
     }
 
     Row {

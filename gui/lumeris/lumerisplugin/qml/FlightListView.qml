@@ -64,7 +64,9 @@ Item {
         clip: true
         spacing: 10
         boundsBehavior: Flickable.StopAtBounds
-        model: root.model ? root.model.proxy : null
+        // Sectioned by inspection, each inspection's rows come together, so
+        // that it has one heading whatever the order chosen.
+        model: !root.model ? null : root.groupByInspection ? root.model.proxyByInspection : root.model.proxy
         onMovementStarted: userScrolled = true
         onCountChanged: Qt.callLater(keepTop)
 

@@ -2,10 +2,11 @@ import QtQuick
 import Lumeris 1.0
 import "qrc:/control/qml/PathCleaner.js" as PathCleaner
 
-// The log and video folder choosers of the older drone model. A browsed
-// folder is also given to the other kind while that kind has no folder yet
-// (its candidate list was empty when this item was made and nothing was
-// browsed for it since).
+// The log and video folder choosers of the older drone model. A browsed log
+// folder is also given to the videos while they have no folder yet (their
+// candidate list was empty when this item was made and nothing was browsed
+// for them since): a drive may hold both. A video folder is not where the
+// logs are, so it is never given to the logs.
 Column {
     id: root
     property Tarvo2FlightImporterModel model
@@ -42,12 +43,6 @@ Column {
         videosEmpty = false
         if (model)
             model.videosFolderBrowsed(path)
-        if (logsEmpty) {
-            logPathSelected = path
-            logsEmpty = false
-            if (model)
-                model.logsFolderBrowsed(path)
-        }
     }
 
     ComboBrowser {

@@ -112,6 +112,10 @@ FocusScope {
                 objectName: "loginButton"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: qsTr("Login")
+                // The form keeps the keyboard: from the button, Tab goes back
+                // to the first field, not on to the window's buttons.
+                KeyNavigation.tab: email
+                KeyNavigation.backtab: root.localAccount ? email : password
                 onClicked: root.login()
             }
             C.BusyIndicator {

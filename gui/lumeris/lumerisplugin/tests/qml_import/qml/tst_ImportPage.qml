@@ -273,12 +273,14 @@ Item {
             compare(page.stack.depth, 1)
         }
 
-        // With no candidate folder of the other kind, the first browsed folder
-        // serves both kinds; later choices stay apart.
+        // With no candidate folder of the other kind, a browsed log folder
+        // serves the videos too (a drive may hold both); a video folder is
+        // not where the logs are, so the log folder stays to be chosen. Later
+        // choices stay apart.
         function test_folderFillIn_data() {
             return [
-                {tag: "logs first", first: "logsBrowser", second: "videosBrowser"},
-                {tag: "videos first", first: "videosBrowser", second: "logsBrowser"}
+                {tag: "logs first", first: "logsBrowser", second: "videosBrowser", fills: true},
+                {tag: "videos first", first: "videosBrowser", second: "logsBrowser", fills: false}
             ]
         }
 
@@ -290,13 +292,16 @@ Item {
             verify(item.logsEmpty && item.videosEmpty)
             var first = lumerisTest.rootFolder + "/first"
             var second = lumerisTest.rootFolder + "/second"
-            findNamed(item, data.first).accepted("file://" + first)
-            compare(item.logPathSelected, first)
-            compare(item.videoPathSelected, first)
-            compare(importer2.candidateLogsPaths[importer2.selectedLogsPathIndex], first)
-            compare(importer2.candidateVideosPaths[importer2.selectedVideosPathIndex], first)
-
             var logsFirst = data.first === "logsBrowser"
+            findNamed(item, data.first).accepted("file://" + first)
+            compare(logsFirst ? item.logPathSelected : item.videoPathSelected, first)
+            compare(logsFirst ? item.videoPathSelected : item.logPathSelected, data.fills ? first : "")
+            compare(importer2.candidateVideosPaths[importer2.selectedVideosPathIndex], first)
+            if (data.fills)
+                compare(importer2.candidateLogsPaths[importer2.selectedLogsPathIndex], first)
+            else
+                compare(importer2.candidateLogsPaths, [])
+
             findNamed(item, data.second).accepted("file://" + second)
             compare(logsFirst ? item.logPathSelected : item.videoPathSelected, first)
             compare(logsFirst ? item.videoPathSelected : item.logPathSelected, second)

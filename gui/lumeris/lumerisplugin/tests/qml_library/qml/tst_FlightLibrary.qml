@@ -156,6 +156,39 @@ Item {
             verify(screenshots.save(page, "library_inspections") !== "")
         }
 
+        // Whatever the order chosen, an inspection's flights sit under one
+        // heading: the order holds within each inspection.
+        function test_eachInspectionHasOneHeading_data() {
+            return [
+                {tag: "Flight Date", ordering: FlightDescriptorListModel.OrderFlightDate, rows: ["b3", "b1", "t2"]},
+                {tag: "Flight Name", ordering: FlightDescriptorListModel.OrderFlightName, rows: ["b1", "b3", "t2"]},
+                // Never opened: the flights keep the order they were listed in.
+                {tag: "Last open date", ordering: FlightDescriptorListModel.OrderLastOpenedDate, rows: null}
+            ]
+        }
+        function test_eachInspectionHasOneHeading(data) {
+            lumerisTest.addFlights([
+                {name: "b1", inspection: "Boiler", date: "2024-03-03T10:00:00Z"},
+                {name: "t2", inspection: "Tank", date: "2024-03-04T10:00:00Z"},
+                {name: "b3", inspection: "Boiler", date: "2024-03-05T10:00:00Z"}
+            ], false)
+            var page = inspectionsPage()
+            var list = page.flightList.listView
+            tryCompare(list, "count", 3)
+            page.flightList.sortItem.setOrdering(data.ordering)
+            waitForRendering(page)
+            var headings = findAllNamed(list.contentItem, "sectionArrow", []).filter(function (arrow) {
+                return arrow.visible
+            }).map(function (arrow) { return arrow.parent.children[1].text })
+            headings.sort()
+            compare(headings, ["Boiler", "Tank"])
+            if (!data.rows)
+                return
+            var rows = delegates(list)
+            var names = Object.keys(rows).sort(function (a, b) { return rows[a].y - rows[b].y })
+            compare(names, data.rows)
+        }
+
         function test_listRowShowsTheFlight() {
             lumerisTest.addFlights([{name: "tagged", inspection: "Tags", number: 7, count: 3, duration: 754,
                                      robotType: "Tarvo 3", thermal: true, radiation: true, lidar: true, mapping: true,
@@ -427,6 +460,13 @@ Item {
             var link = findNamed(tile, "explorerLink")
             mouseClick(link)
             compare(lumerisTest.openedUrls().slice(-1), ["file://" + tile.flightDesc.rootPath])
+            // Nothing on the computer could show the folder: the tile says so
+            // where the user clicked.
+            tile.launcher.failed(tile.flightDesc.rootPath)
+            tryCompare(tile.explorerMessage, "visible", true)
+            compare(tile.explorerMessage.text, "No file manager was found to open " + tile.flightDesc.rootPath)
+            verify(screenshots.save(grid, "library_grid_no_file_manager") !== "")
+            tile.explorerMessage.close()
 
             var map = findNamed(tile, "mapButton")
             verify(map.visible)
@@ -456,6 +496,11 @@ Item {
             waitForItemPolished(explorer.parent)
             mouseClick(explorer)
             compare(lumerisTest.openedUrls().slice(-1), ["file://" + row.flightDesc.rootPath])
+            row.launcher.failed(row.flightDesc.rootPath)
+            tryCompare(row.explorerMessage, "visible", true)
+            compare(row.explorerMessage.text, "No file manager was found to open " + row.flightDesc.rootPath)
+            verify(screenshots.save(page, "library_list_no_file_manager") !== "")
+            row.explorerMessage.close()
             var map = findNamed(row, "mapButton")
             map.map = function () {}
             mouseClick(map)
