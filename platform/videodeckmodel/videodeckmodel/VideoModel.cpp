@@ -5,6 +5,7 @@
 #include "videodeckmodel/Setters_p.h"
 #include "videodeckmodel/VideoTrack_p.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -33,23 +34,25 @@ QString timeText(double seconds)
 VideoModel::VideoModel(QObject* parent)
     : QObject(parent)
     , m_colour(std::make_shared<VideoTrack>())
-    , m_mailbox(new QObject, [](QObject* mailbox) { mailbox->deleteLater(); })
 {
     m_ticker.setTimerType(Qt::PreciseTimer);
     connect(&m_ticker, &QTimer::timeout, this, &VideoModel::onTick);
 }
 
-// A worker holds its tracks and the mailbox, not the model: it is not waited
-// for, and its report finds the model gone.
+// A worker holds its tracks, not the model: it is not waited for, and its
+// report finds the model gone.
 VideoModel::~VideoModel() = default;
 
 template <typename Result>
 void VideoModel::offThread(std::function<Result()> work, std::function<void(const Result&)> report)
 {
-    QThreadPool::globalInstance()->start([mailbox = m_mailbox, model = QPointer<VideoModel>(this), work, report] {
+    QThreadPool::globalInstance()->start([model = QPointer<VideoModel>(this), work, report] {
         const Result result = work();
+        // Through the application object, on the model's (the GUI) thread:
+        // it outlives the global pool's workers, which it waits for when it
+        // goes.
         QMetaObject::invokeMethod(
-            mailbox.get(),
+            QCoreApplication::instance(),
             [model, report, result] {
                 if (model)
                     report(result);

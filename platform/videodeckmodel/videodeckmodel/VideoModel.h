@@ -211,9 +211,6 @@ private:
     QElapsedTimer m_clock;
     double m_playedFrom = 0;
 
-    // The workers' reports arrive through it: it outlives the model while a
-    // worker holds it.
-    std::shared_ptr<QObject> m_mailbox;
     // One decode at a time, off the GUI thread.
     bool m_decoding = false;
     bool m_frameWanted = false;
