@@ -2,6 +2,7 @@
 
 #include "lumerismodel/LumerisModelLogging_p.h"
 
+#include <core/ICoreNotifier.h>
 #include <core/IFlightManager.h>
 #include <core/IVeldra.h>
 #include <mission/Flight.h>
@@ -78,8 +79,18 @@ void FlightOpenModel::removeFlights(const QStringList& uids)
         if (!descriptor)
             continue;
         const QString path = descriptor->flight().ekvoFilePath();
-        if (!FlightDataManager::removeFlight(descriptor->flight()))
+        QStringList remaining;
+        if (!FlightDataManager::removeFlight(descriptor->flight(), &remaining)) {
+            // It stays listed, with its flight file: the user is told what
+            // is left of it.
+            const QString name = descriptor->flight().flightDisplay();
+            qCWarning(lcLumerisModel) << "Flight not wholly deleted:" << name << remaining;
+            if (ICoreNotifier* notifier = m_veldra->notifier()) {
+                notifier->notifyFlightDeleted(Tasks::Failure, name + QLatin1Char('\n')
+                                                  + tr("Files not deleted: %1").arg(remaining.join(QStringLiteral(", "))));
+            }
             continue;
+        }
         manager->forgetFlight(path);
         list->remove(uid);
     }

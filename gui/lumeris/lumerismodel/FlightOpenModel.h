@@ -24,8 +24,10 @@ class IVeldra;
 /// - Map: the central object maps the whole listed flight.
 /// - Remove: each flight that is not open has its files deleted and, only
 ///   when that succeeded, its database entry and its row removed; an open
-///   flight is never removed (a warning says so) and a failed deletion
-///   keeps the flight listed without a word.
+///   flight is never removed (a warning says so). A deletion that fails
+///   keeps the flight listed, with its flight file, and tells the user
+///   through the central object's notifier ("Flight not deleted") which
+///   files remain.
 /// - A flight just opened moves up: the list is sorted again on every
 ///   `flightOpened` of the manager.
 ///

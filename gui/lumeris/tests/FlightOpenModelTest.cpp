@@ -11,6 +11,7 @@
 #include <lumerismodel/FlightModelFactory.h>
 #include <lumerismodel/FlightOpenModel.h>
 
+#include <core/CoreNotifier.h>
 #include <core/CoreSettings.h>
 #include <core/FlightManager.h>
 #include <core/Veldra.h>
@@ -20,6 +21,8 @@
 #include <mission/Flight.h>
 #include <mission/FlightDatabase.h>
 #include <mission/FlightDescriptor.h>
+#include <mission/FlightFile.h>
+#include <notifications/Notification.h>
 #include <notifications/NotificationCenter.h>
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
@@ -33,6 +36,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -339,9 +343,12 @@ TEST_F(FlightOpenModelTest, DeletingAFlightFromElsewhereRemovesOnlyWhatItNames)
 }
 
 // A flight whose files cannot all be deleted (its log lies outside its
-// folder) stays in the database and the list; an unknown uuid is skipped.
-TEST_F(FlightOpenModelTest, FailedDeletionKeepsTheFlight)
+// folder) stays in the database and the list, keeps its flight file, and
+// the user is told which files remain; an unknown uuid is skipped.
+TEST_F(FlightOpenModelTest, FailedDeletionKeepsTheFlightAndSaysWhatRemains)
 {
+    CoreNotifier notifier(&m_center);
+    m_veldra->setNotifier(&notifier);
     LibraryProbe library(m_veldra.get());
     const QString uuid = m_uuids.at(1);
     const QString outside = m_root.filePath(QStringLiteral("outside.kvn"));
@@ -349,12 +356,77 @@ TEST_F(FlightOpenModelTest, FailedDeletionKeepsTheFlight)
     ASSERT_TRUE(log.open(QIODevice::WriteOnly));
     log.close();
     m_flights.flight(uuid)->editFlight().setFlightLogFilePath(outside);
+    const FlightDescriptorData data = m_flights.flight(uuid)->flight();
 
     library.removeFlights({QStringLiteral("unknown"), uuid});
     EXPECT_TRUE(m_flights.contains(uuid));
     EXPECT_EQ(library.flights()->count(), FlightCount);
     EXPECT_EQ(storedUuids(), m_uuids);
     EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_TRUE(QFileInfo::exists(data.ekvoFilePath()));
+    const QList<QSharedPointer<Notification>> posted = m_center.notifications();
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted.at(0)->data().title(), "Flight not deleted");
+    EXPECT_EQ(posted.at(0)->data().level(), NotificationData::Error);
+    const QString message = posted.at(0)->data().message();
+    EXPECT_TRUE(message.startsWith(data.flightDisplay() + "\n")) << message.toStdString();
+    EXPECT_TRUE(message.contains(outside)) << message.toStdString();
+    EXPECT_TRUE(message.contains(data.ekvoFilePath())) << message.toStdString();
+}
+
+// A flight file that names its own folder (".") and a folder of the user's
+// ("DCIM") among its debug files: removing the flight from the library
+// deletes its own files and its row, and none of the user's files.
+TEST_F(FlightOpenModelTest, RemovingAFlightThatNamesFoldersKeepsTheUsersFiles)
+{
+    CoreNotifier notifier(&m_center);
+    m_veldra->setNotifier(&notifier);
+    FlightOpenModel library(m_veldra.get());
+    FlightDescriptorListModel* list = library.flights();
+    ListTesters testers(list);
+    const QString uuid = m_uuids.at(2);
+    const FlightDescriptorData listed = m_flights.flight(uuid)->flight();
+    const QDir folder = QFileInfo(listed.ekvoFilePath()).absoluteDir();
+    const QStringList mine = {"DCIM/100MEDIA/IMG_0001.JPG", "notes.txt"};
+    for (const QString& name : mine) {
+        ASSERT_TRUE(folder.mkpath(QFileInfo(name).path()));
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    QFile flightFile(listed.ekvoFilePath());
+    ASSERT_TRUE(flightFile.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(flightFile.readAll()).object();
+    flightFile.close();
+    QJsonObject descriptor = root.value("descriptor").toObject();
+    descriptor.insert("debug", QJsonArray{".", "DCIM"});
+    root.insert("descriptor", descriptor);
+    ASSERT_TRUE(flightFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    flightFile.write(QJsonDocument(root).toJson());
+    flightFile.close();
+    // The library lists what the flight file says, as at the next start.
+    FlightDescriptorData read;
+    QString error;
+    ASSERT_TRUE(FlightFile::loadFlightDescriptor(read, listed.ekvoFilePath(), &error)) << error.toStdString();
+    ASSERT_EQ(read.debugFilesPaths(), QStringList({folder.absolutePath(), folder.filePath("DCIM")}));
+    m_flights.flight(uuid)->editFlight() = read;
+
+    FlightDescriptorModel* row = rowOf(*list, uuid);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(QMetaObject::invokeMethod(row, "remove"));
+    runTasks();
+
+    EXPECT_FALSE(m_flights.contains(uuid));
+    EXPECT_FALSE(rowOf(*list, uuid));
+    EXPECT_EQ(storedUuids(), QStringList({m_uuids.at(0), m_uuids.at(1)}));
+    for (const QString& path : listed.flightFiles())
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& name : mine) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(file.readAll(), "mine");
+    }
+    EXPECT_TRUE(m_center.notifications().isEmpty());
 }
 
 // Map and click requests of a row reach the central object and the

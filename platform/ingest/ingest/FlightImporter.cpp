@@ -345,18 +345,32 @@ bool FlightImporter::removeFlights(const QList<FlightDescriptorData>& flights, Q
                 outside << path;
             }
         }
-        const TaskInfoPtr removing =
-            info->addSubTask(tr("Deleting %1").arg(flight.flightDisplay()), QString(), QStringLiteral("remove_files"));
         // Every flight is tried; the failures are told together at the end.
-        removing->setIgnoreErrors(true);
-        bool removed = true;
-        if (!inside.isEmpty() && !files->client().removePaths(inside, removing)) {
-            failures << removing->message();
-            removed = false;
-        }
-        if (!outside.isEmpty()) {
+        // Nothing of a flight goes unless every file of it can.
+        bool removed = outside.isEmpty();
+        if (!removed) {
             failures << tr("Not deleted, outside the flight's folders: %1").arg(outside.join(QStringLiteral(", ")));
-            removed = false;
+        } else if (!inside.isEmpty()) {
+            const TaskInfoPtr removing = info->addSubTask(tr("Deleting %1").arg(flight.flightDisplay()), QString(),
+                                                          QStringLiteral("remove_files"));
+            removing->setIgnoreErrors(true);
+            const auto present = [&files, &inside] {
+                QStringList paths;
+                for (const SourcePath& path : std::as_const(inside)) {
+                    if (files->client().exists(path.path))
+                        paths << path.path;
+                }
+                return paths;
+            };
+            const QStringList before = present();
+            removed = files->client().removePaths(inside, removing);
+            if (!removed) {
+                // Part of the flight went: say what is left of it.
+                const QStringList remaining = present();
+                failures << (remaining == before ? removing->message()
+                                                 : removing->message() + QLatin1Char('\n')
+                                 + tr("Files that remain: %1").arg(remaining.join(QStringLiteral(", "))));
+            }
         }
         if (removed && deleted)
             *deleted << flight.uuid();

@@ -94,12 +94,15 @@ public:
     /// "<name>/<name>.ekvo" where that is a regular file, in name order.
     static QStringList importedFlightFiles(const QString& importFolder);
 
-    /// Deletes the files of each flight (`FlightDescriptorData::flightFiles`)
-    /// that lie inside the folders it may touch; a file outside is kept with
-    /// a warning and the deletion then fails. Progress per flight; an abort
-    /// stops before the next flight. The outcome is recorded on the task,
-    /// a failure with its reasons; `deleted`, when given, receives the uuids
-    /// of the flights whose files were all deleted.
+    /// Deletes the files of each flight (`FlightDescriptorData::flightFiles`),
+    /// all of a flight's files or none: a flight with a file outside the
+    /// folders it may touch keeps every file (a warning names it), and so
+    /// does one with a file the file client finds cannot go; either fails
+    /// the deletion. A removal that still fails part-way says which of the
+    /// flight's files remain. Progress per flight; an abort stops before the
+    /// next flight. The outcome is recorded on the task, a failure with its
+    /// reasons; `deleted`, when given, receives the uuids of the flights
+    /// whose files were all deleted.
     static bool removeFlights(const QList<FlightDescriptorData>& flights, QSharedPointer<FileManager> files,
                               TaskInfoPtr info, QStringList* deleted = nullptr);
 };

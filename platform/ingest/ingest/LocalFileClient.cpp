@@ -170,10 +170,24 @@ bool LocalFileClient::copyPaths(const QList<PathCopy>& paths, TaskInfoPtr task) 
 
 bool LocalFileClient::removePaths(const QList<SourcePath>& paths, TaskInfoPtr task) const
 {
+    // All of them or none: each is checked before any is removed.
+    QStringList blocked;
+    for (const SourcePath& path : paths) {
+        const QString blocker = FileRemoval::removalBlocker(path.path);
+        if (!blocker.isEmpty())
+            blocked << blocker;
+    }
+    if (!blocked.isEmpty()) {
+        qCWarning(lcIngest) << "Nothing removed, some paths cannot go:" << blocked;
+        if (task)
+            task->setFailed(tr("Nothing deleted, these cannot be deleted: %1").arg(blocked.join(QStringLiteral(", "))));
+        return false;
+    }
     QStringList failed;
     for (const SourcePath& path : paths) {
-        if (!FileRemoval::removeWithoutFollowing(path.path))
-            failed << path.path;
+        QString error;
+        if (!FileRemoval::removeWithoutFollowing(path.path, &error))
+            failed << error;
     }
     if (!failed.isEmpty())
         qCWarning(lcIngest) << "Could not remove:" << failed;

@@ -182,8 +182,8 @@ TEST_F(FlightImporterTest, AbortLeavesNoFlightFile)
     EXPECT_TRUE(QFileInfo::exists(m_found.at(0).flightLogFilePath()));
 }
 
-// Deletion removes the files inside the storages; a listed file elsewhere
-// is kept and the deletion fails.
+// Deletion removes the files inside the storages; a flight that lists a
+// file elsewhere keeps every file and the deletion fails.
 TEST_F(FlightImporterTest, RemoveFlightsOnlyInsideTheirFolders)
 {
     QTemporaryDir outside;
@@ -205,7 +205,7 @@ TEST_F(FlightImporterTest, RemoveFlightsOnlyInsideTheirFolders)
     EXPECT_TRUE(failing->message().contains(secret)) << failing->message().toStdString();
     EXPECT_EQ(deleted, QStringList{m_found.at(0).uuid()}) << "files already gone count as deleted";
     EXPECT_EQ(bytesOf(secret), "secret");
-    EXPECT_FALSE(QFileInfo::exists(forged.flightLogFilePath())) << "files inside are still deleted";
+    EXPECT_TRUE(QFileInfo::exists(forged.flightLogFilePath())) << "nothing of a flight goes while a file cannot";
 
     // Without storage roots, nothing of a found flight may be deleted.
     FlightDescriptorData untouched = m_found.at(1);

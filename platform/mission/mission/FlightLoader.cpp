@@ -72,23 +72,35 @@ void removeEmptiedFolders(const QStringList& folders, const QString& folder)
     }
 }
 
-bool removeEntry(const QString& path)
+/// Deletes a file or a link (never what it leads to); what is gone already
+/// counts as deleted. False with the system's reason otherwise.
+bool removeFile(const QString& path, QString* reason)
 {
+    QFile file(path);
+    if (file.remove())
+        return true;
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return true;
-    if (info.isDir() && !info.isSymLink())
-        return QDir(path).removeRecursively();
-    return QFile::remove(path);
+    *reason = file.errorString();
+    return false;
 }
 
 } // namespace
 
-bool FlightDataManager::removeFlight(const FlightDescriptorData& data)
+bool FlightDataManager::removeFlight(const FlightDescriptorData& data, QStringList* remaining)
 {
+    QStringList left;
+    const auto done = [&left, remaining] {
+        if (remaining)
+            *remaining = left;
+        return left.isEmpty();
+    };
     const QString ekvo = data.ekvoFilePath();
     if (ekvo.isEmpty() || QDir::isRelativePath(ekvo)) {
         qCWarning(lcMission) << "Flight not removed, it has no flight file path:" << data.uuid();
+        left = data.flightFiles();
+        done();
         return false;
     }
     const QString folderPath = QFileInfo(ekvo).absolutePath();
@@ -96,6 +108,8 @@ bool FlightDataManager::removeFlight(const FlightDescriptorData& data)
     if (canonicalFolder.isEmpty() || canonicalFolder == QLatin1String("/")
         || canonicalFolder == QDir::homePath()) {
         qCWarning(lcMission) << "Flight not removed, its folder cannot be used:" << folderPath;
+        left = data.flightFiles();
+        done();
         return false;
     }
     const QString folder = canonicalFolder + QLatin1Char('/');
@@ -109,25 +123,44 @@ bool FlightDataManager::removeFlight(const FlightDescriptorData& data)
 
     QStringList files = data.flightFiles();
     files.removeAll(ekvo);
-    files << named.files << ekvo;
+    files << named.files;
     files.removeDuplicates();
-    bool all = true;
     QStringList emptied = named.folders;
     for (const QString& path : std::as_const(files)) {
+        const QFileInfo info(path);
+        const bool isFolder = info.isDir() && !info.isSymLink();
+        // A folder it names (its own included) is not the flight's to
+        // delete: it goes only when the flight's files leave it empty.
+        if (isFolder && info.canonicalFilePath() == canonicalFolder)
+            continue;
         if (!deletable(path, folder)) {
             qCWarning(lcMission) << "Not deleted, outside the flight's folder:" << path;
-            all = false;
+            left << path;
             continue;
         }
-        if (!removeEntry(path)) {
-            qCWarning(lcMission) << "Could not delete:" << path;
-            all = false;
+        if (isFolder) {
+            emptied << path;
             continue;
         }
-        emptied << QFileInfo(path).absolutePath();
+        QString reason;
+        if (!removeFile(path, &reason)) {
+            qCWarning(lcMission).noquote() << "Could not delete:" << path << "-" << reason;
+            left << path;
+            continue;
+        }
+        emptied << info.absolutePath();
+    }
+    // The flight file goes last, and only with the rest: a flight not wholly
+    // removed keeps the file that names what is left of it.
+    QString reason;
+    if (!left.isEmpty()) {
+        left << ekvo;
+    } else if (!deletable(ekvo, folder) || !removeFile(ekvo, &reason)) {
+        qCWarning(lcMission).noquote() << "Could not delete the flight file:" << ekvo << "-" << reason;
+        left << ekvo;
     }
     removeEmptiedFolders(emptied, folderPath);
-    return all;
+    return done();
 }
 
 } // namespace korv

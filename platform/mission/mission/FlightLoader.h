@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace korv {
 
@@ -44,17 +45,22 @@ public:
     /// Deletes what the flight names and nothing else: its descriptor's
     /// files (`FlightDescriptorData::flightFiles`), the files its flight file
     /// names (snapshot and context pictures, map elements:
-    /// `FlightFile::namedPaths`) and, last, the flight file. A folder goes
-    /// only when this leaves it empty: the map folders the flight names, the
-    /// folders of the deleted files up to the flight's own folder (the folder
-    /// of the flight file), and that folder. Other files there stay, wherever
-    /// the flight lies. A flight file that cannot be read names nothing more
-    /// than its descriptor (it is still deleted). Only what lies inside the
-    /// flight's own folder is deleted: a path that is relative, holds a ".."
-    /// segment, lies elsewhere, or leads out through a link is skipped with a
-    /// warning, and the call then answers false. Files that are already gone
-    /// count as deleted. True when everything was deleted.
-    static bool removeFlight(const FlightDescriptorData& data);
+    /// `FlightFile::namedPaths`) and, last, the flight file. A folder is never
+    /// deleted with what it holds: a folder the flight names (its own folder,
+    /// a "DCIM" among its debug files) goes only when this leaves it empty,
+    /// as do the map folders the flight names, the folders of the deleted
+    /// files up to the flight's own folder (the folder of the flight file),
+    /// and that folder. Other files there stay, wherever the flight lies. A
+    /// flight file that cannot be read names nothing more than its
+    /// descriptor (it is still deleted). Only what lies inside the flight's
+    /// own folder is deleted: a path that is relative, holds a ".." segment,
+    /// lies elsewhere, or leads out through a link is skipped with a warning,
+    /// and the call then answers false. The flight file is deleted only when
+    /// every other file went, so a flight not wholly removed keeps the file
+    /// that names what is left of it. Files that are already gone count as
+    /// deleted. True when everything was deleted; `remaining`, when given,
+    /// receives the paths that stay (the flight file last).
+    static bool removeFlight(const FlightDescriptorData& data, QStringList* remaining = nullptr);
 };
 
 } // namespace korv

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -35,6 +36,12 @@ bool touch(const QString& path, const QByteArray& bytes = "x")
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 FlightDescriptor* descriptorOf(const QString& uuid, QObject* parent = nullptr)
@@ -309,9 +316,14 @@ TEST_P(RemoveOutsideTest, DeletesNothingOutsideTheFlightsFolder)
 {
     const QString path = GetParam().make(*this);
     data.setVideoFilesPaths({path});
-    EXPECT_FALSE(FlightDataManager::removeFlight(data));
+    QStringList remaining;
+    EXPECT_FALSE(FlightDataManager::removeFlight(data, &remaining));
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/precious.mp4")));
     EXPECT_FALSE(QFileInfo::exists(flightFolder + QStringLiteral("/log.kvn"))) << "the flight's own files go";
+    // The flight file stays while the flight is not wholly removed: its row
+    // still opens, and names what is left.
+    EXPECT_TRUE(QFileInfo::exists(data.ekvoFilePath()));
+    EXPECT_EQ(remaining, QStringList({path, data.ekvoFilePath()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -338,6 +350,65 @@ TEST_F(RemoveFixture, ALinkInsideIsDeletedAsALinkOnly)
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/precious.mp4")));
 }
+
+/// A flight file whose descriptor names a folder where it names files.
+struct NamedFolder
+{
+    const char* name;
+    /// The descriptor's member and its value, as the flight file holds it.
+    const char* member;
+    QJsonValue value;
+    /// The user's files in the flight's folder.
+    QStringList mine;
+};
+
+class RemoveNamedFolderTest : public ::testing::TestWithParam<NamedFolder>
+{
+};
+
+// A folder the flight file names is not the flight's to delete: the user's
+// files in it stay, and so does the folder unless the removal leaves it
+// empty. The flight's own files go and the removal succeeds.
+TEST_P(RemoveNamedFolderTest, DeletesTheFlightsFilesAndKeepsTheUsersFolder)
+{
+    const NamedFolder& named = GetParam();
+    FlightFixture fixture;
+    for (const QString& name : QStringList{"flight.kvn", "video.mp4"} + named.mine)
+        ASSERT_TRUE(touch(fixture.folder.filePath(name)));
+    if (named.value.toArray().contains(QStringLiteral("DCIM"))) {
+        ASSERT_TRUE(fixture.folder.mkpath(QStringLiteral("DCIM")));
+    }
+    FlightDescriptorData data = fixture.descriptor->flight();
+    data.setVideoFilesPaths({fixture.folder.filePath(QStringLiteral("video.mp4"))});
+    QJsonObject root = QJsonDocument::fromJson(FlightFileEnvelope::toBytes(fixture.path, data, QJsonObject())).object();
+    QJsonObject descriptor = root.value(QStringLiteral("descriptor")).toObject();
+    descriptor.insert(QLatin1String(named.member), named.value);
+    root.insert(QStringLiteral("descriptor"), descriptor);
+    fixture.writeFile(QJsonDocument(root).toJson());
+    FlightDescriptorData read;
+    QString error;
+    ASSERT_TRUE(FlightFile::loadFlightDescriptor(read, fixture.path, &error)) << error.toStdString();
+    ASSERT_EQ(read.flightFiles().size(), 4) << read.flightFiles().join(' ').toStdString();
+
+    EXPECT_TRUE(FlightDataManager::removeFlight(read));
+    for (const char* name : {"flight.ekvo", "flight.kvn", "video.mp4"})
+        EXPECT_FALSE(QFileInfo::exists(fixture.folder.filePath(QLatin1String(name)))) << name;
+    for (const QString& name : named.mine)
+        EXPECT_EQ(readAll(fixture.folder.filePath(name)), "x") << name.toStdString();
+    EXPECT_EQ(QFileInfo::exists(fixture.folder.path()), !named.mine.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(fixture.dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RemoveNamedFolderTest,
+    ::testing::Values(
+        NamedFolder{"DebugNamesTheUsersPictures", "debug", QJsonArray{"DCIM"},
+                    {"DCIM/100MEDIA/IMG_0001.JPG", "DCIM/notes.txt"}},
+        NamedFolder{"ThumbnailNamesTheUsersSnapshots", "thumbnail", "snapshots", {"snapshots/holiday.png"}},
+        NamedFolder{"DebugNamesTheFlightsFolder", "debug", QJsonArray{"."}, {"notes.txt"}},
+        NamedFolder{"DebugNamesTheFlightsFolderAndNothingElseIsThere", "debug", QJsonArray{"."}, {}},
+        NamedFolder{"DebugNamesAnEmptyFolder", "debug", QJsonArray{"DCIM"}, {}}),
+    [](const ::testing::TestParamInfo<NamedFolder>& info) { return std::string(info.param.name); });
 
 TEST(PointOfInterestManagerTest, TimesPicturesAndSelection)
 {

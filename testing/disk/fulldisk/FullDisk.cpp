@@ -156,6 +156,31 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, m_previousHandler);
 }
 
+BindMount::BindMount(const QString& source, const QString& target, bool readOnly) : m_target(target)
+{
+    m_error = FullDisk::unavailableReason();
+    if (!m_error.isEmpty())
+        return;
+    const QByteArray to = QFile::encodeName(target);
+    if (::mount(QFile::encodeName(source).constData(), to.constData(), nullptr, MS_BIND, nullptr) != 0) {
+        m_error = QStringLiteral("cannot bind %1 to %2: %3").arg(source, target, qt_error_string(errno));
+        return;
+    }
+    m_mounted = true;
+    if (readOnly
+        && ::mount(nullptr, to.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        m_error = QStringLiteral("cannot make %1 read-only: %2").arg(target, qt_error_string(errno));
+        ::umount2(to.constData(), MNT_DETACH);
+        m_mounted = false;
+    }
+}
+
+BindMount::~BindMount()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_target).constData(), MNT_DETACH);
+}
+
 QMap<QString, QByteArray> FullDisk::filesBelow(const QString& folder)
 {
     QMap<QString, QByteArray> files;

@@ -91,6 +91,30 @@ private:
     void (*m_previousHandler)(int) = nullptr;
 };
 
+/// While it lives, `source` (a file or a folder) is also seen at `target`
+/// (which must exist and be of the same kind), read-only when asked: a
+/// second path to the same files, a folder that turned read-only (the source
+/// bound over itself), or a file that cannot be deleted because something is
+/// mounted on it. Only in the mount namespace of a full-disk test program
+/// (`FullDisk::unavailableReason` empty); elsewhere, or when the mount
+/// fails, nothing is mounted and `error` says why.
+class BindMount
+{
+public:
+    BindMount(const QString& source, const QString& target, bool readOnly = false);
+    ~BindMount();
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString error() const { return m_error; }
+
+private:
+    QString m_target;
+    bool m_mounted = false;
+    QString m_error;
+};
+
 /// Base fixture of full-disk tests: a fresh `FullDisk` for every test.
 class FullDiskTest : public ::testing::Test
 {

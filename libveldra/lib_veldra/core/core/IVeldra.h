@@ -20,6 +20,7 @@ class ColoredDataPoint;
 class CoreSettings;
 class Flight;
 class FlightDescriptor;
+class ICoreNotifier;
 class IFlightManager;
 class IFlightMapperFactory;
 class IUpdateManager;
@@ -65,6 +66,8 @@ public:
 
     virtual TaskScheduler* tasks() const = 0;
     virtual NotificationCenter* notifications() const = 0;
+    /// The channel through which results are told to the user; may be null.
+    virtual ICoreNotifier* notifier() const = 0;
     virtual CoreSettings* coreSettings() const = 0;
     virtual UserManager* userManager() const = 0;
     virtual void setUserManager(UserManager* manager) = 0;

@@ -81,7 +81,7 @@ public:
     /// Relays the notifier's `openReadableFile` as `askOpenFile` and its
     /// `relocateFlight` as `askRelocateFlight`.
     void setNotifier(ICoreNotifier* notifier);
-    ICoreNotifier* notifier() const;
+    ICoreNotifier* notifier() const override;
     /// Stores the factory; nothing else.
     void setFlightMapperFactory(IFlightMapperFactory* factory);
     /// The drone-firmware update manager the firmware check reads.
