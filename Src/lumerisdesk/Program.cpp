@@ -543,12 +543,10 @@ int run(int& argc, char** argv, const RunOptions& options)
 
     if (!flightFile.isEmpty()) {
         qCDebug(lcDesk) << "Trying to open file:" << flightFile;
-        if (QFileInfo::exists(flightFile)) {
+        if (QFileInfo::exists(flightFile))
             qCDebug(lcDesk) << "- Found";
-            flightManager->openFlightByFile(flightFile);
-        } else {
-            qCDebug(lcDesk) << "ERR: File not found" << flightFile;
-        }
+        // A file that is not there is told to the user ("Flight file not found").
+        flightManager->openFlightByFile(flightFile);
     }
 
     applicationUpdateManager.checkUpdate();

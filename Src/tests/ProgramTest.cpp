@@ -11,6 +11,8 @@
 #include <mission/FlightDatabase.h>
 #include <mappingfixtures/FlightFixture.h>
 #include <missionfixtures/FlightGenerator.h>
+#include <notifications/Notification.h>
+#include <notifications/NotificationCenter.h>
 #include <tasks/Task.h>
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
@@ -24,6 +26,7 @@
 #include <QSettings>
 #include <QVariant>
 
+#include <algorithm>
 #include <stdexcept>
 
 using desktest::LumerisdeskRun;
@@ -280,20 +283,42 @@ TEST_F(LumerisdeskRun, OpensTheFlightFileGivenOnTheCommandLineAfterLoadingFlight
     EXPECT_EQ(findLine(lines, QStringLiteral("ERR: File not found")), -1);
 }
 
-TEST_F(LumerisdeskRun, AMissingFlightFileIsOnlyLogged)
+// A flight file on the command line that is missing, or a link to nothing:
+// the user is told which file was not found. One program run per test: the
+// display may still be resetting after a run's last window.
+class MissingFlightFile : public LumerisdeskRun, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(MissingFlightFile, IsNotified)
 {
     const QString missing = homePath(QStringLiteral("nowhere/flight.ekvo"));
-    const int code = run({missing}, [](QApplication&) {
+    QString path = missing;
+    if (GetParam()) {
+        path = homePath(QStringLiteral("dangling.ekvo"));
+        ASSERT_TRUE(QFile::link(missing, path));
+    }
+    QStringList shown;
+    const int code = run({path}, [&](QApplication&) {
         EXPECT_TRUE(spinUntil(mainWindowShown));
+        for (const auto& notification : korv::VeldraProvider::get()->notifications()->notifications())
+            shown << notification->data().title() + QStringLiteral(" | ") + notification->data().message();
         return 0;
     });
     EXPECT_EQ(code, 0);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Could not open flight | Flight file not found: ") + path))
+        << shown.join(QLatin1Char('\n')).toStdString();
     const QStringList lines = logLines();
-    const int notFound = findLine(lines, QStringLiteral("ERR: File not found"));
-    ASSERT_GE(notFound, 0);
-    EXPECT_TRUE(lines.at(notFound).contains(missing));
+    EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&path](const QString& line) {
+        return line.contains(QStringLiteral("Flight file not found:")) && line.contains(path);
+    }));
     EXPECT_EQ(findLine(lines, QStringLiteral("- Found")), -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, MissingFlightFile, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "DanglingLink" : "Missing");
+                         });
 
 TEST_F(LumerisdeskRun, QuittingWhileAFlightOpensWaitsForItAndStartsNothingMore)
 {

@@ -28,6 +28,7 @@
 #include <tasks/TaskScheduler.h>
 #include <viewer/Viewer3dModel.h>
 
+#include <fulldisk/FullDisk.h>
 #include <veldratest/LogCapture.h>
 
 #include <QAbstractItemModelTester>
@@ -45,6 +46,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include "OpenableFlights.h"
 #include "TaskRecorder.h"
@@ -500,6 +503,51 @@ TEST_F(FlightOpenModelTest, FlightModelsOfOneFlightAreIndependent)
         EXPECT_EQ(models[1]->flight(), nullptr);
         EXPECT_TRUE(models[0]->dir().isEmpty());
     }
+}
+
+// A tab closed while its flight cannot be saved (its file may not grow past
+// a few bytes, which fails the write as a full disk does) stays, with its
+// flight and its file as they were, and the user is told why; "Close
+// without saving" of that notification then closes the tab.
+TEST_F(FlightOpenModelTest, ATabWhoseFlightCannotBeSavedStaysUntilClosedWithoutSaving)
+{
+    CoreNotifier notifier(&m_center);
+    m_manager->setNotifier(&notifier);
+    FlightModelFactory::get()->setVeldra(m_veldra.get());
+    const QString uuid = m_uuids.at(0);
+    ASSERT_TRUE(m_manager->openFlight(m_flights.flight(uuid)));
+    runTasks();
+    QObject view;
+    FlightModel* model = FlightModelFactory::get()->create(uuid, &view);
+    ASSERT_NE(model, nullptr);
+    const QString path = m_flights.flight(uuid)->flight().ekvoFilePath();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QSignalSpy closed(m_manager.get(), &IFlightManager::flightClosed);
+
+    {
+        korv::testing::FileSizeLimit full(16);
+        ASSERT_TRUE(full.isActive());
+        model->close();
+    }
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(uuidsOf(*m_opened.model()), QStringList({uuid}));
+    EXPECT_EQ(model->flight(), m_manager->openedFlight(uuid));
+    ASSERT_EQ(m_center.notifications().size(), 1);
+    const QSharedPointer<Notification> shown = m_center.notifications().first();
+    EXPECT_EQ(shown->data().title(), "Flight not saved");
+    EXPECT_TRUE(shown->data().message().contains(qt_error_string(EFBIG))) << shown->data().message().toStdString();
+    ASSERT_EQ(shown->actions().size(), 1);
+    EXPECT_EQ(shown->actions().first()->title(), "Close without saving");
+
+    emit shown->actions().first()->triggered();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(m_opened.model()->rowCount(), 0);
+    EXPECT_EQ(model->flight(), nullptr);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 // No model without an open flight, a uuid or the central object; the

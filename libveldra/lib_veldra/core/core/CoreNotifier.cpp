@@ -195,4 +195,28 @@ void CoreNotifier::notifyPointsOfInterestExportFinished(Tasks::Result result, QS
         error);
 }
 
+void CoreNotifier::notifyFlightNotSaved(QString flightUuid, QString flightName, QString error, bool closing)
+{
+    QString message = flightName + QStringLiteral("\n") + error;
+    if (closing) {
+        message += QStringLiteral("\n")
+            + tr("The flight stays open: close it again once it can be saved, or close it without saving.");
+    }
+    auto notification = post(tr("Flight not saved"), message, NotificationData::Error, NotificationStaysForever);
+    if (closing) {
+        Notification* context = notification.data();
+        NotificationAction* close = notification->addAction(tr("Close without saving"), QStringLiteral("close"));
+        connect(close, &NotificationAction::triggered, this,
+                [this, flightUuid] { emit closeFlightWithoutSaving(flightUuid); });
+        connect(close, &NotificationAction::triggered, context, [context] { context->setAcked(true); });
+    }
+    publish(notification);
+}
+
+void CoreNotifier::notifyFlightFileNotFound(QString ekvoPath)
+{
+    publish(post(tr("Could not open flight"), tr("Flight file not found: %1").arg(ekvoPath), NotificationData::Error,
+                 NotificationStaysForever));
+}
+
 } // namespace korv

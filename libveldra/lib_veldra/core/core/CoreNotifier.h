@@ -27,6 +27,12 @@ class NotificationCenter;
 ///   that can be opened "Open <name>" (`openReadableFile` with the file).
 /// - An import with a warning posts a second notification, "Issue during
 ///   import".
+/// - "Flight not saved" (the flight's name, then the reason) stays until
+///   acknowledged; for a close that could not save, it says the flight stays
+///   open and offers "Close without saving", which emits
+///   `closeFlightWithoutSaving` with the uuid, then acknowledges it.
+/// - A flight file not found by its path: "Could not open flight", "Flight
+///   file not found: <path>", until acknowledged.
 /// - Fixed texts are translated in the context of this class; texts passed
 ///   in (errors, names, paths) are shown as they are.
 /// - Every call posts; none checks its arguments. Without a centre the
@@ -58,6 +64,8 @@ public slots:
                               bool openable) override;
     void notifyFrameExportFinished(korv::Tasks::Result result, QString error) override;
     void notifyPointsOfInterestExportFinished(korv::Tasks::Result result, QString error) override;
+    void notifyFlightNotSaved(QString flightUuid, QString flightName, QString error, bool closing) override;
+    void notifyFlightFileNotFound(QString ekvoPath) override;
 
 protected:
     static NotificationData::Level taskResultLevel(Tasks::Result result);

@@ -38,6 +38,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPromise>
@@ -47,6 +48,8 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -151,6 +154,25 @@ QList<FlightDescriptorData> unlistedImports(IFlightDatabase* database, const QSt
         flights << flight;
     }
     return flights;
+}
+
+/// What makes a file itself, whatever path leads to it (a link, a hard link,
+/// another mount of its file system).
+struct FileIdentity
+{
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+};
+
+/// The identity of the file at the path (links followed), or none when
+/// nothing is there.
+std::optional<FileIdentity> identityOf(const QString& path)
+{
+    struct stat status{};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
 }
 
 // How many more of the library's flights are read at a time, once the first
@@ -264,6 +286,7 @@ void FlightManager::setNotifier(ICoreNotifier* notifier)
         return;
     connect(notifier, &ICoreNotifier::openFlight, this, [this](const QString& uuid) { openFlightByUid(uuid); });
     connect(notifier, &ICoreNotifier::forgetFlight, this, &FlightManager::forgetFlight);
+    connect(notifier, &ICoreNotifier::closeFlightWithoutSaving, this, &FlightManager::closeFlightWithoutSaving);
 }
 
 void FlightManager::setSetupFileManagerCallback(std::function<void(FileManager*)> callback)
@@ -858,14 +881,25 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
     return true;
 }
 
-void FlightManager::saveOpened(Flight* flight, const char* why) const
+bool FlightManager::saveOpened(Flight* flight, const char* why, bool closing)
 {
+    const FlightDescriptorData& data = flight->descriptor()->flight();
     if (flight->loadFailed()) {
-        qCDebug(lcCore) << "Flight file not saved over, it failed to load:" << why
-                        << flight->descriptor()->flight().ekvoFilePath();
-        return;
+        qCDebug(lcCore) << "Flight file not saved over, it failed to load:" << why << data.ekvoFilePath();
+        return true;
     }
-    FlightFile::saveFlight(flight);
+    QString error;
+    if (FlightFile::saveFlight(flight, &error)) {
+        m_saveFailing.remove(data.uuid());
+        return true;
+    }
+    qCWarning(lcCore).noquote() << "Flight not saved (" << why << "):" << error;
+    // Told once while the saves go on failing; a close is always told.
+    const bool told = m_saveFailing.contains(data.uuid());
+    m_saveFailing.insert(data.uuid());
+    if (m_notifier && (closing || !told))
+        m_notifier->notifyFlightNotSaved(data.uuid(), data.flightDisplay(), error, closing);
+    return false;
 }
 
 void FlightManager::onOpenFinished(const QString& uuid, Robot* robot)
@@ -908,11 +942,26 @@ bool FlightManager::openFlightByFile(const QString& path)
         emit flightAlreadyOpened(opened);
         return false;
     }
+    const auto failed = [this] {
+        logEvent(QStringLiteral("open_flight"), QJsonObject());
+        logEvent(QStringLiteral("open_flight_failed"), {{QStringLiteral("reason"), QStringLiteral("file_not_existing")}});
+        return false;
+    };
+    if (!QFileInfo::exists(path)) {
+        qCWarning(lcCore) << "Flight file not found:" << path;
+        if (m_notifier)
+            m_notifier->notifyFlightFileNotFound(path);
+        return failed();
+    }
     const QString file = QFileInfo(path).absoluteFilePath();
     if (m_openingFiles.contains(file)) {
         qCWarning(lcCore) << "Flight file is already being opened:" << path;
         return false;
     }
+    // The open flights are saved first: should the file be one of theirs by
+    // a way not told above, it is read with their edits.
+    for (Flight* flight : m_openFlights.values())
+        saveOpened(flight, "before another flight file is read");
     m_openingFiles.insert(file);
     FlightFile::Reading reading;
     const bool read = readFlightFile(path, reading);
@@ -927,9 +976,7 @@ bool FlightManager::openFlightByFile(const QString& path)
         if (m_notifier)
             m_notifier->notifyOpenFlightFailed();
         qCWarning(lcCore).noquote() << "Could not open flight:" << path << reading.error;
-        logEvent(QStringLiteral("open_flight"), QJsonObject());
-        logEvent(QStringLiteral("open_flight_failed"), {{QStringLiteral("reason"), QStringLiteral("file_not_existing")}});
-        return false;
+        return failed();
     }
     // Opened meanwhile, from another place: shown, not read over.
     if (Flight* opened = flightOfFile(path)) {
@@ -941,9 +988,14 @@ bool FlightManager::openFlightByFile(const QString& path)
     QString replaced;
     if (FlightDescriptor* old = m_flights->flight(data.uuid())) {
         qCDebug(lcCore) << "Removing flight with same ID before opening new one";
-        if (m_openFlights.contains(data.uuid())) {
+        if (Flight* open = m_openFlights.value(data.uuid(), nullptr)) {
             qCDebug(lcCore) << "- Closing open flight first";
-            closeFlight(old);
+            // One that cannot be saved stays open, with its edits, and shown.
+            if (!closeOpened(data.uuid())) {
+                qCWarning(lcCore) << "Flight file not opened, the open flight of its uuid could not be saved:" << path;
+                emit flightAlreadyOpened(open);
+                return false;
+            }
         }
         replaced = old->flight().ekvoFilePath();
         m_flights->remove(data.uuid());
@@ -964,11 +1016,11 @@ bool FlightManager::openFlightByFile(const QString& path)
 
 Flight* FlightManager::flightOfFile(const QString& path) const
 {
-    const QString file = QFileInfo(path).canonicalFilePath();
-    if (file.isEmpty())
+    const std::optional<FileIdentity> file = identityOf(path);
+    if (!file)
         return nullptr;
     for (Flight* flight : m_openFlights) {
-        if (QFileInfo(flight->descriptor()->flight().ekvoFilePath()).canonicalFilePath() == file)
+        if (identityOf(flight->descriptor()->flight().ekvoFilePath()) == file)
             return flight;
     }
     return nullptr;
@@ -999,20 +1051,36 @@ void FlightManager::closeFlight(FlightDescriptor* descriptor)
         closeOpened(descriptor->flight().uuid());
 }
 
-void FlightManager::closeOpened(const QString& uuid)
+bool FlightManager::closeOpened(const QString& uuid, bool save)
 {
-    Flight* flight = m_openFlights.take(uuid);
+    Flight* flight = m_openFlights.value(uuid, nullptr);
     if (!flight)
-        return;
-    saveOpened(flight, "close");
+        return true;
+    if (save && !saveOpened(flight, "close", true)) {
+        qCWarning(lcCore) << "Flight left open, it could not be saved:" << uuid;
+        m_closeRefused.insert(uuid);
+        return false;
+    }
+    m_openFlights.remove(uuid);
+    m_saveFailing.remove(uuid);
+    m_closeRefused.remove(uuid);
     emit flightClosed(flight);
     delete flight;
+    return true;
+}
+
+void FlightManager::closeFlightWithoutSaving(const QString& uuid)
+{
+    if (!m_closeRefused.contains(uuid))
+        return;
+    qCWarning(lcCore) << "Flight closed without saving, as asked:" << uuid;
+    closeOpened(uuid, false);
 }
 
 void FlightManager::closeAll()
 {
-    while (!m_openFlights.isEmpty())
-        closeOpened(m_openFlights.firstKey());
+    for (const QString& uuid : m_openFlights.keys())
+        closeOpened(uuid);
 }
 
 bool FlightManager::relocateFlight(const QString& oldPath, const QString& newPath)

@@ -71,8 +71,13 @@ class TaskScheduler;
 /// the event loop turning (user input waits; painting, timers and replies
 /// go on; quitting ends the wait and the open). The file of an open flight
 /// is never read again: `openFlightByFile` on it (by any path that leads to
-/// it) shows the open flight (`flightAlreadyOpened`), so edits not yet saved
-/// stay. A file whose flight would take more memory than allowed
+/// it: a link, a hard link, another mount; the file is known by its device
+/// and inode) shows the open flight (`flightAlreadyOpened`), so edits not
+/// yet saved stay. Before another flight file is read, the open flights are
+/// saved. A path where no file is (or a link to nothing) is told through the
+/// notifier's `notifyFlightFileNotFound`. A file whose uuid is that of an
+/// open flight that cannot be saved is not opened: the open flight stays
+/// and is shown. A file whose flight would take more memory than allowed
 /// (`FlightFileEnvelope::MaxContentMemory`) is refused before anything is
 /// built: a warning with the reason, "Could not open flight", no flight.
 /// Then the flight is built; the drone model is
@@ -84,7 +89,11 @@ class TaskScheduler;
 /// (aborted before it ran) notifies "Could not open flight".
 /// Each opened flight is saved every 20000 ms, on every added map and when
 /// it is closed, except a flight whose file failed to load: that one is
-/// never saved over and gets no maps attached.
+/// never saved over and gets no maps attached. A save that fails leaves the
+/// file as it was and is told through the notifier's `notifyFlightNotSaved`
+/// with the reason (once while the saves go on failing); a close whose save
+/// fails leaves the flight open, until it is closed again and saved, or
+/// closed without saving from that notification.
 class CORE_EXPORT FlightManager : public IFlightManager
 {
     Q_OBJECT
@@ -125,8 +134,15 @@ public:
     FlightDescriptorList* flights() const override;
     bool openFlight(FlightDescriptor* descriptor) override;
     bool openFlightByFile(const QString& path) override;
+    /// Saves and closes the flight; one that cannot be saved stays open,
+    /// and the notifier tells why.
     void closeFlight(FlightDescriptor* descriptor) override;
+    /// Closes every open flight as `closeFlight` does.
     void closeAll() override;
+    /// Closes, without saving, an open flight whose close was refused
+    /// because it could not be saved (the notifier's
+    /// `closeFlightWithoutSaving`); nothing for any other flight.
+    void closeFlightWithoutSaving(const QString& uuid);
     const QMap<QString, Flight*>& openFlights() const override;
     Flight* openedFlight(const QString& uuid) const override;
     /// Reads the new file and moves the library's entry to it off the GUI
@@ -184,9 +200,13 @@ private:
     /// Opens the flight from what was read of its file.
     bool openRead(FlightDescriptor* descriptor, FlightFile::Reading& reading);
     void onOpenFinished(const QString& uuid, Robot* robot);
-    /// Saves an opened flight unless its file failed to load.
-    void saveOpened(Flight* flight, const char* why) const;
-    void closeOpened(const QString& uuid);
+    /// Saves an opened flight unless its file failed to load (true then).
+    /// A failure is logged and told through the notifier: always when
+    /// `closing`, otherwise once while the saves go on failing.
+    bool saveOpened(Flight* flight, const char* why, bool closing = false);
+    /// Closes the open flight, saved unless not `save`; one that cannot be
+    /// saved stays open (false).
+    bool closeOpened(const QString& uuid, bool save = true);
 
     TaskScheduler* m_scheduler;
     CoreSettings* m_settings;
@@ -202,6 +222,10 @@ private:
     /// The flights, and flight files, being read to be opened.
     QSet<QString> m_opening;
     QSet<QString> m_openingFiles;
+    /// The open flights whose last save failed, and those of them whose
+    /// close was refused for it.
+    QSet<QString> m_saveFailing;
+    QSet<QString> m_closeRefused;
     QList<FlightDescriptorData> m_loadedFlights;
     QFutureWatcher<bool> m_loadingWatcher;
     /// From the start of the library's loading run to the watcher's report

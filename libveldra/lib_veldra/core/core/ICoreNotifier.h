@@ -41,6 +41,13 @@ public slots:
                                       bool openable) = 0;
     virtual void notifyFrameExportFinished(korv::Tasks::Result result, QString error) = 0;
     virtual void notifyPointsOfInterestExportFinished(korv::Tasks::Result result, QString error) = 0;
+    /// An open flight could not be saved; `error` says why, in the system's
+    /// words. When `closing`, the flight stays open, and the user may close
+    /// it without saving (`closeFlightWithoutSaving`).
+    virtual void notifyFlightNotSaved(QString flightUuid, QString flightName, QString error, bool closing) = 0;
+    /// A flight file asked for by its path is not there (or is a link to
+    /// nothing).
+    virtual void notifyFlightFileNotFound(QString ekvoPath) = 0;
 
 signals:
     /// The user asked to open a file that an export wrote.
@@ -51,6 +58,9 @@ signals:
     void relocateFlight(QString oldEkvoPath);
     /// The user asked to drop a flight whose file is missing.
     void forgetFlight(QString oldEkvoPath);
+    /// The user asked to close, without saving, a flight whose close found
+    /// that it could not be saved.
+    void closeFlightWithoutSaving(QString flightUuid);
 };
 
 } // namespace korv

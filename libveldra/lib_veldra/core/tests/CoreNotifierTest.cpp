@@ -125,6 +125,17 @@ QList<NotifierCase> notifierCases()
         {"PoisExportUnknownResult",
          [](ICoreNotifier& n) { n.notifyPointsOfInterestExportFinished(Tasks::NoResult, "e"); },
          {{"POIs export failed", "e", 4, 20, {}}}},
+        {"FlightNotSaved",
+         [](ICoreNotifier& n) { n.notifyFlightNotSaved("u", "F1", "No space left on device", false); },
+         {{"Flight not saved", "F1\nNo space left on device", 4, Forever, {}}}},
+        {"FlightNotSavedAtClose",
+         [](ICoreNotifier& n) { n.notifyFlightNotSaved("u", "F1", "No space left on device", true); },
+         {{"Flight not saved",
+           "F1\nNo space left on device\nThe flight stays open: close it again once it can be saved, or close it "
+           "without saving.",
+           4, Forever, {"Close without saving/close"}}}},
+        {"FlightFileNotFound", [](ICoreNotifier& n) { n.notifyFlightFileNotFound("/f/a.ekvo"); },
+         {{"Could not open flight", "Flight file not found: /f/a.ekvo", 4, Forever, {}}}},
     };
 }
 
@@ -206,6 +217,25 @@ TEST(CoreNotifier, FlightNotFoundActionsEmitWithThePathThenAcknowledge)
         EXPECT_EQ(acknowledged.count(), 1);
         EXPECT_TRUE(center.notifications().isEmpty());
     }
+}
+
+TEST(CoreNotifier, CloseWithoutSavingEmitsTheUuidThenAcknowledges)
+{
+    NotificationCenter center;
+    CoreNotifier notifier(&center);
+    QSignalSpy close(&notifier, &ICoreNotifier::closeFlightWithoutSaving);
+    notifier.notifyFlightNotSaved(QStringLiteral("uuid-7"), QStringLiteral("F1"), QStringLiteral("e"), true);
+    ASSERT_EQ(center.notifications().size(), 1);
+    QSharedPointer<Notification> notification = center.notifications().first();
+    bool ackedWhenEmitted = true;
+    QObject::connect(&notifier, &ICoreNotifier::closeFlightWithoutSaving, &notifier,
+                     [&] { ackedWhenEmitted = notification->isAcked(); });
+
+    emit action(notification, QStringLiteral("close"))->triggered();
+    ASSERT_EQ(close.count(), 1);
+    EXPECT_EQ(close.first().first().toString(), QStringLiteral("uuid-7"));
+    EXPECT_FALSE(ackedWhenEmitted);
+    EXPECT_TRUE(center.notifications().isEmpty());
 }
 
 TEST(CoreNotifier, ImportAndExportActionsEmitWhatWasKnownWhenPosted)

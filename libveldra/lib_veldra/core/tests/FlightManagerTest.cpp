@@ -60,6 +60,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/FlightFiles.h"
 #include "support/TestFiles.h"
@@ -76,33 +77,15 @@ namespace {
 
 constexpr int Wait = 60000;
 
+using coretest::PostedNotification;
 using coretest::readFile;
 using coretest::sqliteRows;
 using coretest::writeFlight;
-
-struct PostedNotification
-{
-    QString title;
-    QString message;
-    QStringList actions;
-};
 
 class FlightManagerTest : public ::testing::Test, protected korv::coretest::CoreServices
 {
 protected:
     void SetUp() override { setUpServices(); }
-
-    QList<PostedNotification> posted() const
-    {
-        QList<PostedNotification> all;
-        for (const auto& notification : m_center.notifications()) {
-            PostedNotification one{notification->data().title(), notification->data().message(), {}};
-            for (const NotificationAction* action : notification->actions())
-                one.actions << action->title();
-            all << one;
-        }
-        return all;
-    }
 
     /// Lays out the older model's drives and searches them: the found uuids.
     QStringList findOlderModelFlights()
@@ -126,14 +109,6 @@ protected:
                 return false;
         }
         return true;
-    }
-
-    QStringList postedTitles() const
-    {
-        QStringList titles;
-        for (const PostedNotification& one : posted())
-            titles << one.title;
-        return titles;
     }
 
     QStringList events() const
@@ -772,9 +747,9 @@ TEST_F(FlightManagerTest, AStoredPointWithoutPictureAwaitsNoneOnceTheFlightIsOpe
     EXPECT_FALSE(snapshot->awaitsPicture());
 }
 
-// Opening the file of an open flight again, by any path that leads to it,
-// shows that flight and reads nothing: its edits not yet saved stay, and
-// are saved when it closes.
+// Opening the file of an open flight again, by any path that leads to it
+// (a symbolic or a hard link), shows that flight and reads nothing: its
+// edits not yet saved stay, and are saved when it closes.
 TEST_F(FlightManagerTest, OpeningAnOpenFlightsFileAgainShowsItAndReadsNothing)
 {
     const FlightDescriptorData data = writeFlight(m_root, "edited");
@@ -796,10 +771,13 @@ TEST_F(FlightManagerTest, OpeningAnOpenFlightsFileAgainShowsItAndReadsNothing)
     file.close();
     ASSERT_TRUE(QDir().mkpath(m_root.filePath("elsewhere")));
     ASSERT_TRUE(QFile::link(data.ekvoFilePath(), m_root.filePath("elsewhere/link.ekvo")));
+    const QByteArray hardLink = QFile::encodeName(m_root.filePath("elsewhere/hard.ekvo"));
+    ASSERT_EQ(::link(QFile::encodeName(data.ekvoFilePath()).constData(), hardLink.constData()), 0);
     EXPECT_FALSE(m_manager->openFlightByFile(m_root.filePath("edited/../edited/edited.ekvo")));
     EXPECT_FALSE(m_manager->openFlightByFile(m_root.filePath("elsewhere/link.ekvo")));
+    EXPECT_FALSE(m_manager->openFlightByFile(m_root.filePath("elsewhere/hard.ekvo")));
 
-    ASSERT_EQ(already.size(), 3);
+    ASSERT_EQ(already.size(), 4);
     for (const QList<QVariant>& shown : already)
         EXPECT_EQ(shown.at(0).value<Flight*>(), flight);
     EXPECT_EQ(closed.size(), 0);
@@ -864,6 +842,42 @@ TEST_F(FlightManagerTest, OpenTaskWithoutARobot)
     ASSERT_TRUE(flight);
     EXPECT_FALSE(flight->robot());
     EXPECT_EQ(postedTitles(), QStringList({"Could not open flight"}));
+}
+
+// Before another flight file is read, the open flights are saved: a file
+// that is one of theirs by a way the manager cannot tell is read with their
+// edits.
+TEST_F(FlightManagerTest, OpenFlightsAreSavedBeforeAnotherFileIsRead)
+{
+    const FlightDescriptorData first = writeFlight(m_root, "first");
+    const FlightDescriptorData second = writeFlight(m_root, "second");
+    ASSERT_TRUE(m_manager->openFlightByFile(first.ekvoFilePath()));
+    runTasks();
+    m_manager->openedFlight("first")->pois()->addPoi(new PointOfInterest("poi-1"));
+    ASSERT_TRUE(m_manager->openFlightByFile(second.ekvoFilePath()));
+    runTasks();
+    FlightFileEnvelope::Contents contents;
+    ASSERT_TRUE(FlightFileEnvelope::read(first.ekvoFilePath(), contents));
+    EXPECT_EQ(contents.flight.value("pois").toArray().size(), 1);
+}
+
+// A missing flight file, or a link to nothing, given by its path: the user
+// is told which file was not found.
+TEST_F(FlightManagerTest, AMissingFlightFileIsNotified)
+{
+    const QString missing = m_root.filePath(QStringLiteral("nowhere/flight.ekvo"));
+    const QString dangling = m_root.filePath(QStringLiteral("dangling.ekvo"));
+    ASSERT_TRUE(QFile::link(missing, dangling));
+    for (const QString& path : {missing, dangling}) {
+        SCOPED_TRACE(path.toStdString());
+        const qsizetype before = posted().size();
+        EXPECT_FALSE(m_manager->openFlightByFile(path));
+        const QList<PostedNotification> shown = posted().mid(before);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.at(0).title, "Could not open flight");
+        EXPECT_EQ(shown.at(0).message, "Flight file not found: " + path);
+    }
+    EXPECT_TRUE(m_flights.flights().isEmpty());
 }
 
 TEST_F(FlightManagerTest, UnreadableFileByPath)

@@ -8,6 +8,7 @@
 #include <analytics/MixPanelApi.h>
 #include <mission/FlightDatabase.h>
 #include <mission/FlightDescriptor.h>
+#include <notifications/Notification.h>
 #include <notifications/NotificationCenter.h>
 #include <tasks/Task.h>
 #include <tasks/TaskInfo.h>
@@ -26,6 +27,14 @@
 #include <memory>
 
 namespace korv::coretest {
+
+/// A notification as the user sees it.
+struct PostedNotification
+{
+    QString title;
+    QString message;
+    QStringList actions;
+};
 
 /// The core's services for a test, real ones in a temporary folder: a flight
 /// database (SQLite), local analytics with their database, the core
@@ -81,6 +90,27 @@ protected:
             ASSERT_TRUE(QTest::qWaitFor([&] { return m_ended.contains(task.data()); }, TaskWaitMs))
                 << task->info()->id().toStdString();
         QCoreApplication::processEvents();
+    }
+
+    /// The live notifications of the centre, oldest first.
+    QList<PostedNotification> posted() const
+    {
+        QList<PostedNotification> all;
+        for (const auto& notification : m_center.notifications()) {
+            PostedNotification one{notification->data().title(), notification->data().message(), {}};
+            for (const NotificationAction* action : notification->actions())
+                one.actions << action->title();
+            all << one;
+        }
+        return all;
+    }
+
+    QStringList postedTitles() const
+    {
+        QStringList titles;
+        for (const PostedNotification& one : posted())
+            titles << one.title;
+        return titles;
     }
 
     QTemporaryDir m_dir;
