@@ -9,7 +9,10 @@
 #include <lumerismodel/GraphicsSettings.h>
 #include <ingest/FlightFileEnvelope.h>
 #include <mission/FlightDatabase.h>
+#include <fulldisk/FullDisk.h>
 #include <mappingfixtures/FlightFixture.h>
+#include <mission/Flight.h>
+#include <mission/IPointOfInterest.h>
 #include <missionfixtures/FlightGenerator.h>
 #include <notifications/Notification.h>
 #include <notifications/NotificationCenter.h>
@@ -21,6 +24,7 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QImage>
+#include <QJsonArray>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QSettings>
@@ -281,6 +285,53 @@ TEST_F(LumerisdeskRun, OpensTheFlightFileGivenOnTheCommandLineAfterLoadingFlight
     EXPECT_GE(findLine(lines, QStringLiteral("- Found"), trying), trying + 1);
     EXPECT_EQ(findLine(lines, QStringLiteral("second.ekvo")), -1) << "only the first positional argument counts";
     EXPECT_EQ(findLine(lines, QStringLiteral("ERR: File not found")), -1);
+}
+
+// The window closed while an open flight cannot be saved (its file may not
+// grow past a few bytes, which fails the write as a full disk does): the
+// window and the flight stay, the user is told why; closed again once the
+// flight can be saved, the window goes and the edit is in the file.
+TEST_F(LumerisdeskRun, TheWindowStaysWhileAnOpenFlightCannotBeSaved)
+{
+    const QString flightFile = writeFlightFile(homePath(QStringLiteral("flights")));
+    ASSERT_FALSE(flightFile.isEmpty());
+    bool refused = false;
+    bool stayed = false;
+    QStringList shown;
+    bool closedAfter = false;
+    qsizetype poisBefore = -1;
+    const int code = run({flightFile}, [&](QApplication&) {
+        korv::IFlightManager* flights = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            korv::IVeldra* veldra = korv::VeldraProvider::get();
+            flights = veldra ? veldra->flightManager() : nullptr;
+            return flights && flights->openFlights().size() == 1 && mainWindowShown();
+        }));
+        if (!flights || flights->openFlights().size() != 1)
+            return 2;
+        korv::Flight* flight = flights->openFlights().first();
+        poisBefore = flight->pois()->pois().size();
+        flight->pois()->addPoi(new korv::PointOfInterest(QStringLiteral("added-poi")));
+        QWindow* window = windowNamed(QStringLiteral("mainWindow"));
+        {
+            korv::testing::FileSizeLimit full(16);
+            EXPECT_TRUE(full.isActive());
+            refused = !window->close();
+        }
+        stayed = window->isVisible() && flights->openFlights().size() == 1;
+        for (const auto& notification : korv::VeldraProvider::get()->notifications()->notifications())
+            shown << notification->data().title();
+        closedAfter = window->close() && flights->openFlights().isEmpty();
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Flight not saved"))) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(closedAfter);
+    korv::FlightFileEnvelope::Contents contents;
+    ASSERT_TRUE(korv::FlightFileEnvelope::read(flightFile, contents));
+    EXPECT_EQ(contents.flight.value(QStringLiteral("pois")).toArray().size(), poisBefore + 1);
 }
 
 // A flight file on the command line that is missing, or a link to nothing:

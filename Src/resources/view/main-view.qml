@@ -38,6 +38,12 @@ W.FramelessWindow {
                         availableLength > 0 ? availableLength : length)
     }
 
+    // Closing the window closes the open flights first, each saved: one that
+    // cannot be saved stays open with its notification, and so does the
+    // window, until it is closed again once the flight can be saved, or
+    // after "Close without saving".
+    onClosing: (close) => { close.accepted = window.veldramodel.closeFlights() }
+
     Component.onCompleted: {
         // The first size fits the screen: its available area (the desktop's,
         // within the window's own screen where there are several). A window

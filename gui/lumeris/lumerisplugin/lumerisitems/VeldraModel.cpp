@@ -218,6 +218,15 @@ bool VeldraModel::isOpen(FlightDescriptorModel* model) const
     return m_veldra->flightManager()->openedFlight(model->uuid()) != nullptr;
 }
 
+bool VeldraModel::closeFlights()
+{
+    IFlightManager* manager = m_veldra ? m_veldra->flightManager() : nullptr;
+    if (!manager)
+        return true;
+    manager->closeAll();
+    return manager->openFlights().isEmpty();
+}
+
 void VeldraModel::relocateFlight(const QString& oldEkvoPath, const QString& newEkvoPath)
 {
     if (m_veldra)

@@ -89,6 +89,10 @@ public:
     /// Downloads the application update.
     Q_INVOKABLE void update();
     Q_INVOKABLE bool isOpen(korv::FlightDescriptorModel* model) const;
+    /// Closes every open flight, each saved first; true when none is left
+    /// open (one that cannot be saved stays, and the notifier says why).
+    /// The main window calls it as it closes, and stays while it is false.
+    Q_INVOKABLE bool closeFlights();
     Q_INVOKABLE void relocateFlight(const QString& oldEkvoPath, const QString& newEkvoPath);
 
 Q_SIGNALS:

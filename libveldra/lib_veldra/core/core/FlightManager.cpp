@@ -893,7 +893,7 @@ bool FlightManager::saveOpened(Flight* flight, const char* why, bool closing)
         m_saveFailing.remove(data.uuid());
         return true;
     }
-    qCWarning(lcCore).noquote() << "Flight not saved (" << why << "):" << error;
+    qCWarning(lcCore).noquote() << QStringLiteral("Flight not saved (%1):").arg(QLatin1String(why)) << error;
     // Told once while the saves go on failing; a close is always told.
     const bool told = m_saveFailing.contains(data.uuid());
     m_saveFailing.insert(data.uuid());
