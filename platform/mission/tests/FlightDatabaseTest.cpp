@@ -26,8 +26,11 @@ namespace {
 QJsonArray sqlite(const QString& file, const QString& sql, bool* ok = nullptr)
 {
     QProcess process;
-    process.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-batch"), QStringLiteral("-bail"),
-                                                     QStringLiteral("-json"), file});
+    // The tool waits for a lock the library's own reading holds, as a second
+    // program writing the library would; without a time-out it fails at once.
+    process.start(QStringLiteral(SQLITE3_PROGRAM),
+                  {QStringLiteral("-batch"), QStringLiteral("-bail"), QStringLiteral("-json"),
+                   QStringLiteral("-cmd"), QStringLiteral(".timeout 30000"), file});
     process.waitForStarted(30000);
     process.write(sql.toUtf8());
     process.closeWriteChannel();
