@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace veldrabench {
 
@@ -50,6 +52,31 @@ LargeFiles& largeFiles()
     return files;
 }
 
+/// Shows the runs as Google Benchmark would (its display reporter, as the
+/// arguments chose it) and notes whether any of them stopped with an error.
+class ErrorNotingReporter : public benchmark::BenchmarkReporter
+{
+public:
+    explicit ErrorNotingReporter(benchmark::BenchmarkReporter* shown) : m_shown(shown) {}
+
+    bool ReportContext(const Context& context) override { return m_shown->ReportContext(context); }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                m_failed.push_back(run.benchmark_name() + ": " + run.error_message);
+        }
+        m_shown->ReportRuns(runs);
+    }
+    void Finalize() override { m_shown->Finalize(); }
+
+    const std::vector<std::string>& failed() const { return m_failed; }
+
+private:
+    benchmark::BenchmarkReporter* m_shown;
+    std::vector<std::string> m_failed;
+};
+
 } // namespace
 
 void quietLogging()
@@ -72,9 +99,15 @@ int runBenchmarks(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    ErrorNotingReporter reporter(benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    if (reporter.failed().empty())
+        return 0;
+    // A figure that could not be measured is a failure, not a skipped line.
+    for (const std::string& failure : reporter.failed())
+        std::fprintf(stderr, "Not measured: %s\n", failure.c_str());
+    return 1;
 }
 
 } // namespace veldrabench

@@ -20,7 +20,9 @@ QString largeFile(const QString& name);
 
 /// The body of a benchmark program's main(), once its application object
 /// exists: quiet logging, then the benchmarks the arguments select. Answers
-/// the exit code: 1 when an argument is not Google Benchmark's.
+/// the exit code: 1 when an argument is not Google Benchmark's, or when a
+/// benchmark stopped with an error (`State::SkipWithError`: it could not
+/// measure what it names), each such error then named on standard error.
 int runBenchmarks(int argc, char** argv);
 
 } // namespace veldrabench

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <malloc.h>
+
 namespace veldrabench {
 
 /// A kB figure of /proc/self/status, such as "VmRSS:" or "VmHWM:" (0 when
@@ -20,9 +22,14 @@ inline qint64 statusKiB(const char* field)
 }
 
 /// Starts a fresh peak (the kernel's high-water mark is set back to the
-/// current resident size) and answers that size in kB.
+/// current resident size) and answers that size in kB. The heap first gives
+/// back what was freed: the C library otherwise keeps it resident for the
+/// next allocations, so the size answered would still hold what the caller
+/// freed before (a previous repetition's objects), and what it then makes
+/// again would fill that space unseen.
 inline qint64 resetPeak()
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
