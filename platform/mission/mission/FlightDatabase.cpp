@@ -20,10 +20,13 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 
 namespace korv {
@@ -139,15 +142,33 @@ QString dataText(const FlightDescriptorData& data, const QString& path)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-/// How long the file must have been left alone before a listing of it is
-/// answered again without reading it: a write in the same tick of the
-/// file system's clock as the look before the listing would not change the
-/// times the next look finds.
+/// How long a file whose header does not count its writes (in WAL mode) must
+/// have been left alone before a listing of it is answered again without
+/// reading it: a write in the same tick of the file system's clock as the
+/// look before the listing would not change the times the next look finds.
 constexpr std::chrono::seconds StillFor{2};
 
 qint64 nanoseconds(const struct timespec& time)
 {
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+/// The change counter of an SQLite file's header (offset 24, four bytes, big
+/// endian), which every write that changes the file in rollback-journal mode
+/// adds one to; -1 when the file has no such header or is in WAL mode (its
+/// format versions at offsets 18 and 19 are then 2), whose writes need not
+/// count.
+qint64 rollbackChangeCounter(const QString& path)
+{
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0)
+        return -1;
+    unsigned char header[28];
+    const bool read = ::pread(file, header, sizeof header, 0) == ssize_t(sizeof header);
+    ::close(file);
+    if (!read || std::memcmp(header, "SQLite format 3", 16) != 0 || header[18] != 1 || header[19] != 1)
+        return -1;
+    return (qint64(header[24]) << 24) | (qint64(header[25]) << 16) | (qint64(header[26]) << 8) | qint64(header[27]);
 }
 
 } // namespace
@@ -383,6 +404,11 @@ std::optional<FlightDatabase::FileStamp> FlightDatabase::fileStamp() const
     if (!describe(QString(), 0) || describe(QStringLiteral("-journal"), 5))
         return std::nullopt;
     describe(QStringLiteral("-wal"), 5);
+    // Only a regular file's header is read (a FIFO would wait for a writer).
+    struct stat file;
+    stamp[10] = ::stat(QFile::encodeName(m_filePath).constData(), &file) == 0 && S_ISREG(file.st_mode)
+        ? rollbackChangeCounter(m_filePath)
+        : -1;
     return stamp;
 }
 
@@ -401,6 +427,9 @@ QList<FlightDescriptorData> FlightDatabase::listFlights() const
     Session session(m_connectionName);
     if (!open(session))
         return flights;
+    // The file as this listing finds it, after a first opening's cleaning of
+    // the paths.
+    const std::optional<FileStamp> readStamp = fileStamp();
     QSqlQuery query(session.db());
     query.setForwardOnly(true);
     // The data as its stored UTF-8 bytes: compared with the last listing's
@@ -494,13 +523,16 @@ QList<FlightDescriptorData> FlightDatabase::listFlights() const
         flights = m_lastListing;
     m_listed = std::move(listed);
     m_lastListing = flights;
-    if (stamp && stillFor(*stamp))
-        m_listedStamp = stamp;
+    if (readStamp && seesLaterWrites(*readStamp))
+        m_listedStamp = readStamp;
     return flights;
 }
 
-bool FlightDatabase::stillFor(const FileStamp& stamp)
+bool FlightDatabase::seesLaterWrites(const FileStamp& stamp)
 {
+    // The header counts every write, however soon it follows.
+    if (stamp[10] >= 0)
+        return true;
     const qint64 now =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
@@ -527,6 +559,9 @@ QList<FlightDescriptorData> FlightDatabase::listNewestFlights(qsizetype count) c
         Session session(m_connectionName);
         if (!open(session))
             return flights;
+        // The file as this read finds it, after a first opening's cleaning
+        // of the paths.
+        const std::optional<FileStamp> readStamp = fileStamp();
         QSqlQuery query(session.db());
         query.setForwardOnly(true);
         // Data past the bound is left out before SQLite parses it.
@@ -548,10 +583,10 @@ QList<FlightDescriptorData> FlightDatabase::listNewestFlights(qsizetype count) c
                     flights.append(descriptor);
             }
             sortLatestFirst(flights);
-            if (stamp && stillFor(*stamp)) {
+            if (readStamp && seesLaterWrites(*readStamp)) {
                 m_newest = flights;
                 m_newestCount = count;
-                m_newestStamp = stamp;
+                m_newestStamp = readStamp;
             }
             return flights;
         }

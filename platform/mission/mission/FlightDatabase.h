@@ -113,12 +113,15 @@ private:
     class Session;
 
     /// The file and its write-ahead log as the system describes them: device,
-    /// inode, size and the times of the last change, to the nanosecond.
-    using FileStamp = std::array<qint64, 10>;
+    /// inode, size and the times of the last change, to the nanosecond; then
+    /// the change counter of the file's header while it is in rollback-journal
+    /// mode (SQLite adds one at each write that changed the file), else -1.
+    using FileStamp = std::array<qint64, 11>;
     std::optional<FileStamp> fileStamp() const;
-    /// Whether the file described had not changed for `StillFor` by now: a
-    /// later write is then sure to change its stamp.
-    static bool stillFor(const FileStamp& stamp);
+    /// Whether any later write is sure to change the stamp described: the
+    /// change counter tells every write, otherwise the file had not changed
+    /// for `StillFor` by now.
+    static bool seesLaterWrites(const FileStamp& stamp);
 
     /// Opens the file for one operation (the caller holds the mutex): false
     /// with `lastError` set when it cannot be used.
@@ -133,9 +136,9 @@ private:
     mutable QString m_unusable;     // why the file is never used, once that is known
     mutable QHash<QString, ListedRow> m_listed; // by path, as the last listing read them
     mutable QList<FlightDescriptorData> m_lastListing;
-    // The file as it was before the last listing read it, kept only when it
-    // had not changed for a while then: while the file is still so, that
-    // listing is the answer, without reading the table again.
+    // The file as it was before the last listing read it, kept only when any
+    // later write changes it: while the file is still so, that listing is
+    // the answer, without reading the table again.
     mutable std::optional<FileStamp> m_listedStamp;
     // The latest rows as the last `listNewestFlights` read them (how many it
     // was asked for), kept on the same terms as the listing.

@@ -41,6 +41,42 @@ QJsonArray sqlite(const QString& file, const QString& sql, bool* ok = nullptr)
     return QJsonDocument::fromJson(process.readAllStandardOutput()).array();
 }
 
+/// Debian's sqlite3 tool holding the database file's exclusive lock, as
+/// another program writing it does, until `release`.
+class HeldLock
+{
+public:
+    explicit HeldLock(const QString& file)
+    {
+        m_holder.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-batch"), file});
+        m_holder.waitForStarted(30000);
+        m_holder.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+        QByteArray out;
+        m_held = QTest::qWaitFor(
+            [&] {
+                out += m_holder.readAllStandardOutput();
+                return out.contains("held");
+            },
+            60000);
+    }
+    ~HeldLock() { release(); }
+
+    bool held() const { return m_held; }
+    /// Ends the transaction and the tool; false when it did not end well.
+    bool release()
+    {
+        if (m_holder.state() == QProcess::NotRunning)
+            return m_holder.exitStatus() == QProcess::NormalExit && m_holder.exitCode() == 0;
+        m_holder.write("COMMIT;\n.quit\n");
+        m_holder.closeWriteChannel();
+        return m_holder.waitForFinished(60000) && m_holder.exitCode() == 0;
+    }
+
+private:
+    QProcess m_holder;
+    bool m_held = false;
+};
+
 FlightDescriptorData flight(const QString& uuid, const QString& path)
 {
     FlightDescriptorData data(uuid);
@@ -267,9 +303,17 @@ TEST_F(DatabaseFixture, AListingReadAheadStillSeesLaterChanges)
 // A file left alone since it was listed is answered from that listing (the
 // start-up's read ahead, then the library's listing), yet the next write,
 // ours or another program's, is seen at once, however soon it follows and
-// even when it keeps the file's size.
-TEST_F(DatabaseFixture, AFileLeftAloneIsListedOnceYetEveryLaterWriteIsSeen)
+// even when it keeps the file's size; also when the listing came at once
+// after the previous write (the header's change counter tells), or after
+// the file was left alone for longer than the file system's clock could
+// hide a write in.
+class LeftAloneFixture : public DatabaseFixture, public ::testing::WithParamInterface<int>
 {
+};
+
+TEST_P(LeftAloneFixture, AFileLeftAloneIsListedOnceYetEveryLaterWriteIsSeen)
+{
+    const int aloneMs = GetParam();
     FlightDatabase database(file);
     const QString a = flightPath(QStringLiteral("a"));
     const QString b = flightPath(QStringLiteral("b"));
@@ -287,12 +331,15 @@ TEST_F(DatabaseFixture, AFileLeftAloneIsListedOnceYetEveryLaterWriteIsSeen)
         const QList<FlightDescriptorData> flights = database.listNewestFlights(1);
         return flights.size() == 1 ? flights[0].uuid() + QLatin1Char('=') + flights[0].flightName() : QString();
     };
-    // Listed once the file has been still for longer than the file system's
-    // clock could hide a write in.
-    const auto leftAlone = [&database] {
-        QTest::qWait(2100);
+    // Listed after the file was left alone for the case's time; the read
+    // ahead has ended before the test writes again (another program writing
+    // meanwhile could meet its lock).
+    const auto leftAlone = [&database, aloneMs] {
+        QTest::qWait(aloneMs);
         database.readAhead(64);
-        return database.listFlights().size();
+        const qsizetype listed = database.listFlights().size();
+        QThreadPool::globalInstance()->waitForDone();
+        return listed;
     };
     const QString renamed = QStringLiteral("UPDATE flight SET data = replace(data, '\"flight_name\":\"\"', "
                                            "'\"flight_name\":\"one\"') WHERE path = '%1';");
@@ -316,6 +363,36 @@ TEST_F(DatabaseFixture, AFileLeftAloneIsListedOnceYetEveryLaterWriteIsSeen)
     ASSERT_TRUE(database.removeFlight(a));
     EXPECT_EQ(newest(), QStringLiteral("B="));
     EXPECT_EQ(names(), QStringList({QStringLiteral("B=")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(AloneFor, LeftAloneFixture, ::testing::Values(0, 2100));
+
+// At start, the library's latest flights are read once: the start-up's read
+// ahead is the answer the flights' loading gets next, without reading the
+// table again (which a lock another program then holds would make wait and
+// fail), even when the library was written just before the start.
+TEST_F(DatabaseFixture, TheStartUpsReadAheadIsTheNextListingOfTheLatestFlights)
+{
+    {
+        FlightDatabase last(file);
+        const QDateTime noon = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+        for (const int hours : {3, 1, 2}) {
+            FlightDescriptorData data = flight(QString::number(hours), flightPath(QString::number(hours)));
+            data.setDateTime(noon.addSecs(3600 * hours));
+            ASSERT_TRUE(last.addFlight(data));
+        }
+    }
+
+    FlightDatabase database(file);
+    database.readAhead(64);
+    QThreadPool::globalInstance()->waitForDone();
+    HeldLock lock(file);
+    ASSERT_TRUE(lock.held());
+    QString listed;
+    for (const FlightDescriptorData& data : database.listNewestFlights(64))
+        listed += data.uuid();
+    EXPECT_EQ(database.lastError(), QString());
+    EXPECT_EQ(listed, QStringLiteral("321"));
 }
 
 // The latest flights are read without the others, yet they are the ones a
@@ -446,22 +523,13 @@ TEST_F(DatabaseFixture, ALockHeldElsewhereFailsWithItsReason)
 {
     FlightDatabase database(file);
     ASSERT_TRUE(database.addFlight(flight(QStringLiteral("a"), flightPath(QStringLiteral("a")))));
-    QProcess holder;
-    holder.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-batch"), file});
-    ASSERT_TRUE(holder.waitForStarted(30000));
-    holder.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
-    QByteArray out;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        out += holder.readAllStandardOutput();
-        return out.contains("held");
-    }, 60000));
+    HeldLock lock(file);
+    ASSERT_TRUE(lock.held());
 
     EXPECT_FALSE(database.addFlight(flight(QStringLiteral("b"), flightPath(QStringLiteral("b")))));
     EXPECT_TRUE(database.lastError().contains(QStringLiteral("locked"))) << database.lastError().toStdString();
 
-    holder.write("COMMIT;\n.quit\n");
-    holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(60000));
+    ASSERT_TRUE(lock.release());
     EXPECT_TRUE(database.addFlight(flight(QStringLiteral("b"), flightPath(QStringLiteral("b")))));
     EXPECT_TRUE(database.lastError().isEmpty());
     EXPECT_EQ(database.listFlights().size(), 2);
