@@ -41,15 +41,29 @@ Item {
     }
 
     // The grid uses no current item, yet makes one whenever its rows change
-    // and gives it the keyboard focus, taking it from whatever held it inside
-    // the grid (the search box in its title while the user types): the focus
-    // goes straight back to that item.
+    // (rows that arrive included) and gives it the keyboard focus, taking it
+    // from whatever held it inside the grid (the search box in its title
+    // while the user types); once that tile is gone, the grid itself keeps
+    // it. The focus goes straight back to that item.
     property Item focusHolder: null
+    // Whether the item is the grid or one of its tiles (not its header).
+    function heldByGrid(item) {
+        for (var at = item; at; at = at.parent) {
+            if (at === grid.headerItem)
+                return false
+            if (at === grid)
+                return true
+        }
+        return false
+    }
     Connections {
         target: root.Window.window
         function onActiveFocusItemChanged() {
-            if (root.Window.activeFocusItem !== grid.currentItem)
-                root.focusHolder = root.Window.activeFocusItem
+            const focused = root.Window.activeFocusItem
+            if (!root.heldByGrid(focused))
+                root.focusHolder = focused
+            else if (root.focusHolder)
+                root.focusHolder.forceActiveFocus()
         }
     }
 
@@ -66,10 +80,6 @@ Item {
         // the frame: a grid made over rows already there would otherwise draw
         // a frame scrolled past its header.
         onHeaderItemChanged: grid.positionViewAtBeginning()
-        onCurrentItemChanged: {
-            if (root.focusHolder && grid.currentItem && root.Window.activeFocusItem === grid.currentItem)
-                root.focusHolder.forceActiveFocus()
-        }
 
         header: Column {
             id: header

@@ -299,6 +299,44 @@ Item {
             search.close()
         }
 
+        // Flights that arrive while the user types (a large library is still
+        // being listed) make the grid give its current tile the keyboard
+        // focus again: the next key still lands in the box, also once a
+        // search shows no flight and the grid is empty.
+        function test_search_keeps_the_keys_while_flights_arrive() {
+            lumerisTest.writeFlights(3)
+            var home = makeHome()
+            var recent = home.recent
+            var flights = home.host.veldramodel.flights.flights
+            var grid = recent.gridView
+            tryVerify(function() { return grid.count > 0 && grid.count === flights.proxy.rowCount() })
+            var search = child(recent, "search")
+            var typed = flights.model.get(0).modelData.flightDisplay.slice(0, 2)
+            tryVerify(function() { return search.mapToItem(null, 0, 0).y >= 0 })
+            mouseClick(search)
+            keyClick(typed[0])
+            keyClick(typed[1])
+            tryVerify(function() { return search.proxy.search === typed })
+            tryCompare(grid, "count", search.proxy.rowCount())
+            var shown = grid.count
+            verify(shown > 0)
+            waitForRendering(grid)
+            lumerisTest.writeFlights(3)
+            tryVerify(function() { return search.proxy.rowCount() > shown && grid.count === search.proxy.rowCount() })
+            waitForRendering(grid)
+            // No flight holds this text.
+            keyClick("q")
+            keyClick("q")
+            tryVerify(function() { return search.proxy.search === typed + "qq" }, 5000,
+                      "searching \"" + search.proxy.search + "\" for \"" + typed + "qq\"")
+            tryCompare(grid, "count", 0)
+            waitForRendering(grid)
+            keyClick(Qt.Key_Backspace)
+            tryVerify(function() { return search.proxy.search === typed + "q" }, 5000,
+                      "searching \"" + search.proxy.search + "\" after a backspace")
+            search.close()
+        }
+
         // "Open flight..." logs its identifier and opens its dialog; the chosen
         // file is opened and shown through the host, also when it is open already.
         function test_openFlightFile() {
