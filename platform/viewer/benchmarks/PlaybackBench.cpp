@@ -2,27 +2,39 @@
 // 1600 x 900 window: a map folder with a cloud of VELDRA_BENCH_POINTS points
 // (3,000,000 unless set) as an ASCII PCD and a trajectory, and a drone.
 //   BM_OpenMap       from handing the maps to the scene to the first frame
-//                    showing the whole cloud; the anchor BM_PcdDecode is
+//                    showing the whole cloud, the view filling the window,
+//                    each repetition in a process of its own (this program,
+//                    started with VELDRA_BENCH_OPEN_MAP_ONCE set) once its
+//                    empty scene is drawn; the anchor BM_PcdDecode is
 //                    `PcdLoader::decode` of the same file alone, whose own
-//                    anchor BM_PlainParse reads the same lines with
-//                    `std::from_chars` into plain arrays. It also reports the
-//                    memory the open scene holds per point, steady
-//                    (`steady_B_per_point`, resident size once drawn) and at
-//                    its peak (`peak_B_per_point`), over the empty scene's,
-//                    and the part of the time until the cloud was in the
-//                    scene (`read_ms`); the rest is its upload and drawing.
-//   BM_Playback/0|1  ten seconds of playback: a 30 Hz clock moves the
-//                    drone's log time as the video's ticker does; counts the
-//                    positions taken per second, without the map (0, the
-//                    anchor) and with it (1).
+//                    anchor BM_PlainParse reads the whole file into one
+//                    buffer and parses it with `std::from_chars` into plain
+//                    arrays. It also reports the memory the open scene holds
+//                    per point, steady (`steady_B_per_point`, resident size
+//                    once drawn) and at its peak (`peak_B_per_point`), over
+//                    that process's empty scene, and the part of the time
+//                    until the cloud was in the scene (`read_ms`); the rest
+//                    is its upload and drawing.
+//   BM_Playback/0|1  ten seconds of a 1080p30 video played as a flight's
+//                    video page shows it: the 3D view on the left third of
+//                    the window, the video's picture beside it
+//                    (`VideoFrameItem` of the Videodeck module over a
+//                    `FlightVideoModel`), the drone moved to the video's
+//                    time at each of its steps. Counts the pictures of the
+//                    video decoded and drawn in a frame the window swapped,
+//                    per second (`pictures_per_s`; the video has
+//                    `video_fps`), without the map (0, the anchor) and with
+//                    it (1); and the window's frames per second.
 //   BM_Idle          the window open, nothing moving, five seconds: the
 //                    heartbeat's own longest gap on this machine now.
 // Each reports the longest gap of a 10 ms heartbeat timer on the GUI thread
-// (`longest_gap_ms`); playback also the frames shown per second. The fixture is written into $VELDRA_BENCH_DIR (the
-// temporary folder when unset), which must exist. With
-// VELDRA_BENCH_SCREENSHOT set, the window showing the scene with its map is
-// also saved once at 1600 x 900 into that PNG (the camera the scene fits on
-// its own).
+// (`longest_gap_ms`). A benchmark that cannot measure (no cloud, no video
+// decoded, no picture shown) stops with an error and the program fails. The
+// fixtures are written into $VELDRA_BENCH_DIR (the temporary folder when
+// unset), which must exist; the video by ffmpeg. With
+// VELDRA_BENCH_SCREENSHOT set, the window as playback shows it with the map
+// is also saved once at 1600 x 900 into that PNG (the camera the scene fits
+// on its own).
 // Needs OpenGL, e.g. (one command):
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb
 //     LIBGL_ALWAYS_SOFTWARE=1 build/benchmarks/viewer_playback_bench --benchmark_repetitions=3
@@ -37,12 +49,18 @@
 #include <robot/Robot.h>
 #include <scenedata/MapData.h>
 #include <scenedata/PcdLoader.h>
+#include <videodeckmodel/FlightVideoModel.h>
+#include <videofixtures/VideoFixture.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -50,10 +68,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -61,6 +83,12 @@ using namespace korv;
 
 constexpr double TrajectorySeconds = 180.0;
 const QSize WindowSize(1600, 900);
+// The video: 1080p at 30 frames per second, longer than a playback.
+constexpr int VideoSeconds = 40;
+constexpr int VideoFps = 30;
+constexpr int PlaybackMs = 10000;
+// How long a wait for a frame may take before the benchmark gives up.
+constexpr int FrameWaitMs = 180000;
 
 int pointCount()
 {
@@ -128,21 +156,125 @@ QString mapFolder()
 
 using veldrabench::Heartbeat;
 
-/// A window showing one scene, with or without its map.
+/// The video file, written once by ffmpeg; empty when it cannot be.
+QString videoFile()
+{
+    static const QString file = []() -> QString {
+        const QString path = veldrabench::largeFile(
+            QStringLiteral("viewer_playback_1080p%1_%2s.mp4").arg(VideoFps).arg(VideoSeconds));
+        if (QFileInfo(path).size() > 0)
+            return path;
+        QString error;
+        if (!korv::testing::VideoFixture::makeCounterVideo(path, VideoSeconds, VideoFps, 1920, 1080, &error)) {
+            std::fprintf(stderr, "Cannot write the video %s: %s\n", qPrintable(path), qPrintable(error));
+            return {};
+        }
+        return path;
+    }();
+    return file;
+}
+
+/// Counts the pictures of the video item that reach the screen: a picture
+/// the item took (its `taken` grew) counts once, at the swap of the first
+/// frame synchronised after it. Pictures taken between two frames count
+/// once: only the last of them is shown.
+class ShownPictures
+{
+public:
+    ShownPictures(QQuickWindow& window, QQuickItem* video) : m_video(video), m_synced(taken())
+    {
+        // Read while the GUI thread waits for the frame's synchronisation.
+        m_connections << QObject::connect(&window, &QQuickWindow::beforeSynchronizing, [this] {
+            const int now = taken();
+            if (now != m_synced) {
+                m_synced = now;
+                m_inFrame = true;
+            }
+        });
+        m_connections << QObject::connect(&window, &QQuickWindow::frameSwapped, [this] {
+            if (m_inFrame.exchange(false))
+                ++m_shown;
+        });
+    }
+    ~ShownPictures()
+    {
+        for (const QMetaObject::Connection& connection : std::as_const(m_connections))
+            QObject::disconnect(connection);
+    }
+    ShownPictures(const ShownPictures&) = delete;
+    ShownPictures& operator=(const ShownPictures&) = delete;
+
+    int shown() const { return m_shown; }
+
+private:
+    int taken() const { return m_video->property("taken").toInt(); }
+
+    QQuickItem* m_video;
+    int m_synced;
+    std::atomic<bool> m_inFrame{false};
+    std::atomic<int> m_shown{0};
+    QList<QMetaObject::Connection> m_connections;
+};
+
+/// A window showing one scene, with or without its map, alone or beside the
+/// video as a flight's video page shows them.
 struct View
 {
+    QQmlEngine engine;
+    FlightVideoModel videoModel;
     QQuickWindow window;
     FramebufferObjectItem* item = nullptr;
+    std::unique_ptr<QQuickItem> video;
     std::unique_ptr<Viewer3dModel> viewer;
     std::unique_ptr<MapManager> maps;
     Robot robot;
+    QString error; // why the view cannot show the video
 
     View()
     {
         window.resize(WindowSize);
+        // Around the video's picture, black as the flight's player.
+        window.setColor(Qt::black);
         item = new FramebufferObjectItem(window.contentItem());
-        item->setSize(QSizeF(WindowSize));
+        // The video's item of the Videodeck module, counting the pictures it
+        // takes from its model.
+        engine.addImportPath(QStringLiteral(VELDRA_PLUGINS_DIR));
+        QQmlComponent component(&engine);
+        component.setData("import Videodeck 1.0\n"
+                          "VideoFrameItem { property int taken: 0; onPendingChanged: if (!pending) ++taken }\n",
+                          QUrl());
+        video.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!video) {
+            error = QStringLiteral("the Videodeck module is not there: ") + component.errorString();
+        } else {
+            video->setParentItem(window.contentItem());
+            video->setProperty("model", QVariant::fromValue(static_cast<VideoModel*>(&videoModel)));
+        }
+        QObject::connect(&videoModel, &VideoModel::timePositionChanged, &videoModel, [this] {
+            if (viewer)
+                viewer->setRobotLogTime(Time(videoModel.timePosition(), sec, true));
+        });
+        showVideo(false);
         window.show();
+    }
+    ~View()
+    {
+        video.reset();
+        item->setModel(nullptr);
+    }
+
+    /// The 3D view fills the window, or takes its left third with the video
+    /// beside it.
+    void showVideo(bool shown)
+    {
+        const qreal split = shown ? std::round(WindowSize.width() / 3.0) : WindowSize.width();
+        item->setPosition(QPointF(0, 0));
+        item->setSize(QSizeF(split, WindowSize.height()));
+        if (video) {
+            video->setVisible(shown);
+            video->setPosition(QPointF(split, 0));
+            video->setSize(QSizeF(WindowSize.width() - split, WindowSize.height()));
+        }
     }
 
     /// A fresh scene; with the map, the cloud is read as the flight opens it.
@@ -164,16 +296,48 @@ struct View
         viewer->setMaps(maps.get());
     }
 
+    /// The video's picture at its start shown: false, with `error` set, when
+    /// it cannot be.
+    bool showVideoStart()
+    {
+        if (!video)
+            return false;
+        const QString file = videoFile();
+        if (file.isEmpty()) {
+            error = QStringLiteral("the video could not be written");
+            return false;
+        }
+        videoModel.setState(VideoModel::Pause);
+        videoModel.setRgb({file});
+        videoModel.seek(0);
+        if (videoModel.duration() <= 0) {
+            error = QStringLiteral("the video does not read: ") + file;
+            return false;
+        }
+        showVideo(true);
+        if (!waitForFrame([this] {
+                return !video->property("pending").toBool() && !video->property("frameSize").toSize().isEmpty();
+            })) {
+            error = QStringLiteral("no picture of the video was shown");
+            return false;
+        }
+        return true;
+    }
+
     /// Turns the event loop until a frame showing every point is shown
-    /// after `ready` holds (a large cloud fills in over several frames).
+    /// after `ready` holds (a large cloud fills in over several frames);
+    /// false when none is within `FrameWaitMs`.
     template <typename Ready>
-    void waitForFrame(Ready ready)
+    bool waitForFrame(Ready ready)
     {
         QEventLoop loop;
         bool armed = false;
+        bool shown = false;
         auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
-            if (armed && item->drawnWhole())
+            if (armed && item->drawnWhole()) {
+                shown = true;
                 loop.quit();
+            }
         });
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -183,8 +347,10 @@ struct View
             }
         });
         poll.start(1);
+        QTimer::singleShot(FrameWaitMs, &loop, &QEventLoop::quit);
         loop.exec();
         QObject::disconnect(connection);
+        return shown;
     }
 };
 
@@ -198,49 +364,64 @@ View& view()
     return *shown;
 }
 
-/// Medians come with the minimum and the maximum of the repetitions.
-benchmark::internal::Benchmark* withSpread(benchmark::internal::Benchmark* bench)
+/// Medians come with the minimum and the maximum of the repetitions; the time
+/// is the real time, or the one the benchmark gives (`manualTime`).
+benchmark::internal::Benchmark* withSpread(benchmark::internal::Benchmark* bench, bool manualTime = false)
 {
+    if (manualTime)
+        bench->UseManualTime();
+    else
+        bench->UseRealTime();
     return bench->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
         ->Iterations(1)
         ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
         ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
 
+/// The anchor of the decode: the fastest plain reading of the same points,
+/// the whole file read into one buffer and its numbers parsed where they lie
+/// into arrays made at the cloud's size.
 void BM_PlainParse(benchmark::State& state)
 {
     const QString cloud = QDir(mapFolder()).filePath(QStringLiteral("cloud.pcd"));
+    const size_t count = size_t(pointCount());
     for (auto _ : state) {
         QFile file(cloud);
         if (!file.open(QIODevice::ReadOnly)) {
             state.SkipWithError("cannot open the cloud");
             return;
         }
+        std::vector<char> text(size_t(file.size()));
+        if (file.read(text.data(), qint64(text.size())) != qint64(text.size())) {
+            state.SkipWithError("cannot read the cloud");
+            return;
+        }
+        const char* at = text.data();
+        const char* end = at + text.size();
+        constexpr std::string_view dataLine = "\nDATA ascii\n";
+        const auto header = std::search(at, end, dataLine.begin(), dataLine.end());
+        at = header == end ? end : header + dataLine.size();
         std::vector<float> xyz;
         std::vector<quint32> colours;
-        while (!file.atEnd()) {
-            const QByteArray line = file.readLine();
-            const char* at = line.constData();
-            const char* end = at + line.size();
+        xyz.reserve(3 * count);
+        colours.reserve(count);
+        while (at < end) {
             float v[3];
             quint32 colour = 0;
-            bool ok = true;
-            for (float& value : v) {
-                const auto [next, error] = std::from_chars(at, end, value);
-                ok = ok && error == std::errc() && next < end && *next == ' ';
-                at = next + 1;
-            }
-            ok = ok && std::from_chars(at, end, colour).ec == std::errc();
-            if (ok) {
-                xyz.insert(xyz.end(), {v[0], v[1], v[2]});
-                colours.push_back(colour);
-            }
+            for (float& value : v)
+                at = std::from_chars(at, end, value).ptr + 1;
+            const auto [next, error] = std::from_chars(at, end, colour);
+            if (error != std::errc())
+                break;
+            at = next + 1;
+            xyz.insert(xyz.end(), {v[0], v[1], v[2]});
+            colours.push_back(colour);
         }
-        if (colours.size() != size_t(pointCount())) {
+        if (colours.size() != count) {
             state.SkipWithError("the cloud was not read whole");
             return;
         }
+        benchmark::DoNotOptimize(xyz.data());
     }
     state.SetLabel("anchor of the decode");
 }
@@ -260,75 +441,127 @@ void BM_PcdDecode(benchmark::State& state)
 }
 BENCHMARK(BM_PcdDecode)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b); });
 
-void BM_OpenMap(benchmark::State& state)
+/// What one open of the map measured.
+struct OpenFigures
+{
+    double openMs = 0;
+    double readMs = 0;
+    double longestGapMs = 0;
+    double steadyBytesPerPoint = 0;
+    double peakBytesPerPoint = 0;
+};
+
+/// Opens the map once in this process, its empty scene drawn first: the
+/// figures, or an error.
+bool openMapOnce(OpenFigures& figures, QString& error)
 {
     View& shown = view();
-    mapFolder();
-    double longest = 0.0;
-    double steady = 0.0;
-    double peak = 0.0;
-    double read = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        shown.open(false);
-        shown.waitForFrame([] { return true; });
-        const qint64 empty = veldrabench::resetPeak();
-        state.ResumeTiming();
-        Heartbeat heartbeat;
-        QElapsedTimer clock;
-        clock.start();
-        shown.open(true);
-        shown.waitForFrame([&] {
-            if (shown.viewer->visiblePointCount() != pointCount())
-                return false;
-            read = double(clock.elapsed());
-            return true;
-        });
-        longest = heartbeat.longestMs();
-        steady = double(veldrabench::statusKiB("VmRSS:") - empty) * 1024.0 / pointCount();
-        peak = double(veldrabench::statusKiB("VmHWM:") - empty) * 1024.0 / pointCount();
+    shown.showVideo(false);
+    shown.open(false);
+    if (!shown.waitForFrame([] { return true; })) {
+        error = QStringLiteral("the empty scene was not drawn");
+        return false;
     }
-    state.counters["longest_gap_ms"] = longest;
-    state.counters["read_ms"] = read;
-    state.counters["steady_B_per_point"] = steady;
-    state.counters["peak_B_per_point"] = peak;
+    const qint64 empty = veldrabench::resetPeak();
+    Heartbeat heartbeat;
+    QElapsedTimer clock;
+    clock.start();
+    shown.open(true);
+    const bool drawn = shown.waitForFrame([&] {
+        if (shown.viewer->visiblePointCount() != pointCount())
+            return false;
+        figures.readMs = double(clock.elapsed());
+        return true;
+    });
+    figures.openMs = double(clock.elapsed());
+    if (!drawn) {
+        error = QStringLiteral("the cloud was not drawn whole");
+        return false;
+    }
+    figures.longestGapMs = heartbeat.longestMs();
+    figures.steadyBytesPerPoint = double(veldrabench::statusKiB("VmRSS:") - empty) * 1024.0 / pointCount();
+    figures.peakBytesPerPoint = double(veldrabench::statusKiB("VmHWM:") - empty) * 1024.0 / pointCount();
+    return true;
 }
-BENCHMARK(BM_OpenMap)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b); });
+
+// The environment variable that makes this program open the map once and
+// print its figures ("open-map <open ms> <read ms> <gap ms> <steady B/point>
+// <peak B/point>"), for BM_OpenMap.
+const char OpenMapOnce[] = "VELDRA_BENCH_OPEN_MAP_ONCE";
+
+/// Each repetition a process of its own: nothing of the previous
+/// repetition's scene is in its memory or its caches.
+void BM_OpenMap(benchmark::State& state)
+{
+    mapFolder();
+    OpenFigures figures;
+    for (auto _ : state) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(OpenMapOnce), QStringLiteral("1"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(), {});
+        const bool ended = process.waitForFinished(FrameWaitMs) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+        const QList<QByteArray> words = process.readAllStandardOutput().trimmed().split(' ');
+        if (!ended || words.size() != 6 || words[0] != "open-map") {
+            state.SkipWithError("the process that opens the map did not report it");
+            return;
+        }
+        figures = {words[1].toDouble(), words[2].toDouble(), words[3].toDouble(), words[4].toDouble(),
+                   words[5].toDouble()};
+        state.SetIterationTime(figures.openMs / 1000.0);
+    }
+    state.counters["longest_gap_ms"] = figures.longestGapMs;
+    state.counters["read_ms"] = figures.readMs;
+    state.counters["steady_B_per_point"] = figures.steadyBytesPerPoint;
+    state.counters["peak_B_per_point"] = figures.peakBytesPerPoint;
+}
+BENCHMARK(BM_OpenMap)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b, true); });
 
 void BM_Playback(benchmark::State& state)
 {
     const bool withMap = state.range(0) != 0;
     View& shown = view();
     shown.open(withMap);
-    shown.waitForFrame([&] { return !withMap || shown.viewer->visiblePointCount() == pointCount(); });
-    double rate = 0.0;
+    if (!shown.showVideoStart()) {
+        state.SkipWithError(qPrintable(shown.error));
+        return;
+    }
+    if (!shown.waitForFrame([&] { return !withMap || shown.viewer->visiblePointCount() == pointCount(); })) {
+        state.SkipWithError("the cloud was not drawn whole");
+        return;
+    }
+    double pictureRate = 0.0;
     double frameRate = 0.0;
     double longest = 0.0;
     for (auto _ : state) {
         Heartbeat heartbeat;
-        int positions = 0;
+        ShownPictures pictures(shown.window, shown.video.get());
         int frames = 0;
         const auto counting = QObject::connect(&shown.window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+        QEventLoop loop;
         QElapsedTimer clock;
         clock.start();
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        QEventLoop loop;
-        QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
-            const double played = double(clock.elapsed()) / 1000.0;
-            shown.viewer->setRobotLogTime(Time(std::fmod(played * 5.0, TrajectorySeconds), sec, true));
-            ++positions;
-            if (played >= 10.0)
-                loop.quit();
-        });
-        ticker.start(33);
+        shown.videoModel.setState(VideoModel::Play);
+        QTimer::singleShot(PlaybackMs, &loop, &QEventLoop::quit);
         loop.exec();
+        const double seconds = double(clock.elapsed()) / 1000.0;
+        const double played = shown.videoModel.timePosition();
+        shown.videoModel.setState(VideoModel::Pause);
         QObject::disconnect(counting);
-        rate = positions / (double(clock.elapsed()) / 1000.0);
-        frameRate = frames / (double(clock.elapsed()) / 1000.0);
+        pictureRate = pictures.shown() / seconds;
+        frameRate = frames / seconds;
         longest = heartbeat.longestMs();
+        if (pictures.shown() == 0 || played <= 0) {
+            state.SkipWithError("the video did not play: no picture of it was shown");
+            return;
+        }
     }
-    state.counters["positions_per_s"] = rate;
+    shown.showVideo(false);
+    state.counters["pictures_per_s"] = pictureRate;
+    state.counters["video_fps"] = VideoFps;
     state.counters["frames_per_s"] = frameRate;
     state.counters["longest_gap_ms"] = longest;
     state.SetLabel(withMap ? "with the map" : "anchor: without the map");
@@ -357,16 +590,33 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    if (qEnvironmentVariableIsSet(OpenMapOnce)) {
+        veldrabench::quietLogging();
+        OpenFigures figures;
+        QString error;
+        if (!openMapOnce(figures, error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("open-map %f %f %f %f %f\n", figures.openMs, figures.readMs, figures.longestGapMs,
+                    figures.steadyBytesPerPoint, figures.peakBytesPerPoint);
+        return 0;
+    }
     const QString screenshot = qEnvironmentVariable("VELDRA_BENCH_SCREENSHOT");
     if (!screenshot.isEmpty()) {
         View& shown = view();
         shown.open(true);
+        if (!shown.showVideoStart()) {
+            std::fprintf(stderr, "%s\n", qPrintable(shown.error));
+            return 1;
+        }
         shown.waitForFrame([&] { return shown.viewer->visiblePointCount() == pointCount(); });
         // The window as drawn, through whichever render loop Qt Quick runs.
         if (shown.window.grabWindow().save(screenshot, "PNG"))
             std::fprintf(stderr, "Wrote %s\n", qPrintable(screenshot));
         else
             return 1;
+        shown.showVideo(false);
     }
     return veldrabench::runBenchmarks(argc, argv);
 }
