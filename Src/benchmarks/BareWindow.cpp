@@ -1,8 +1,10 @@
 // The anchor of the start-up benchmark: a program that links Qt only and
 // whose bare QQmlApplicationEngine loads an empty window; it prints
-// "first-frame <CLOCK_MONOTONIC nanoseconds>" once the window has drawn its
-// first frame, and ends.
+// "libraries-at-main <count>" (the shared libraries mapped as main starts)
+// and "first-frame <CLOCK_MONOTONIC nanoseconds>" once the window has drawn
+// its first frame, and ends.
 #include "FirstFrame.h"
+#include "MappedLibraries.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -11,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    std::printf("libraries-at-main %d\n", startupbench::mappedLibraries());
     QApplication app(argc, argv);
     QQmlApplicationEngine engine;
     engine.loadData("import QtQuick\nimport QtQuick.Window\nWindow { visible: true; width: 1600; height: 900 }\n");

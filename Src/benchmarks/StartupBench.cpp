@@ -1,25 +1,31 @@
 // The program's start-up, timed from outside: from the moment a process is
 // started to the first frame its main window draws with a signed-in user and
-// the flight library on the home page, with no stored flight and with
-// 10 000; beside it, in the same run, the anchor: a program that links Qt
-// only, whose bare QQmlApplicationEngine shows an empty window, to its first
-// frame. Each iteration starts a fresh process (lumerisdesk_startup_probe,
-// which runs the program's own body with the same libraries, or
-// lumerisdesk_bare_window) on a prepared HOME; the libraries the loader
-// brings before main are counted (`ldd`) and reported beside the times.
+// the flight library on the home page, and to the moment that window takes
+// input (the modal splash has gone), with no stored flight and with 10 000.
+// Each iteration starts two fresh processes on a prepared HOME, one after
+// the other: first the anchor, a program that links Qt only, whose bare
+// QQmlApplicationEngine shows an empty window, to its first frame; then the
+// program (lumerisdesk_startup_probe, which runs the program's own body with
+// the same libraries). Both report the shared libraries their process maps as
+// main starts (those the dynamic loader brought before it), counted beside
+// the times.
 // With 10 000 flights the program also times the keys typed into the home
-// page's search box, to the frame that shows each result.
+// page's search box, to the frame that shows each search's tiles, beside the
+// same keys typed into a plain text input filtering a plain grid (the anchor).
 // BM_OpenRealSizeFlight opens a flight of the size users record, as the Open
 // button does, with a 10 ms heartbeat timer on the GUI thread: its longest
 // gap from the open to the first frames showing the video, the whole cloud
 // and the drone's log, then over 3 s from a seek to the middle of its video
 // and over 3 s from its close, beside the same heartbeat's longest gap over
 // the idle window just before, in the same program (the anchor). The flight is
-// written once into $VELDRA_BENCH_DIR (the temporary folder when unset) by
-// the project's writers and ffmpeg: a packet log of VELDRA_BENCH_LOG_MB
-// megabytes (199 unless set) from the runtime's logger, VELDRA_BENCH_VIDEO_S
-// seconds (180) of 1080p30 video and a map whose ASCII PCD holds
-// VELDRA_BENCH_POINTS points (3,000,000).
+// written once into $VELDRA_BENCH_DIR (the temporary folder when unset),
+// which must exist, by the project's writers and ffmpeg: a packet log of
+// VELDRA_BENCH_LOG_MB megabytes (199 unless set) from the runtime's logger,
+// VELDRA_BENCH_VIDEO_S seconds (180) of 1080p30 video and a map whose ASCII
+// PCD holds VELDRA_BENCH_POINTS points (3,000,000).
+// A benchmark that cannot measure (its HOME or its flight cannot be made, a
+// program does not show what it waits for) stops with an error, and the
+// program then fails.
 //
 // Needs a display; run it on one of its own, as the GUI tests do:
 //     bash cmake/VeldraQuickTest.sh build/benchmarks/lumerisdesk_startup_bench
@@ -90,6 +96,11 @@ QString realSizeFlight()
         const int megabytes = envOr("VELDRA_BENCH_LOG_MB", 199);
         const int seconds = envOr("VELDRA_BENCH_VIDEO_S", 180);
         const int points = envOr("VELDRA_BENCH_POINTS", 3000000);
+        const QString base = QFileInfo(veldrabench::largeFile(QStringLiteral("x"))).absolutePath();
+        if (!QFileInfo(base).isDir()) {
+            std::fprintf(stderr, "The benchmark folder %s does not exist\n", qPrintable(base));
+            return {};
+        }
         const QDir root(veldrabench::largeFile(
             QStringLiteral("open_flight_%1MB_%2s_%3").arg(megabytes).arg(seconds).arg(points)));
         // An odd number: a drone of the packet-log kind.
@@ -127,6 +138,10 @@ class Home
 public:
     explicit Home(int flights)
     {
+        if (!m_dir.isValid()) {
+            m_error = QStringLiteral("no folder for it: ") + m_dir.errorString();
+            return;
+        }
         const QDir home(m_dir.path());
         m_environment = QProcessEnvironment::systemEnvironment();
         m_environment.insert(QStringLiteral("HOME"), home.path());
@@ -145,49 +160,63 @@ public:
         m_ready = korv::UserFile::save(korv::User(QStringLiteral("local-bench"), QStringLiteral("Bench"),
                                                   korv::Credentials()),
                                        QDir(data).filePath(QStringLiteral("user.dat")));
-        if (m_ready && flights > 0) {
+        if (!m_ready) {
+            m_error = QStringLiteral("its user file could not be written");
+            return;
+        }
+        if (flights > 0) {
             korv::FlightDatabase database(korv::FlightDatabase::defaultDatabaseFilePath());
             m_ready = korv::missionfixtures::generateFlights(QDir(home.filePath(QStringLiteral("flights"))),
                                                              flights, &database)
                 == flights;
+            if (!m_ready)
+                m_error = QStringLiteral("its flights could not be stored");
         }
     }
     bool ready() const { return m_ready; }
+    /// Why the HOME is not ready.
+    QString error() const { return QStringLiteral("the HOME could not be prepared: ") + m_error; }
     const QProcessEnvironment& environment() const { return m_environment; }
 
 private:
     QTemporaryDir m_dir;
     QProcessEnvironment m_environment;
     bool m_ready = false;
+    QString m_error;
 };
 
-/// The libraries the dynamic loader brings in before `program`'s main.
-int librariesAtStart(const QString& program, const QProcessEnvironment& environment)
+/// What one start of a probe printed.
+struct Start
 {
-    QProcess ldd;
-    ldd.setProcessEnvironment(environment);
-    ldd.start(QStringLiteral("ldd"), {program});
-    if (!ldd.waitForFinished(60000) || ldd.exitCode() != 0)
-        return -1;
-    return int(ldd.readAllStandardOutput().count('\n'));
-}
+    double firstFrame = -1; // seconds from the start to the first frame
+    double input = -1;      // seconds from the start to the window taking input
+    int libraries = -1;     // mapped as main started
+};
 
-/// One start: the seconds from starting the process to its first frame, or
-/// a negative value.
-double startOnce(const QString& program, const QProcessEnvironment& environment)
+/// One start of `program`; a negative first frame when it failed.
+Start startOnce(const QString& program, const QProcessEnvironment& environment)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     const qint64 started = startupbench::monotonicNs();
     process.start(program, {});
+    Start start;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return -1;
+        return start;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-        if (line.startsWith("first-frame "))
-            return double(line.mid(12).toLongLong() - started) / 1e9;
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() != 2)
+            continue;
+        const double seconds = double(words[1].toLongLong() - started) / 1e9;
+        if (words[0] == "first-frame")
+            start.firstFrame = seconds;
+        else if (words[0] == "input")
+            start.input = seconds;
+        else if (words[0] == "libraries-at-main")
+            start.libraries = words[1].toInt();
     }
-    return -1;
+    return start;
 }
 
 /// The HOME with `flights` stored flights, made on first request.
@@ -200,32 +229,59 @@ Home& homeWith(int flights)
     return *home;
 }
 
+/// The median, the smallest and the largest of `values` (not empty), in ms.
+void countFigures(benchmark::State& state, const char* name, std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::string prefix(name);
+    state.counters[prefix + "_median_ms"] = values[values.size() / 2] * 1e3;
+    state.counters[prefix + "_min_ms"] = values.front() * 1e3;
+    state.counters[prefix + "_max_ms"] = values.back() * 1e3;
+}
+
+/// Starts the anchor, then the program, at each iteration; the iteration's
+/// time is the program's first frame. Counters: the program's first frame and
+/// the moment its window takes input, the anchor's first frame (medians,
+/// minima and maxima), and the libraries each maps as main starts.
 void timeStarts(benchmark::State& state, const char* program, int flights, const QString& preload = QString())
 {
     Home* home = &homeWith(flights);
     if (!home->ready()) {
-        state.SkipWithError("the HOME could not be prepared");
+        state.SkipWithError(qPrintable(home->error()));
         return;
     }
     const QString path = QString::fromUtf8(program);
     QProcessEnvironment environment = home->environment();
     if (!preload.isEmpty())
         environment.insert(QStringLiteral("LD_PRELOAD"), preload);
+    std::vector<double> firstFrame;
+    std::vector<double> input;
+    std::vector<double> anchor;
+    int libraries = -1;
+    int anchorLibraries = -1;
     for (auto _ : state) {
-        const double seconds = startOnce(path, environment);
-        if (seconds < 0) {
-            state.SkipWithError("the program did not draw its window");
+        const Start bare = startOnce(QStringLiteral(BARE_WINDOW), home->environment());
+        if (bare.firstFrame < 0 || bare.libraries < 0) {
+            state.SkipWithError("the anchor did not draw its window");
             return;
         }
-        state.SetIterationTime(seconds);
+        const Start start = startOnce(path, environment);
+        if (start.firstFrame < 0 || start.input < 0 || start.libraries < 0) {
+            state.SkipWithError("the program did not draw its window or take input");
+            return;
+        }
+        state.SetIterationTime(start.firstFrame);
+        firstFrame.push_back(start.firstFrame);
+        input.push_back(start.input);
+        anchor.push_back(bare.firstFrame);
+        libraries = start.libraries;
+        anchorLibraries = bare.libraries;
     }
-    state.counters["libraries_before_main"] = librariesAtStart(path, environment);
-}
-
-/// The anchor: a Qt-only program showing an empty window.
-void BM_BareEngineWindowFirstFrame(benchmark::State& state)
-{
-    timeStarts(state, BARE_WINDOW, 0);
+    countFigures(state, "first_frame", firstFrame);
+    countFigures(state, "input", input);
+    countFigures(state, "anchor_first_frame", anchor);
+    state.counters["libraries_at_main"] = libraries;
+    state.counters["anchor_libraries_at_main"] = anchorLibraries;
 }
 
 void BM_ProgramFirstFrameEmptyLibrary(benchmark::State& state)
@@ -238,74 +294,69 @@ void BM_ProgramFirstFrame10kFlights(benchmark::State& state)
     timeStarts(state, STARTUP_PROBE, 10000);
 }
 
-/// The median, the smallest and the largest of `values` (not empty), in ms.
-void countFigures(benchmark::State& state, const char* name, std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::string prefix(name);
-    state.counters[prefix + "_median_ms"] = values[values.size() / 2] * 1e3;
-    state.counters[prefix + "_min_ms"] = values.front() * 1e3;
-    state.counters[prefix + "_max_ms"] = values.back() * 1e3;
-}
-
 /// The first key typed into the home page's search box with 10 000 flights
-/// in the library, to the frame that shows its result (the box's 50 ms
-/// debounce included), one program per iteration. The box is clicked into
-/// 300 ms before the key, as a user does before typing. Counters over the
-/// iterations: the first key, the later keys' longest time, an idle frame of
-/// the same window, and the anchor: a QSortFilterProxyModel searching the same
-/// flight table for the same first text in the same program; and the first
-/// key's median over the anchor's.
+/// in the library, to the frame that shows its search's tiles (the box's
+/// typing delay included), one program per iteration. The box is clicked
+/// into 300 ms before the key, as a user does before typing. Counters over
+/// the iterations: the first key, the later keys' longest time, an idle
+/// frame of the same window; the anchor's first key and later keys' longest
+/// time (the same keys into a plain text input filtering a plain grid over
+/// the same flight table, after the same typing delay, in the same program);
+/// the typing delay both include; and the first key's median over the
+/// anchor's.
 void BM_SearchFirstKeyToFrame10kFlights(benchmark::State& state)
 {
     const Home& home = homeWith(10000);
     if (!home.ready()) {
-        state.SkipWithError("the HOME could not be prepared");
+        state.SkipWithError(qPrintable(home.error()));
         return;
     }
     QProcessEnvironment environment = home.environment();
     environment.insert(QStringLiteral("LUMERISDESK_PROBE_KEYS"), QStringLiteral("i,in,ins,insp,inspection 4"));
-    std::vector<double> first;
-    std::vector<double> later;
+    // The first key's time and the later keys' longest, of the program and
+    // of the anchor.
+    std::map<std::string, std::vector<double>> figures;
     std::vector<double> idle;
-    std::vector<double> anchor;
+    double typingDelayMs = -1;
     for (auto _ : state) {
         QProcess process;
         process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral(STARTUP_PROBE), {});
         if (!process.waitForFinished(300000) || process.exitCode() != 0) {
             state.SkipWithError("the program did not take the keys");
             return;
         }
-        const size_t firstBefore = first.size();
-        const size_t anchorBefore = anchor.size();
-        double laterMax = 0;
+        std::map<std::string, std::vector<double>> keys;
         for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-            const double seconds = double(line.mid(line.lastIndexOf(' ') + 1).toLongLong()) / 1e9;
-            if (line.startsWith("key ")) {
-                if (first.size() == firstBefore) {
-                    state.SetIterationTime(seconds);
-                    first.push_back(seconds);
-                } else {
-                    laterMax = std::max(laterMax, seconds);
-                }
-            } else if (line.startsWith("idle ")) {
-                idle.push_back(seconds);
-            } else if (line.startsWith("anchor ")) {
-                anchor.push_back(seconds);
-            }
+            const QByteArray kind = line.left(line.indexOf(' '));
+            const QByteArray value = line.mid(line.lastIndexOf(' ') + 1);
+            if (kind == "key" || kind == "anchor")
+                keys[kind.toStdString()].push_back(double(value.toLongLong()) / 1e9);
+            else if (kind == "idle")
+                idle.push_back(double(value.toLongLong()) / 1e9);
+            else if (kind == "typing-delay-ms")
+                typingDelayMs = value.toDouble();
         }
-        if (first.size() == firstBefore || anchor.size() == anchorBefore) {
-            state.SkipWithError("no key or no anchor was timed");
+        if (keys["key"].size() < 2 || keys["anchor"].size() != keys["key"].size() || typingDelayMs < 0) {
+            state.SkipWithError("the keys were not timed in the program and in the anchor");
             return;
         }
-        later.push_back(laterMax);
+        state.SetIterationTime(keys["key"].front());
+        for (const char* kind : {"key", "anchor"}) {
+            const std::vector<double>& times = keys[kind];
+            figures[std::string(kind) + "_first"].push_back(times.front());
+            figures[std::string(kind) + "_later_max"].push_back(*std::max_element(times.begin() + 1, times.end()));
+        }
     }
-    countFigures(state, "first_key", first);
-    countFigures(state, "later_keys_max", later);
+    countFigures(state, "first_key", figures["key_first"]);
+    countFigures(state, "later_keys_max", figures["key_later_max"]);
     countFigures(state, "idle_frame", idle.empty() ? std::vector<double>{0} : idle);
-    countFigures(state, "anchor", anchor);
-    state.counters["first_key_per_anchor"] = state.counters["first_key_median_ms"] / state.counters["anchor_median_ms"];
+    countFigures(state, "anchor_first_key", figures["anchor_first"]);
+    countFigures(state, "anchor_later_keys_max", figures["anchor_later_max"]);
+    state.counters["typing_delay_ms"] = typingDelayMs;
+    state.counters["first_key_per_anchor"] =
+        state.counters["first_key_median_ms"] / state.counters["anchor_first_key_median_ms"];
 }
 
 /// The same start with OpenCV's image codecs and video input loaded before
@@ -321,8 +372,12 @@ void BM_OpenRealSizeFlight(benchmark::State& state)
 {
     const QString flight = realSizeFlight();
     const Home& home = homeWith(0);
-    if (flight.isEmpty() || !home.ready()) {
-        state.SkipWithError("the flight or the HOME could not be prepared");
+    if (flight.isEmpty()) {
+        state.SkipWithError("the flight could not be written");
+        return;
+    }
+    if (!home.ready()) {
+        state.SkipWithError(qPrintable(home.error()));
         return;
     }
     QProcessEnvironment environment = home.environment();
@@ -368,8 +423,7 @@ void BM_OpenRealSizeFlight(benchmark::State& state)
 
 } // namespace
 
-// Anchor first, then the program, interleaved by the repetitions.
-BENCHMARK(BM_BareEngineWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// Each iteration of a start starts the anchor, then the program.
 BENCHMARK(BM_ProgramFirstFrameEmptyLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProgramFirstFrame10kFlights)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenRealSizeFlight)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -4,19 +4,29 @@
 //
 // Started by lumerisdesk_startup_bench on a prepared HOME; the environment
 // says what to wait for: LUMERISDESK_PROBE_FLIGHTS, the number of stored
-// flights (0: the home page drawn empty). Prints one line
-// "first-frame <CLOCK_MONOTONIC nanoseconds>" on standard output.
+// flights (0: the home page drawn empty). Prints on standard output, times
+// in CLOCK_MONOTONIC nanoseconds: "libraries-at-main <count>", the shared
+// libraries the process maps as main starts (those the dynamic loader
+// brought); "first-frame <time>"; then "input <time>", the moment the main
+// window takes input (no modal window, the splash, blocks it any more).
 // LUMERISDESK_PROBE_KEYS, when set, is a comma-separated list of texts then
-// typed one after the other into the home page's search box, which first
-// takes the focus as a user's click gives it (once the modal splash has
-// gone, as clicks reach the window only then), ClickToKeyMs before the first
-// key (a quick user's pause between the two): for each text, the
-// line "key <text> <nanoseconds>" gives the time from the text's change to
-// the swap of the first frame that shows its search applied (the box's
-// debounce included); then "idle <nanoseconds>" gives an update of the idle
-// window to its frame, and "anchor <nanoseconds>" the first of the same texts
-// searched by a fresh QSortFilterProxyModel over the same flight table (every
-// column, any letter case, sorted on column 0), for comparison.
+// typed one after the other into the home page's search box, each text's
+// characters beyond the previous text as key presses and releases handed to
+// the window system's queue, as a keyboard's reach the program. The box
+// first takes the focus as a user's click gives it (once the modal splash
+// has gone, as clicks reach the window only then), ClickToKeyMs before the
+// first key (a quick user's pause between the two): for each text, the line
+// "key <text> <nanoseconds>" gives the time from its last key to the swap of
+// the first frame that shows the search's tiles (the box holds the text, its
+// search is applied, the grid shows the search's rows and has made its first
+// tile), the box's typing delay of "typing-delay-ms <ms>" included; then
+// "idle <nanoseconds>" gives an update of the idle window to its frame. The
+// anchor follows in a window of its own of the same size: a plain text input
+// whose text, after the same typing delay, filters a QSortFilterProxyModel
+// over the same flight table (every column, any letter case, sorted on column
+// 0) shown by a plain GridView of plain tiles; the same keys typed the same
+// way give "anchor <text> <nanoseconds>" each, to the frame that shows its
+// filtered tiles.
 // LUMERISDESK_PROBE_OPEN, when set, names a flight file opened as the Open
 // button does, with a 10 ms heartbeat timer on the GUI thread; the flight's
 // cloud holds LUMERISDESK_PROBE_POINTS points. Lines, times in ms:
@@ -34,6 +44,7 @@
 #include "lumerisdesk/Program.h"
 
 #include "FirstFrame.h"
+#include "MappedLibraries.h"
 
 #include <veldrabench/Heartbeat.h>
 
@@ -45,16 +56,21 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +85,8 @@ constexpr int ActionWatchMs = 3000;
 constexpr int ClickToKeyMs = 300;
 // How long the click waits for the main window to take input.
 constexpr int ClickWaitMs = 5000;
+// How long the main window may take to take input after its first frame.
+constexpr int InputWaitMs = 60000;
 
 /// The home page's library, drawn with its flights (or empty, when none are
 /// stored) in the main window.
@@ -108,6 +126,215 @@ bool clickInto(QQuickWindow* window, QQuickItem* field)
     return field->hasActiveFocus();
 }
 
+/// Whether the window takes input now: no modal window blocks it.
+bool takesInput(QWindow* window)
+{
+    QWindow* modal = QGuiApplication::modalWindow();
+    return window && window->isExposed() && (!modal || modal == window);
+}
+
+/// Waits until the main window takes input; answers that moment, or -1.
+qint64 waitForInput()
+{
+    QEventLoop loop;
+    qint64 at = -1;
+    const auto check = [&] {
+        if (at < 0 && takesInput(mainWindow())) {
+            at = startupbench::monotonicNs();
+            loop.quit();
+        }
+    };
+    // A modal window ends as it hides: each window's hiding is looked at
+    // as it happens, besides a frequent look.
+    QList<QMetaObject::Connection> connections;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        connections << QObject::connect(window, &QWindow::visibleChanged, &loop, check);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, check);
+    poll.start(1);
+    QTimer::singleShot(InputWaitMs, &loop, &QEventLoop::quit);
+    check();
+    if (at < 0)
+        loop.exec();
+    for (const QMetaObject::Connection& connection : std::as_const(connections))
+        QObject::disconnect(connection);
+    return at;
+}
+
+/// Hands the keys of `text`'s characters (letters, digits and spaces) to the
+/// window system's queue for `window`, each pressed and released, as a
+/// keyboard's keys come; false for a character without its key.
+bool pressKeys(QWindow* window, const QString& text)
+{
+    for (const QChar character : text) {
+        if (!character.isLetterOrNumber() && character != QLatin1Char(' '))
+            return false;
+        // Qt's key codes of letters, digits and the space are their upper-case
+        // characters' codes.
+        const int key = character.toUpper().unicode();
+        QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier, QString(character));
+        QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyRelease, key, Qt::NoModifier, QString(character));
+    }
+    return true;
+}
+
+/// Waits a quick user's pause between a click and the first key.
+void pauseBeforeKeys()
+{
+    QEventLoop pause;
+    QTimer::singleShot(ClickToKeyMs, &pause, &QEventLoop::quit);
+    pause.exec();
+}
+
+/// Types the texts, one after the other, into `window` as keys: prints
+/// "<label> <text> <nanoseconds>" for each, from its last key to the swap of
+/// the first frame on which `shows` holds for the text.
+bool timeTexts(const char* label, QQuickWindow* window, const QStringList& texts,
+               const std::function<bool(const QString&)>& shows, const std::function<QString()>& state)
+{
+    QString typed;
+    for (const QString& text : texts) {
+        if (!text.startsWith(typed) || text == typed) {
+            std::fprintf(stderr, "probe: \"%s\" does not follow \"%s\" with more keys\n", qPrintable(text),
+                         qPrintable(typed));
+            return false;
+        }
+        const qint64 pressed = startupbench::monotonicNs();
+        if (!pressKeys(window, text.mid(typed.size())))
+            return false;
+        typed = text;
+        const qint64 at = startupbench::waitForFirstFrame([window] { return window; },
+                                                          [&shows, text](QQuickWindow*) { return shows(text); });
+        if (at < 0) {
+            std::fprintf(stderr, "probe: %s \"%s\" was not shown (%s)\n", label, qPrintable(text),
+                         qPrintable(state()));
+            return false;
+        }
+        std::printf("%s %s %lld\n", label, qPrintable(text), static_cast<long long>(at - pressed));
+    }
+    return true;
+}
+
+/// What a search shows: the text typed, the search applied, the grid's rows.
+QString searchState(QQuickItem* field, const QString& applied, QQuickItem* grid, QAbstractItemModel* model)
+{
+    QQuickItem* focused = field->window() ? field->window()->activeFocusItem() : nullptr;
+    return QStringLiteral("typed \"%1\", searched \"%2\", the grid shows %3 rows of %4, of the search's %5; "
+                          "the keys go to %6 of a window that is %7")
+        .arg(field->property("text").toString(), applied)
+        .arg(grid->property("count").toInt())
+        .arg(grid->property("model").value<QObject*>() == model ? QStringLiteral("the search")
+                                                                 : QStringLiteral("another model"))
+        .arg(model->rowCount())
+        .arg(focused == field ? QStringLiteral("the box")
+                              : focused ? QString::fromLatin1(focused->metaObject()->className())
+                                        : QStringLiteral("nothing"))
+        .arg(field->window() && field->window()->isActive() ? QStringLiteral("active")
+                                                             : QStringLiteral("not active"));
+}
+
+/// The grid that shows `model`'s rows as tiles: it holds the model's rows
+/// and has made the first of them.
+bool gridShows(QQuickItem* grid, QAbstractItemModel* model)
+{
+    if (!grid || !model || grid->property("model").value<QObject*>() != model)
+        return false;
+    const int rows = model->rowCount();
+    if (grid->property("count").toInt() != rows)
+        return false;
+    QQuickItem* first = nullptr;
+    return rows == 0
+        || (QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0))
+            && first);
+}
+
+/// The anchor of the search: a plain text input that filters, after the
+/// typing delay, a QSortFilterProxyModel over the flight table, which a plain
+/// grid shows, in a window of the main window's size.
+const char AnchorWindow[] = R"(
+import QtQuick
+import QtQuick.Window
+Window {
+    id: window
+    visible: true
+    property alias field: field
+    property alias grid: grid
+    property string applied
+    TextInput {
+        id: field
+        x: 10
+        y: 10
+        width: 300
+        height: 30
+        onTextChanged: delay.restart()
+    }
+    Timer {
+        id: delay
+        interval: typingDelayMs
+        onTriggered: {
+            filter.setFilterFixedString(field.text)
+            window.applied = field.text
+        }
+    }
+    GridView {
+        id: grid
+        y: 50
+        width: window.width
+        height: window.height - 50
+        cellWidth: 530
+        cellHeight: 200
+        model: filter
+        delegate: Rectangle {
+            required property string inspectionName
+            width: grid.cellWidth - 10
+            height: grid.cellHeight - 10
+            border.width: 1
+            Text { anchors.centerIn: parent; text: parent.inspectionName }
+        }
+    }
+}
+)";
+
+/// The same texts typed into the anchor; prints "anchor <text> <nanoseconds>".
+bool typeIntoAnchor(QAbstractItemModel* table, QSize size, int typingDelayMs, const QStringList& keys)
+{
+    QSortFilterProxyModel filter;
+    filter.setFilterKeyColumn(-1);
+    filter.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    filter.setSourceModel(table);
+    filter.sort(0);
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("filter"), &filter);
+    engine.rootContext()->setContextProperty(QStringLiteral("typingDelayMs"), typingDelayMs);
+    QQmlComponent component(&engine);
+    component.setData(AnchorWindow, QUrl());
+    std::unique_ptr<QObject> made(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(made.get());
+    if (!window) {
+        std::fprintf(stderr, "probe: the anchor's window was not made: %s\n", qPrintable(component.errorString()));
+        return false;
+    }
+    window->resize(size);
+    auto* field = window->property("field").value<QQuickItem*>();
+    auto* grid = window->property("grid").value<QQuickItem*>();
+    // Shown, activated and the input focused, as the box was.
+    if (startupbench::waitForFirstFrame([window] { return window; }, [](QQuickWindow*) { return true; }) < 0
+        || !clickInto(window, field)) {
+        std::fprintf(stderr, "probe: the anchor's input did not take the focus\n");
+        return false;
+    }
+    pauseBeforeKeys();
+    return timeTexts(
+        "anchor", window, keys,
+        [window, field, grid, &filter](const QString& text) {
+            return field->property("text").toString() == text && window->property("applied").toString() == text
+                && gridShows(grid, &filter);
+        },
+        [window, field, grid, &filter] {
+            return searchState(field, window->property("applied").toString(), grid, &filter);
+        });
+}
+
 /// Types each text into the search box; prints the times.
 bool typeKeys(const QStringList& keys)
 {
@@ -116,43 +343,41 @@ bool typeKeys(const QStringList& keys)
     if (!search || search->childItems().isEmpty())
         return false;
     QQuickItem* field = search->childItems().constFirst();
-    auto* proxy = search->property("proxy").value<QObject*>();
-    if (!proxy)
+    auto* proxy = search->property("proxy").value<QAbstractItemModel*>();
+    auto* table = search->property("model").value<QAbstractItemModel*>();
+    // The box's typing delay: its timer's interval.
+    QObject* delay = nullptr;
+    for (QObject* child : search->children()) {
+        if (child->inherits("QQmlTimer"))
+            delay = child;
+    }
+    QQuickItem* grid = search;
+    while (grid && !grid->inherits("QQuickGridView"))
+        grid = grid->parentItem();
+    if (!proxy || !table || !delay || !grid) {
+        std::fprintf(stderr, "probe: the search box, its delay or its grid was not found\n");
         return false;
+    }
+    const int typingDelayMs = delay->property("interval").toInt();
+    std::printf("typing-delay-ms %d\n", typingDelayMs);
     if (!clickInto(window, field))
         return false;
-    {
-        QEventLoop pause;
-        QTimer::singleShot(ClickToKeyMs, &pause, &QEventLoop::quit);
-        pause.exec();
-    }
-    for (const QString& key : keys) {
-        const qint64 typed = startupbench::monotonicNs();
-        field->setProperty("text", key);
-        const qint64 at = startupbench::waitForFirstFrame(
-            mainWindow, [proxy, key](QQuickWindow*) { return proxy->property("search").toString() == key; });
-        if (at < 0)
-            return false;
-        std::printf("key %s %lld\n", qPrintable(key), static_cast<long long>(at - typed));
-    }
+    pauseBeforeKeys();
+    const bool typed = timeTexts(
+        "key", window, keys,
+        [field, proxy, grid](const QString& text) {
+            return field->property("text").toString() == text && proxy->property("search").toString() == text
+                && gridShows(grid, proxy);
+        },
+        [field, proxy, grid] { return searchState(field, proxy->property("search").toString(), grid, proxy); });
+    if (!typed)
+        return false;
     const qint64 asked = startupbench::monotonicNs();
     const qint64 at = startupbench::waitForFirstFrame(mainWindow, [](QQuickWindow*) { return true; });
+    if (at < 0)
+        return false;
     std::printf("idle %lld\n", static_cast<long long>(at - asked));
-    auto* table = search->property("model").value<QAbstractItemModel*>();
-    if (!table)
-        return false;
-    QSortFilterProxyModel anchor;
-    anchor.setFilterKeyColumn(-1);
-    anchor.setFilterCaseSensitivity(Qt::CaseInsensitive);
-    anchor.setSourceModel(table);
-    anchor.sort(0);
-    const qint64 started = startupbench::monotonicNs();
-    anchor.setFilterFixedString(keys.constFirst());
-    const qint64 filtered = startupbench::monotonicNs();
-    if (anchor.rowCount() == 0)
-        return false;
-    std::printf("anchor %lld\n", static_cast<long long>(filtered - started));
-    return at >= 0;
+    return typeIntoAnchor(table, window->size(), typingDelayMs, keys);
 }
 
 /// The items of the window's visual tree below `item`.
@@ -348,6 +573,7 @@ bool libraryShown(QQuickWindow* window, int flights)
 
 int main(int argc, char** argv)
 {
+    std::printf("libraries-at-main %d\n", startupbench::mappedLibraries());
     const int flights = qEnvironmentVariableIntValue("LUMERISDESK_PROBE_FLIGHTS");
     lumerisdesk::RunOptions options;
     options.eventLoop = [flights](QApplication&) {
@@ -356,6 +582,10 @@ int main(int argc, char** argv)
         if (at < 0)
             return 1;
         std::printf("first-frame %lld\n", static_cast<long long>(at));
+        const qint64 input = waitForInput();
+        if (input < 0)
+            return 1;
+        std::printf("input %lld\n", static_cast<long long>(input));
         const QString keys = qEnvironmentVariable("LUMERISDESK_PROBE_KEYS");
         const bool typed = keys.isEmpty() || typeKeys(keys.split(QLatin1Char(',')));
         const QString open = qEnvironmentVariable("LUMERISDESK_PROBE_OPEN");
