@@ -309,6 +309,11 @@ struct View
         }
         videoModel.setState(VideoModel::Pause);
         videoModel.setRgb({file});
+        // The video is read on a worker: its duration comes once it is read.
+        QElapsedTimer reading;
+        reading.start();
+        while (videoModel.readingFiles() && reading.elapsed() < FrameWaitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         videoModel.seek(0);
         if (videoModel.duration() <= 0) {
             error = QStringLiteral("the video does not read: ") + file;
