@@ -41,6 +41,7 @@
 #include <robotlink/RobotUsbDetector.h>
 #include <selfupdate/SoftwareUpdateManager.h>
 #include <settings/IniSettingsFormat.h>
+#include <settings/SettingsFiles.h>
 #include <settings/SettingsRegister.h>
 #include <tasks/TaskScheduler.h>
 #include <updater/JFrogStorage.h>
@@ -170,14 +171,20 @@ void loadFonts()
 
 // Secrets at rest: the program's data and settings folders, and the files
 // that hold secrets, are their user's alone (also those an earlier run left
-// readable by others).
-void keepSecretsPrivate()
+// readable by others). The stores' folder is made here, before any store
+// makes it. `services` is the file of QSettings(); it is made (private)
+// only where it may be used.
+void keepSecretsPrivate(const QString& services)
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     korv::PrivateFiles::secureFolder(data, true);
-    const QString services = QSettings().fileName();
+    for (const QString& store :
+         {korv::FlightDatabase::defaultDatabaseFilePath(), korv::AnalyticsDatabase::defaultDatabaseFilePath(),
+          korv::FlightLogbookDatabase::defaultDatabaseFilePath(), korv::CrashVaultDatabase::defaultDatabaseFilePath()})
+        korv::PrivateFiles::secureFolder(QFileInfo(store).absolutePath(), false);
     korv::PrivateFiles::secureFolder(QFileInfo(services).absolutePath(), false);
-    korv::PrivateFiles::secureFile(services, true);
+    if (korv::SettingsFiles::usable(services))
+        korv::PrivateFiles::secureFile(services, true);
     korv::PrivateFiles::secureFile(QDir(data).filePath(QStringLiteral("user.dat")), false);
 }
 
@@ -376,13 +383,21 @@ int run(int& argc, char** argv, const RunOptions& options)
     context->setContextProperty(QStringLiteral("applicationDirPath"), QCoreApplication::applicationDirPath());
 
     registerHandshakerErrorName();
+    // The settings files are looked at before the first QSettings() reads
+    // them (crash reporting's); what is refused is said once the log runs.
+    const QString servicesFile = korv::SettingsFiles::applicationFile();
+    const QStringList refusedSettings = korv::SettingsFiles::protectApplicationFiles();
     startCrashReporting();
     korv::Language::get()->loadLanguage();
 
-    korv::ApplicationLogging::loadLoggingFilter();
+    // The log runs before the rules are read: a rules file that is refused
+    // is said in it.
     korv::ApplicationLogging::create(QString());
     korv::ApplicationLogging::startLogging();
-    keepSecretsPrivate();
+    korv::ApplicationLogging::loadLoggingFilter();
+    for (const QString& refusal : refusedSettings)
+        qCWarning(lcDesk).noquote() << refusal;
+    keepSecretsPrivate(servicesFile);
     qCInfo(lcDesk).nospace() << "Lumeris started, version: " << QCoreApplication::applicationVersion()
                              << ", pid: " << QCoreApplication::applicationPid();
 

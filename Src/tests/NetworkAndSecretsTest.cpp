@@ -10,6 +10,7 @@
 #include <veldratest/ProcessMemory.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -313,6 +314,15 @@ TEST_F(ProgramUnderAttack, AFirstStartMakesThePrivateFilesAndFoldersPrivate)
     EXPECT_EQ(modeOf(servicesFile()), 0600u);
     EXPECT_EQ(modeOf(dataPath(QString())), 0700u);
     EXPECT_EQ(modeOf(homePath(QStringLiteral(".config/Korvane"))), 0700u);
+    // Every folder the run made in the data folder (the stores' among them).
+    QStringList folders;
+    QDirIterator below(dataPath(QString()), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (below.hasNext())
+        folders << below.next();
+    EXPECT_TRUE(folders.contains(dataPath(QStringLiteral("db")))) << qPrintable(folders.join(' '));
+    for (const QString& folder : folders)
+        EXPECT_EQ(modeOf(folder), 0700u) << qPrintable(folder);
 }
 
 } // namespace

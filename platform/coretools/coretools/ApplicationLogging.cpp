@@ -1,8 +1,13 @@
 #include <coretools/ApplicationLogging.h>
 
+#include "coretools/Logging_p.h"
+
+#include <coretools/RegularFile.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
@@ -87,10 +92,19 @@ QString ApplicationLogging::defaultFilterRules()
 void ApplicationLogging::loadLoggingFilter()
 {
     QString rules = defaultFilterRules();
-    QFile own(QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-                  .filePath(QStringLiteral("logging.rules")));
-    if (own.open(QIODevice::ReadOnly | QIODevice::Text))
-        rules += QString::fromUtf8(own.readAll());
+    const QString own = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+                            .filePath(QStringLiteral("logging.rules"));
+    // Usually there is none. What is there is read only as a regular file: a
+    // pipe in its place would hold the start for ever.
+    const QFileInfo info(own);
+    if (info.exists() || info.isSymLink()) {
+        QByteArray text;
+        QString why;
+        if (RegularFile::read(own, MaxRulesFileSize, text, &why))
+            rules += QString::fromUtf8(text);
+        else
+            qCWarning(coreToolsLog).noquote() << "The logging rules were not read:" << why;
+    }
     QLoggingCategory::setFilterRules(rules);
 }
 

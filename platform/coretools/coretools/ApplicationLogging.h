@@ -15,6 +15,10 @@ namespace korv {
 ///   (`QStandardPaths::AppConfigLocation`), one rule a line in the form of
 ///   QT_LOGGING_RULES, come after these and so win over them; the
 ///   environment variable QT_LOGGING_RULES wins over both (Qt's own order).
+///   Only a regular file of at most `MaxRulesFileSize` bytes is read
+///   (`RegularFile`); anything else in its place is left unread with a
+///   warning (the program logs it once its log runs, so it calls
+///   `loadLoggingFilter` after `startLogging`).
 /// - `create` opens the log file "<name>.log" (name "lumeris" when empty) in
 ///   the folder "logs" of the application's local data folder
 ///   (`QStandardPaths::AppLocalDataLocation`), made when missing. The file
@@ -30,6 +34,9 @@ namespace korv {
 class CORETOOLS_EXPORT ApplicationLogging
 {
 public:
+    /// The largest rules file read: rules are a few lines.
+    static constexpr qint64 MaxRulesFileSize = qint64(64) << 10;
+
     static void loadLoggingFilter();
     static bool create(const QString& name);
     static void startLogging();

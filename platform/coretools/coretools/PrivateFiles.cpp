@@ -70,10 +70,9 @@ bool PrivateFiles::secureFile(const QString& path, bool create)
     struct stat status {};
     if (::lstat(name.constData(), &status) != 0)
         return !create; // nothing there, and nothing asked to be made
-    if (!S_ISREG(status.st_mode)) {
-        qCWarning(coreToolsLog) << "Not a regular file, not made private:" << path;
+    // Not followed, not touched: its reader refuses it and says so.
+    if (!S_ISREG(status.st_mode))
         return false;
-    }
     return setMode(path, FileMode);
 }
 

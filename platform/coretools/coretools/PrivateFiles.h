@@ -15,7 +15,10 @@ namespace korv {
 /// - `secureFile` gives a file the mode 0600; a missing one is made empty
 ///   with that mode when `create` asks, so that what is written into it later
 ///   (a save through a temporary file keeps the mode of the file it replaces)
-///   stays private. A symbolic link is not followed.
+///   stays private. A symbolic link is not followed, and what is not a
+///   regular file is left as it is without a word (the program reads and
+///   writes its own files only as regular files, and its reader says why it
+///   refuses one).
 ///
 /// Each answers whether the path has its private mode afterwards; a failure
 /// is logged with the system's text.

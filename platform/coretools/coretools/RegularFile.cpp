@@ -99,6 +99,46 @@ bool RegularFile::check(const QString& path, qint64 maxSize, QString* error)
 #endif
 }
 
+bool RegularFile::checkOwn(const QString& path, qint64 maxSize, Links links, QString* error)
+{
+    if (path.isEmpty()) {
+        setError(error, tr("No file named"));
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        const int code = errno;
+        if (code == ENOENT)
+            return true;
+        setError(error, tr("Cannot open %1: %2").arg(path, systemText(code)));
+        return false;
+    }
+    if (!S_ISLNK(info.st_mode))
+        return acceptable(path, info, maxSize, error);
+    if (links == Links::Refused) {
+        setError(error, tr("%1 is a symbolic link, not a regular file").arg(path));
+        return false;
+    }
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        const int code = errno;
+        setError(error, code == ENOENT ? tr("%1 is a symbolic link that leads nowhere").arg(path)
+                                       : tr("Cannot open %1: %2").arg(path, systemText(code)));
+        return false;
+    }
+    return acceptable(path, info, maxSize, error);
+#else
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (info.isSymLink() && links == Links::Refused) {
+        setError(error, tr("%1 is a symbolic link, not a regular file").arg(path));
+        return false;
+    }
+    return check(path, maxSize, error);
+#endif
+}
+
 bool RegularFile::open(QFile& file, const QString& path, qint64 maxSize, QString* error)
 {
     if (!check(path, maxSize, error))

@@ -32,11 +32,22 @@ namespace korv {
 ///
 /// A file that grows after the check is read no further than the cap by
 /// `read`; a reader that streams from `open` stops at its own end.
+///
+/// The program's own files (its settings, its databases), which it makes
+/// when they are missing, are looked at with `checkOwn` before another
+/// component (QSettings, SQLite) opens them.
 class CORETOOLS_EXPORT RegularFile
 {
     Q_DECLARE_TR_FUNCTIONS(korv::RegularFile)
 
 public:
+    /// Whether `checkOwn` takes a symbolic link to a regular file.
+    enum class Links
+    {
+        Followed,
+        Refused,
+    };
+
     RegularFile() = delete;
 
     /// Opens the regular file at `path` for reading into `file` (which must
@@ -52,6 +63,14 @@ public:
     /// without opening it: for a path that another component (an image
     /// view) opens itself.
     static bool check(const QString& path, qint64 maxSize, QString* error = nullptr);
+
+    /// Whether `path` may be opened as one of the program's own files, which
+    /// is made where it is missing: nothing at all is there, or a regular file
+    /// of at most `maxSize` bytes, or (with `Links::Followed`) a symbolic
+    /// link to one. A link that leads nowhere is refused ("... is a symbolic
+    /// link that leads nowhere"): the file made in its place would land
+    /// wherever it points. Nothing is opened.
+    static bool checkOwn(const QString& path, qint64 maxSize, Links links, QString* error = nullptr);
 };
 
 } // namespace korv

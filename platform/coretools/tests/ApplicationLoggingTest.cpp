@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <veldratest/HostileFiles.h>
+#include <veldratest/LogCapture.h>
+
+#include <memory>
 
 namespace {
 
@@ -101,6 +105,43 @@ TEST_F(ApplicationLoggingTest, OwnRulesWinAndThePreviousRunIsKept)
     EXPECT_TRUE(readLog(path).contains(QStringLiteral("second run detail")));
     EXPECT_FALSE(readLog(path).contains(QStringLiteral("first run")));
     EXPECT_TRUE(readLog(QFileInfo(path).absolutePath() + "/run.previous.log").contains(QStringLiteral("first run")));
+}
+
+// The rules file is read at every start, before anything is shown: what is
+// not a regular file (a pipe would hold the start for ever), or larger than
+// rules ever are, is not read, with one warning that names it; the default
+// rules hold.
+TEST_F(ApplicationLoggingTest, OnlyARegularRulesFileIsRead)
+{
+    const QDir config(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    ASSERT_TRUE(config.mkpath(QStringLiteral(".")));
+    const QString rules = config.filePath(QStringLiteral("logging.rules"));
+    using veldratest::Hostile;
+    for (const Hostile kind : {Hostile::Pipe, Hostile::DeviceLink, Hostile::DanglingLink, Hostile::Folder,
+                               Hostile::Huge}) {
+        SCOPED_TRACE(veldratest::hostileName(kind));
+        if (!veldratest::makeHostile(rules, kind, m_home.path())) {
+            ASSERT_EQ(kind, Hostile::DeviceLink) << "cannot be made";
+            continue;
+        }
+        veldratest::LogCapture log;
+        {
+            std::unique_ptr<veldratest::PipeWatch> watch;
+            if (kind == Hostile::Pipe)
+                watch = std::make_unique<veldratest::PipeWatch>(rules);
+            korv::ApplicationLogging::loadLoggingFilter();
+            if (watch) {
+                EXPECT_FALSE(watch->opened()) << "the pipe was opened";
+            }
+        }
+        const auto warnings = log.find(QtWarningMsg, QString());
+        EXPECT_EQ(warnings.size(), 1) << qPrintable(log.texts().join('\n').left(2000));
+        if (!warnings.isEmpty()) {
+            EXPECT_TRUE(warnings.first().text.contains(rules)) << qPrintable(warnings.first().text.left(2000));
+        }
+        EXPECT_TRUE(lcProgram().isDebugEnabled());
+        EXPECT_FALSE(lcLibrary().isDebugEnabled());
+    }
 }
 
 TEST(Language, WithoutTranslationNothingIsLoaded)

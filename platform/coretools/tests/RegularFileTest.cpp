@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,47 @@ TEST(RegularFile, OpensOnlyRegularFilesUnderTheCapAndNeverWaits)
             EXPECT_TRUE(error.endsWith(QLatin1String(c.why))) << qPrintable(error);
         }
     }
+}
+
+// The program's own files are made where they are missing; anything else in
+// their place must be a regular file, or lead to one where links are followed.
+TEST(RegularFile, AProgramsOwnFileIsMissingOrRegular)
+{
+    Things things;
+    const struct
+    {
+        const char* name;
+        qint64 cap;
+        /// What a refusal says after the file's path when links are
+        /// followed; null when accepted. Where links are refused, a link is
+        /// refused as such and the rest is answered the same.
+        const char* why;
+        bool link;
+    } cases[] = {
+        {"missing", 10, nullptr, false},
+        {"small", 10, nullptr, false},
+        {"small", 9, " is larger than 9 bytes", false},
+        {"link-to-small", 10, nullptr, true},
+        {"dangling", 10, " is a symbolic link that leads nowhere", true},
+        {"fifo", 10, " is a named pipe, not a regular file", false},
+        {"zero", 10, " is a character device, not a regular file", true},
+        {"folder", 10, " is a folder, not a regular file", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = things.path(QLatin1String(c.name));
+        for (const RegularFile::Links links : {RegularFile::Links::Followed, RegularFile::Links::Refused}) {
+            const char* why = links == RegularFile::Links::Refused && c.link ? " is a symbolic link, not a regular file"
+                                                                             : c.why;
+            QString error;
+            EXPECT_EQ(RegularFile::checkOwn(path, c.cap, links, &error), why == nullptr) << qPrintable(error);
+            if (why) {
+                EXPECT_TRUE(error.startsWith(path)) << qPrintable(error);
+                EXPECT_TRUE(error.endsWith(QLatin1String(why))) << qPrintable(error);
+            }
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(things.path(QStringLiteral("missing"))));
 }
 
 TEST(RegularFile, ANamedPipeWithAWriterIsRefusedToo)

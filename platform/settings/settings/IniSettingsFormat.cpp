@@ -2,7 +2,9 @@
 
 #include "settings/SettingsLogging_p.h"
 
+#include <coretools/RegularFile.h>
 #include <coretools/WholeFileWriter.h>
+#include <settings/SettingsFiles.h>
 
 #include <QDataStream>
 #include <QDateTime>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace korv {
 
@@ -624,11 +627,37 @@ QVariant listVariant(const QStringList& items)
     return strings;
 }
 
+/// A line of the settings as a warning shows it: its start only, and its
+/// length, so that a long line of a broken file does not flood the log.
+QByteArray quotedLine(QByteArrayView line)
+{
+    constexpr qsizetype Shown = 60;
+    if (line.size() <= Shown)
+        return line.toByteArray();
+    return line.first(Shown).toByteArray() + "... (" + QByteArray::number(line.size()) + " bytes)";
+}
+
 // ------------------------------------------------------------ registration
+
+QString fileNameOf(const QIODevice& device)
+{
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    return file ? file->fileName() : QString();
+}
 
 bool readSettings(QIODevice& device, QSettings::SettingsMap& map)
 {
-    map = IniSettingsFormat::fromText(device.readAll());
+    // One byte more than the bound tells a file that grew past it.
+    const QByteArray text = device.size() > SettingsFiles::MaxFileSize
+        ? QByteArray()
+        : device.read(SettingsFiles::MaxFileSize + 1);
+    if (device.size() > SettingsFiles::MaxFileSize || text.size() > SettingsFiles::MaxFileSize) {
+        qCWarning(settingsLog).noquote().nospace() << "The settings file " << fileNameOf(device)
+                                                   << " was not read: it is larger than "
+                                                   << SettingsFiles::MaxFileSize << " bytes";
+        return false;
+    }
+    map = IniSettingsFormat::fromText(text);
     return true;
 }
 
@@ -636,6 +665,15 @@ bool writeSettings(QIODevice& device, const QSettings::SettingsMap& map)
 {
     const QByteArray text = IniSettingsFormat::toText(map);
     auto* file = qobject_cast<QFileDevice*>(&device);
+    // QSettings' save file goes through a link and is renamed over whatever
+    // it leads to, a device included: only a regular file is replaced.
+    QString refusal;
+    if (file
+        && !RegularFile::checkOwn(file->fileName(), std::numeric_limits<qint64>::max(), RegularFile::Links::Refused,
+                                  &refusal)) {
+        qCWarning(settingsLog).noquote() << "The settings were not written:" << refusal;
+        return false;
+    }
     QString error;
     bool written = false;
     if (file) {
@@ -715,7 +753,7 @@ QSettings::SettingsMap IniSettingsFormat::fromText(QByteArrayView text)
         if (content.startsWith('[')) {
             qsizetype close = content.indexOf(']');
             if (close < 0) {
-                qCWarning(settingsLog) << "A section without its \"]\" in the settings:" << content;
+                qCWarning(settingsLog) << "A section without its \"]\" in the settings:" << quotedLine(content);
                 close = content.size();
             }
             const QByteArray name = content.first(close).sliced(1).trimmed().toByteArray();
@@ -730,7 +768,7 @@ QSettings::SettingsMap IniSettingsFormat::fromText(QByteArrayView text)
         }
         if (line.equals < 0) {
             if (!content.startsWith(';'))
-                qCWarning(settingsLog) << "A line without \"=\" in the settings:" << content;
+                qCWarning(settingsLog) << "A line without \"=\" in the settings:" << quotedLine(content);
             continue;
         }
         const qsizetype equals = line.equals - line.start;

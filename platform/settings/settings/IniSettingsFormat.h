@@ -19,6 +19,14 @@ namespace korv {
 /// (QSettings' own writer leaves its last buffered bytes to a flush that
 /// nobody checks: on a full disk a small file is replaced by an empty one.)
 ///
+/// A file larger than `SettingsFiles::MaxFileSize` is not read (QSettings
+/// then reports FormatError and holds none of its keys). A file is written
+/// only where a regular file or nothing stands: QSettings' save file would
+/// go through a symbolic link and be renamed over what it leads to, so a
+/// link, a device or a pipe makes the write fail with a warning and stays
+/// as it was. (Paths are checked before QSettings is made on them with
+/// `SettingsFiles`; this is the last guard, for a file replaced meanwhile.)
+///
 /// - `format` answers the registered format (registered on first use).
 ///   Where QSettings names the file itself (organisation and application),
 ///   it ends in ".conf", as the native format's files do.
@@ -27,7 +35,8 @@ namespace korv {
 /// - `toText` and `fromText` are the two directions of the text: `toText`
 ///   writes the sections in the order of their names and the keys of a
 ///   section in theirs (as QSettings does for a new file); `fromText` keeps
-///   every key it can read, as QSettings does, and logs the lines it cannot.
+///   every key it can read, as QSettings does, and logs the lines it cannot
+///   (the start of each, and its length).
 class SETTINGS_EXPORT IniSettingsFormat
 {
 public:

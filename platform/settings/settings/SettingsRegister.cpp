@@ -4,19 +4,24 @@
 #include "settings/SettingsLogging_p.h"
 
 #include <settings/IniSettingsFormat.h>
+#include <settings/SettingsFiles.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace korv {
 
 namespace {
 
+// Named without a QSettings: one made for the organisation and application
+// would read the file (and the organisation's) as soon as it is made.
 QString defaultFilePath()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
-                     QCoreApplication::applicationName())
-        .fileName();
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName()
+                  + QStringLiteral(".ini"));
 }
 
 } // namespace
@@ -56,8 +61,23 @@ void SettingsRegister::setFilePath(const QString& path)
     m_filePath = path;
 }
 
+bool SettingsRegister::usableFile()
+{
+    QString why;
+    if (SettingsFiles::usable(filePath(), &why)) {
+        m_refusal.clear();
+        return true;
+    }
+    if (why != m_refusal)
+        qCWarning(settingsLog).noquote() << refusedSettingsText(why);
+    m_refusal = why;
+    return false;
+}
+
 bool SettingsRegister::read()
 {
+    if (!usableFile())
+        return false;
     QSettings file(filePath(), IniSettingsFormat::format());
     bool found = false;
     for (SettingBase* setting : settings())
@@ -67,6 +87,8 @@ bool SettingsRegister::read()
 
 bool SettingsRegister::write()
 {
+    if (!usableFile())
+        return false;
     QSettings file(filePath(), IniSettingsFormat::format());
     bool written = true;
     for (SettingBase* setting : settings())

@@ -25,8 +25,14 @@ namespace korv {
 ///   it answers false when a setting was not written or the file could not
 ///   be written.
 /// - The file is `filePath`, by default "<application name>.ini" in the
-///   user's configuration folder of the organisation (as QSettings'
-///   IniFormat in UserScope places it); `setFilePath` chooses another.
+///   organisation's folder of the user's configuration folder
+///   (`QStandardPaths::GenericConfigLocation`, where QSettings' IniFormat
+///   places it in UserScope); `setFilePath` chooses another.
+/// - The file is used only when `SettingsFiles::usable` takes it (nothing
+///   there yet, or a regular file of at most 1 MiB; never a symbolic link).
+///   Otherwise `read` reads nothing (the settings keep their values) and
+///   `write` writes nothing, both answer false, and a warning says why: once
+///   for as long as the file is refused for that reason.
 class SETTINGS_EXPORT SettingsRegister : public QObject
 {
     Q_OBJECT
@@ -52,8 +58,13 @@ signals:
     void edited();
 
 private:
+    /// Whether the file may be used now; warns when it is newly refused.
+    bool usableFile();
+
     QList<QPointer<SettingBase>> m_settings;
     QString m_filePath;
+    /// Why the file was last refused; empty while it is usable.
+    QString m_refusal;
 };
 
 } // namespace korv

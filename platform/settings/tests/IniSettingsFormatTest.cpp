@@ -3,6 +3,7 @@
 #include <fulldisk/FullDisk.h>
 #include <peers/TemporarySettings.h>
 #include <veldratest/LogCapture.h>
+#include <veldratest/OwnFiles.h>
 
 #include <QDateTime>
 #include <QDebug>
@@ -290,4 +291,58 @@ TEST_F(IniSettingsFormatTest, VariantsThatCountMoreThanTheyHoldAreRefused)
     for (int depth = 0; depth < 8; ++depth)
         nested = QVariant(QVariantList{nested});
     EXPECT_EQ(IniSettingsFormat::fromText("x=@Variant(" + escapedBytes(nestedLists(8)) + ")").value("x"), nested);
+}
+
+// A broken file may hold lines of any length: a warning shows the start of
+// a line it cannot read, and how long it is, never the whole line.
+TEST_F(IniSettingsFormatTest, ALineThatCannotBeReadIsLoggedByItsStart)
+{
+    const QByteArray longLine(100000, 'x');
+    veldratest::LogCapture log;
+    const QSettings::SettingsMap map =
+        IniSettingsFormat::fromText("[" + longLine + "\n" + longLine + "\n[core]\na=1\n" + QByteArray(100000, '\0'));
+    EXPECT_EQ(map.value("core/a"), QVariant("1"));
+    const auto warnings = log.find(QtWarningMsg, QString());
+    ASSERT_EQ(warnings.size(), 3) << qPrintable(log.texts().join('\n').left(2000));
+    for (const auto& warning : warnings) {
+        EXPECT_LE(warning.text.size(), 300) << qPrintable(warning.text.left(2000));
+        EXPECT_TRUE(warning.text.contains("100000 bytes") || warning.text.contains("100001 bytes"))
+            << qPrintable(warning.text.left(2000));
+    }
+}
+
+// Settings are a few kilobytes: a file larger than 1 MiB is not read (its
+// keys are not taken, QSettings reports a format error), with a warning
+// that names it.
+TEST_F(IniSettingsFormatTest, AFileLargerThanSettingsAreIsNotRead)
+{
+    const QString file = path("Lumeris.conf");
+    writeFile(file, "[cloud]\nkey=value\n" + QByteArray(1 << 20, ';'));
+    veldratest::LogCapture log;
+    QSettings settings(file, IniSettingsFormat::format());
+    EXPECT_FALSE(settings.contains("cloud/key"));
+    EXPECT_EQ(settings.status(), QSettings::FormatError);
+    const auto warnings = log.find(QtWarningMsg, QString());
+    ASSERT_EQ(warnings.size(), 1) << qPrintable(log.texts().join('\n').left(2000));
+    EXPECT_TRUE(warnings.first().text.contains(file)) << qPrintable(warnings.first().text.left(2000));
+
+    // One just under the bound is read.
+    writeFile(path("fits.conf"), "[cloud]\nkey=value\n" + QByteArray((1 << 20) - 18, ';'));
+    EXPECT_EQ(QSettings(path("fits.conf"), IniSettingsFormat::format()).value("cloud/key"), QVariant("value"));
+}
+
+// QSettings' save file goes through a link and is renamed over whatever the
+// link leads to. Written in this format, a settings file that is a link is
+// refused: what it leads to (a device node, a file elsewhere) stays as it
+// was, and nothing is left beside either.
+TEST(IniSettingsFormatFile, OnlyARegularFileIsWritten)
+{
+    using veldratest::Hostile;
+    veldratest::expectOwnFileLeftAsItIs(QStringLiteral("Lumeris.conf"), {Hostile::DeviceLink, Hostile::OutsideFileLink},
+                                        [](const QString& file) {
+                                            QSettings settings(file, IniSettingsFormat::format());
+                                            settings.setValue("cloud/key", "secret");
+                                            settings.sync();
+                                            EXPECT_EQ(settings.status(), QSettings::AccessError);
+                                        });
 }

@@ -3,11 +3,15 @@
 
 #include "NumberSetting.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <veldratest/LogCapture.h>
+#include <veldratest/OwnFiles.h>
 
 using namespace korv;
 using settingstest::NumberSetting;
@@ -79,6 +83,53 @@ TEST_F(SettingsRegisterTest, WriteFailsWhenASettingOrTheFileFails)
     setting.writable = true;
     reg.setFilePath(dir.path()); // a folder cannot be written as a file
     EXPECT_FALSE(reg.write());
+}
+
+// The register's file is the program's own. Whatever else stands in its place
+// (a pipe, links to a device node or to a file elsewhere, a folder) is
+// neither read nor written and stays exactly as it was, nothing is made
+// beside it, the settings keep their values, and one warning names the file.
+TEST(SettingsRegisterFile, WhatIsNotARegularFileIsLeftAsItIs)
+{
+    using veldratest::Hostile;
+    veldratest::expectOwnFileLeftAsItIs(
+        QStringLiteral("Lumeris.ini"),
+        {Hostile::Pipe, Hostile::DeviceLink, Hostile::OutsideFileLink, Hostile::DanglingLink, Hostile::Folder},
+        [](const QString& file) {
+            SettingsRegister screens;
+            screens.setFilePath(file);
+            NumberSetting a(QStringLiteral("a"), 7);
+            screens.registerSetting(&a);
+            EXPECT_FALSE(screens.read());
+            EXPECT_EQ(a.m_value, 7);
+            a.m_value = 8;
+            EXPECT_FALSE(screens.write());
+            EXPECT_FALSE(screens.write());
+        });
+}
+
+// Settings are a few kilobytes: a file larger than 1 MiB is not read, and not
+// written over either.
+TEST_F(SettingsRegisterTest, AFileLargerThanSettingsAreIsLeftAsItIs)
+{
+    const QString file = dir.filePath("settings.ini");
+    {
+        QFile big(file);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write("a=11\n");
+        big.write(QByteArray(1 << 20, ';'));
+    }
+    const QString before = veldratest::describe(file);
+    NumberSetting a(QStringLiteral("a"), 7);
+    reg.registerSetting(&a);
+    veldratest::LogCapture log;
+    EXPECT_FALSE(reg.read());
+    EXPECT_EQ(a.m_value, 7);
+    EXPECT_FALSE(reg.write());
+    EXPECT_EQ(veldratest::describe(file), before);
+    const auto warnings = log.find(QtWarningMsg, QString());
+    ASSERT_EQ(warnings.size(), 1) << qPrintable(log.texts().join('\n').left(2000));
+    EXPECT_TRUE(warnings.first().text.contains(file)) << qPrintable(warnings.first().text.left(2000));
 }
 
 TEST(SettingsRegisterInstance, IsMadeOnFirstUseAndAgainAfterDeletion)
