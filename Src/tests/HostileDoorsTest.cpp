@@ -3,9 +3,15 @@
 // a folder, a dangling link. Each stands, in turn, as the file named on the
 // command line, as the user file, as the flight file of a library row, and
 // as the thumbnail, the thermal metadata and the log of the flight opened
-// from the command line. The program must start ("Running..."), stop ("Good
-// bye", and end) once its window is closed, and keep its memory under the
-// idle program's and 256 MiB more. The times are held to those of the same
+// from the command line. Where the program keeps a file of its own (both
+// settings files and the organisation's beside them, the logging rules, the
+// user file, the library and the analytics, crash-dump and logbook stores)
+// stand, in turn, a pipe, links to a device node and to a file outside the
+// program's folders, a dangling link, a folder and a sparse file of 1 GiB:
+// the program must leave each as it was, never open the pipe, and say once,
+// naming the file, that it goes on without it. The program must start
+// ("Running..."), stop ("Good bye", and end) once its window is closed, and
+// keep its memory under the idle program's and 256 MiB more. The times are held to those of the same
 // run with nothing hostile around, made first in each test on the machine
 // as it is loaded then: a hostile door adds at most 10 s to the start and 5 s
 // to the close.
@@ -31,6 +37,9 @@
 #include <veldratest/ProcessMemory.h>
 
 #include <iostream>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -48,9 +57,37 @@ enum class Door
     Thumbnail,
     ThermalMetadata,
     Log,
+    ScreenSettings,
+    ServiceSettings,
+    OrganisationSettings,
+    LoggingRules,
+    FlightLibrary,
+    AnalyticsStore,
+    CrashDumpStore,
+    LogbookStore,
 };
 
 using veldratest::Hostile;
+
+/// The program's own files, refused whole when they are anything but a
+/// regular file (or nothing at all).
+bool isOwnFile(Door door)
+{
+    return door == Door::UserFile || door >= Door::ScreenSettings;
+}
+
+/// Whether the program refuses that kind at that door. The settings files
+/// are never used through a link (QSettings would write through it); the
+/// other files of the program's own are read through a link to a regular
+/// file. A large store is a regular file, which SQLite reads by its pages;
+/// the rest are refused past their bound.
+bool refuses(Door door, Hostile kind)
+{
+    const bool settings =
+        door == Door::ScreenSettings || door == Door::ServiceSettings || door == Door::OrganisationSettings;
+    const bool bounded = settings || door == Door::UserFile || door == Door::LoggingRules;
+    return (kind != Hostile::OutsideFileLink || settings) && (kind != Hostile::Huge || bounded);
+}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -69,15 +106,25 @@ bool opensTheFlight(Door door)
 /// What one run of the program showed.
 struct Outcome
 {
+    /// The door could be made here (a device node cannot everywhere).
+    bool made = true;
     bool running = false;
     /// From the start to "Running...".
     qint64 startMs = -1;
     bool goodBye = false;
+    /// From the start to the main window on screen.
+    qint64 windowMs = -1;
     /// From the window's close to "Good bye".
     qint64 closeMs = -1;
     bool ended = false;
     qint64 peakBytes = -1;
     QString log;
+    /// A pipe at the door was opened.
+    bool pipeOpened = false;
+    /// What stood at the door and where its link led, and what the outside
+    /// folder held, before the run and after it.
+    QString before;
+    QString after;
 };
 
 /// One run of the program in a home of its own.
@@ -103,6 +150,52 @@ public:
     {
         return QDir(m_home.path()).filePath(QStringLiteral(".local/share/Korvane/Lumeris/") + relative);
     }
+
+    QString configPath(const QString& relative) const
+    {
+        return QDir(m_home.path()).filePath(QStringLiteral(".config/") + relative);
+    }
+
+    /// Where a link made at a door leads: a folder that is none of the
+    /// program's.
+    QString outsidePath() const { return QDir(m_home.path()).filePath(QStringLiteral("outside")); }
+
+    /// The program's own file at the door; empty for the other doors.
+    QString ownFile() const
+    {
+        switch (m_door) {
+        case Door::UserFile:
+            return dataPath(QStringLiteral("user.dat"));
+        case Door::ScreenSettings:
+            return configPath(QStringLiteral("Korvane/Lumeris.ini"));
+        case Door::ServiceSettings:
+            return configPath(QStringLiteral("Korvane/Lumeris.conf"));
+        case Door::OrganisationSettings:
+            return configPath(QStringLiteral("Korvane.conf"));
+        case Door::LoggingRules:
+            return configPath(QStringLiteral("Korvane/Lumeris/logging.rules"));
+        case Door::FlightLibrary:
+            return dataPath(QStringLiteral("db/flights.sqlite"));
+        case Door::AnalyticsStore:
+            return dataPath(QStringLiteral("db/analytics.sqlite"));
+        case Door::CrashDumpStore:
+            return dataPath(QStringLiteral("db/crashdump.sqlite"));
+        case Door::LogbookStore:
+            return dataPath(QStringLiteral("db/logbook.sqlite"));
+        default:
+            return QString();
+        }
+    }
+
+    /// What stands at the door and where its link leads, and what the outside
+    /// folder holds.
+    QString doorState() const
+    {
+        return veldratest::describe(ownFile()) + " / " + veldratest::describe(outsidePath());
+    }
+
+    /// Whether the door could be made here (a device node cannot everywhere).
+    bool made() const { return m_made; }
 
     /// Lays out the home: a signed-in user, a flight folder whose thumbnail,
     /// thermal metadata and log are files, and the hostile thing at its door.
@@ -131,9 +224,6 @@ public:
             m_argument = QDir(m_home.path()).filePath(QStringLiteral("given.ekvo"));
             ASSERT_TRUE(veldratest::makeHostile(m_argument, m_kind));
             break;
-        case Door::UserFile:
-            ASSERT_TRUE(veldratest::makeHostile(user, m_kind));
-            break;
         case Door::LibraryRow: {
             FlightDescriptorData row(QStringLiteral("2c9a7d1e-3f4b-4a5c-9d6e-7f8091a2b3c4"));
             row.setEkvoFilePath(QDir(m_home.path()).filePath(QStringLiteral("flights/row/row.ekvo")));
@@ -152,6 +242,26 @@ public:
         case Door::Log:
             ASSERT_TRUE(veldratest::makeHostile(data.flightLogFilePath(), m_kind));
             break;
+        default: {
+            // The program's own files (the user file among them): their
+            // folders exist, as after a first run.
+            const QString file = ownFile();
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()) && QDir().mkpath(outsidePath()));
+            if (!veldratest::makeHostile(file, m_kind, outsidePath())) {
+                ASSERT_EQ(m_kind, Hostile::DeviceLink) << "cannot be made";
+                m_made = false;
+            }
+            // Private already, as the program keeps its data folders and the
+            // file of its user (it makes them so at every start).
+            if (m_kind == Hostile::Folder && file.startsWith(dataPath(QString()))) {
+                ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                            | QFileDevice::ExeOwner));
+            }
+            if (m_kind == Hostile::Huge && m_door == Door::UserFile) {
+                ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            }
+            break;
+        }
         }
         if (opensTheFlight(m_door))
             m_argument = data.ekvoFilePath();
@@ -168,6 +278,12 @@ public:
     Outcome run()
     {
         Outcome run;
+        std::unique_ptr<veldratest::PipeWatch> watch;
+        if (isOwnFile(m_door)) {
+            run.before = doorState();
+            if (m_kind == Hostile::Pipe)
+                watch = std::make_unique<veldratest::PipeWatch>(ownFile());
+        }
         m_program.setProcessEnvironment(m_environment);
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
         QElapsedTimer clock;
@@ -183,6 +299,8 @@ public:
             window = findWindow(QStringLiteral("^Lumeris$"), true);
             return !window.isEmpty() && logText().contains(QStringLiteral("Update page"));
         }, WaitMs);
+        if (shown)
+            run.windowMs = clock.elapsed();
         // The door is tried by then: the flight's log and metadata are read
         // by the open task, whose end the drone-model reader logs.
         if (shown && (m_door == Door::Log || m_door == Door::ThermalMetadata))
@@ -202,6 +320,10 @@ public:
             run.ended = m_program.waitForFinished(WaitMs);
         }
         run.log = logText();
+        if (isOwnFile(m_door)) {
+            run.after = doorState();
+            run.pipeOpened = watch && watch->opened();
+        }
         // From the window's close (the event loop's end) to "Good bye", by
         // the log's own clock.
         const QDateTime exiting = loggedAt(run.log, QStringLiteral("Exiting..."));
@@ -228,13 +350,18 @@ private:
     QProcessEnvironment m_environment;
     QProcess m_program;
     QString m_argument;
+    bool m_made = true;
 };
 
 struct DoorCase
 {
     const char* name;
     Door door;
+    /// What stands at the door in turn.
+    std::vector<Hostile> kinds = {std::begin(veldratest::AllHostile), std::end(veldratest::AllHostile)};
 };
+
+const std::vector<Hostile> ownFileKinds{std::begin(veldratest::OwnFileHostile), std::end(veldratest::OwnFileHostile)};
 
 class HostileDoors : public ::testing::TestWithParam<DoorCase>
 {
@@ -264,15 +391,43 @@ Outcome intactRun(Door door)
     return run;
 }
 
-/// Runs the program with `door` made `kind`; prints what it measured.
-Outcome hostileRun(const DoorCase& door, Hostile kind)
+/// The warnings of the log that name `file`.
+QStringList warningsNaming(const QString& log, const QString& file)
+{
+    QStringList naming;
+    for (const QString& line : log.split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String(" warning ")) && line.contains(file))
+            naming << line.section(QLatin1Char(' '), 3);
+    }
+    return naming;
+}
+
+/// Runs the program with `door` made `kind`; prints what it measured (for
+/// the program's own files, also what the user was told). Answers an
+/// outcome that did not run when the door cannot be made here.
+Outcome hostileRun(const DoorCase& door, Hostile kind, QString* ownFile = nullptr)
 {
     ProgramRun hostile(door.door, kind);
     hostile.prepare();
+    if (!hostile.made()) {
+        std::cout << door.name << ", " << veldratest::hostileName(kind) << ": cannot be made here" << std::endl;
+        Outcome none;
+        none.made = false;
+        return none;
+    }
     const Outcome run = hostile.run();
+    const QString file = hostile.ownFile();
+    if (ownFile)
+        *ownFile = file;
     std::cout << door.name << ", " << veldratest::hostileName(kind) << ": running after " << run.startMs
-              << " ms, good bye " << run.closeMs << " ms after the close, peak " << run.peakBytes / 1048576.0
-              << " MiB" << std::endl;
+              << " ms, window after " << run.windowMs << " ms, good bye " << run.closeMs
+              << " ms after the close, peak " << run.peakBytes / 1048576.0 << " MiB";
+    if (!file.isEmpty()) {
+        const QStringList told = warningsNaming(run.log, file);
+        std::cout << ", told: " << qPrintable(told.isEmpty() ? QStringLiteral("nothing") : told.join(QStringLiteral(" | ")))
+                  << ", left as it was: " << (run.before == run.after ? "yes" : "no");
+    }
+    std::cout << std::endl;
     return run;
 }
 
@@ -289,9 +444,12 @@ TEST_P(HostileDoors, TheProgramStartsStopsAndKeepsItsMemory)
     constexpr qint64 MoreStartMs = 10000;
     constexpr qint64 MoreMemory = qint64(256) << 20;
     const bool measured = !veldratest::underAddressSanitizer;
-    for (const Hostile kind : veldratest::AllHostile) {
+    for (const Hostile kind : GetParam().kinds) {
         SCOPED_TRACE(veldratest::hostileName(kind));
-        Outcome run = hostileRun(GetParam(), kind);
+        QString ownFile;
+        Outcome run = hostileRun(GetParam(), kind, &ownFile);
+        if (!run.made)
+            continue;
         // On a heavily loaded machine one start can take twice as long as
         // the next. A late start is measured again, twice at most, beside a
         // new run of the intact program: a door that holds the start up
@@ -300,7 +458,7 @@ TEST_P(HostileDoors, TheProgramStartsStopsAndKeepsItsMemory)
              ++again) {
             std::cout << "late: measured again" << std::endl;
             intact = intactRun(referenceDoor);
-            run = hostileRun(GetParam(), kind);
+            run = hostileRun(GetParam(), kind, &ownFile);
         }
         // Within 10 s of the start and 5 s of the close, beyond what the
         // program takes with nothing hostile on this machine now.
@@ -309,6 +467,15 @@ TEST_P(HostileDoors, TheProgramStartsStopsAndKeepsItsMemory)
         EXPECT_GE(run.closeMs, 0);
         EXPECT_TRUE(run.ended);
         EXPECT_GT(run.peakBytes, 0);
+        if (!ownFile.isEmpty()) {
+            // Left exactly as it was, with nothing made beside it or where
+            // a link leads; a pipe never opened; a refusal told once.
+            EXPECT_EQ(run.after.toStdString(), run.before.toStdString());
+            EXPECT_FALSE(run.pipeOpened) << "the pipe was opened";
+            if (refuses(GetParam().door, kind)) {
+                EXPECT_EQ(warningsNaming(run.log, ownFile).size(), 1) << qPrintable(run.log);
+            }
+        }
         if (measured) {
             EXPECT_LE(run.startMs, intact.startMs + MoreStartMs);
             EXPECT_LE(run.closeMs, intact.closeMs + 5000);
@@ -319,11 +486,22 @@ TEST_P(HostileDoors, TheProgramStartsStopsAndKeepsItsMemory)
 
 INSTANTIATE_TEST_SUITE_P(Doors, HostileDoors,
                          ::testing::Values(DoorCase{"CommandLine", Door::CommandLine},
-                                           DoorCase{"UserFile", Door::UserFile},
+                                           DoorCase{"UserFile", Door::UserFile,
+                                                    {Hostile::Pipe, Hostile::ZeroLink, Hostile::Folder,
+                                                     Hostile::DanglingLink, Hostile::DeviceLink,
+                                                     Hostile::OutsideFileLink, Hostile::Huge}},
                                            DoorCase{"LibraryRow", Door::LibraryRow},
                                            DoorCase{"Thumbnail", Door::Thumbnail},
                                            DoorCase{"ThermalMetadata", Door::ThermalMetadata},
-                                           DoorCase{"Log", Door::Log}),
+                                           DoorCase{"Log", Door::Log},
+                                           DoorCase{"ScreenSettings", Door::ScreenSettings, ownFileKinds},
+                                           DoorCase{"ServiceSettings", Door::ServiceSettings, ownFileKinds},
+                                           DoorCase{"OrganisationSettings", Door::OrganisationSettings, ownFileKinds},
+                                           DoorCase{"LoggingRules", Door::LoggingRules, ownFileKinds},
+                                           DoorCase{"FlightLibrary", Door::FlightLibrary, ownFileKinds},
+                                           DoorCase{"AnalyticsStore", Door::AnalyticsStore, ownFileKinds},
+                                           DoorCase{"CrashDumpStore", Door::CrashDumpStore, ownFileKinds},
+                                           DoorCase{"LogbookStore", Door::LogbookStore, ownFileKinds}),
                          [](const ::testing::TestParamInfo<DoorCase>& info) { return std::string(info.param.name); });
 
 } // namespace

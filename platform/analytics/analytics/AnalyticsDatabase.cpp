@@ -2,6 +2,8 @@
 
 #include "analytics/AnalyticsLogging_p.h"
 
+#include <coretools/RegularFile.h>
+
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+
+#include <limits>
 
 namespace korv {
 
@@ -28,6 +32,11 @@ QString nextConnectionName()
 AnalyticsDatabase::AnalyticsDatabase(const QString& filePath, QObject* parent)
     : QObject(parent), m_filePath(filePath), m_connection(nextConnectionName())
 {
+    QString refusal;
+    if (!RegularFile::checkOwn(filePath, std::numeric_limits<qint64>::max(), RegularFile::Links::Followed, &refusal)) {
+        qCWarning(lcAnalytics).noquote() << "Failed to open the analytics database:" << refusal;
+        return;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     db.setDatabaseName(filePath);

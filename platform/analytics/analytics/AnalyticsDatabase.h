@@ -22,7 +22,10 @@ namespace korv {
 ///
 /// The file (and its folder) is made when the database is built; when it
 /// cannot be opened the database warns once and records nothing
-/// (`isOpen` false, `addEvent` false).
+/// (`isOpen` false, `addEvent` false). It is opened only where nothing is
+/// yet or a regular file stands (also behind a link,
+/// `RegularFile::checkOwn`): SQLite would wait for ever on a pipe in its
+/// place and write into a device.
 class ANALYTICS_EXPORT AnalyticsDatabase : public QObject
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include <tasks/TaskInfo.h>
 
 #include <veldratest/LogCapture.h>
+#include <veldratest/OwnFiles.h>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -161,3 +162,20 @@ TEST(AnalyticsDatabase, AFileThatCannotBeOpenedRecordsNothing)
 }
 
 } // namespace
+
+// The events' store is the program's own file: SQLite is given only a
+// regular file (also behind a link), or nothing and makes one. A pipe, a
+// link to a device node or a link that leads nowhere in its place is left
+// as it is, with one warning, and nothing is recorded.
+TEST(AnalyticsDatabaseFile, WhatIsNotARegularFileIsLeftAsItIs)
+{
+    using veldratest::Hostile;
+    veldratest::expectOwnFileLeftAsItIs(
+        QStringLiteral("analytics.sqlite"), {Hostile::Pipe, Hostile::DeviceLink, Hostile::DanglingLink},
+        [](const QString& file) {
+            AnalyticsDatabase database(file);
+            EXPECT_FALSE(database.isOpen());
+            EXPECT_FALSE(database.addEvent(QStringLiteral("start"), QJsonObject(), QDateTime::currentDateTimeUtc()));
+            EXPECT_TRUE(database.events().isEmpty());
+        });
+}

@@ -2,6 +2,7 @@
 
 #include "MissionLog_p.h"
 
+#include <coretools/RegularFile.h>
 #include <ingest/FlightFileEnvelope.h>
 
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace korv {
 
@@ -270,6 +272,15 @@ bool FlightDatabase::open(Session& session) const
     lastErrorText.clear();
     if (!m_unusable.isEmpty())
         return fail(m_unusable);
+    // SQLite would wait for ever on a pipe, and write a device and its own
+    // journal beside it: the library is a regular file, or made as one.
+    QString refusal;
+    if (!RegularFile::checkOwn(m_filePath, std::numeric_limits<qint64>::max(), RegularFile::Links::Followed,
+                               &refusal)) {
+        // Said by whoever asked (the flight manager, an import), once.
+        m_unusable = tr("The flight library was not opened: %1").arg(refusal);
+        return fail(m_unusable);
+    }
     if (!m_checked)
         QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     if (!session.open(m_filePath))

@@ -29,6 +29,11 @@ namespace korv {
 /// fails every write; a file of a newer schema version is left alone and
 /// every operation then fails. `lastError` gives the reason of the calling
 /// thread's last failure (the SQLite text, such as "database is locked").
+/// The file is opened only where nothing is yet or a regular file stands
+/// (also behind a link, `RegularFile::checkOwn`): a pipe, a device, a folder
+/// or a link that leads nowhere makes every operation fail, and `lastError`
+/// says why ("The flight library was not opened: ... is a named pipe, not a
+/// regular file") for the caller to tell.
 ///
 /// Schema (version 1, kept in the one-row table `scheme(version INTEGER)`):
 /// `flight(path TEXT PRIMARY KEY, uuid TEXT NOT NULL, data TEXT NOT NULL)`,

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <veldratest/LogCapture.h>
+#include <veldratest/OwnFiles.h>
 #include <veldratest/QtPrinters.h>
 
 using namespace korv;
@@ -533,6 +534,28 @@ TEST_F(DatabaseFixture, ALockHeldElsewhereFailsWithItsReason)
     EXPECT_TRUE(database.addFlight(flight(QStringLiteral("b"), flightPath(QStringLiteral("b")))));
     EXPECT_TRUE(database.lastError().isEmpty());
     EXPECT_EQ(database.listFlights().size(), 2);
+}
+
+// The library is the program's own file: SQLite is given only a regular
+// file (also behind a link), or nothing and makes one. A pipe (whose
+// opening SQLite does not survive), a link to a device node (which SQLite
+// would take for an empty library and write into, leaving its journal
+// beside the node), a link that leads nowhere (the library would be made
+// where it points) or a folder fails every operation with the reason, which
+// the library leaves its caller to tell.
+TEST(FlightDatabaseFile, WhatIsNotARegularFileIsLeftAsItIs)
+{
+    using veldratest::Hostile;
+    veldratest::expectOwnFileLeftAsItIs(
+        QStringLiteral("flights.sqlite"), {Hostile::Pipe, Hostile::DeviceLink, Hostile::DanglingLink, Hostile::Folder},
+        [](const QString& file) {
+            FlightDatabase database(file);
+            EXPECT_FALSE(database.isOpen());
+            EXPECT_TRUE(database.lastError().contains(file)) << qPrintable(database.lastError());
+            EXPECT_FALSE(database.addFlight(flight(QStringLiteral("a"), QStringLiteral("/flights/a/f.ekvo"))));
+            EXPECT_TRUE(database.listFlights().isEmpty());
+        },
+        0);
 }
 
 TEST(FlightDatabasePathTest, DefaultFileIsInTheLocalDataFolder)

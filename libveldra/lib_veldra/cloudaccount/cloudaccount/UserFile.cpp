@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <limits>
+
 namespace korv {
 
 bool UserFile::load(User& user, const QString& path)
@@ -39,6 +41,13 @@ bool UserFile::save(const User& user, const QString& path)
                              {QStringLiteral("name"), user.name()},
                              {QStringLiteral("uid"), user.uid()}};
     const QByteArray content = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    // The program's own file: written only as a regular file, never into a
+    // pipe or a device, nor where a link that leads nowhere points.
+    QString refusal;
+    if (!RegularFile::checkOwn(path, std::numeric_limits<qint64>::max(), RegularFile::Links::Followed, &refusal)) {
+        qCWarning(lcUserLogin).noquote() << "Cannot save user to file:" << refusal;
+        return false;
+    }
     WholeFileWriter file(path);
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {

@@ -26,7 +26,10 @@ public:
     static bool load(User& user, const QString& path);
     /// Writes the file whole or not at all; false when it could not be
     /// written (an earlier file then stays as it was). The file is its
-    /// owner's alone (mode 0600), whatever the mode of an earlier one.
+    /// owner's alone (mode 0600), whatever the mode of an earlier one. It is
+    /// written only where nothing is yet or a regular file stands (also
+    /// behind a link, whose target is replaced): a pipe, a device or a link
+    /// that leads nowhere is refused with a warning and left as it is.
     static bool save(const User& user, const QString& path);
 };
 

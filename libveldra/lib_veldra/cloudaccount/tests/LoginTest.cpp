@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <veldratest/HostileFiles.h>
+#include <veldratest/OwnFiles.h>
 
 #include <sys/stat.h>
 
@@ -313,6 +314,20 @@ TEST_F(UserFileTest, OnlyARegularFileUnderTheCapLoads)
     User user;
     EXPECT_TRUE(UserFile::load(user, path("at-cap.dat")));
     EXPECT_EQ(user.uid(), "u1");
+}
+
+// The user file is the program's own: it is saved only as a regular file
+// (also behind a link). A pipe, a link to a device node or a link that leads
+// nowhere is refused with a warning and stays as it was; nothing is made in
+// its place or where a link leads.
+TEST(UserFileSave, OnlyARegularFileIsSaved)
+{
+    using veldratest::Hostile;
+    veldratest::expectOwnFileLeftAsItIs(QStringLiteral("user.dat"),
+                                        {Hostile::Pipe, Hostile::DeviceLink, Hostile::DanglingLink},
+                                        [](const QString& file) {
+                                            EXPECT_FALSE(UserFile::save(User("u1", "A", Credentials()), file));
+                                        });
 }
 
 TEST_F(UserFileTest, AFailedSaveAnswersFalse)

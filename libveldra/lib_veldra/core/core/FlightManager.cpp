@@ -90,14 +90,27 @@ bool storeInLibrary(IFlightDatabase* database, const FlightDescriptorData& fligh
     return false;
 }
 
+/// Says why the library could not be read by the listing that just ran on
+/// this thread: once for as long as it fails for the same reason (the
+/// newest flights and then the rest are listed at every start).
+void warnUnreadable(const IFlightDatabase& database)
+{
+    static std::mutex mutex;
+    static QString said;
+    const QString error = database.lastError();
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (error != said && !error.isEmpty())
+        qCWarning(lcCore).noquote() << "The flight library cannot be read:" << error;
+    said = error;
+}
+
 /// The library's latest flights, the latest first.
 QList<FlightDescriptorData> newestFlights(IFlightDatabase* database, qsizetype count)
 {
     QList<FlightDescriptorData> flights;
     if (database) {
         flights = database->listNewestFlights(count);
-        if (!database->lastError().isEmpty())
-            qCWarning(lcCore).noquote() << "The flight library cannot be read:" << database->lastError();
+        warnUnreadable(*database);
     }
     return flights;
 }
@@ -110,8 +123,7 @@ QList<FlightDescriptorData> listedFlights(IFlightDatabase* database)
     QList<FlightDescriptorData> flights;
     if (database) {
         flights = database->listFlights();
-        if (!database->lastError().isEmpty())
-            qCWarning(lcCore).noquote() << "The flight library cannot be read:" << database->lastError();
+        warnUnreadable(*database);
     }
     std::stable_sort(flights.begin(), flights.end(), [](const FlightDescriptorData& a, const FlightDescriptorData& b) {
         return a.dateTime() > b.dateTime();

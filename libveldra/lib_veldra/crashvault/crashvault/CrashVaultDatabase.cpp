@@ -2,6 +2,8 @@
 
 #include "CrashVaultLogging_p.h"
 
+#include <coretools/RegularFile.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -10,6 +12,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QVariant>
+
+#include <limits>
 
 namespace korv {
 
@@ -33,6 +37,13 @@ void warnQueryFailed(const QSqlQuery& query)
 CrashVaultDatabase::CrashVaultDatabase(const QString& filePath, QObject* parent)
     : ICrashVaultDatabase(parent)
 {
+    // SQLite would wait for ever on a pipe in the file's place, and write a
+    // device and its own journal beside it.
+    QString refusal;
+    if (!RegularFile::checkOwn(filePath, std::numeric_limits<qint64>::max(), RegularFile::Links::Followed, &refusal)) {
+        qCWarning(lcCrashDumpDatabase).noquote() << "Failed to open crash dump database:" << refusal;
+        return;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), s_connectionName);
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     db.setDatabaseName(filePath);

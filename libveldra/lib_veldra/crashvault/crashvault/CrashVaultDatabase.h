@@ -15,7 +15,10 @@ namespace korv {
 /// The store owns the Qt Sql connection "CrashVaultDatabase" from
 /// construction to destruction, so a process holds one store at a time, and
 /// must be used on the thread that built it. A file that does not open leaves
-/// a usable object whose queries fail. Failures are warnings on the category
+/// a usable object whose queries fail. The file is opened only where nothing
+/// is yet or a regular file stands (also behind a link,
+/// `RegularFile::checkOwn`); anything else (a pipe, a device) is refused
+/// with a warning and left as it is, and every query fails. Failures are warnings on the category
 /// "crashdump.database" and a false, empty or -1 result.
 class CRASHVAULT_EXPORT CrashVaultDatabase : public ICrashVaultDatabase
 {

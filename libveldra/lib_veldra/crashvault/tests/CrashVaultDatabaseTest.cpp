@@ -2,6 +2,7 @@
 
 #include <crashvault/CrashVaultDatabase.h>
 #include <veldratest/LogCapture.h>
+#include <veldratest/OwnFiles.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -191,3 +192,19 @@ TEST(CrashVaultDefaultPathTest, UnderTheApplicationLocalData)
 }
 
 } // namespace
+
+// The crash-dump store is the program's own file: SQLite is given only a
+// regular file (also behind a link), or nothing and makes one. A pipe, a
+// link to a device node or a link that leads nowhere in its place is left
+// as it is, with one warning, and no dump is stored.
+TEST(CrashVaultDatabaseFile, WhatIsNotARegularFileIsLeftAsItIs)
+{
+    using veldratest::Hostile;
+    veldratest::expectOwnFileLeftAsItIs(
+        QStringLiteral("crashdump.sqlite"), {Hostile::Pipe, Hostile::DeviceLink, Hostile::DanglingLink},
+        [](const QString& file) {
+            CrashVaultDatabase database(file);
+            EXPECT_FALSE(database.addCrashDump(CrashDump(QStringLiteral("dump-1"), QStringLiteral("data"))));
+            EXPECT_TRUE(database.listDumpsToUpload().isEmpty());
+        });
+}

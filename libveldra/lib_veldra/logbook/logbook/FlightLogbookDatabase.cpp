@@ -1,5 +1,7 @@
 #include <logbook/FlightLogbookDatabase.h>
 
+#include <coretools/RegularFile.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -9,6 +11,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QVariant>
+
+#include <limits>
 
 namespace korv {
 
@@ -79,6 +83,14 @@ FlightLogbookDatabase::FlightLogbookDatabase(const QString& dbFilePath, QObject*
 {
     m_upgrades = {&FlightLogbookDatabase::upgradeV0toV1, &FlightLogbookDatabase::upgradeV1toV2};
 
+    // SQLite would wait for ever on a pipe in the file's place, and write a
+    // device and its own journal beside it.
+    QString refusal;
+    if (!RegularFile::checkOwn(dbFilePath, std::numeric_limits<qint64>::max(), RegularFile::Links::Followed,
+                               &refusal)) {
+        qCWarning(lcDatabase).noquote() << "Failed to open logbook database:" << refusal;
+        return;
+    }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         QDir().mkpath(QFileInfo(dbFilePath).absolutePath());

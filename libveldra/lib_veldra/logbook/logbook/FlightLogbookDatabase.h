@@ -36,7 +36,10 @@ class LOGBOOK_EXPORT FlightLogbookDatabase : public IFlightLogbookDatabase
 public:
     /// Opens (creating its folder and schema when needed) the SQLite file at
     /// `dbFilePath`. A file that cannot be opened leaves the store constructed,
-    /// with a warning; every later operation tries to open it again.
+    /// with a warning; every later operation tries to open it again. Only
+    /// a regular file (also behind a link) or nothing is opened
+    /// (`RegularFile::checkOwn`): anything else (a pipe, a device) is left as
+    /// it is, with a warning, and every operation fails.
     explicit FlightLogbookDatabase(const QString& dbFilePath, QObject* parent = nullptr);
     ~FlightLogbookDatabase() override;
 

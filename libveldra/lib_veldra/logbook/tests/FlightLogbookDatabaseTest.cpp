@@ -3,6 +3,7 @@
 
 #include <logbook/FlightLogbookDatabase.h>
 #include <veldratest/LogCapture.h>
+#include <veldratest/OwnFiles.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -462,4 +463,21 @@ TEST(LogbookDefaultPath, IsCreatedUnderTheApplicationDataFolder)
     QStandardPaths::setTestModeEnabled(false);
     QCoreApplication::setApplicationName(oldName);
     qputenv("HOME", oldHome);
+}
+
+// The logbook store is the program's own file: SQLite is given only a
+// regular file (also behind a link), or nothing and makes one. A pipe, a
+// link to a device node or a link that leads nowhere in its place is left
+// as it is, with one warning that names it, and nothing is stored.
+TEST(LogbookDatabaseFile, WhatIsNotARegularFileIsLeftAsItIs)
+{
+    using veldratest::Hostile;
+    veldratest::expectOwnFileLeftAsItIs(
+        QStringLiteral("logbook.sqlite"), {Hostile::Pipe, Hostile::DeviceLink, Hostile::DanglingLink},
+        [](const QString& file) {
+            FlightLogbookDatabase database(file);
+            EXPECT_FALSE(database.addFlight(Flight{QStringLiteral("f1"), 1, QStringLiteral("{}"), false}));
+            EXPECT_TRUE(database.listFlights().isEmpty());
+            EXPECT_TRUE(database.getFlightsToUpload().isEmpty());
+        });
 }
