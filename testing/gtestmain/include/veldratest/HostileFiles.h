@@ -66,23 +66,6 @@ inline const char* hostileName(Hostile kind)
     return "";
 }
 
-/// Makes a character device node that behaves as /dev/null at `path`;
-/// false where the test may not make device nodes.
-inline bool makeDeviceNode(const QString& path)
-{
-    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-}
-
-/// The device number of the character device at `path`; 0 when `path` is
-/// no character device.
-inline dev_t deviceAt(const QString& path)
-{
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISCHR(status.st_mode))
-        return 0;
-    return status.st_rdev;
-}
-
 /// Where `makeHostile` puts what a link of that kind leads to, in the folder
 /// `outside`: a device node, or a regular file holding `OutsideFileText`.
 inline QString linkTarget(const QString& path, const QString& outside)
@@ -111,7 +94,8 @@ inline bool makeHostile(const QString& path, Hostile kind, const QString& outsid
     case Hostile::DanglingLink:
         return QFile::link(path + QStringLiteral(".gone"), path);
     case Hostile::DeviceLink:
-        return QDir().mkpath(QFileInfo(target).absolutePath()) && makeDeviceNode(target) && QFile::link(target, path);
+        return QDir().mkpath(QFileInfo(target).absolutePath())
+            && makeMemoryDevice(QFile::encodeName(target).constData(), MemoryDevice::Null) && QFile::link(target, path);
     case Hostile::OutsideFileLink: {
         QFile file(target);
         return QDir().mkpath(QFileInfo(target).absolutePath()) && file.open(QIODevice::WriteOnly)
