@@ -23,10 +23,11 @@
 // "idle <nanoseconds>" gives an update of the idle window to its frame. The
 // anchor follows in a window of its own of the same size: a plain text input
 // whose text, after the same typing delay, filters a QSortFilterProxyModel
-// over the same flight table (every column, any letter case, sorted on column
-// 0) shown by a plain GridView of plain tiles; the same keys typed the same
-// way give "anchor <text> <nanoseconds>" each, to the frame that shows its
-// filtered tiles.
+// (any letter case, sorted) over a plain list of the flight table's rows,
+// each row's values (every column, every role) read into one text before the
+// keys (as the box reads its rows ahead), shown by a plain GridView of plain
+// tiles; the same keys typed the same way give "anchor <text> <nanoseconds>"
+// each, to the frame that shows its filtered tiles.
 // LUMERISDESK_PROBE_OPEN, when set, names a flight file opened as the Open
 // button does, with a 10 ms heartbeat timer on the GUI thread; the flight's
 // cloud holds LUMERISDESK_PROBE_POINTS points. Lines, times in ms:
@@ -63,6 +64,7 @@
 #include <QQuickWindow>
 #include <QSortFilterProxyModel>
 #include <QStringList>
+#include <QStringListModel>
 #include <QTimer>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -249,8 +251,8 @@ bool gridShows(QQuickItem* grid, QAbstractItemModel* model)
 }
 
 /// The anchor of the search: a plain text input that filters, after the
-/// typing delay, a QSortFilterProxyModel over the flight table, which a plain
-/// grid shows, in a window of the main window's size.
+/// typing delay, a QSortFilterProxyModel over the flight table's row texts,
+/// which a plain grid shows, in a window of the main window's size.
 const char AnchorWindow[] = R"(
 import QtQuick
 import QtQuick.Window
@@ -285,11 +287,11 @@ Window {
         cellHeight: 200
         model: filter
         delegate: Rectangle {
-            required property string inspectionName
+            required property string display
             width: grid.cellWidth - 10
             height: grid.cellHeight - 10
             border.width: 1
-            Text { anchors.centerIn: parent; text: parent.inspectionName }
+            Text { anchors.fill: parent; text: parent.display; elide: Text.ElideRight }
         }
     }
 }
@@ -298,10 +300,23 @@ Window {
 /// The same texts typed into the anchor; prints "anchor <text> <nanoseconds>".
 bool typeIntoAnchor(QAbstractItemModel* table, QSize size, int typingDelayMs, const QStringList& keys)
 {
+    // Each row's values (every column, every role) as one text, read before
+    // the keys.
+    const QList<int> roles = table->roleNames().keys();
+    QStringList texts;
+    texts.reserve(table->rowCount());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList values;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            for (const int role : roles)
+                values << table->index(row, column).data(role).toString();
+        }
+        texts << values.join(QLatin1Char('\n'));
+    }
+    QStringListModel rows(texts);
     QSortFilterProxyModel filter;
-    filter.setFilterKeyColumn(-1);
     filter.setFilterCaseSensitivity(Qt::CaseInsensitive);
-    filter.setSourceModel(table);
+    filter.setSourceModel(&rows);
     filter.sort(0);
     QQmlEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("filter"), &filter);
