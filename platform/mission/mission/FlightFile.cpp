@@ -9,6 +9,7 @@
 
 #include <coretools/ConfinedFolder.h>
 #include <coretools/FilesUtils.h>
+#include <coretools/RegularFile.h>
 #include <coretools/WholeFileWriter.h>
 #include <ingest/FlightFileEnvelope.h>
 #include <ingest/JsonFields.h>
@@ -24,6 +25,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -363,6 +365,8 @@ struct StagedFlight
     /// Pictures read from a file, with that file.
     QList<QPair<IPicture*, QString>> readPictures;
     QSet<QString> poiIds;
+    /// Map elements left out, each as the reason that names its file.
+    QStringList leftOut;
     const std::atomic<bool>* cancel = nullptr;
 
     bool stopped() const { return cancel && cancel->load(std::memory_order_relaxed); }
@@ -552,15 +556,24 @@ void readMap(JsonFields& fields, const ConfinedFolder& folder, Staged& staged)
     map->setSource(MapData::Source(fields.integer(QStringLiteral("source"), MapData::Cartiva, 0, 1)));
     map->setRemovable(fields.boolean(QStringLiteral("removable"), true));
     MapData* owner = map.get();
-    // Element files are read when a map is shown (trajectories at once).
+    // Element files are read when a map is shown (trajectories at once). One
+    // that is there but cannot be read is left out: its element stays, with
+    // no data, and the reading says why.
     const auto elementFile = [&folder](JsonFields& element) {
-        return readPath(element, QStringLiteral("file"), folder, Leads::RegularFile);
+        return readPath(element, QStringLiteral("file"), folder, Leads::Anywhere);
+    };
+    const auto leaveOut = [&staged](const QString& reason) {
+        qCWarning(lcMission).noquote() << "Map element left out:" << reason;
+        staged.leftOut << reason;
     };
     forEachObject(fields, QStringLiteral("point_clouds"), [&](JsonFields& element) {
         const QString elementId = element.text(QStringLiteral("id"), MapElementData::generateUniqueId());
         const QString file = elementFile(element);
         if (!element.ok())
             return;
+        QString refusal;
+        if (QFileInfo::exists(file) && !RegularFile::check(file, std::numeric_limits<qint64>::max(), &refusal))
+            leaveOut(refusal);
         owner->addPointCloud(new PointCloudData(elementId, element.text(QStringLiteral("name")), file,
                                                 element.boolean(QStringLiteral("active"), true),
                                                 MapElementData::origin(), PointCloudData::DefaultPointSize, owner));
@@ -574,11 +587,15 @@ void readMap(JsonFields& fields, const ConfinedFolder& folder, Staged& staged)
         const QString file = elementFile(element);
         if (!element.ok())
             return;
-        owner->addTrajectory(new TrajectoryData(
+        auto* trajectory = new TrajectoryData(
             elementId, element.text(QStringLiteral("name")), file,
             element.boolean(QStringLiteral("active"), true), MapElementData::origin(),
             TrajectoryData::DefaultPointSize, TrajectoryData::DefaultPointColor, TrajectoryData::MaplabRotationCamera,
-            TrajectoryData::MaplabRotationPoints, offset, type, owner));
+            TrajectoryData::MaplabRotationPoints, offset, type, owner);
+        owner->addTrajectory(trajectory);
+        // A file that is not there is told as a map file not found.
+        if (QFileInfo::exists(file) && !trajectory->loadError().isEmpty())
+            leaveOut(trajectory->loadError());
     });
     staged.maps.push_back(std::move(map));
 }
@@ -724,6 +741,7 @@ FlightFile::Reading FlightFile::read(const QString& path, QThread* thread, const
     staged->cancel = nullptr;
     if (thread && thread != QThread::currentThread())
         staged->moveToThread(thread);
+    reading.leftOut = staged->leftOut;
     reading.flight = std::move(staged);
     return reading;
 }

@@ -48,10 +48,15 @@ struct StagedFlight;
 /// Every path a flight file names (pictures, map folders, map elements) and
 /// every file a save writes must resolve inside the flight's folder, symbolic
 /// links included: a link inside that leads to another place inside is fine,
-/// one that leads out (even to nothing yet) is not. Pictures and map elements
-/// must be regular files when they exist (a device or a pipe would keep their
-/// reader waiting). Numbers must lie within single precision's range, so that
-/// what was read is written back as numbers (`JsonFields`).
+/// one that leads out (even to nothing yet) is not. Pictures must be regular
+/// files when they exist (a device or a pipe would keep their reader
+/// waiting). Numbers must lie within single precision's range, so that what
+/// was read is written back as numbers (`JsonFields`).
+///
+/// A map element whose file is there but cannot be read (a device or a pipe,
+/// a trajectory its reader refuses) is left out: the flight loads without its
+/// data, the element stays in its map (and in the file when it is saved), and
+/// the reading names it with the reason (`Reading::leftOut`).
 ///
 /// Snapshots' context pictures must resolve inside the flight's folder too:
 /// one that leads out is dropped with a warning naming it, and the flight
@@ -89,6 +94,9 @@ public:
         /// The flight part made into objects, for `loadFlight`; null when
         /// it did not read.
         std::shared_ptr<StagedFlight> flight;
+        /// The map elements left out, each as the reason that names its file
+        /// ("<file> is a named pipe, not a regular file").
+        QStringList leftOut;
     };
 
     /// What the program makes of a flight file's items once it opens the

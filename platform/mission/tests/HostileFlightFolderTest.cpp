@@ -294,8 +294,9 @@ INSTANTIATE_TEST_SUITE_P(
                         h.namePicture(QStringLiteral("pictures/snap-1.png"));
                     },
                     Outcome::LoadFails, "snapshots[0].picture.file: not a regular file"},
+        // Left out: the flight loads without its data, and keeps it named.
         HostileCase{"FifoMapElement", [](Hostile& h) { h.fifo(QStringLiteral("maps/run1/cloud.pcd")); },
-                    Outcome::LoadFails, "flight.maps[0].point_clouds[0].file: not a regular file"},
+                    Outcome::Saves, ""},
         HostileCase{"PositionBeyondFloat", [](Hostile& h) { h.setNumber("position", 0, 1e39); }, Outcome::LoadFails,
                     "snapshots[0].position[0]: expected a number of at most"},
         HostileCase{"TransformBeyondFloat", [](Hostile& h) { h.setNumber("transform", 3, -4e38); },

@@ -219,4 +219,10 @@ void CoreNotifier::notifyFlightFileNotFound(QString ekvoPath)
                  NotificationStaysForever));
 }
 
+void CoreNotifier::notifyFlightFilesLeftOut(QString flightName, QStringList leftOut)
+{
+    publish(post(tr("Files left out"), (QStringList{flightName} + leftOut).join(QLatin1Char('\n')),
+                 NotificationData::Caution, NotificationStaysForever));
+}
+
 } // namespace korv

@@ -33,6 +33,9 @@ class NotificationCenter;
 ///   `closeFlightWithoutSaving` with the uuid, then acknowledges it.
 /// - A flight file not found by its path: "Could not open flight", "Flight
 ///   file not found: <path>", until acknowledged.
+/// - Files a flight opened without: "Files left out", the flight's name,
+///   then each file with its reason on a line of its own, until
+///   acknowledged.
 /// - Fixed texts are translated in the context of this class; texts passed
 ///   in (errors, names, paths) are shown as they are.
 /// - Every call posts; none checks its arguments. Without a centre the
@@ -66,6 +69,7 @@ public slots:
     void notifyPointsOfInterestExportFinished(korv::Tasks::Result result, QString error) override;
     void notifyFlightNotSaved(QString flightUuid, QString flightName, QString error, bool closing) override;
     void notifyFlightFileNotFound(QString ekvoPath) override;
+    void notifyFlightFilesLeftOut(QString flightName, QStringList leftOut) override;
 
 protected:
     static NotificationData::Level taskResultLevel(Tasks::Result result);

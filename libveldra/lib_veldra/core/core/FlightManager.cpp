@@ -854,9 +854,8 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
     QString error;
     const bool loaded = FlightFile::loadFlight(flight, reading, &error);
     if (!loaded) {
-        qCWarning(lcCore).noquote() << "Failed to load log file:" << descriptor->flight().flightLogFilePath()
-                                    << "- flight file" << descriptor->flight().ekvoFilePath()
-                                    << "is not saved over:" << error;
+        qCWarning(lcCore).noquote() << "Flight file did not load, it is not saved over:"
+                                    << descriptor->flight().ekvoFilePath() << "-" << error;
     }
     connect(maps, &MapManager::mapAdded, flight, [this, flight] { saveOpened(flight, "map added"); });
     connect(maps, &MapManager::mapFilesNotFound, flight,
@@ -889,6 +888,13 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
     connect(autosave, &QTimer::timeout, flight, [this, flight] { saveOpened(flight, "autosave"); });
     autosave->start(AutosaveIntervalMs);
 
+    // Map elements whose files could not be read opened without their data.
+    if (!reading.leftOut.isEmpty()) {
+        qCWarning(lcCore).noquote() << "Flight opened without some of its files:" << data.flightDisplay() << "-"
+                                    << reading.leftOut.join(QStringLiteral("; "));
+        if (m_notifier)
+            m_notifier->notifyFlightFilesLeftOut(data.flightDisplay(), reading.leftOut);
+    }
     emit flightOpened(flight);
     return true;
 }

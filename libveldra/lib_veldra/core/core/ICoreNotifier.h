@@ -48,6 +48,9 @@ public slots:
     /// A flight file asked for by its path is not there (or is a link to
     /// nothing).
     virtual void notifyFlightFileNotFound(QString ekvoPath) = 0;
+    /// A flight opened without some of its files: each of `leftOut` names
+    /// one and says why it could not be read.
+    virtual void notifyFlightFilesLeftOut(QString flightName, QStringList leftOut) = 0;
 
 signals:
     /// The user asked to open a file that an export wrote.

@@ -136,6 +136,11 @@ QList<NotifierCase> notifierCases()
            4, Forever, {"Close without saving/close"}}}},
         {"FlightFileNotFound", [](ICoreNotifier& n) { n.notifyFlightFileNotFound("/f/a.ekvo"); },
          {{"Could not open flight", "Flight file not found: /f/a.ekvo", 4, Forever, {}}}},
+        {"FlightFilesLeftOut",
+         [](ICoreNotifier& n) {
+             n.notifyFlightFilesLeftOut("F1", {"/f/a.pcd is a named pipe", "/f/b.mp4 is no video"});
+         },
+         {{"Files left out", "F1\n/f/a.pcd is a named pipe\n/f/b.mp4 is no video", 2, Forever, {}}}},
     };
 }
 

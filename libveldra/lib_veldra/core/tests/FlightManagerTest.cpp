@@ -59,6 +59,8 @@
 
 #include <gtest/gtest.h>
 
+#include <veldratest/HangGuard.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1006,6 +1008,76 @@ TEST_F(FlightManagerTest, FailedLoadIsNeverSavedOver)
 
     m_manager->closeFlight(m_flights.flight("broken"));
     EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
+}
+
+// A map element whose file cannot be read (a named pipe, a trajectory with a
+// line past the bound) is left out: the flight opens with its points and its
+// other elements, the element stays named in the flight file, and the user is
+// told which file was left out and why.
+TEST_F(FlightManagerTest, AnUnreadableMapElementIsLeftOutAndTold)
+{
+    const FlightDescriptorData data = writeFlight(m_root, "left-out");
+    const QDir folder = QFileInfo(data.ekvoFilePath()).dir();
+    ASSERT_TRUE(folder.mkpath("maps/run1"));
+    const QString pipe = folder.filePath("maps/run1/pipe.pcd");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto write = [&folder](const char* name, const QByteArray& bytes) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("maps/run1/cloud.pcd", "DATA ascii\n1 2 3 0\n");
+    write("maps/run1/good.traj", "t x y z qx qy qz qw\n1 0 0 0 0 0 0 1\n2 1 0 0 0 0 0 1\n");
+    write("maps/run1/long.traj", "t x y z qx qy qz qw\n" + QByteArray(70000, '1') + "\n");
+    const auto element = [](const char* id, const char* file) {
+        return QJsonObject{{"id", id}, {"name", id}, {"file", file}};
+    };
+    const QJsonObject map{{"id", "map-1"},
+                          {"name", "Run"},
+                          {"path", "maps/run1"},
+                          {"point_clouds", QJsonArray{element("cloud", "maps/run1/cloud.pcd"),
+                                                      element("pipe", "maps/run1/pipe.pcd")}},
+                          {"trajectories", QJsonArray{element("good", "maps/run1/good.traj"),
+                                                      element("long", "maps/run1/long.traj")}}};
+    const QJsonObject part{{"pois", QJsonArray{QJsonObject{{"id", "poi-1"}, {"name", "Crack"}}}},
+                           {"maps", QJsonArray{map}}};
+    {
+        QFile file(data.ekvoFilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(FlightFileEnvelope::toBytes(data.ekvoFilePath(), data, part));
+    }
+
+    veldratest::HangGuard guard({pipe});
+    ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+    runTasks();
+    EXPECT_TRUE(guard.done()) << "the open waited on the pipe";
+    Flight* flight = m_manager->openedFlight("left-out");
+    ASSERT_TRUE(flight);
+    EXPECT_FALSE(flight->loadFailed());
+    EXPECT_TRUE(flight->pois()->pois().contains("poi-1"));
+    const MapData* opened = flight->maps()->maps().value("map-1");
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->pointClouds().contains("cloud"));
+    ASSERT_TRUE(opened->trajectories().contains("good"));
+    EXPECT_EQ(opened->trajectories().value("good")->points().size(), 2);
+
+    const QList<PostedNotification> shown = posted();
+    ASSERT_EQ(shown.size(), 1) << postedTitles().join(", ").toStdString();
+    EXPECT_EQ(shown.at(0).title, "Files left out");
+    const QString message = shown.at(0).message;
+    EXPECT_TRUE(message.contains(data.flightDisplay())) << message.toStdString();
+    EXPECT_TRUE(message.contains(pipe + " is a named pipe, not a regular file")) << message.toStdString();
+    EXPECT_TRUE(message.contains(folder.filePath("maps/run1/long.traj") + ": line too long")) << message.toStdString();
+    EXPECT_FALSE(message.contains("cloud.pcd")) << message.toStdString();
+    EXPECT_FALSE(message.contains("good.traj")) << message.toStdString();
+
+    // The elements left out stay named: the file is saved as it was read.
+    m_manager->closeAll();
+    FlightFileEnvelope::Contents contents;
+    ASSERT_TRUE(FlightFileEnvelope::read(data.ekvoFilePath(), contents));
+    const QJsonObject saved = contents.flight.value("maps").toArray().at(0).toObject();
+    EXPECT_EQ(saved.value("point_clouds").toArray().size(), 2);
+    EXPECT_EQ(saved.value("trajectories").toArray().size(), 2);
 }
 
 // A loaded flight is saved on an added map and at close.

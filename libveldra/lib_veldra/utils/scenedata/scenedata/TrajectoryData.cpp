@@ -46,7 +46,7 @@ void TrajectoryData::setPointColor(const QColor& color)
 
 bool TrajectoryData::load()
 {
-    m_points = TrajectoryLoader::decode(m_trajFile, m_rotationCamera, m_rotationPoints, m_timeOffset, {});
+    m_points = TrajectoryLoader::decode(m_trajFile, m_rotationCamera, m_rotationPoints, m_timeOffset, {}, &m_loadError);
     return !m_points.isEmpty();
 }
 

@@ -62,6 +62,9 @@ public:
     /// Reads the samples from the file, replacing those held; true when at
     /// least one sample was read. Emits nothing.
     bool load();
+    /// Why the last `load` could not read the file (`TrajectoryLoader`'s
+    /// message, naming it); empty when it read, or before any load.
+    const QString& loadError() const { return m_loadError; }
     bool isLoaded() const { return !m_points.isEmpty(); }
 
     /// A trajectory with the same settings, child of `parent`, not loaded.
@@ -76,6 +79,7 @@ private:
     double m_pointSize;
     QColor m_pointColor;
     TimeVector<TrajectoryPoint> m_points;
+    QString m_loadError;
 };
 
 } // namespace korv
