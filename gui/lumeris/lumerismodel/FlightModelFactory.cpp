@@ -3,10 +3,13 @@
 #include "LumerisModelLogging_p.h"
 #include "lumerismodel/FlightModel.h"
 
+#include <core/ICoreNotifier.h>
 #include <core/IFlightManager.h>
 #include <core/IVeldra.h>
 #include <mission/Flight.h>
+#include <mission/FlightDescriptor.h>
 #include <mission/MapViewData.h>
+#include <videodeckmodel/FlightVideoModel.h>
 
 namespace korv {
 
@@ -47,6 +50,12 @@ FlightModel* FlightModelFactory::create(const QString& uuid, QObject* parent)
     if (!parent)
         mapView->setParent(model);
     connect(model, &FlightModel::askClose, manager, &IFlightManager::closeFlight);
+    // Videos the player leaves out are told, with the flight's name.
+    const QString name = flight->descriptor() ? flight->descriptor()->flight().flightDisplay() : uuid;
+    connect(model->video(), &VideoModel::filesLeftOut, model, [this, name](const QStringList& leftOut) {
+        if (ICoreNotifier* notifier = m_veldra ? m_veldra->notifier() : nullptr)
+            notifier->notifyFlightFilesLeftOut(name, leftOut);
+    });
     return model;
 }
 

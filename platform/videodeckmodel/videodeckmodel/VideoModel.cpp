@@ -156,6 +156,8 @@ void VideoModel::readTrack(const QStringList& paths, std::function<void(const st
                                            [this, take](const std::shared_ptr<VideoTrack>& track) {
                                                --m_readings;
                                                take(track);
+                                               if (!track->leftOut().isEmpty())
+                                                   emit filesLeftOut(track->leftOut());
                                                emit filesRead();
                                            });
 }

@@ -145,6 +145,9 @@ Q_SIGNALS:
     /// Files set have been read, and the duration and the picture follow
     /// them (`readingFiles` tells whether other files are still read).
     void filesRead();
+    /// Files set that are there but cannot be read were left out (just
+    /// before `filesRead`): each of `leftOut` names one and says why.
+    void filesLeftOut(const QStringList& leftOut);
 
 protected:
     explicit VideoModel(QObject* parent = nullptr);

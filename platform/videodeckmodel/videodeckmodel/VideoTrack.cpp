@@ -2,8 +2,14 @@
 
 #include "videodeckmodel/Logging_p.h"
 
+#include <coretools/RegularFile.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace korv {
 
@@ -12,6 +18,16 @@ namespace {
 // A forward step of more than this many seconds is crossed by seeking rather
 // than by decoding every frame in between.
 constexpr double SeekAfterSeconds = 2.0;
+
+// Why a video that is there was left out, naming it: what stands at its path
+// when that is not a regular file, else that it holds no video to read.
+QString leftOutReason(const QString& path)
+{
+    QString refusal;
+    if (!RegularFile::check(path, std::numeric_limits<qint64>::max(), &refusal))
+        return refusal;
+    return QCoreApplication::translate("korv::VideoModel", "%1 cannot be read as a video").arg(path);
+}
 
 } // namespace
 
@@ -23,6 +39,8 @@ VideoTrack::VideoTrack(const QStringList& paths) : m_paths(paths)
         const VideoInfo info = VideoInfoReader::read(path);
         if (!info.isValid()) {
             qCWarning(videoDeckModelLog) << "Left out the unreadable video" << path;
+            if (QFileInfo::exists(path))
+                m_leftOut << leftOutReason(path);
             continue;
         }
         m_videos.append(info);

@@ -49,6 +49,10 @@ public:
 
     /// The paths the track was made of, as given.
     QStringList files() const { return m_paths; }
+    /// The files that are there but were left out, each as the reason that
+    /// names it ("<file> is a named pipe, not a regular file", "<file>
+    /// cannot be read as a video"); a path where nothing is is not listed.
+    QStringList leftOut() const { return m_leftOut; }
     bool isEmpty() const { return m_videos.isEmpty(); }
     /// The sum of the readable files' durations, in seconds.
     double duration() const { return m_duration; }
@@ -72,6 +76,7 @@ private:
     // Set when the track is made, then only read.
     QStringList m_paths;
     QList<VideoInfo> m_videos;
+    QStringList m_leftOut;
     double m_duration = 0;
 
     // Guards what follows.

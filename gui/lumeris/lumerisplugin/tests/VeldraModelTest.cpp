@@ -18,6 +18,7 @@
 #include <lumerismodel/Tarvo2FlightImporterModel.h>
 #include <lumerismodel/Tarvo3FlightImporterModel.h>
 
+#include <core/CoreNotifier.h>
 #include <core/CoreSettings.h>
 #include <core/FlightManager.h>
 #include <core/Veldra.h>
@@ -28,6 +29,7 @@
 #include <mission/Flight.h>
 #include <mission/FlightDatabase.h>
 #include <mission/FlightDescriptor.h>
+#include <notifications/Notification.h>
 #include <notifications/NotificationCenter.h>
 #include <notifymodel/NotificationHistoryModel.h>
 #include <notifymodel/NotificationListModel.h>
@@ -104,6 +106,19 @@ protected:
     }
 
     bool open(const QString& uuid) { return m_manager->openFlight(m_flights.flight(uuid)); }
+
+    /// Opens the flight and makes its tab's model, as the program does (the
+    /// root model reads the videos ahead as the flight opens); null when
+    /// either fails.
+    FlightModel* openInTab(const QString& uuid, QObject* tab)
+    {
+        return open(uuid) ? FlightModelFactory::get()->create(uuid, tab) : nullptr;
+    }
+
+    QString firstVideo(const QString& uuid) const
+    {
+        return m_flights.flight(uuid)->flight().videoFilesPaths().first();
+    }
 
     static QStringList rows(const FlightListModel& list)
     {
@@ -258,19 +273,59 @@ TEST_F(VeldraModelTest, OpenedFlightsFollowTheManager)
 TEST_F(VeldraModelTest, AFlightWhoseVideoIsANamedPipeOpensWithoutWaiting)
 {
     VeldraModel model(m_veldra.get(), nullptr);
-    const QString uuid = m_uuids.at(0);
-    const QString video = m_flights.flight(uuid)->flight().videoFilesPaths().first();
+    const QString video = firstVideo(m_uuids.at(0));
     ASSERT_TRUE(veldratest::makeHostile(video, veldratest::Hostile::Pipe));
 
     veldratest::HangGuard guard({video});
-    ASSERT_TRUE(open(uuid));
     QObject tab;
-    FlightModel* flightModel = FlightModelFactory::get()->create(uuid, &tab);
+    FlightModel* flightModel = openInTab(m_uuids.at(0), &tab);
     ASSERT_NE(flightModel, nullptr);
     QThreadPool::globalInstance()->waitForDone(Wait);
     QCoreApplication::processEvents();
     EXPECT_TRUE(guard.done()) << "the named pipe was opened: the open waited for a writer";
     EXPECT_EQ(flightModel->video()->duration(), 0.0);
+}
+
+// A video that cannot be read (a file that is no video, a named pipe) is left
+// out of the flight's player, and the user is told which file and why, once
+// for the tab that reads it.
+TEST_F(VeldraModelTest, AnUnreadableVideoIsLeftOutAndTold)
+{
+    CoreNotifier notifier(&m_center);
+    m_veldra->setNotifier(&notifier);
+    VeldraModel model(m_veldra.get(), nullptr);
+    const struct
+    {
+        const char* name;
+        bool pipe;
+        const char* reason;
+    } cases[] = {
+        {"not a video", false, " cannot be read as a video"},
+        {"named pipe", true, " is a named pipe, not a regular file"},
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const QString uuid = m_uuids.at(i);
+        const QString video = firstVideo(uuid);
+        if (cases[i].pipe) {
+            ASSERT_TRUE(veldratest::makeHostile(video, veldratest::Hostile::Pipe));
+        }
+        veldratest::HangGuard guard({video});
+        QObject tab;
+        FlightModel* flightModel = openInTab(uuid, &tab);
+        ASSERT_NE(flightModel, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_center.notifications().isEmpty(); }, Wait));
+        EXPECT_TRUE(guard.done());
+        ASSERT_EQ(m_center.notifications().size(), 1);
+        const NotificationData shown = m_center.notifications().first()->data();
+        EXPECT_EQ(shown.title(), "Files left out");
+        EXPECT_TRUE(shown.message().contains(m_flights.flight(uuid)->flight().flightDisplay()))
+            << shown.message().toStdString();
+        EXPECT_TRUE(shown.message().contains(video + QLatin1String(cases[i].reason))) << shown.message().toStdString();
+        EXPECT_EQ(flightModel->video()->duration(), 0.0);
+        m_center.notifications().first()->setAcked(true);
+        m_manager->closeAll();
+    }
 }
 
 // `robotsCount` is 0 before a drone connects and follows every add and
