@@ -55,11 +55,20 @@ void UserManager::login(const Credentials& credentials)
         m_loginClient->authenticate(credentials);
 }
 
-void UserManager::logout()
+bool UserManager::logout()
 {
+    if (m_logoutCheck && m_logoutContext && !m_logoutCheck())
+        return false;
     setCurrentUser(User());
     saveUser();
     emit loggedOut();
+    return true;
+}
+
+void UserManager::setLogoutCheck(QObject* context, std::function<bool()> check)
+{
+    m_logoutContext = context;
+    m_logoutCheck = context ? std::move(check) : std::function<bool()>();
 }
 
 QString UserManager::signUpLink() const

@@ -6,7 +6,10 @@
 #include <cloudaccount/User.h>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include <functional>
 
 namespace korv {
 
@@ -24,7 +27,9 @@ class IUserLoginClient;
 ///   changes: logging in again as the same uid keeps the earlier name and
 ///   e-mail.
 /// - `logout` makes an empty user current, writes it to the file and emits
-///   `loggedOut`; `loadUser` then answers false.
+///   `loggedOut`; `loadUser` then answers false. A logout check
+///   (`setLogoutCheck`) is asked first: when it answers false, the user stays
+///   logged in and nothing is emitted.
 class CORE_EXPORT UserManager : public QObject
 {
     Q_OBJECT
@@ -44,7 +49,11 @@ public:
     bool saveUser() const;
 
     void login(const Credentials& credentials);
-    void logout();
+    /// False when the logout check kept the user logged in.
+    bool logout();
+    /// Asked before each logout while `context` lives (replacing any check
+    /// set before; an empty check removes it).
+    void setLogoutCheck(QObject* context, std::function<bool()> check);
 
     QString signUpLink() const;
     QString forgotPasswordLink() const;
@@ -70,6 +79,8 @@ private:
     User m_currentUser;
     IUserLoginClient* m_loginClient;
     QString m_userFilePath;
+    QPointer<QObject> m_logoutContext;
+    std::function<bool()> m_logoutCheck;
 };
 
 } // namespace korv

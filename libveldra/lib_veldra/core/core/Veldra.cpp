@@ -80,13 +80,28 @@ UserManager* Veldra::userManager() const
 
 void Veldra::setUserManager(UserManager* manager)
 {
-    if (m_flightManager) {
-        if (m_userManager)
-            disconnect(m_userManager, &UserManager::loggedOut, m_flightManager, &IFlightManager::closeAll);
-        if (manager)
-            connect(manager, &UserManager::loggedOut, m_flightManager, &IFlightManager::closeAll);
-    }
+    if (m_userManager)
+        m_userManager->setLogoutCheck(nullptr, {});
+    if (manager)
+        manager->setLogoutCheck(this, [this] { return closeFlightsForLogout(); });
     m_userManager = manager;
+    m_logoutWaiting = false;
+}
+
+bool Veldra::closeFlightsForLogout()
+{
+    m_logoutWaiting = false;
+    if (!m_flightManager)
+        return true;
+    m_flightManager->closeAll();
+    if (m_flightManager->openFlights().isEmpty())
+        return true;
+    // The notifier says why ("Flight not saved"); once the user has closed
+    // them (without saving, or again once they could be saved), the logout
+    // goes on, unless a flight was opened meanwhile.
+    qCWarning(lcCore) << "Logout stopped: an open flight could not be saved";
+    m_logoutWaiting = true;
+    return false;
 }
 
 IFlightManager* Veldra::flightManager() const
@@ -248,6 +263,7 @@ void Veldra::onFlightOpened(Flight* flight)
 {
     if (!flight)
         return;
+    m_logoutWaiting = false;
     connect(flight, &Flight::askExportPointsOfInterest, this, &IVeldra::exportPointsOfInterest,
             Qt::UniqueConnection);
     connect(flight, &Flight::askCreateDocxReport, this, &IVeldra::createDocxReport, Qt::UniqueConnection);
@@ -265,6 +281,10 @@ void Veldra::onFlightClosed(Flight* flight)
     disconnect(flight, &Flight::askExportFilteredPoints, this, &IVeldra::exportFilteredPoints);
     disconnect(flight, &Flight::askExportRadValues, this, &Veldra::exportRadValues);
     disconnect(flight, &Flight::askMapflight, this, &Veldra::mapOpenFlightWhole);
+    if (m_logoutWaiting && m_userManager && m_flightManager->openFlights().isEmpty()) {
+        m_logoutWaiting = false;
+        m_userManager->logout();
+    }
 }
 
 void Veldra::onRobotUpdateManagerStateChanged()

@@ -121,11 +121,17 @@ protected slots:
     void onAboutToAddTask(korv::TaskPtr task);
 
 private:
+    // Closes the open flights before a logout, each saved: false (the logout
+    // waits) when one could not be saved and stays open.
+    bool closeFlightsForLogout();
+
     TaskScheduler* m_scheduler;
     CoreSettings* m_settings;
     NotificationCenter* m_notificationCenter;
     ICoreNotifier* m_notifier = nullptr;
     UserManager* m_userManager = nullptr;
+    // A logout waits for the flights that could not be saved to be closed.
+    bool m_logoutWaiting = false;
     IFlightManager* m_flightManager;
     AnalyticsApi* m_analytics = nullptr;
     IFlightMapperFactory* m_mapperFactory = nullptr;

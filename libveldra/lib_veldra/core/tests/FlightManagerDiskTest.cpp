@@ -8,7 +8,11 @@
 #include "support/FlightFiles.h"
 #include "support/TestFiles.h"
 
+#include <cloudaccount/Credentials.h>
+#include <cloudaccount/LocalLoginClient.h>
 #include <core/FlightManager.h>
+#include <core/UserManager.h>
+#include <core/Veldra.h>
 #include <ingest/FlightFileEnvelope.h>
 #include <ingestfixtures/IngestFixture.h>
 #include <mission/Flight.h>
@@ -162,6 +166,58 @@ TEST_F(FlightManagerDisk, ACloseThatCannotSaveKeepsTheFlightOpen)
             EXPECT_TRUE(m_manager->openedFlight(uuid));
             EXPECT_EQ(closed.size(), 1);
         }
+        for (const QSharedPointer<Notification>& one : m_center.notifications())
+            one->setAcked(true);
+    }
+}
+
+// Logging out while an open flight cannot be saved: the logout stops, the
+// user stays logged in with the flight open, its file as it was, and is told
+// why. The user then makes room and logs out again (the edit is saved), or
+// closes the flight without saving from the notification, and the logout
+// goes on.
+TEST_F(FlightManagerDisk, ALogoutThatCannotSaveAnOpenFlightStops)
+{
+    Veldra veldra(m_manager.get(), &m_scheduler, m_settings.get(), &m_center, &m_network);
+    veldra.setNotifier(&m_notifier);
+    LocalLoginClient client;
+    UserManager users(&client);
+    users.setUserFilePath(m_root.filePath(QStringLiteral("data/user.dat")));
+    veldra.setUserManager(&users);
+    for (const bool withoutSaving : {false, true}) {
+        SCOPED_TRACE(withoutSaving ? "closed without saving" : "logged out again with room");
+        QSignalSpy loggedIn(&users, &UserManager::userLoginSuccess);
+        users.login(Credentials(QStringLiteral("Ann"), QString()));
+        ASSERT_TRUE(loggedIn.wait(TaskWaitMs));
+        const QString uuid = withoutSaving ? QStringLiteral("dropped") : QStringLiteral("kept");
+        Flight* flight = openEdited(uuid);
+        ASSERT_TRUE(flight);
+        const QString path = flight->descriptor()->flight().ekvoFilePath();
+        const QByteArray before = readFile(path);
+        QSignalSpy loggedOut(&users, &UserManager::loggedOut);
+
+        ASSERT_TRUE(disk().fill()) << disk().error().toStdString();
+        users.logout();
+        EXPECT_TRUE(users.isUserLoggedIn());
+        EXPECT_EQ(loggedOut.size(), 0);
+        EXPECT_EQ(m_manager->openedFlight(uuid), flight);
+        EXPECT_EQ(readFile(path), before);
+        const QSharedPointer<Notification> shown = notification("Flight not saved");
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(shown->actions().size(), 1);
+        EXPECT_EQ(shown->actions().at(0)->title(), "Close without saving");
+
+        if (withoutSaving) {
+            emit shown->actions().at(0)->triggered();
+            ASSERT_TRUE(disk().release());
+        } else {
+            ASSERT_TRUE(disk().release());
+            users.logout();
+        }
+        EXPECT_EQ(m_manager->openedFlight(uuid), nullptr);
+        EXPECT_FALSE(users.isUserLoggedIn());
+        EXPECT_EQ(loggedOut.size(), 1);
+        EXPECT_EQ(poisInFile(path), withoutSaving ? 0 : 1);
         for (const QSharedPointer<Notification>& one : m_center.notifications())
             one->setAcked(true);
     }
