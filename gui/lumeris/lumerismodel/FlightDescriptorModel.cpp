@@ -197,7 +197,16 @@ QString FlightDescriptorModel::removalText() const
         return QString();
     const FlightDescriptorData& data = m_descriptor->flight();
     QStringList named{tr("its flight file")};
-    const qsizetype recorded = data.flightFiles().size() - (data.ekvoFilePath().isEmpty() ? 0 : 1);
+    // What the removal deletes besides the flight file: each file or link
+    // named, once; a folder goes only when left empty, and a path where
+    // nothing is deletes nothing.
+    QStringList files = data.flightFiles();
+    files.removeAll(data.ekvoFilePath());
+    files.removeDuplicates();
+    const qsizetype recorded = std::count_if(files.cbegin(), files.cend(), [](const QString& path) {
+        const QFileInfo info(path);
+        return info.isSymLink() || (info.exists() && !info.isDir());
+    });
     if (recorded == 1)
         named << tr("its recorded file");
     else if (recorded > 1)

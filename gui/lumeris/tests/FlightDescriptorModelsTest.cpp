@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <veldratest/HostileFiles.h>
 
+#include <functional>
+
 using namespace korv;
 using namespace korv::testing;
 
@@ -107,6 +109,73 @@ TEST(FlightDescriptorModel, ThumbnailIsGivenOnlyWhenARegularFileUnderTheCap)
         ASSERT_TRUE(veldratest::makeHostile(at("hostile.jpg"), kind));
         descriptor.editFlight().setThumbnailFilePath(at("hostile.jpg"));
         EXPECT_EQ(model.thumbnail(), QString());
+    }
+}
+
+// The delete button's tool tip counts what a removal deletes of the flight's
+// own files: the files and links its descriptor names, each once; never a
+// folder it names (a folder goes only when left empty), nor a path where
+// nothing is.
+TEST(FlightDescriptorModel, RemovalTextCountsOnlyTheFilesItDeletes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto at = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
+    for (const char* name : {"flight.kvn", "video.mp4"})
+        ASSERT_TRUE(veldratest::makeFileOfSize(at(name), 4));
+    for (const char* name : {"DCIM", "snapshots"})
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(name)));
+    ASSERT_TRUE(QFile::link(at("video.mp4"), at("bag.link")));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(FlightDescriptorData&)> set;
+        const char* counted; // null: no recorded file is named
+    };
+    const Case cases[] = {
+        {"a log and a video",
+         [&](FlightDescriptorData& d) {
+             d.setFlightLogFilePath(at("flight.kvn"));
+             d.setVideoFilesPaths({at("video.mp4")});
+         },
+         "its 2 recorded files"},
+        {"a log, a debug folder and a thumbnail folder",
+         [&](FlightDescriptorData& d) {
+             d.setFlightLogFilePath(at("flight.kvn"));
+             d.setDebugFilesPaths({at("DCIM")});
+             d.setThumbnailFilePath(at("snapshots"));
+         },
+         "its recorded file"},
+        {"only folders",
+         [&](FlightDescriptorData& d) {
+             d.setDebugFilesPaths({at("DCIM"), dir.path()});
+             d.setThumbnailFilePath(at("snapshots"));
+         },
+         nullptr},
+        {"one file named twice",
+         [&](FlightDescriptorData& d) {
+             d.setVideoFilesPaths({at("video.mp4")});
+             d.setThermalVideoFilePath(at("video.mp4"));
+         },
+         "its recorded file"},
+        {"a link and a path where nothing is",
+         [&](FlightDescriptorData& d) {
+             d.setObcBagFilePath(at("bag.link"));
+             d.setFlightLogFilePath(at("gone.kvn"));
+         },
+         "its recorded file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlightDescriptorData data = flightData(QStringLiteral("u1"), DroneSpecType::Tarvo3, 0);
+        data.setEkvoFilePath(at("u1.ekvo"));
+        c.set(data);
+        FlightDescriptor descriptor(data);
+        FlightDescriptorModel model(&descriptor, nullptr);
+        const QString expected = QStringLiteral("its flight file, %1its snapshot pictures and map files")
+                                     .arg(c.counted ? QLatin1String(c.counted) + QStringLiteral(", ") : QString());
+        EXPECT_TRUE(model.removalText().contains(expected)) << model.removalText().toStdString();
     }
 }
 
