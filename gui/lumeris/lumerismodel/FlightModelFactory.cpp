@@ -10,6 +10,7 @@
 #include <mission/FlightDescriptor.h>
 #include <mission/MapViewData.h>
 #include <videodeckmodel/FlightVideoModel.h>
+#include <viewer/Viewer3dModel.h>
 
 namespace korv {
 
@@ -55,6 +56,10 @@ FlightModel* FlightModelFactory::create(const QString& uuid, QObject* parent)
     connect(model->video(), &VideoModel::filesLeftOut, model, [this, name](const QStringList& leftOut) {
         if (ICoreNotifier* notifier = m_veldra ? m_veldra->notifier() : nullptr)
             notifier->notifyFlightFilesLeftOut(name, leftOut);
+    });
+    connect(model->viewer3d(), &Viewer3dModel::cloudNotRead, model, [this, name](const QString& reason) {
+        if (ICoreNotifier* notifier = m_veldra ? m_veldra->notifier() : nullptr)
+            notifier->notifyFlightFilesLeftOut(name, {reason});
     });
     return model;
 }

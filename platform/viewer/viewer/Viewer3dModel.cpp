@@ -18,6 +18,7 @@
 #include <scenedata/PcdLoader.h>
 #include <scenedata/PointCloudData.h>
 #include <scenedata/TrajectoryData.h>
+#include <tasks/TaskInfo.h>
 #include <unitsview/MeasurementSystemModel.h>
 
 #include <QFile>
@@ -202,8 +203,10 @@ Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
         xyz->insert(xyz->end(), value, value + 3);
         loaded.times.append(value[3]);
     };
+    // The readers say through it why a file did not read.
+    const auto reading = QSharedPointer<TaskInfo>::create();
     if (QFileInfo(path).suffix().toLower() == QLatin1String("las")) {
-        const QList<ColoredDataPoint> points = LasLoader::decode(path, nullptr);
+        const QList<ColoredDataPoint> points = LasLoader::decode(path, reading);
         xyz->reserve(size_t(points.size()) * 3);
         loaded.times.reserve(points.size());
         for (const ColoredDataPoint& point : points)
@@ -216,7 +219,7 @@ Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
         xyz->reserve(3 * bound);
         loaded.times.reserve(qsizetype(bound));
         PcdLoader::decode(
-            path, nullptr,
+            path, reading,
             [&](ColoredDataPoint& point) {
                 take(point);
                 return false;
@@ -226,6 +229,10 @@ Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
             xyz->shrink_to_fit();
         if (roomToGiveBack(size_t(loaded.times.size()), size_t(loaded.times.capacity())))
             loaded.times.squeeze();
+    }
+    if (reading->result() == Tasks::Failure && QFileInfo(path).isFile()) {
+        const QString why = reading->message();
+        loaded.error = why.contains(path) ? why : QStringLiteral("%1: %2").arg(path, why);
     }
     loaded.xyz = std::move(xyz);
     loaded.low = QVector3D(low[0], low[1], low[2]);
@@ -262,6 +269,9 @@ void Viewer3dModel::takeCloud(const PointCloudData* cloud, QFutureWatcher<Cloud>
     reader->deleteLater();
     rebuild();
     reportLoading();
+    const QString error = m_clouds.value(cloud).error;
+    if (!error.isEmpty())
+        emit cloudNotRead(error);
 }
 
 void Viewer3dModel::finishLoading()

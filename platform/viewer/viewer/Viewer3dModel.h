@@ -236,6 +236,11 @@ signals:
     void loadingChanged();
     void screenshotFinished(const QString& path);
     void requestSetCurrentTime(const korv::Time& time);
+    /// A point cloud's file is a regular file that did not read (a line too
+    /// long, fewer points than its header says...): its points are not
+    /// shown; `reason` names the file and says why. (A file that is no
+    /// regular file is refused as the flight is read, and told then.)
+    void cloudNotRead(const QString& reason);
 
 private:
     struct Cloud
@@ -246,6 +251,7 @@ private:
         QVector3D high;
         float timeLow = 0.0f;
         float timeHigh = 0.0f;
+        QString error; ///< why a regular file did not read, naming it
     };
     struct Camera
     {

@@ -23,6 +23,7 @@
 #include <core/FlightManager.h>
 #include <core/Veldra.h>
 #include <core/VeldraProvider.h>
+#include <ingest/FlightFileEnvelope.h>
 #include <coretools/SystemInfo.h>
 #include <mappingfixtures/FlightFixture.h>
 #include <missionfixtures/FlightGenerator.h>
@@ -45,6 +46,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -326,6 +330,46 @@ TEST_F(VeldraModelTest, AnUnreadableVideoIsLeftOutAndTold)
         m_center.notifications().first()->setAcked(true);
         m_manager->closeAll();
     }
+}
+
+// A point cloud whose file is read when the tab shows the map and does not
+// read (a line past the bound, fewer points than its header says) is told,
+// naming the file and why; the flight's other cloud is shown.
+TEST_F(VeldraModelTest, APointCloudThatDoesNotReadIsTold)
+{
+    CoreNotifier notifier(&m_center);
+    m_veldra->setNotifier(&notifier);
+    VeldraModel model(m_veldra.get(), nullptr);
+    const FlightDescriptorData data = m_flights.flight(m_uuids.at(0))->flight();
+    const QDir folder = QFileInfo(data.ekvoFilePath()).dir();
+    const auto write = [&folder](const char* name, const QByteArray& bytes) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write("good.pcd", "DATA ascii\n1 2 3 0\n"));
+    ASSERT_TRUE(write("long.pcd", "DATA ascii\n" + QByteArray(70000, '1') + "\n"));
+    ASSERT_TRUE(write("short.pcd", "POINTS 1000\nDATA ascii\n1 2 3 0\n"));
+    const auto cloud = [](const char* file) { return QJsonObject{{"id", file}, {"name", file}, {"file", file}}; };
+    const QJsonObject map{{"id", "map-1"},
+                          {"name", "Run"},
+                          {"point_clouds", QJsonArray{cloud("good.pcd"), cloud("long.pcd"), cloud("short.pcd")}}};
+    ASSERT_TRUE(write(qPrintable(QFileInfo(data.ekvoFilePath()).fileName()),
+                      FlightFileEnvelope::toBytes(data.ekvoFilePath(), data, QJsonObject{{"maps", QJsonArray{map}}})));
+
+    QObject tab;
+    FlightModel* flightModel = openInTab(m_uuids.at(0), &tab);
+    ASSERT_NE(flightModel, nullptr);
+    const auto told = [this](const QString& text) {
+        for (const QSharedPointer<Notification>& one : m_center.notifications()) {
+            if (one->data().title() == QLatin1String("Files left out") && one->data().message().contains(text))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told(folder.filePath("long.pcd") + ": line too long"); }, Wait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told(folder.filePath("short.pcd")); }, Wait));
+    EXPECT_FALSE(told(QStringLiteral("good.pcd")));
+    EXPECT_TRUE(told(data.flightDisplay()));
 }
 
 // `robotsCount` is 0 before a drone connects and follows every add and
