@@ -16,24 +16,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <vector>
 
 namespace desktest {
 
 /// Turns the event loop until `done` answers true, at most `timeoutMs`.
+/// The program runs on this thread: between two checks the loop turns at
+/// least as long as the check took, so that on a slow or busy machine the
+/// checks never take the program more than half of its time.
 inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60000)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done()) {
+    for (;;) {
+        QElapsedTimer check;
+        check.start();
+        if (done())
+            return true;
         if (clock.elapsed() > timeoutMs)
             return false;
         QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(10, check.elapsed())), &loop, &QEventLoop::quit);
         loop.exec();
     }
-    return true;
 }
 
 /// The top-level window with this object name, or null.

@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -13,18 +14,32 @@
 
 namespace desktest {
 
-/// Every object under `root`, through both the object and the item trees.
+namespace detail {
+
+inline void collectOnce(QObject* object, QList<QObject*>& found, QSet<QObject*>& seen)
+{
+    if (!object || seen.contains(object))
+        return;
+    seen.insert(object);
+    found << object;
+    for (QObject* child : object->children())
+        collectOnce(child, found, seen);
+    if (auto* item = qobject_cast<QQuickItem*>(object)) {
+        for (QQuickItem* child : item->childItems())
+            collectOnce(child, found, seen);
+    }
+}
+
+} // namespace detail
+
+/// Every object under `root`, through both the object and the item trees,
+/// each once. A flight's view holds thousands of objects, and the tests look
+/// through it between turns of the window's own event loop: the walk takes
+/// time in proportion to the objects, not to their square.
 inline void collect(QObject* root, QList<QObject*>& found)
 {
-    if (!root || found.contains(root))
-        return;
-    found << root;
-    for (QObject* child : root->children())
-        collect(child, found);
-    if (auto* item = qobject_cast<QQuickItem*>(root)) {
-        for (QQuickItem* child : item->childItems())
-            collect(child, found);
-    }
+    QSet<QObject*> seen(found.cbegin(), found.cend());
+    detail::collectOnce(root, found, seen);
 }
 
 /// The first object under `root` that `match` accepts, or null.
