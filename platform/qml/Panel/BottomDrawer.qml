@@ -6,7 +6,9 @@ import QtQuick
 // above its top edge opens and closes it. It starts closed. Opening and
 // closing slide it (`openness` runs from 0, closed, to 1, opened); a new
 // size of the parent moves it at once, so it never sweeps over the page
-// while the page is laid out.
+// while the page is laid out. Its content is laid out in the part that
+// shows once opened (from its top edge), so nothing of it lies below the
+// parent's bottom edge.
 Item {
     id: root
     property real openedPosition: 0.5
@@ -26,7 +28,11 @@ Item {
         Behavior on openness { NumberAnimation { duration: 150 } }
     }
     Rectangle { anchors.fill: parent; color: palette.window }
-    Item { id: body; anchors.fill: parent }
+    Item {
+        id: body
+        width: parent.width
+        height: parent.height * root.openedPosition
+    }
     Rectangle {
         objectName: "grip"
         anchors.horizontalCenter: parent.horizontalCenter

@@ -4,7 +4,10 @@ import QtQuick.Controls as QQC
 // A tool button whose content is an icon label.
 QQC.ToolButton {
     id: root
-    property color highlightedColor: palette.highlight
+    // The palette of the item it sits in: a Quick Controls button's own
+    // palette may keep the style's colours.
+    readonly property var colors: parent ? parent.palette : palette
+    property color highlightedColor: colors.highlight
     property bool colorize: true
     hoverEnabled: true
     highlighted: hovered
@@ -14,7 +17,7 @@ QQC.ToolButton {
         source: root.icon.source
         text: root.text
         font: root.font
-        color: root.highlighted ? root.highlightedColor : palette.windowText
+        color: root.highlighted ? root.highlightedColor : root.colors.windowText
         colorize: root.colorize
     }
     background: Rectangle {

@@ -72,6 +72,31 @@ Item {
         axisY.min = Math.max(model.minDoseRate - 0.15 * doseRateSpan, smallestPositiveDoseRate())
     }
 
+    // The row of each snapshot's label below the current time's label (by
+    // the snapshot's index): the first row where it meets no label placed
+    // before it, from left to right, so that labels of snapshots close in
+    // time stack instead of overlapping.
+    property var snapshotLabelRows: []
+    function layoutSnapshotLabels() {
+        const labels = []
+        for (let i = 0; i < snapshotHandles.count; ++i) {
+            const handle = snapshotHandles.itemAt(i)
+            if (handle && handle.visible)
+                labels.push({ index: i, left: handle.x + handle.label.x, right: handle.x + handle.label.x + handle.label.width })
+        }
+        labels.sort(function(a, b) { return a.left - b.left })
+        const rows = []
+        const rowEnds = []
+        for (const label of labels) {
+            let row = 0
+            while (row < rowEnds.length && rowEnds[row] + 4 > label.left)
+                ++row
+            rowEnds[row] = label.right
+            rows[label.index] = row
+        }
+        snapshotLabelRows = rows
+    }
+
     function clampedTime(time) {
         return radiationModel ? Math.min(Math.max(time, radiationModel.minTime), radiationModel.maxTime) : time
     }
@@ -138,15 +163,28 @@ Item {
             id: snapshotHandles
             model: root.flight ? root.flight.snapshots.proxy : null
             delegate: Charts.VerticalMarker {
+                id: handle
                 required property var modelData
+                required property int index
                 readonly property real videoTime: modelData && root.radiationModel
                                                   ? root.radiationModel.logTimeToVideoTime(modelData.logTime) : 0
                 chart: root.chart
                 series: root.series
                 color: "green"
-                // Under the current time's label, in the window's text colour.
+                // Under the current time's label, on its own row, in the
+                // window's text colour.
                 textColor: palette.windowText
                 labelY: currentTime.label.y + currentTime.label.height + 4
+                        + (root.snapshotLabelRows[index] || 0) * (label.height + 2)
+                onPositionChanged: Qt.callLater(root.layoutSnapshotLabels)
+                onVisibleChanged: Qt.callLater(root.layoutSnapshotLabels)
+                Component.onCompleted: Qt.callLater(root.layoutSnapshotLabels)
+                Component.onDestruction: Qt.callLater(root.layoutSnapshotLabels)
+                Connections {
+                    target: handle.label
+                    function onWidthChanged() { Qt.callLater(root.layoutSnapshotLabels) }
+                    function onXChanged() { Qt.callLater(root.layoutSnapshotLabels) }
+                }
                 value: videoTime
                 text: (modelData ? modelData.text : "") + "\n" + (root.radiationModel ? root.radiationModel.doseRateAtTime(videoTime) : 0).toFixed(1)
                       + " " + root.doseRateUnit

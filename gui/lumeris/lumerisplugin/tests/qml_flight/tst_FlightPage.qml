@@ -69,6 +69,13 @@ Item {
                 page.destroy()
             page = null
             wait(0)
+            // A test that sized the window for itself gives the usual size
+            // back, also when it failed.
+            var window = root.Window.window
+            window.width = 1200
+            window.height = 800
+            root.width = 1200
+            root.height = 800
             flightScreens.clear()
             eventRecorder.clear()
         }
@@ -117,6 +124,33 @@ Item {
             screenshots.save(page, "flight_page_drawer_open")
             mouseClick(tab(3))
             compare(item("drawerPanels").currentIndex, 3)
+        }
+
+        // The radiation chart lies wholly in the drawer's shown part: its
+        // bottom axis and the axis' labels are drawn, at the common window
+        // sizes.
+        function test_the_radiation_chart_is_drawn_whole_data() {
+            return [{ tag: "1280 x 800", width: 1280, height: 800 }, { tag: "1600 x 900", width: 1600, height: 900 }]
+        }
+        function test_the_radiation_chart_is_drawn_whole(data) {
+            var window = root.Window.window
+            window.width = data.width
+            window.height = data.height
+            root.width = data.width
+            root.height = data.height
+            open({ droneType: DroneSpecType.Tarvo3, radiation: true })
+            mouseClick(tab(3))
+            tryCompare(page.drawer, "openness", 1)
+            var panel = item("radiationPanel").item
+            verify(panel)
+            var chart = panel.chart
+            tryVerify(function() { return chart.plotArea.height > 50 })
+            var chartBottom = chart.mapToItem(page, 0, chart.height).y
+            verify(chartBottom <= page.height + 0.5, "the chart ends at " + chartBottom + " in a page " + page.height + " high")
+            // Under the plot area: the axis' labels and title.
+            verify(chart.height - chart.plotArea.y - chart.plotArea.height >= 30,
+                   "no room under the plot area: " + (chart.height - chart.plotArea.y - chart.plotArea.height))
+            screenshots.save(page, "flight_page_radiation_" + data.width)
         }
 
         function test_hiding_the_selected_mapping_tab_selects_the_annotations() {

@@ -225,6 +225,56 @@ TestCase {
         screenshots.save(chartPanel, "radiation_panel")
     }
 
+    // Points of interest close in time: their labels stack, none over
+    // another.
+    function test_closeSnapshotLabelsDoNotOverlap() {
+        const chartPanel = makePanel()
+        const before = chartPanel.snapshotHandles.count
+        const earlier = []
+        for (let i = 0; i < before; ++i)
+            earlier.push(chartPanel.snapshotHandles.itemAt(i).modelData)
+        try {
+            for (const offset of [5, 5.5, 6]) {
+                flight.video.seek(model.minTime + offset)
+                tryVerify(function() { return Math.abs(flight.currentVideoTimeDouble - (model.minTime + offset)) < 0.3 })
+                const count = chartPanel.snapshotHandles.count
+                flight.addNewPointOfInterest()
+                tryVerify(function() { return chartPanel.snapshotHandles.count === count + 1 })
+            }
+            waitForRendering(chartPanel)
+            const rects = []
+            for (let i = 0; i < chartPanel.snapshotHandles.count; ++i) {
+                const label = chartPanel.snapshotHandles.itemAt(i).label
+                if (!label.parent.visible)
+                    continue
+                const at = label.mapToItem(chartPanel, 0, 0)
+                rects.push({ x: at.x, y: at.y, width: label.width, height: label.height, text: label.text })
+            }
+            verify(rects.length >= before + 3)
+            for (let a = 0; a < rects.length; ++a) {
+                for (let b = a + 1; b < rects.length; ++b) {
+                    const p = rects[a]
+                    const q = rects[b]
+                    const apart = p.x + p.width <= q.x || q.x + q.width <= p.x || p.y + p.height <= q.y || q.y + q.height <= p.y
+                    verify(apart, JSON.stringify(p) + " overlaps " + JSON.stringify(q))
+                }
+            }
+            screenshots.save(chartPanel, "radiation_panel_close_points")
+        } finally {
+            // The flight is shared by the other tests: the points go again,
+            // also when a check failed.
+            const added = []
+            for (let i = 0; i < chartPanel.snapshotHandles.count; ++i) {
+                const snapshot = chartPanel.snapshotHandles.itemAt(i).modelData
+                if (earlier.indexOf(snapshot) < 0)
+                    added.push(snapshot)
+            }
+            for (const snapshot of added)
+                snapshot.remove()
+            tryCompare(chartPanel.snapshotHandles, "count", before)
+        }
+    }
+
     function test_helpOpensTheCommands() {
         const chartPanel = makePanel()
         mouseClick(chartPanel.helpButton)
