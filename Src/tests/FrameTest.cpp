@@ -8,6 +8,7 @@
 #include "WindowItems.h"
 
 #include <veldraquicktest/ScreenCheck.h>
+#include <videofixtures/VideoFixture.h>
 
 #include <core/IFlightManager.h>
 #include <core/IVeldra.h>
@@ -48,7 +49,8 @@ protected:
         EXPECT_TRUE(m_window->grabWindow().save(path)) << qPrintable(path);
     }
 
-    /// Two openable flights in the library; their uids.
+    /// Two openable flights in the library, each with a video that plays (an
+    /// unreadable one is told over the window as a file left out); their uids.
     QStringList writeFlights()
     {
         QStringList uids;
@@ -58,6 +60,13 @@ protected:
         const QDir flights(homePath(QStringLiteral("flights")));
         EXPECT_TRUE(flights.mkpath(QStringLiteral(".")));
         korv::testing::writeOpenableFlights(flights, 2, &store, uids);
+        for (int n = 0; n < uids.size(); ++n) {
+            const QString video = korv::missionfixtures::generatedFlight(flights, n).videoFilesPaths().first();
+            QString error;
+            EXPECT_TRUE(QFile::remove(video) &&
+                        korv::testing::VideoFixture::makeCounterVideo(video, 1, 10, 320, 180, &error))
+                << qPrintable(video) << ": " << qPrintable(error);
+        }
         return uids;
     }
 
