@@ -57,32 +57,16 @@ bool isSaved(const IPicture* picture, const QString& file)
 // Every path a flight file names, and every file a save writes, resolves
 // inside the flight's folder, symbolic links included (`ConfinedFolder`).
 
-/// What a path a flight file names must lead to, besides a place inside the
-/// flight's folder.
-enum class Leads
-{
-    Anywhere,
-    /// A regular file, when it exists: a device or a pipe would keep its
-    /// reader waiting forever.
-    RegularFile,
-};
-
 /// The path that member `key` names (relative to the flight's folder), made
 /// absolute and cleaned; empty when the member is absent or empty, or at
 /// fault.
-QString readPath(JsonFields& fields, const QString& key, const ConfinedFolder& folder, Leads leads)
+QString readPath(JsonFields& fields, const QString& key, const ConfinedFolder& folder)
 {
     const QString text = fields.text(key);
     if (text.isEmpty())
         return {};
-    const QString resolved = folder.resolve(text);
-    if (resolved.isEmpty()) {
+    if (folder.resolve(text).isEmpty()) {
         fields.fail(QStringLiteral("%1: leads out of the flight's folder").arg(fields.where(key)));
-        return {};
-    }
-    const QFileInfo info(resolved);
-    if (leads == Leads::RegularFile && info.exists() && !info.isFile()) {
-        fields.fail(QStringLiteral("%1: not a regular file").arg(fields.where(key)));
         return {};
     }
     return QDir::cleanPath(folder.dir().absoluteFilePath(text));
@@ -365,9 +349,27 @@ struct StagedFlight
     /// Pictures read from a file, with that file.
     QList<QPair<IPicture*, QString>> readPictures;
     QSet<QString> poiIds;
-    /// Map elements left out, each as the reason that names its file.
+    /// Map elements and pictures left out, each as the reason that names
+    /// its file.
     QStringList leftOut;
     const std::atomic<bool>* cancel = nullptr;
+
+    void leaveOut(const QString& reason)
+    {
+        qCWarning(lcMission).noquote() << "File left out:" << reason;
+        leftOut << reason;
+    }
+
+    /// Whether `file` is a regular file or not there; otherwise it is left
+    /// out, with the reason.
+    bool regularOrLeftOut(const QString& file)
+    {
+        QString refusal;
+        if (!QFileInfo::exists(file) || RegularFile::check(file, std::numeric_limits<qint64>::max(), &refusal))
+            return true;
+        leaveOut(refusal);
+        return false;
+    }
 
     bool stopped() const { return cancel && cancel->load(std::memory_order_relaxed); }
 
@@ -464,9 +466,11 @@ IPicture* readPicture(JsonFields& parent, const ConfinedFolder& folder, Staged& 
 {
     JsonFields fields(parent, QStringLiteral("picture"));
     auto picture = std::make_unique<Picture>();
-    const QString file = readPath(fields, QStringLiteral("file"), folder, Leads::RegularFile);
+    const QString file = readPath(fields, QStringLiteral("file"), folder);
     if (!file.isEmpty()) {
-        if (!picture->setImageFile(file))
+        // A device or a pipe would keep its reader waiting for good: the
+        // point opens without its picture, which stays named in the file.
+        if (staged.regularOrLeftOut(file) && !picture->setImageFile(file))
             qCWarning(lcMission) << "Snapshot picture not read:" << file;
         staged.readPictures.append({picture.get(), file});
     }
@@ -551,7 +555,7 @@ void readMap(JsonFields& fields, const ConfinedFolder& folder, Staged& staged)
     if (id.isEmpty())
         id = MapElementData::generateUniqueId();
     auto map = std::make_unique<MapData>(id, fields.text(QStringLiteral("name")),
-                                         readPath(fields, QStringLiteral("path"), folder, Leads::Anywhere),
+                                         readPath(fields, QStringLiteral("path"), folder),
                                          fields.boolean(QStringLiteral("active"), true), transform);
     map->setSource(MapData::Source(fields.integer(QStringLiteral("source"), MapData::Cartiva, 0, 1)));
     map->setRemovable(fields.boolean(QStringLiteral("removable"), true));
@@ -560,20 +564,14 @@ void readMap(JsonFields& fields, const ConfinedFolder& folder, Staged& staged)
     // that is there but cannot be read is left out: its element stays, with
     // no data, and the reading says why.
     const auto elementFile = [&folder](JsonFields& element) {
-        return readPath(element, QStringLiteral("file"), folder, Leads::Anywhere);
-    };
-    const auto leaveOut = [&staged](const QString& reason) {
-        qCWarning(lcMission).noquote() << "Map element left out:" << reason;
-        staged.leftOut << reason;
+        return readPath(element, QStringLiteral("file"), folder);
     };
     forEachObject(fields, QStringLiteral("point_clouds"), [&](JsonFields& element) {
         const QString elementId = element.text(QStringLiteral("id"), MapElementData::generateUniqueId());
         const QString file = elementFile(element);
         if (!element.ok())
             return;
-        QString refusal;
-        if (QFileInfo::exists(file) && !RegularFile::check(file, std::numeric_limits<qint64>::max(), &refusal))
-            leaveOut(refusal);
+        staged.regularOrLeftOut(file);
         owner->addPointCloud(new PointCloudData(elementId, element.text(QStringLiteral("name")), file,
                                                 element.boolean(QStringLiteral("active"), true),
                                                 MapElementData::origin(), PointCloudData::DefaultPointSize, owner));
@@ -595,7 +593,7 @@ void readMap(JsonFields& fields, const ConfinedFolder& folder, Staged& staged)
         owner->addTrajectory(trajectory);
         // A file that is not there is told as a map file not found.
         if (QFileInfo::exists(file) && !trajectory->loadError().isEmpty())
-            leaveOut(trajectory->loadError());
+            staged.leaveOut(trajectory->loadError());
     });
     staged.maps.push_back(std::move(map));
 }
@@ -835,7 +833,7 @@ bool FlightFile::saveFlight(Flight* flight, QString* error)
     const FlightDescriptorData& data = flight->descriptor()->flight();
     const QString path = data.ekvoFilePath();
     if (flight->loadFailed()) {
-        fail(error, tr("Flight file %1 not saved: it failed to load").arg(path));
+        fail(error, tr("The flight file %1 did not load, so it is not saved over").arg(path));
         return false;
     }
     if (path.isEmpty()) {

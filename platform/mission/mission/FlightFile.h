@@ -56,7 +56,9 @@ struct StagedFlight;
 /// A map element whose file is there but cannot be read (a device or a pipe,
 /// a trajectory its reader refuses) is left out: the flight loads without its
 /// data, the element stays in its map (and in the file when it is saved), and
-/// the reading names it with the reason (`Reading::leftOut`).
+/// the reading names it with the reason (`Reading::leftOut`). So is a
+/// snapshot's picture that is no regular file: the snapshot opens without it,
+/// and the file stays named.
 ///
 /// Snapshots' context pictures must resolve inside the flight's folder too:
 /// one that leads out is dropped with a warning naming it, and the flight
@@ -94,8 +96,8 @@ public:
         /// The flight part made into objects, for `loadFlight`; null when
         /// it did not read.
         std::shared_ptr<StagedFlight> flight;
-        /// The map elements left out, each as the reason that names its file
-        /// ("<file> is a named pipe, not a regular file").
+        /// The map elements and pictures left out, each as the reason that
+        /// names its file ("<file> is a named pipe, not a regular file").
         QStringList leftOut;
     };
 

@@ -288,13 +288,13 @@ INSTANTIATE_TEST_SUITE_P(
                         h.editMap([](QJsonObject& map) { map.insert(QStringLiteral("path"), QStringLiteral("../outside")); });
                     },
                     Outcome::LoadFails, "flight.maps[0].path: leads out of the flight's folder"},
+        // Left out: the flight loads without its data, and keeps it named.
         HostileCase{"FifoPicture",
                     [](Hostile& h) {
                         h.fifo(QStringLiteral("pictures/snap-1.png"));
                         h.namePicture(QStringLiteral("pictures/snap-1.png"));
                     },
-                    Outcome::LoadFails, "snapshots[0].picture.file: not a regular file"},
-        // Left out: the flight loads without its data, and keeps it named.
+                    Outcome::Saves, ""},
         HostileCase{"FifoMapElement", [](Hostile& h) { h.fifo(QStringLiteral("maps/run1/cloud.pcd")); },
                     Outcome::Saves, ""},
         HostileCase{"PositionBeyondFloat", [](Hostile& h) { h.setNumber("position", 0, 1e39); }, Outcome::LoadFails,

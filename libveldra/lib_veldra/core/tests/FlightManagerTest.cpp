@@ -1010,17 +1010,20 @@ TEST_F(FlightManagerTest, FailedLoadIsNeverSavedOver)
     EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
 }
 
-// A map element whose file cannot be read (a named pipe, a trajectory with a
-// line past the bound) is left out: the flight opens with its points and its
-// other elements, the element stays named in the flight file, and the user is
-// told which file was left out and why.
-TEST_F(FlightManagerTest, AnUnreadableMapElementIsLeftOutAndTold)
+// A map element or a point's picture whose file cannot be read (a named pipe,
+// a trajectory with a line past the bound) is left out: the flight opens with
+// its points and its other elements, the file stays named in the flight file,
+// and the user is told which file was left out and why.
+TEST_F(FlightManagerTest, AnUnreadableMapElementOrPictureIsLeftOutAndTold)
 {
     const FlightDescriptorData data = writeFlight(m_root, "left-out");
     const QDir folder = QFileInfo(data.ekvoFilePath()).dir();
     ASSERT_TRUE(folder.mkpath("maps/run1"));
+    ASSERT_TRUE(folder.mkpath("snapshots"));
     const QString pipe = folder.filePath("maps/run1/pipe.pcd");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString picturePipe = folder.filePath("snapshots/poi-1-s0.png");
+    for (const QString& fifo : {pipe, picturePipe})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const auto write = [&folder](const char* name, const QByteArray& bytes) {
         QFile file(folder.filePath(QLatin1String(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -1039,22 +1042,27 @@ TEST_F(FlightManagerTest, AnUnreadableMapElementIsLeftOutAndTold)
                                                       element("pipe", "maps/run1/pipe.pcd")}},
                           {"trajectories", QJsonArray{element("good", "maps/run1/good.traj"),
                                                       element("long", "maps/run1/long.traj")}}};
-    const QJsonObject part{{"pois", QJsonArray{QJsonObject{{"id", "poi-1"}, {"name", "Crack"}}}},
-                           {"maps", QJsonArray{map}}};
+    const QJsonObject snapshot{{"id", "poi-1-s0"}, {"picture", QJsonObject{{"file", "snapshots/poi-1-s0.png"}}}};
+    const QJsonObject part{
+        {"pois", QJsonArray{QJsonObject{{"id", "poi-1"}, {"name", "Crack"}, {"snapshots", QJsonArray{snapshot}}}}},
+        {"maps", QJsonArray{map}}};
     {
         QFile file(data.ekvoFilePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(FlightFileEnvelope::toBytes(data.ekvoFilePath(), data, part));
     }
 
-    veldratest::HangGuard guard({pipe});
+    veldratest::HangGuard guard({pipe, picturePipe});
     ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
     runTasks();
-    EXPECT_TRUE(guard.done()) << "the open waited on the pipe";
+    EXPECT_TRUE(guard.done()) << "the open waited on a pipe";
     Flight* flight = m_manager->openedFlight("left-out");
     ASSERT_TRUE(flight);
     EXPECT_FALSE(flight->loadFailed());
-    EXPECT_TRUE(flight->pois()->pois().contains("poi-1"));
+    const IPointOfInterest* poi = flight->pois()->pois().value("poi-1");
+    ASSERT_TRUE(poi);
+    ASSERT_EQ(poi->snapshots().size(), 1);
+    EXPECT_FALSE(poi->snapshots().first()->isLoaded()) << "no picture read from the pipe";
     const MapData* opened = flight->maps()->maps().value("map-1");
     ASSERT_TRUE(opened);
     EXPECT_TRUE(opened->pointClouds().contains("cloud"));
@@ -1066,7 +1074,8 @@ TEST_F(FlightManagerTest, AnUnreadableMapElementIsLeftOutAndTold)
     EXPECT_EQ(shown.at(0).title, "Files left out");
     const QString message = shown.at(0).message;
     EXPECT_TRUE(message.contains(data.flightDisplay())) << message.toStdString();
-    EXPECT_TRUE(message.contains(pipe + " is a named pipe, not a regular file")) << message.toStdString();
+    for (const QString& fifo : {pipe, picturePipe})
+        EXPECT_TRUE(message.contains(fifo + " is a named pipe, not a regular file")) << message.toStdString();
     EXPECT_TRUE(message.contains(folder.filePath("maps/run1/long.traj") + ": line too long")) << message.toStdString();
     EXPECT_FALSE(message.contains("cloud.pcd")) << message.toStdString();
     EXPECT_FALSE(message.contains("good.traj")) << message.toStdString();
@@ -1078,6 +1087,10 @@ TEST_F(FlightManagerTest, AnUnreadableMapElementIsLeftOutAndTold)
     const QJsonObject saved = contents.flight.value("maps").toArray().at(0).toObject();
     EXPECT_EQ(saved.value("point_clouds").toArray().size(), 2);
     EXPECT_EQ(saved.value("trajectories").toArray().size(), 2);
+    const QJsonObject savedSnapshot = contents.flight.value("pois")[0]["snapshots"][0].toObject();
+    EXPECT_EQ(savedSnapshot.value("picture")["file"].toString(), "snapshots/poi-1-s0.png");
+    const QFileInfo pictureFile(picturePipe);
+    EXPECT_TRUE(pictureFile.exists() && !pictureFile.isFile()) << "the pipe stays as it was";
 }
 
 // A loaded flight is saved on an added map and at close.
