@@ -46,6 +46,9 @@ Snapshot::~Snapshot()
 
 void Snapshot::setFeed(ISnapshotFeed* feed)
 {
+    if (feed == m_feed)
+        return;
+    stopAwaiting();
     m_feed = feed;
 }
 
@@ -139,18 +142,34 @@ void Snapshot::reconstruct()
 {
     if (!m_feed)
         return;
-    // The feed answers inside fetchData; the connection takes only the answer
-    // to this call (a feed is shared by every snapshot of a flight).
-    const QMetaObject::Connection connection =
-        connect(m_feed, &ISnapshotFeed::fetched, this, &Snapshot::onFetched, Qt::DirectConnection);
-    m_feed->fetchData(m_logTime, m_cameraImage);
-    disconnect(connection);
+    // A feed is shared by every snapshot of a flight: the snapshot listens
+    // to it only while it awaits an answer, and takes only the answer to its
+    // last request.
+    if (!m_feedConnection)
+        m_feedConnection = connect(m_feed, &ISnapshotFeed::fetched, this, &Snapshot::onFetched);
+    m_request = 0;
+    m_asking = true;
+    const quint64 request = m_feed->fetchData(m_logTime, m_cameraImage);
+    if (m_asking)
+        m_request = request;
+    m_asking = false;
+}
+
+void Snapshot::stopAwaiting()
+{
+    disconnect(m_feedConnection);
+    m_feedConnection = {};
+    m_request = 0;
+    m_asking = false;
 }
 
 void Snapshot::onFetched(const QImage& videoFrame, const QImage& thermalFrame, double, double,
                          const Length& distance, CameraType cameraType, const Position& position,
-                         const RadiationDoseRate& rate)
+                         const RadiationDoseRate& rate, quint64 request)
 {
+    if (!m_asking && (m_request == 0 || request != m_request))
+        return;
+    stopAwaiting();
     setReadings(distance, position, rate);
     const bool wasAwaiting = awaitsPicture();
     if (!m_picture)

@@ -96,8 +96,9 @@ private:
 /// `SnapshotRegistry` for its whole life and owns its picture.
 ///
 /// `reconstruct` asks the feed (when one is set) for the frames and readings
-/// at the log time; the answer replaces the picture's sources and the
-/// readings. Setters emit their signal only when the value changes.
+/// at the log time; the answer, which may come later, replaces the picture's
+/// sources and the readings. Only the answer to the last request is taken.
+/// Setters emit their signal only when the value changes.
 class MISSION_EXPORT Snapshot : public ISnapshot
 {
     Q_OBJECT
@@ -138,12 +139,19 @@ public:
 
 private:
     void onFetched(const QImage& videoFrame, const QImage& thermalFrame, double, double, const Length& distance,
-                   CameraType cameraType, const Position& position, const RadiationDoseRate& rate);
+                   CameraType cameraType, const Position& position, const RadiationDoseRate& rate,
+                   quint64 request);
+    void stopAwaiting();
 
     QString m_id;
     QPointer<ISnapshotFeed> m_feed;
+    /// Held while an answer of the feed is awaited.
     QMetaObject::Connection m_feedConnection;
-    bool m_fetching = false;
+    /// Whether the snapshot is inside the feed's `fetchData`: an answer
+    /// given meanwhile is to that call.
+    bool m_asking = false;
+    /// The number of the request whose answer is awaited; 0 for none.
+    quint64 m_request = 0;
     /// Whether the feed answered once.
     bool m_answered = false;
     QPointer<IPicture> m_picture;

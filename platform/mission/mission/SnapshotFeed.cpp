@@ -8,8 +8,11 @@
 
 #include <cvcodecs/CvCodecs.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QMutex>
+#include <QThreadPool>
 
 #include <opencv2/imgproc.hpp>
 
@@ -43,11 +46,46 @@ QImage cameraPicture(const QString& path)
     return image;
 }
 
+/// One request: what it reads and the readings it answers with.
+struct Request
+{
+    quint64 number = 0;
+    QString cameraImage;
+    QStringList videoFiles;
+    double videoTime = 0;
+    QString thermalFile;
+    double thermalTime = 0;
+    Length distance;
+    CameraType cameraType = CameraType::Unknown;
+    Position position;
+    RadiationDoseRate rate;
+
+    bool readsAFile() const
+    {
+        return !cameraImage.isEmpty() || (!videoFiles.isEmpty() && videoTime >= 0)
+               || (!thermalFile.isEmpty() && thermalTime >= 0);
+    }
+};
+
 } // namespace
 
-SnapshotFeed::SnapshotFeed() = default;
+/// The requests still to read, taken in turn by one worker at a time.
+struct SnapshotFeed::Requests
+{
+    QMutex mutex;
+    QList<Request> waiting;
+    bool reading = false;
+};
 
-SnapshotFeed::~SnapshotFeed() = default;
+SnapshotFeed::SnapshotFeed() : m_requests(std::make_shared<Requests>()) {}
+
+// The worker reading a request is not waited for: what was still to read is
+// dropped, and its answer finds the feed gone.
+SnapshotFeed::~SnapshotFeed()
+{
+    const QMutexLocker lock(&m_requests->mutex);
+    m_requests->waiting.clear();
+}
 
 void SnapshotFeed::setRobot(const IRobot* robot)
 {
@@ -83,25 +121,66 @@ QImage SnapshotFeed::readFrame(const QStringList& videoFiles, double seconds)
     return {};
 }
 
-void SnapshotFeed::fetchData(const Time& logTime, const QString& cameraImage)
+quint64 SnapshotFeed::fetchData(const Time& logTime, const QString& cameraImage)
 {
     const Time videoOffset = m_robot ? m_robot->videoOffset() : Time(0, sec, true);
     const Time thermalOffset = m_robot ? m_robot->thermalOffset() : Time(0, sec, true);
-    const double videoTime = (logTime - videoOffset).value(sec);
-    const double thermalTime = (logTime - thermalOffset).value(sec);
-
-    QImage video = cameraImage.isEmpty() ? readFrame(m_videoFiles, videoTime) : cameraPicture(cameraImage);
-    QImage thermal = m_thermalVideoFile.isEmpty() ? QImage() : readFrame({m_thermalVideoFile}, thermalTime);
-
-    Length distance;
-    Position position;
-    RadiationDoseRate rate;
+    Request request;
+    request.number = ++m_lastRequest;
+    request.cameraImage = cameraImage;
+    if (cameraImage.isEmpty())
+        request.videoFiles = m_videoFiles;
+    request.videoTime = (logTime - videoOffset).value(sec);
+    request.thermalFile = m_thermalVideoFile;
+    request.thermalTime = (logTime - thermalOffset).value(sec);
+    request.cameraType = m_cameraType;
     if (m_robot) {
-        distance = m_robot->cameraRange()->valueAt(logTime, TimeData<CameraRange>::Nearest).distance();
-        position = m_robot->cameraPosition()->valueAt(logTime, TimeData<Position>::Nearest);
-        rate = m_robot->radiationLevel()->valueAt(logTime, TimeData<RadiationLevel>::Nearest).doseRate();
+        request.distance = m_robot->cameraRange()->valueAt(logTime, TimeData<CameraRange>::Nearest).distance();
+        request.position = m_robot->cameraPosition()->valueAt(logTime, TimeData<Position>::Nearest);
+        request.rate = m_robot->radiationLevel()->valueAt(logTime, TimeData<RadiationLevel>::Nearest).doseRate();
     }
-    emit fetched(video, thermal, videoTime, thermalTime, distance, m_cameraType, position, rate);
+    const auto answer = [](SnapshotFeed* feed, const Request& request, const QImage& video, const QImage& thermal) {
+        emit feed->fetched(video, thermal, request.videoTime, request.thermalTime, request.distance,
+                           request.cameraType, request.position, request.rate, request.number);
+    };
+    if (!request.readsAFile()) {
+        answer(this, request, QImage(), QImage());
+        return request.number;
+    }
+    {
+        const QMutexLocker lock(&m_requests->mutex);
+        m_requests->waiting.append(request);
+        if (m_requests->reading)
+            return request.number;
+        m_requests->reading = true;
+    }
+    QThreadPool::globalInstance()->start([requests = m_requests, feed = QPointer<SnapshotFeed>(this), answer] {
+        for (;;) {
+            Request next;
+            {
+                const QMutexLocker lock(&requests->mutex);
+                if (requests->waiting.isEmpty()) {
+                    requests->reading = false;
+                    return;
+                }
+                next = requests->waiting.takeFirst();
+            }
+            const QImage video =
+                next.cameraImage.isEmpty() ? readFrame(next.videoFiles, next.videoTime) : cameraPicture(next.cameraImage);
+            const QImage thermal = next.thermalFile.isEmpty() ? QImage() : readFrame({next.thermalFile}, next.thermalTime);
+            // Through the application object, on the feed's (the GUI)
+            // thread: it outlives the global pool's workers, which it waits
+            // for when it goes.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [feed, next, video, thermal, answer] {
+                    if (feed)
+                        answer(feed, next, video, thermal);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    return request.number;
 }
 
 } // namespace korv

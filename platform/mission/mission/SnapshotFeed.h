@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 namespace korv {
 
 class IRobot;
@@ -21,8 +23,13 @@ class IRobot;
 /// of at most `Picture::MaxFileSize` bytes (`RegularFile`). Frames that cannot be read
 /// are null images. The readings are the robot's samples nearest to t:
 /// camera distance, camera pose and radiation dose rate (defaults without
-/// robot or samples). `fetched` is emitted inside `fetchData`, once per
-/// call.
+/// robot or samples), taken when `fetchData` is called.
+///
+/// The frames and the camera image are read on a worker, one request after
+/// the other in the order asked, so the calling thread never opens a file;
+/// `fetched` follows on the feed's thread, once per call, and not at all
+/// once the feed is gone. A request that has no file to read (no video at
+/// a time before its start, no camera image) is answered inside `fetchData`.
 class MISSION_EXPORT SnapshotFeed : public ISnapshotFeed
 {
     Q_OBJECT
@@ -37,17 +44,22 @@ public:
     /// The robot the readings come from (not owned; may be null).
     void setRobot(const IRobot* robot);
 
-    void fetchData(const Time& logTime, const QString& cameraImage) override;
+    quint64 fetchData(const Time& logTime, const QString& cameraImage) override;
 
     /// The frame at `seconds` of the videos taken as one stream; null when
     /// none can be read there.
     static QImage readFrame(const QStringList& videoFiles, double seconds);
 
 private:
+    struct Requests;
+
     QStringList m_videoFiles;
     QString m_thermalVideoFile;
     CameraType m_cameraType = CameraType::Unknown;
     QPointer<const IRobot> m_robot;
+    quint64 m_lastRequest = 0;
+    // Shared with the worker that reads them, which may outlive the feed.
+    std::shared_ptr<Requests> m_requests;
 };
 
 } // namespace korv

@@ -1,6 +1,10 @@
 // The flight's snapshot feed over videos ffmpeg made: a red video of 2 s and
 // a blue one of 1 s, taken as one stream, and a robot's readings.
+#include <mission/Flight.h>
+#include <mission/FlightDescriptor.h>
+#include <mission/IPointOfInterest.h>
 #include <mission/ISnapshot.h>
+#include <mission/MapManager.h>
 #include <mission/SnapshotFeed.h>
 
 #include <robot/Robot.h>
@@ -9,17 +13,23 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <veldratest/HangGuard.h>
+#include <veldratest/HeldVideoOpen.h>
 #include <veldratest/HostileFiles.h>
 
+#include <functional>
 #include <memory>
 
 using namespace korv;
 
 namespace {
+
+constexpr int Wait = 60000;
 
 bool makeVideo(const QString& path, const char* colour, int seconds)
 {
@@ -31,6 +41,22 @@ bool makeVideo(const QString& path, const char* colour, int seconds)
                   QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
 }
+
+/// The red video of 2 s and the blue one of 1 s, in a folder of their own,
+/// and a feed that takes them as one stream.
+struct Videos
+{
+    bool make()
+    {
+        feed.setVideoFiles({red, blue});
+        return makeVideo(red, "red", 2) && makeVideo(blue, "blue", 1);
+    }
+
+    QTemporaryDir dir;
+    const QString red = QDir(dir.path()).filePath(QStringLiteral("red.mp4"));
+    const QString blue = QDir(dir.path()).filePath(QStringLiteral("blue.mp4"));
+    SnapshotFeed feed;
+};
 
 /// The colour of the frame's centre, as the dominant channel.
 char dominant(const QImage& image)
@@ -57,7 +83,7 @@ Answer fetch(SnapshotFeed& feed, const Time& time, const QString& cameraImage = 
     QSignalSpy fetched(&feed, &ISnapshotFeed::fetched);
     feed.fetchData(time, cameraImage);
     Answer answer;
-    if (fetched.count() != 1)
+    if (fetched.isEmpty() && !fetched.wait(Wait))
         return answer;
     answer.video = fetched[0][0].value<QImage>();
     answer.thermal = fetched[0][1].value<QImage>();
@@ -71,13 +97,10 @@ TEST(SnapshotFeedTest, FramesComeFromTheVideosAsOneStream)
 {
     if (QStringLiteral(MISSION_FFMPEG).isEmpty())
         GTEST_SKIP() << "ffmpeg not found";
-    QTemporaryDir dir;
-    const QDir folder(dir.path());
-    ASSERT_TRUE(makeVideo(folder.filePath(QStringLiteral("red.mp4")), "red", 2));
-    ASSERT_TRUE(makeVideo(folder.filePath(QStringLiteral("blue.mp4")), "blue", 1));
-    SnapshotFeed feed;
-    feed.setVideoFiles({folder.filePath(QStringLiteral("red.mp4")), folder.filePath(QStringLiteral("blue.mp4"))});
-    feed.setThermalVideoFile(folder.filePath(QStringLiteral("blue.mp4")));
+    Videos videos;
+    ASSERT_TRUE(videos.make());
+    SnapshotFeed& feed = videos.feed;
+    feed.setThermalVideoFile(videos.blue);
 
     struct Case
     {
@@ -98,7 +121,7 @@ TEST(SnapshotFeedTest, FramesComeFromTheVideosAsOneStream)
     EXPECT_EQ(dominant(fetch(feed, Time(0.5, sec, true)).thermal), 'b');
     EXPECT_TRUE(fetch(feed, Time(1.5, sec, true)).thermal.isNull()) << "the thermal video is 1 s long";
 
-    const QString still = folder.filePath(QStringLiteral("still.png"));
+    const QString still = QDir(videos.dir.path()).filePath(QStringLiteral("still.png"));
     QImage(5, 5, QImage::Format_RGB32).save(still);
     EXPECT_EQ(fetch(feed, Time(0.5, sec, true), still).video.size(), QSize(5, 5));
 }
@@ -121,17 +144,17 @@ TEST(SnapshotFeedTest, ACameraImageThatIsNoRegularFileGivesNoPicture)
     EXPECT_TRUE(guard.done()) << "a named pipe was opened: the read waited for a writer";
 }
 
-// A snapshot waits for its picture until its feed answers; a time that no
-// video holds leaves it without picture for good, and says so.
+// A snapshot waits for its picture until its feed answers, which may be
+// later; a time that no video holds leaves it without picture for good, and
+// says so.
 TEST(SnapshotFeedTest, ASnapshotAwaitsItsPictureUntilTheFeedAnswers)
 {
     if (QStringLiteral(MISSION_FFMPEG).isEmpty())
         GTEST_SKIP() << "ffmpeg not found";
-    QTemporaryDir dir;
-    const QString red = QDir(dir.path()).filePath(QStringLiteral("red.mp4"));
-    ASSERT_TRUE(makeVideo(red, "red", 2));
+    Videos videos;
+    ASSERT_TRUE(videos.make());
     SnapshotFeed feed;
-    feed.setVideoFiles({red});
+    feed.setVideoFiles({videos.red});
     for (const double seconds : {1.0, 5.0, -1.0}) {
         SCOPED_TRACE(seconds);
         const bool inside = seconds >= 0 && seconds < 2;
@@ -143,6 +166,7 @@ TEST(SnapshotFeedTest, ASnapshotAwaitsItsPictureUntilTheFeedAnswers)
             EXPECT_TRUE(snapshot.awaitsPicture()) << "not asked yet";
             QSignalSpy loaded(&snapshot, &ISnapshot::loadedChanged);
             snapshot.reconstruct();
+            EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(Wait)) << "no answer";
             EXPECT_EQ(snapshot.isLoaded(), inside);
             EXPECT_FALSE(snapshot.awaitsPicture());
             EXPECT_EQ(loaded.count(), 1);
@@ -171,6 +195,165 @@ TEST(SnapshotFeedTest, ReadingsComeFromTheRobotAtTheLogTime)
     EXPECT_EQ(fetched[0][4].value<Length>(), Length(4, m, true));
     EXPECT_EQ(fetched[0][7].value<RadiationDoseRate>(), RadiationDoseRate(0.7, uSvh, true));
     EXPECT_TRUE(fetched[0][0].value<QImage>().isNull()) << "no video files";
+}
+
+/// A flight whose video is the red one: its points, its drone (which
+/// recorded a point at 1 s) and, when asked, a stored point whose picture is
+/// in no file yet.
+struct RedFlight
+{
+    explicit RedFlight(const QString& video, bool storedPoint)
+        : descriptor(withVideo(video)), flight(&descriptor, &pois, &maps)
+    {
+        robot.editPointsOfInterest()->append(TimeStamped(Time(1, sec, true)));
+        flight.setRobot(&robot);
+        if (!storedPoint)
+            return;
+        auto* poi = new PointOfInterest(QStringLiteral("stored"));
+        auto* snapshot = new Snapshot(QStringLiteral("stored-shot"), new Picture());
+        snapshot->setLogTime(Time(0.5, sec, true));
+        snapshot->setFeed(pois.snapshotFeed());
+        poi->addSnapshot(snapshot);
+        pois.addPoi(poi);
+    }
+
+    static FlightDescriptorData withVideo(const QString& video)
+    {
+        FlightDescriptorData data(QStringLiteral("red"));
+        data.setVideoFilesPaths({video});
+        return data;
+    }
+
+    /// Whether there is a point and every snapshot shows the red video.
+    bool showsRed() const
+    {
+        if (pois.pois().isEmpty())
+            return false;
+        for (const IPointOfInterest* poi : pois.pois()) {
+            for (const ISnapshot* snapshot : poi->snapshots()) {
+                if (!snapshot->isLoaded() || dominant(snapshot->picture()->resultingImage()) != 'r')
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    FlightDescriptor descriptor;
+    PointOfInterestManager pois;
+    MapManager maps;
+    Robot robot;
+    Flight flight;
+};
+
+/// What the window does that takes snapshots' pictures from the video.
+struct WindowAction
+{
+    const char* name;
+    bool storedPoint;
+    std::function<void(RedFlight&)> act;
+};
+
+void PrintTo(const WindowAction& action, std::ostream* out)
+{
+    *out << action.name;
+}
+
+class PicturesOffTheWindowThreadTest : public ::testing::TestWithParam<WindowAction>
+{
+};
+
+// The window's thread never opens a video for a snapshot: each action
+// returns while another thread is held in an open by the video library,
+// which keeps one lock across every open (a stream that does not answer
+// stands for a slow network file here), and the pictures arrive once that
+// open ends.
+TEST_P(PicturesOffTheWindowThreadTest, ReturnsWhileAnOpenIsHeldElsewhere)
+{
+    if (QStringLiteral(MISSION_FFMPEG).isEmpty())
+        GTEST_SKIP() << "ffmpeg not found";
+    Videos videos;
+    ASSERT_TRUE(videos.make());
+    RedFlight flight(videos.red, GetParam().storedPoint);
+
+    veldratest::HeldVideoOpen held;
+    ASSERT_TRUE(held.held()) << "the video library's open was not held";
+    GetParam().act(flight);
+    EXPECT_TRUE(held.held()) << GetParam().name << " waited until the open held elsewhere ended";
+    held.release();
+    EXPECT_TRUE(QTest::qWaitFor([&flight] { return flight.showsRed(); }, Wait));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SnapshotFeedTest, PicturesOffTheWindowThreadTest,
+    ::testing::Values(
+        WindowAction{"adding a point", false,
+                     [](RedFlight& f) {
+                         f.pois.addFromTime(&f.flight, Time(1, sec, true), QString(), false, false,
+                                            ColorMap::Grayscale);
+                     }},
+        WindowAction{"taking the drone's recorded points", false,
+                     [](RedFlight& f) { f.flight.importPointsOfInterestFromRobot(); }},
+        WindowAction{"a changed trajectory", true, [](RedFlight& f) { f.pois.reconstructPois(); }},
+        WindowAction{"asking stored points for their picture", true,
+                     [](RedFlight& f) { f.pois.fetchAwaitedPictures(); }}),
+    [](const ::testing::TestParamInfo<WindowAction>& info) { return std::to_string(info.index); });
+
+// A point removed, or a flight closed, while its pictures are read is not
+// waited for: the reading's answer finds nobody and is dropped, and the feed
+// goes on with what is asked next.
+TEST(SnapshotFeedTest, WhatGoesWhileItsPictureIsReadIsNotWaitedFor)
+{
+    if (QStringLiteral(MISSION_FFMPEG).isEmpty())
+        GTEST_SKIP() << "ffmpeg not found";
+    Videos videos;
+    ASSERT_TRUE(videos.make());
+    auto flight = std::make_unique<RedFlight>(videos.red, false);
+    {
+        veldratest::HeldVideoOpen held;
+        ASSERT_TRUE(held.held());
+        const IPointOfInterest* removed =
+            flight->pois.addFromTime(&flight->flight, Time(1, sec, true), QString(), false, false, ColorMap::Grayscale);
+        flight->pois.removePoi(removed->id());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(flight->pois.pois().isEmpty());
+        EXPECT_TRUE(held.held()) << "adding or removing a point waited for its reading";
+    }
+    flight->pois.addFromTime(&flight->flight, Time(0.5, sec, true), QString(), false, false, ColorMap::Grayscale);
+    EXPECT_TRUE(QTest::qWaitFor([&flight] { return flight->showsRed(); }, Wait)) << "the next point's picture";
+
+    veldratest::HeldVideoOpen held;
+    ASSERT_TRUE(held.held());
+    flight->pois.reconstructPois();
+    flight.reset();
+    EXPECT_TRUE(held.held()) << "closing the flight waited for its reading";
+    held.release();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(Wait));
+    QCoreApplication::sendPostedEvents();
+}
+
+// A snapshot asked again before its feed answered shows the answer to the
+// last request: here the video offset changed in between, and the picture
+// is the blue video's.
+TEST(SnapshotFeedTest, ASnapshotShowsTheAnswerToItsLastRequest)
+{
+    if (QStringLiteral(MISSION_FFMPEG).isEmpty())
+        GTEST_SKIP() << "ffmpeg not found";
+    Videos videos;
+    ASSERT_TRUE(videos.make());
+    SnapshotFeed& feed = videos.feed;
+    Robot robot;
+    feed.setRobot(&robot);
+    Snapshot snapshot(QStringLiteral("s"), new Picture());
+    snapshot.setLogTime(Time(1.5, sec, true));
+    snapshot.setFeed(&feed);
+    snapshot.reconstruct();
+    robot.setVideoOffset(Time(-1, sec, true));
+    snapshot.reconstruct();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&snapshot] { return snapshot.isLoaded() && dominant(snapshot.picture()->resultingImage()) == 'b'; }, Wait));
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(Wait));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dominant(snapshot.picture()->resultingImage()), 'b') << "an earlier answer came last";
 }
 
 } // namespace

@@ -10,7 +10,8 @@ namespace korv {
 /// arguments and emits `fetched` at once with the video frame, the thermal
 /// frame, 0.0, 0.0, the camera distance, the camera type, the camera pose and
 /// the dose rate, each as last set (null images and default values at
-/// first; the camera type starts as `CameraType::Unknown`).
+/// first; the camera type starts as `CameraType::Unknown`), and the
+/// request's number (1, 2, ... in the order of the calls).
 class MISSIONFAKES_EXPORT TestSnapshotFeed : public ISnapshotFeed
 {
     Q_OBJECT
@@ -19,7 +20,7 @@ public:
     TestSnapshotFeed();
     ~TestSnapshotFeed() override;
 
-    void fetchData(const Time& logTime, const QString& cameraImage) override;
+    quint64 fetchData(const Time& logTime, const QString& cameraImage) override;
 
     void setVideoFrame(const QImage& frame) { m_videoFrame = frame; }
     void setThermalFrame(const QImage& frame) { m_thermalFrame = frame; }
@@ -35,6 +36,7 @@ private:
     CameraType m_cameraType = CameraType::Unknown;
     Position m_cameraPosition;
     RadiationDoseRate m_radiationDoseRate;
+    quint64 m_requests = 0;
 };
 
 } // namespace korv

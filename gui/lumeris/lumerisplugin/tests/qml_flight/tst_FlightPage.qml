@@ -324,7 +324,8 @@ Item {
                     inside = shown[id]
             }
             verify(outside && inside)
-            verify(!outside.snapshot.pictureAwaited)
+            // The video is read on a worker: the answer, no picture, follows.
+            tryVerify(function() { return !outside.snapshot.pictureAwaited })
             verify(!findAll(outside, "pictureBusy", [])[0].running)
             verify(findAll(outside, "noPicture", [])[0].visible)
             tryVerify(function() { return !findAll(inside, "pictureBusy", [])[0].running })
@@ -367,7 +368,7 @@ Item {
             var ids = Object.keys(shown)
             compare(ids.length, 1)
             var tile = shown[ids[0]]
-            verify(!tile.snapshot.pictureAwaited)
+            tryVerify(function() { return !tile.snapshot.pictureAwaited })
             tryVerify(function() { return !findAll(tile, "pictureBusy", [])[0].running })
             verify(findAll(tile, "noPicture", [])[0].visible)
             mouseClick(tab(0))
