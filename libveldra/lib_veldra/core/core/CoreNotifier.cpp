@@ -118,10 +118,10 @@ void CoreNotifier::notifyFlightDeleted(Tasks::Result result, QString flightName)
                    flightName);
 }
 
-void CoreNotifier::notifyOpenFlightFailed()
+void CoreNotifier::notifyOpenFlightFailed(QString reason)
 {
-    publish(post(tr("Could not open flight"), tr("An error occurred while opening"), NotificationData::Error,
-                 NotificationStaysForever));
+    publish(post(tr("Could not open flight"), reason.isEmpty() ? tr("An error occurred while opening") : reason,
+                 NotificationData::Error, NotificationStaysForever));
 }
 
 void CoreNotifier::notifyFlightConversionFailed(Tasks::Result result, QString error)
@@ -223,6 +223,14 @@ void CoreNotifier::notifyFlightFilesLeftOut(QString flightName, QStringList left
 {
     publish(post(tr("Files left out"), (QStringList{flightName} + leftOut).join(QLatin1Char('\n')),
                  NotificationData::Caution, NotificationStaysForever));
+}
+
+void CoreNotifier::notifyFlightNotLoaded(QString flightName, QString error)
+{
+    const QStringList lines{flightName, error,
+                            tr("Its file is left as it is: changes made to this flight cannot be saved.")};
+    publish(post(tr("Flight not loaded"), lines.join(QLatin1Char('\n')), NotificationData::Error,
+                 NotificationStaysForever));
 }
 
 } // namespace korv

@@ -36,6 +36,12 @@ class NotificationCenter;
 /// - Files a flight opened without: "Files left out", the flight's name,
 ///   then each file with its reason on a line of its own, until
 ///   acknowledged.
+/// - A flight file that could not be opened: "Could not open flight", the
+///   reason ("An error occurred while opening" when none is known), until
+///   acknowledged.
+/// - A flight whose file did not load: "Flight not loaded", the flight's
+///   name, the reason, and that its changes cannot be saved, until
+///   acknowledged.
 /// - Fixed texts are translated in the context of this class; texts passed
 ///   in (errors, names, paths) are shown as they are.
 /// - Every call posts; none checks its arguments. Without a centre the
@@ -57,7 +63,7 @@ public slots:
     void notifyFlightImported(const korv::FlightDescriptor* flightDesc, QString warning) override;
     void notifyFlightNotImported(korv::Tasks::Result result, QString error) override;
     void notifyFlightDeleted(korv::Tasks::Result result, QString flightName) override;
-    void notifyOpenFlightFailed() override;
+    void notifyOpenFlightFailed(QString reason) override;
     void notifyFlightConversionFailed(korv::Tasks::Result result, QString error) override;
     void notifyFlightMappingDone(korv::Tasks::Result result, QString details) override;
     void notifyOldFirmwareVersion(QVersionNumber current, QVersionNumber expected) override;
@@ -70,6 +76,7 @@ public slots:
     void notifyFlightNotSaved(QString flightUuid, QString flightName, QString error, bool closing) override;
     void notifyFlightFileNotFound(QString ekvoPath) override;
     void notifyFlightFilesLeftOut(QString flightName, QStringList leftOut) override;
+    void notifyFlightNotLoaded(QString flightName, QString error) override;
 
 protected:
     static NotificationData::Level taskResultLevel(Tasks::Result result);

@@ -841,7 +841,7 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
         // Refused before anything was built.
         qCWarning(lcCore).noquote() << "Could not open flight:" << reading.error;
         if (m_notifier)
-            m_notifier->notifyOpenFlightFailed();
+            m_notifier->notifyOpenFlightFailed(reading.error);
         return false;
     }
     qCDebug(lcCore) << "Opening flight from descriptor" << uuid;
@@ -856,6 +856,10 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
     if (!loaded) {
         qCWarning(lcCore).noquote() << "Flight file did not load, it is not saved over:"
                                     << descriptor->flight().ekvoFilePath() << "-" << error;
+        // Told now; its saves fail, and are told again only at close.
+        m_saveFailing.insert(uuid);
+        if (m_notifier)
+            m_notifier->notifyFlightNotLoaded(descriptor->flight().flightDisplay(), error);
     }
     connect(maps, &MapManager::mapAdded, flight, [this, flight] { saveOpened(flight, "map added"); });
     connect(maps, &MapManager::mapFilesNotFound, flight,
@@ -902,10 +906,6 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
 bool FlightManager::saveOpened(Flight* flight, const char* why, bool closing)
 {
     const FlightDescriptorData& data = flight->descriptor()->flight();
-    if (flight->loadFailed()) {
-        qCDebug(lcCore) << "Flight file not saved over, it failed to load:" << why << data.ekvoFilePath();
-        return true;
-    }
     QString error;
     if (FlightFile::saveFlight(flight, &error)) {
         m_saveFailing.remove(data.uuid());
@@ -926,7 +926,7 @@ void FlightManager::onOpenFinished(const QString& uuid, Robot* robot)
     if (!robot) {
         qCWarning(lcCore) << "Flight opened without its drone model:" << uuid;
         if (m_notifier)
-            m_notifier->notifyOpenFlightFailed();
+            m_notifier->notifyOpenFlightFailed({});
         return;
     }
     if (!flight) {
@@ -992,7 +992,7 @@ bool FlightManager::openFlightByFile(const QString& path)
     }
     if (!reading.descriptorRead) {
         if (m_notifier)
-            m_notifier->notifyOpenFlightFailed();
+            m_notifier->notifyOpenFlightFailed(reading.error);
         qCWarning(lcCore).noquote() << "Could not open flight:" << path << reading.error;
         return failed();
     }

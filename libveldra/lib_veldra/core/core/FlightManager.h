@@ -79,7 +79,8 @@ class TaskScheduler;
 /// open flight that cannot be saved is not opened: the open flight stays
 /// and is shown. A file whose flight would take more memory than allowed
 /// (`FlightFileEnvelope::MaxContentMemory`) is refused before anything is
-/// built: a warning with the reason, "Could not open flight", no flight.
+/// built: a warning with the reason, "Could not open flight" with the
+/// reason, no flight; so is a file whose flight descriptor does not read.
 /// Then the flight is built; the drone model is
 /// read from the flight log on the thread pool (task "open_flight"), the
 /// reader chosen by the log's content (`detectFlightLogFormat`: a packet log
@@ -88,12 +89,13 @@ class TaskScheduler;
 /// when the log cannot be read. An open task that ends without a drone model
 /// (aborted before it ran) notifies "Could not open flight".
 /// Each opened flight is saved every 20000 ms, on every added map and when
-/// it is closed, except a flight whose file failed to load: that one is
-/// never saved over and gets no maps attached. A save that fails leaves the
-/// file as it was and is told through the notifier's `notifyFlightNotSaved`
-/// with the reason (once while the saves go on failing); a close whose save
-/// fails leaves the flight open, until it is closed again and saved, or
-/// closed without saving from that notification.
+/// it is closed. A flight whose file failed to load is told through the
+/// notifier's `notifyFlightNotLoaded` as it opens; it is never saved over
+/// (each save fails, with that reason) and gets no maps attached. A save
+/// that fails leaves the file as it was and is told through the notifier's
+/// `notifyFlightNotSaved` with the reason (once while the saves go on
+/// failing); a close whose save fails leaves the flight open, until it is
+/// closed again and saved, or closed without saving from that notification.
 class CORE_EXPORT FlightManager : public IFlightManager
 {
     Q_OBJECT

@@ -31,7 +31,8 @@ public slots:
     virtual void notifyFlightImported(const korv::FlightDescriptor* flightDesc, QString warning) = 0;
     virtual void notifyFlightNotImported(korv::Tasks::Result result, QString error) = 0;
     virtual void notifyFlightDeleted(korv::Tasks::Result result, QString flightName) = 0;
-    virtual void notifyOpenFlightFailed() = 0;
+    /// A flight could not be opened; `reason` says why, when known.
+    virtual void notifyOpenFlightFailed(QString reason) = 0;
     virtual void notifyFlightConversionFailed(korv::Tasks::Result result, QString error) = 0;
     virtual void notifyFlightMappingDone(korv::Tasks::Result result, QString details) = 0;
     virtual void notifyOldFirmwareVersion(QVersionNumber current, QVersionNumber expected) = 0;
@@ -51,6 +52,9 @@ public slots:
     /// A flight opened without some of its files: each of `leftOut` names
     /// one and says why it could not be read.
     virtual void notifyFlightFilesLeftOut(QString flightName, QStringList leftOut) = 0;
+    /// A flight opened without what its file holds (points of interest,
+    /// maps): `error` says why. Its file is not saved over.
+    virtual void notifyFlightNotLoaded(QString flightName, QString error) = 0;
 
 signals:
     /// The user asked to open a file that an export wrote.

@@ -68,8 +68,11 @@ QList<NotifierCase> notifierCases()
          {{"Flight deleted", "F1", 0, 20, {}}}},
         {"FlightDeletedFailed", [](ICoreNotifier& n) { n.notifyFlightDeleted(Failed, "F1"); },
          {{"Flight not deleted", "F1", 4, Forever, {}}}},
-        {"OpenFlightFailed", [](ICoreNotifier& n) { n.notifyOpenFlightFailed(); },
+        {"OpenFlightFailed", [](ICoreNotifier& n) { n.notifyOpenFlightFailed({}); },
          {{"Could not open flight", "An error occurred while opening", 4, Forever, {}}}},
+        {"OpenFlightFailedWithItsReason",
+         [](ICoreNotifier& n) { n.notifyOpenFlightFailed("/f/a.ekvo is a named pipe, not a regular file"); },
+         {{"Could not open flight", "/f/a.ekvo is a named pipe, not a regular file", 4, Forever, {}}}},
         {"ConversionSucceeded", [](ICoreNotifier& n) { n.notifyFlightConversionFailed(Tasks::Success, "e"); },
          {{"", "e", 0, 20, {}}}},
         {"ConversionAborted", [](ICoreNotifier& n) { n.notifyFlightConversionFailed(Tasks::Aborted, "e"); },
@@ -141,6 +144,10 @@ QList<NotifierCase> notifierCases()
              n.notifyFlightFilesLeftOut("F1", {"/f/a.pcd is a named pipe", "/f/b.mp4 is no video"});
          },
          {{"Files left out", "F1\n/f/a.pcd is a named pipe\n/f/b.mp4 is no video", 2, Forever, {}}}},
+        {"FlightNotLoaded", [](ICoreNotifier& n) { n.notifyFlightNotLoaded("F1", "Flight file /f/a.ekvo: bad"); },
+         {{"Flight not loaded",
+           "F1\nFlight file /f/a.ekvo: bad\nIts file is left as it is: changes made to this flight cannot be saved.",
+           4, Forever, {}}}},
     };
 }
 

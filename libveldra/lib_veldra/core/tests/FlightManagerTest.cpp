@@ -68,6 +68,7 @@
 #include "support/TestFiles.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace korv;
@@ -863,21 +864,61 @@ TEST_F(FlightManagerTest, OpenFlightsAreSavedBeforeAnotherFileIsRead)
     EXPECT_EQ(contents.flight.value("pois").toArray().size(), 1);
 }
 
-// A missing flight file, or a link to nothing, given by its path: the user
-// is told which file was not found.
-TEST_F(FlightManagerTest, AMissingFlightFileIsNotified)
+// A flight file given by its path that cannot be opened is told with its
+// reason: a missing file or a link to nothing as not found, anything else
+// (a pipe, a folder, a file past the bound, a cut or garbled file) with
+// what the reader said of it.
+TEST_F(FlightManagerTest, AFlightFileThatCannotBeOpenedIsToldWithItsReason)
 {
-    const QString missing = m_root.filePath(QStringLiteral("nowhere/flight.ekvo"));
-    const QString dangling = m_root.filePath(QStringLiteral("dangling.ekvo"));
-    ASSERT_TRUE(QFile::link(missing, dangling));
-    for (const QString& path : {missing, dangling}) {
-        SCOPED_TRACE(path.toStdString());
+    const FlightDescriptorData whole = writeFlight(m_root, "whole");
+    const QByteArray bytes = readFile(whole.ekvoFilePath());
+    const auto write = [](const QString& path, const QByteArray& contents) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        /// What the message says after the path; empty: exactly "Flight
+        /// file not found: <path>".
+        QString says;
+    };
+    const QList<Case> cases{
+        {"missing.ekvo", [](const QString&) { return true; }, {}},
+        {"dangling.ekvo",
+         [this](const QString& path) { return QFile::link(m_root.filePath("nowhere.ekvo"), path); }, {}},
+        {"pipe.ekvo",
+         [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         " is a named pipe, not a regular file"},
+        {"folder.ekvo", [this](const QString& path) { return m_root.mkdir(QFileInfo(path).fileName()); },
+         " is a folder, not a regular file"},
+        {"huge.ekvo",
+         [](const QString& path) {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.resize(FlightFileEnvelope::MaxFileSize + 1);
+         },
+         QStringLiteral(" is larger than %1 bytes").arg(FlightFileEnvelope::MaxFileSize)},
+        {"cut.ekvo", [&](const QString& path) { return write(path, bytes.left(bytes.size() / 2)); },
+         " is not valid JSON at offset"},
+        {"garbage.ekvo", [&](const QString& path) { return write(path, "\x01\x02 no flight here"); },
+         " is not valid JSON at offset"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_root.filePath(QLatin1String(c.name));
+        ASSERT_TRUE(c.make(path));
+        veldratest::HangGuard guard(QFileInfo(path).isFile() || !QFileInfo::exists(path) ? QStringList()
+                                                                                          : QStringList{path});
         const qsizetype before = posted().size();
         EXPECT_FALSE(m_manager->openFlightByFile(path));
         const QList<PostedNotification> shown = posted().mid(before);
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown.at(0).title, "Could not open flight");
-        EXPECT_EQ(shown.at(0).message, "Flight file not found: " + path);
+        if (c.says.isEmpty())
+            EXPECT_EQ(shown.at(0).message, "Flight file not found: " + path);
+        else
+            EXPECT_TRUE(shown.at(0).message.contains(path + c.says)) << shown.at(0).message.toStdString();
     }
     EXPECT_TRUE(m_flights.flights().isEmpty());
 }
@@ -976,9 +1017,11 @@ TEST_F(FlightManagerTest, OlderFlightFileConvertedThenOpened)
     EXPECT_FALSE(m_manager->openedFlight("cut-flight"));
 }
 
-// A flight whose file fails to load is never saved over: not on an autosave
-// tick, not on an added map, not at close; no map is attached to it.
-TEST_F(FlightManagerTest, FailedLoadIsNeverSavedOver)
+// A flight whose file fails to load is told as it opens, and is never saved
+// over: not on an autosave tick, not on an added map, not at close; no map is
+// attached to it. Its save fails with the reason, so the close keeps it open
+// until it is closed without saving.
+TEST_F(FlightManagerTest, FailedLoadIsToldAndNeverSavedOver)
 {
     FlightDescriptorData data = writeFlight(m_root, "broken");
     // A descriptor that reads, and a flight part that does not.
@@ -993,6 +1036,10 @@ TEST_F(FlightManagerTest, FailedLoadIsNeverSavedOver)
     ASSERT_TRUE(flight);
     EXPECT_TRUE(flight->loadFailed());
     runTasks();
+    ASSERT_EQ(postedTitles(), QStringList{"Flight not loaded"});
+    const QString told = posted().first().message;
+    EXPECT_TRUE(told.startsWith(data.flightDisplay() + "\nFlight file " + data.ekvoFilePath() + ": "))
+        << told.toStdString();
 
     auto* autosave = flight->findChild<QTimer*>(QStringLiteral("autosave"));
     ASSERT_TRUE(autosave);
@@ -1005,8 +1052,18 @@ TEST_F(FlightManagerTest, FailedLoadIsNeverSavedOver)
 
     flight->maps()->add(new MapData(QStringLiteral("map-1"), QStringLiteral("Run"), true, QMatrix4x4()));
     EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
+    EXPECT_EQ(postedTitles(), QStringList{"Flight not loaded"}) << "its failing saves are told at close";
 
     m_manager->closeFlight(m_flights.flight("broken"));
+    EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
+    ASSERT_EQ(m_manager->openedFlight("broken"), flight) << "a close that did not save keeps the flight";
+    ASSERT_EQ(postedTitles(), QStringList({"Flight not loaded", "Flight not saved"}));
+    const QString notSaved = posted().last().message;
+    EXPECT_TRUE(notSaved.contains("The flight file " + data.ekvoFilePath() + " did not load, so it is not saved over"))
+        << notSaved.toStdString();
+
+    m_manager->closeFlightWithoutSaving("broken");
+    EXPECT_FALSE(m_manager->openedFlight("broken"));
     EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
 }
 
