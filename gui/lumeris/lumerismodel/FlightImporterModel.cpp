@@ -20,7 +20,10 @@ FlightImporterModel::FlightImporterModel(IFlightManager* flightManager, QObject*
         connect(m_flightToImport, &FlightDescriptorListModel::moveFlights, this, &FlightImporterModel::onFlightsToMove);
         connect(m_flightToImport, &FlightDescriptorListModel::removeFlights, this,
                 &FlightImporterModel::onFlightsToRemove);
-        connect(m_flightToImport, &FlightDescriptorListModel::openFlight, this, &FlightImporterModel::onFlightToOpen);
+        // Opening turns the event loop, over which the found flights may
+        // change: it runs once the row's click handler returned.
+        connect(m_flightToImport, &FlightDescriptorListModel::openFlight, this, &FlightImporterModel::onFlightToOpen,
+                Qt::QueuedConnection);
     }
     if (CoreSettings* settings = m_flightManager->coreSettings())
         connect(settings, &CoreSettings::importFolderChanged, this, &FlightImporterModel::importPathChanged);

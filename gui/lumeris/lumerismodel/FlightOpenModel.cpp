@@ -22,7 +22,11 @@ FlightOpenModel::FlightOpenModel(IVeldra* veldra, QObject* parent) : QObject(par
     m_flights->setFilterNotVideo(false);
     if (manager)
         connect(manager, &IFlightManager::flightOpened, m_flights, &FlightDescriptorListModel::reorder);
-    connect(m_flights, &FlightDescriptorListModel::openFlight, this, &FlightOpenModel::onFlightToOpen);
+    // A row asks from its delegate's click. Opening turns the event loop and
+    // moves the opened flight to the top, on which the views drop their
+    // delegates: it runs once the click's handler returned.
+    connect(m_flights, &FlightDescriptorListModel::openFlight, this, &FlightOpenModel::onFlightToOpen,
+            Qt::QueuedConnection);
     connect(m_flights, &FlightDescriptorListModel::mapFlight, this, &FlightOpenModel::onFlightToMap);
     connect(m_flights, &FlightDescriptorListModel::flightClicked, this, &FlightOpenModel::flightClicked);
     connect(m_flights, &FlightDescriptorListModel::removeFlights, this, &FlightOpenModel::removeFlights);

@@ -16,6 +16,7 @@
 #include <ingest/FlightFileEnvelope.h>
 #include <ingest/Tarvo2FlightFinder.h>
 #include <ingestfixtures/IngestFixture.h>
+#include <mission/Flight.h>
 #include <mission/FlightDatabase.h>
 #include <notifications/Notification.h>
 #include <notifications/NotificationCenter.h>
@@ -35,6 +36,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -171,12 +173,43 @@ TEST_F(ImporterTest, ListActionsBecomeFlightManagerCalls)
     Q_EMIT list->removeFlights({QStringLiteral("a"), QStringLiteral("b")});
     EXPECT_EQ(taskIds().last(), QStringLiteral("delete_flight"));
 
-    // Opening a found flight opens its imported copy.
+    // Opening a found flight opens its imported copy, once the event loop
+    // turns; "b" has none and opens nothing.
     QSignalSpy opened(m_manager.get(), &IFlightManager::flightOpened);
     Q_EMIT list->openFlight(QStringLiteral("b"));
-    EXPECT_EQ(opened.count(), 0);
     Q_EMIT list->openFlight(QStringLiteral("a"));
+    EXPECT_EQ(opened.count(), 0);
+    ASSERT_TRUE(opened.wait(Wait));
     ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).value<Flight*>()->descriptor()->flight().uuid(), QStringLiteral("a"));
+    m_manager->closeAll();
+}
+
+// A found flight's row opens its imported copy from a click whose handler
+// belongs to the row's delegate. The found flights may change while the copy
+// is read (a drive unplugged, a search ended): they change once the row's
+// open returned, never while it is on the stack, and the row lives until then.
+TEST_F(ImporterTest, ARowsOpenChangesTheListOnlyOnceItReturned)
+{
+    addFlight(m_toImport, flightData(QStringLiteral("a"), DroneSpecType::Tarvo3, 0, false));
+    addFlight(m_flights, flightData(QStringLiteral("a"), DroneSpecType::Tarvo3, 0), FlightDescriptor::Imported);
+    Tarvo3FlightImporterModel importer(m_manager.get(), nullptr, nullptr);
+    FlightDescriptorListModel* list = importer.flightToImport();
+    ASSERT_NE(list, nullptr);
+    auto testers = testAll(*list);
+    QPointer<FlightDescriptorModel> row =
+        list->model()->index(0, 0).data(FlightDescriptorItemModel::ModelDataRole).value<FlightDescriptorModel*>();
+    ASSERT_TRUE(row);
+    QSignalSpy opened(m_manager.get(), &IFlightManager::flightOpened);
+    QObject::connect(m_manager.get(), &IFlightManager::flightOpened, &importer,
+                     [this] { m_toImport.remove(QStringLiteral("a")); });
+
+    const QStringList changed = rowChangesDuring(list->proxy(), [&] { row->open(); });
+    EXPECT_TRUE(changed.isEmpty()) << "while the row's open ran: " << changed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(row) << "the row was deleted while its open ran";
+
+    ASSERT_TRUE(opened.count() == 1 || opened.wait(Wait));
+    EXPECT_EQ(list->proxy()->rowCount(), 0);
     m_manager->closeAll();
 }
 

@@ -9,7 +9,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +60,20 @@ inline QStringList uuidsOf(const QAbstractItemModel* model)
     for (int row = 0; row < model->rowCount(); ++row)
         uuids << model->index(row, FlightDescriptorItemModel::ColumnUuid).data().toString();
     return uuids;
+}
+
+/// The changes of a model's rows on which list views drop their delegates,
+/// named in the order they came while `during` ran.
+inline QStringList rowChangesDuring(QAbstractItemModel* model, const std::function<void()>& during)
+{
+    QStringList changes;
+    QObject watch;
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, &watch, [&] { changes << "layoutChanged"; });
+    QObject::connect(model, &QAbstractItemModel::modelReset, &watch, [&] { changes << "modelReset"; });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, &watch, [&] { changes << "rowsRemoved"; });
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, &watch, [&] { changes << "rowsMoved"; });
+    during();
+    return changes;
 }
 
 } // namespace korv::testing

@@ -40,6 +40,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,6 +50,7 @@
 
 #include <cerrno>
 
+#include "FlightListFixture.h"
 #include "OpenableFlights.h"
 #include "TaskRecorder.h"
 
@@ -242,11 +244,14 @@ TEST_F(FlightOpenModelTest, OpeningTwiceAddsOneRow)
 
     FlightDescriptorModel* row = rowOf(*list, uuid);
     ASSERT_TRUE(row);
+    // The open runs once the event loop turns, as after a click.
     ASSERT_TRUE(QMetaObject::invokeMethod(row, "open"));
+    ASSERT_TRUE(opened.wait(Wait));
     ASSERT_EQ(opened.count(), 1);
     EXPECT_TRUE(m_manager->openedFlight(uuid));
     EXPECT_EQ(uuidsOf(*list->proxy()).value(0), uuid) << "last opened first";
     ASSERT_TRUE(QMetaObject::invokeMethod(row, "open"));
+    ASSERT_TRUE(already.wait(Wait));
     EXPECT_EQ(opened.count(), 1);
     EXPECT_EQ(already.count(), 1);
     EXPECT_EQ(inserted.count(), 1);
@@ -255,6 +260,33 @@ TEST_F(FlightOpenModelTest, OpeningTwiceAddsOneRow)
 
     m_manager->closeAll();
     EXPECT_EQ(m_opened.model()->rowCount(), 0);
+}
+
+// A row is opened by a click whose handler belongs to the row's delegate. The
+// opened flight moves to the top of the library, a change the list views
+// answer by dropping every delegate: that change comes once the row's open
+// returned, never while it is on the stack (a delegate dropped inside its
+// own click handler aborts the program).
+TEST_F(FlightOpenModelTest, ARowsOpenChangesTheListOnlyOnceItReturned)
+{
+    FlightOpenModel library(m_veldra.get());
+    FlightDescriptorListModel* list = library.flights();
+    ListTesters testers(list);
+    const QString uuid = m_uuids.at(2);
+    QPointer<FlightDescriptorModel> row = rowOf(*list, uuid);
+    ASSERT_TRUE(row);
+    QAbstractItemModel* proxy = list->proxy();
+    QSignalSpy opened(m_manager.get(), &IFlightManager::flightOpened);
+
+    const QStringList changed = korv::testing::rowChangesDuring(proxy, [&] { row->open(); });
+    EXPECT_TRUE(changed.isEmpty()) << "while the row's open ran: " << changed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(row);
+
+    // The flight opens once the event loop turns, as after a user's click.
+    ASSERT_TRUE(opened.count() == 1 || opened.wait(Wait));
+    EXPECT_TRUE(m_manager->openedFlight(uuid));
+    EXPECT_EQ(uuidsOf(*proxy).value(0), uuid) << "last opened first";
+    runTasks();
 }
 
 // A remove with one open and one closed flight removes only the closed one,
