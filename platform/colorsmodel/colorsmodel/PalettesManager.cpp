@@ -34,7 +34,9 @@ struct Colours
     const char* link;
 };
 
-QPalette makePalette(const Colours& c)
+// `greyedText`: the disabled group's text roles, a grey that still reads at
+// 3:1 or better on the window and its panels.
+QPalette makePalette(const Colours& c, const char* greyedText)
 {
     QPalette palette;
     const QPalette::ColorGroup groups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
@@ -59,7 +61,7 @@ QPalette makePalette(const Colours& c)
         palette.setColor(group, QPalette::PlaceholderText, QColor(c.placeholderText));
         palette.setColor(group, QPalette::Link, QColor(c.link));
     }
-    const QColor greyed = QColor(c.mid);
+    const QColor greyed = QColor(greyedText);
     palette.setColor(QPalette::Disabled, QPalette::WindowText, greyed);
     palette.setColor(QPalette::Disabled, QPalette::Text, greyed);
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, greyed);
@@ -190,7 +192,7 @@ QPalette PalettesManager::dark()
     static const QPalette palette = makePalette({
         "#1e1f22", "#e8e8ea", "#141518", "#26282c", "#9a9ca3", "#f0a323", "#16171a", "#ffffff",
         "#ffbe55", "#16171a", "#4a4d54", "#34363b", "#3b3e44", "#101113", "#000000", "#2c2e33",
-        "#e8e8ea", "#bfc1c7", "#5aa9ff"});
+        "#e8e8ea", "#bfc1c7", "#5aa9ff"}, "#85878e");
     return palette;
 }
 
@@ -202,7 +204,7 @@ QPalette PalettesManager::light()
     static const QPalette palette = makePalette({
         "#f4f4f6", "#1c1d20", "#ffffff", "#e9e9ec", "#5c5e66", "#855708", "#ffffff", "#000000",
         "#96610b", "#ffffff", "#ffffff", "#e2e2e6", "#c8c9ce", "#8e9096", "#404044", "#ffffff",
-        "#1c1d20", "#4a4c52", "#1565c0"});
+        "#1c1d20", "#44464c", "#1565c0"}, "#606269");
     return palette;
 }
 

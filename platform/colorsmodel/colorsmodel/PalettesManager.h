@@ -29,7 +29,8 @@ namespace korv {
 ///   chosen again.
 /// - `dark()` and `light()` give the two palettes; `current()` the chosen one.
 ///   Both palettes set every colour role of the active and inactive groups,
-///   and the disabled group's text roles greyed.
+///   and the disabled group's text roles greyed (a grey that still reads at
+///   3:1 or better on the window and its panels).
 class COLORSMODEL_EXPORT PalettesManager : public QObject
 {
     Q_OBJECT

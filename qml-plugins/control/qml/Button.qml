@@ -46,14 +46,18 @@ FocusScope {
             C.EventsManager.logEvent(root.identifier, "")
     }
 
+    // The colours of the enabled button, also while disabled: then only the
+    // content is dimmed, once; the palette's disabled text colours would
+    // fade into a button's fill.
+    readonly property var colors: palette.active
     // A flat button has no background of its own: its content takes the
     // window-text colour of what lies behind it, and hovering tints that
     // background instead of filling it, so the content stays readable. A
     // primary button's content hovered over the highlight is button text.
     readonly property bool plainFlat: flat && !checkable
-    readonly property color textColor: plainFlat ? palette.windowText
-        : primary ? (hovered && enabled || !checkable || checked ? palette.buttonText : palette.windowText)
-        : (checkable ? (checked ? palette.window : palette.windowText) : palette.window)
+    readonly property color textColor: plainFlat ? root.colors.windowText
+        : primary ? (hovered && enabled || !checkable || checked ? root.colors.buttonText : root.colors.windowText)
+        : (checkable ? (checked ? root.colors.window : root.colors.windowText) : root.colors.window)
 
     HoverHandler { id: hover }
 
@@ -72,25 +76,24 @@ FocusScope {
         onClicked: root.click()
         onDoubleClicked: root.click()
         contentItem: Item {}
-        // Disabled, the background and the content are each dimmed once.
+        // Disabled, only the content is dimmed, once (see the content).
         background: Rectangle {
             radius: root.radius
-            opacity: root.enabled ? 1 : 0.4
             // Reached with the keyboard, a 2 wide highlight frame shows it.
             border.width: button.visualFocus ? 2 : root.borderWidth
-            border.color: button.pressed || button.visualFocus ? palette.highlight
-                                                               : (root.primary ? palette.button : palette.windowText)
-            color: button.pressed ? palette.mid
-                 : root.plainFlat ? (root.hovered ? Qt.rgba(palette.windowText.r, palette.windowText.g,
-                                                            palette.windowText.b, 0.1) : "transparent")
+            border.color: button.pressed || button.visualFocus ? root.colors.highlight
+                                                               : (root.primary ? root.colors.button : root.colors.windowText)
+            color: button.pressed ? root.colors.mid
+                 : root.plainFlat ? (root.hovered ? Qt.rgba(root.colors.windowText.r, root.colors.windowText.g,
+                                                            root.colors.windowText.b, 0.1) : "transparent")
                  : root.primary
-                   ? (root.hovered ? palette.highlight
-                      : root.checkable ? (root.checked ? palette.button : "transparent")
-                      : palette.button)
-                   : (root.hovered ? Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b,
+                   ? (root.hovered ? root.colors.highlight
+                      : root.checkable ? (root.checked ? root.colors.button : "transparent")
+                      : root.colors.button)
+                   : (root.hovered ? Qt.rgba(root.colors.windowText.r, root.colors.windowText.g, root.colors.windowText.b,
                                              root.checkable && !root.checked ? 0.1 : 0.9)
-                      : root.checkable ? (root.checked ? palette.windowText : "transparent")
-                      : palette.windowText)
+                      : root.checkable ? (root.checked ? root.colors.windowText : "transparent")
+                      : root.colors.windowText)
         }
         MouseArea {
             anchors.fill: parent
@@ -104,7 +107,9 @@ FocusScope {
         height: Math.min(root.iconHeight, root.height)
         color: root.textColor
         colorize: root.colorizeIcon
-        opacity: root.enabled ? 1 : 0.4
+        // Disabled, dimmed once over the undimmed background: 0.6 still reads
+        // at 3:1 or better on every kind of button in both palettes.
+        opacity: root.enabled ? 1 : 0.6
     }
     // Made while hovered only: a tool tip is a pop-up of its own, and views
     // of many rows hold many buttons.

@@ -2,7 +2,10 @@ import QtQuick
 import QtQuick.Templates as T
 import Control 1.0 as C
 
-// A check box drawn as squares in `color`; logs every change of its state.
+// A check box drawn as squares: the frame in the palette's text colour, the
+// tick and the label in `color`. A tick in another colour (a map object's
+// own) is rimmed in the text colour, so that any colour shows ticked on
+// either palette. Logs every change of its state.
 T.CheckBox {
     id: root
     property string identifier
@@ -10,6 +13,7 @@ T.CheckBox {
     // Controls style loaded, the box's own palette is the style's default.
     readonly property var colors: label.palette
     property color color: colors.windowText
+    readonly property bool rimmedTick: !Qt.colorEqual(root.color, colors.windowText)
     property string tooltip
     implicitHeight: 30
     implicitWidth: implicitIndicatorWidth + (text !== "" ? spacing + label.implicitWidth : 0) + leftPadding + rightPadding
@@ -27,13 +31,15 @@ T.CheckBox {
         radius: 3
         color: "transparent"
         border.width: root.visualFocus ? 3 : root.hovered ? 2 : 1
-        border.color: root.pressed || root.visualFocus ? root.colors.highlight : root.color
+        border.color: root.pressed || root.visualFocus ? root.colors.highlight : root.colors.windowText
         Rectangle {
             anchors.centerIn: parent
             visible: root.checkState === Qt.Checked
             width: parent.s - 12 * parent.s / 26; height: width
             radius: 2 * parent.s / 26
             color: root.pressed ? root.colors.highlight : root.color
+            border.width: root.rimmedTick ? 1 : 0
+            border.color: root.colors.windowText
         }
         Rectangle {
             anchors.centerIn: parent
@@ -41,6 +47,8 @@ T.CheckBox {
             width: parent.s - 12 * parent.s / 26
             height: parent.s - 18 * parent.s / 26
             color: root.pressed ? root.colors.highlight : root.color
+            border.width: root.rimmedTick ? 1 : 0
+            border.color: root.colors.windowText
         }
     }
     contentItem: Text {

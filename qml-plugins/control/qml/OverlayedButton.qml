@@ -24,7 +24,9 @@ Item {
     height: 35
     implicitWidth: icon.width + 15
     implicitHeight: 35
-    opacity: enabled ? 1 : 0.4
+    // Disabled, dimmed once: a light icon at 0.6 still reads at 3:1 on the
+    // menu's shade over any picture.
+    opacity: enabled ? 1 : 0.6
 
     Component.onCompleted: if (menu) menu.elementWidth = Math.max(menu.elementWidth, implicitWidth)
 

@@ -70,11 +70,10 @@ struct AllowedFinding
     const char* reason;
 };
 constexpr AllowedFinding allowedFindings[] = {
-    {"^(login_busy|login_refused)$", "\\(errorText\\).*#ff0000", "the login error's red, as the screen is given it"},
     {"^(login_busy|login_refused)$", "^light, hovering .*\\((signUp|forgotPassword)\\) .*has contrast",
      "a hovered link in the button colour, as the screen is given it, over the login panel's light wash"},
-    {"^map_view_loading$", "trash.png|\"Remove (all )?maps?\"",
-     "the map tree's buttons under the loading cover, dimmed while the map loads"},
+    {"^map_view_loading$", "trash.png|\"Remove (all )?maps?\"|the tick of CheckBox",
+     "the map tree's buttons and ticks under the loading cover, dimmed while the map loads"},
     {"^mapping_setup_manual$", "docs.docker.com", "the Docker link's text colour, red as the screen is given it"},
     {"^poi-panel$", "\"rust\"", "a tag drawn in the colour the user gave it"},
 };

@@ -18,18 +18,21 @@ namespace {
 
 constexpr double textContrast = 4.5;
 constexpr double iconContrast = 3.0;
+// A disabled control's text or icon still reads.
+constexpr double disabledContrast = 3.0;
 // How far a channel must move between the two grabs for a pixel to count as
 // drawn by the checked items (grabs of the same scene are identical).
 constexpr int drawnThreshold = 3;
 
-// The single opacity each control gives its content while disabled.
+// The single opacity each control gives its content while disabled (a
+// button dims its label only, not the background the label lies on).
 struct DisabledOpacity
 {
     const char* control;
     double opacity;
 };
 constexpr DisabledOpacity disabledOpacities[] = {
-    {"SafeButton", 0.3}, {"Button", 0.4},           {"CheckBox", 0.3},          {"Switch", 0.3},
+    {"SafeButton", 0.3}, {"Button", 0.6},           {"CheckBox", 0.3},          {"Switch", 0.3},
     {"ContextItem", 0.3}, {"HorizontalTabButton", 0.5}, {"NavigationButton", 0.32},
 };
 
@@ -165,6 +168,55 @@ QColor backgroundOf(const QImage& shown, const QImage& behind, const QRect& rect
     if (count[kind] == 0)
         return QColor();
     return QColor(int(sum[kind][0] / count[kind]), int(sum[kind][1] / count[kind]), int(sum[kind][2] / count[kind]));
+}
+
+// The colour `shown` draws where it differs most from `behind` inside
+// `rect`: the mean of the pixels at least half as far from what lies behind
+// as the farthest one (the body of an icon drawn in its own colours, without
+// its smoothed rim); invalid when nothing differs.
+QColor drawnColourOf(const QImage& shown, const QImage& behind, const QRect& rect)
+{
+    const QRect area = rect & behind.rect() & shown.rect();
+    const auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    };
+    int farthest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            farthest = std::max(farthest, distance(shown.pixel(x, y), behind.pixel(x, y)));
+    }
+    if (farthest <= drawnThreshold)
+        return QColor();
+    double sum[3] = {0, 0, 0};
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = shown.pixel(x, y);
+            if (2 * distance(pixel, behind.pixel(x, y)) < farthest)
+                continue;
+            sum[0] += qRed(pixel);
+            sum[1] += qGreen(pixel);
+            sum[2] += qBlue(pixel);
+            ++count;
+        }
+    }
+    return QColor(int(sum[0] / count), int(sum[1] / count), int(sum[2] / count));
+}
+
+// A Quick Controls icon (a button's `icon`): a glyph like a tinted icon,
+// judged in its tint or, without one, in the colours it is drawn in.
+bool isControlIcon(const QQuickItem* item)
+{
+    return item->inherits("QQuickIconImage") && !item->property("source").toUrl().isEmpty();
+}
+
+// The check box whose indicator `item` is, while it shows a tick.
+const QQuickItem* tickedBoxOf(const QQuickItem* item)
+{
+    const QQuickItem* box = item->parentItem();
+    if (!box || !box->inherits("QQuickCheckBox") || box->property("indicator").value<QQuickItem*>() != item)
+        return nullptr;
+    return box->property("checkState").toInt() != Qt::Unchecked ? box : nullptr;
 }
 
 QString describe(const QQuickItem* item)
@@ -357,15 +409,23 @@ QList<ScreenCheck::Mark> ScreenCheck::collectMarks() const
             if (item->property("text").toString().trimmed().isEmpty())
                 continue;
             mark.painted = visibleRect(item, paintedRect(item));
-        } else if (isType(item, QStringLiteral("ColorizedIcon")) && item->property("colorize").toBool()) {
+        } else if ((isType(item, QStringLiteral("ColorizedIcon")) && item->property("colorize").toBool())
+                   || isControlIcon(item)) {
             mark.icon = true;
+            mark.drawnColour = isControlIcon(item) && item->property("color").value<QColor>().alpha() == 0;
             mark.painted = visibleRect(item, QRectF(0, 0, item->width(), item->height()));
+        } else if (const QQuickItem* box = tickedBoxOf(item)) {
+            mark.icon = true;
+            mark.drawnColour = true;
+            mark.painted = visibleRect(item, QRectF(0, 0, item->width(), item->height()));
+            mark.label = QStringLiteral("the tick of %1").arg(describe(box));
         } else {
             continue;
         }
         if (mark.painted.width() < 1 || mark.painted.height() < 1 || opacityUpTo(item) <= 0)
             continue;
-        mark.label = describe(item);
+        if (mark.label.isEmpty())
+            mark.label = describe(item);
         marks.append(mark);
     }
     return marks;
@@ -447,6 +507,7 @@ QStringList ScreenCheck::checkMarks(const QList<Mark>& marks, const QImage& show
         if (!background.isValid())
             continue;
         const QColor colour = item->property("color").value<QColor>();
+        double needed = mark.icon ? iconContrast : textContrast;
         if (!item->isEnabled()) {
             // Dimmed once, by the control that holds it.
             for (QQuickItem* it = item; it; it = it->parentItem()) {
@@ -457,7 +518,7 @@ QStringList ScreenCheck::checkMarks(const QList<Mark>& marks, const QImage& show
                                                });
                 if (rule == std::end(disabledOpacities))
                     continue;
-                const double shownOpacity = colour.alphaF() * opacityUpTo(item, it);
+                const double shownOpacity = (mark.drawnColour ? 1.0 : colour.alphaF()) * opacityUpTo(item, it);
                 if (!it->isEnabled() && std::abs(shownOpacity - rule->opacity) > 0.02)
                     findings << QStringLiteral("%1: disabled %2 is drawn at opacity %3 inside its %4, "
                                                "which dims it to %5")
@@ -467,20 +528,26 @@ QStringList ScreenCheck::checkMarks(const QList<Mark>& marks, const QImage& show
                                     .arg(rule->opacity);
                 break;
             }
-            continue;
+            // And still reads against what is drawn behind it.
+            needed = disabledContrast;
         }
-        if (!colour.isValid() || isAllowed(colour) || isAllowed(background))
+        if ((!mark.drawnColour && (!colour.isValid() || isAllowed(colour))) || isAllowed(background))
             continue;
-        const double alpha = colour.alphaF() * opacityUpTo(item);
-        const QColor seen = over(colour, alpha, background);
+        QColor seen;
+        if (mark.drawnColour) {
+            seen = drawnColourOf(shown, behind, mark.painted.toAlignedRect());
+            if (!seen.isValid())
+                continue;
+        } else {
+            seen = over(colour, colour.alphaF() * opacityUpTo(item), background);
+        }
         const double ratio = contrast(seen, background);
-        const double needed = mark.icon ? iconContrast : textContrast;
         // An undrawn item is covered, unless it has its background's colour.
         if (!drawn && ratio >= 1.1)
             continue;
         if (ratio < needed && shows(item, current, true))
-            findings << QStringLiteral("%1: %2 has contrast %3:1 (%4 on %5), needs %6:1")
-                            .arg(state, mark.label)
+            findings << QStringLiteral("%1: %2%3 has contrast %4:1 (%5 on %6), needs %7:1")
+                            .arg(state, item->isEnabled() ? QString() : QStringLiteral("disabled "), mark.label)
                             .arg(ratio, 0, 'f', 2)
                             .arg(seen.name(), background.name())
                             .arg(needed);

@@ -5,12 +5,16 @@
 // ScreenCheck(root).run() walks the visible items under `root` (and the
 // pop-ups open over it) and returns one line per fault found, empty when the
 // screen is sound:
-// - every drawn text (Text, Label, text fields) and tinted icon
-//   (ColorizedIcon) is compared with what lies behind it: its colour times
-//   the opacities of the item and its ancestors, laid over the background
-//   read from a second grab of the window in which the checked items are at
-//   opacity 0 (so no layout moves). Enabled text needs 4.5:1, icons 3:1;
+// - every drawn text (Text, Label, text fields), tinted icon
+//   (ColorizedIcon) and Quick Controls icon (a button's `icon`) is compared
+//   with what lies behind it: its colour times the opacities of the item and
+//   its ancestors (an untinted Quick Controls icon: the colour its body is
+//   drawn in), laid over the background read from a second grab of the
+//   window in which the checked items are at opacity 0 (so no layout moves).
+//   Enabled text needs 4.5:1, icons 3:1, disabled text and icons 3:1;
 //   colours a screen fixes on purpose (allowedColours) are not judged;
+// - the indicator of a ticked (or partly ticked) check box is judged as an
+//   icon, in the colour its tick and frame are drawn in: ticked, it shows;
 // - a disabled text or icon inside one of the controls that dim their
 //   content when disabled shows exactly that control's single opacity;
 // - a Chapter whose title is set shows its header;
@@ -59,6 +63,8 @@ private:
         QPointer<QQuickItem> item;
         QRectF painted; // in window pixels, clipped
         bool icon = false;
+        // Judged in the colour it is drawn in, not in its `color`.
+        bool drawnColour = false;
         QString label;
     };
 

@@ -305,10 +305,24 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 10
         spacing: 4
-        V.PlaybackControls {
+        // On the shade, in the overlay's light text colour, as the time is:
+        // the picture behind is not ours.
+        Item {
             anchors.horizontalCenter: parent.horizontalCenter
-            height: 30
-            video: root.video
+            width: playback.width + 12
+            height: playback.height + 4
+            Rectangle {
+                anchors.fill: parent
+                radius: height / 2
+                color: root.shade
+            }
+            V.PlaybackControls {
+                id: playback
+                anchors.centerIn: parent
+                height: 30
+                video: root.video
+                iconColor: root.textColor
+            }
         }
         Row {
             spacing: 10

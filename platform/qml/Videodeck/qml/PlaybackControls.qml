@@ -7,6 +7,8 @@ Row {
     id: root
     property V.VideoModel video: null
     property real stepSec: 1
+    // The buttons' icon colour: the palette's text colour unless given.
+    property color iconColor: palette.windowText
     readonly property bool playing: video !== null && video.state === V.VideoModel.Play
 
     function togglePlay() {
@@ -28,6 +30,7 @@ Row {
         iconName: "step-backward"
         tooltip: qsTr("Back")
         enabled: root.video !== null
+        iconColor: root.iconColor
         onClicked: root.stepBy(-root.stepSec)
     }
     VideoButton {
@@ -37,6 +40,7 @@ Row {
         iconName: root.playing ? "pause" : "play"
         tooltip: root.playing ? qsTr("Pause") : qsTr("Play")
         enabled: root.video !== null
+        iconColor: root.iconColor
         onClicked: root.togglePlay()
     }
     VideoButton {
@@ -46,6 +50,7 @@ Row {
         iconName: "step-forward"
         tooltip: qsTr("Forward")
         enabled: root.video !== null
+        iconColor: root.iconColor
         onClicked: root.stepBy(root.stepSec)
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls as QQC
+import QtQuick.Templates as T
 import QtTest
 import Control 1.0 as C
 
@@ -56,6 +57,55 @@ Item {
         Rectangle {
             color: palette.window
             C.Button { x: 10; y: 10; text: "Import"; enabled: false; opacity: 0.4 }
+        }
+    }
+    Component {
+        id: faintDisabled
+        Rectangle {
+            color: "#666666"
+            Item {
+                enabled: false
+                Text { x: 10; y: 10; text: "Faint off"; color: "#777777" }
+            }
+        }
+    }
+    // A Quick Controls icon in its own light grey on a light window.
+    Component {
+        id: paleControlIcon
+        Rectangle {
+            color: "#f4f4f6"
+            QQC.ToolButton {
+                x: 10; y: 10; width: 40; height: 40
+                flat: true
+                icon.source: "qrc:/icons/help.png"
+                icon.color: "transparent"
+                icon.width: 30; icon.height: 30
+            }
+        }
+    }
+    Component {
+        id: faintTintedControlIcon
+        Rectangle {
+            color: "#202020"
+            QQC.ToolButton {
+                x: 10; y: 10; width: 40; height: 40
+                flat: true
+                icon.source: "qrc:/icons/help.png"
+                icon.color: "#333333"
+                icon.width: 30; icon.height: 30
+            }
+        }
+    }
+    // Ticked, but the tick is drawn in the colour behind it.
+    Component {
+        id: paleTick
+        Rectangle {
+            color: "#f4f4f6"
+            T.CheckBox {
+                x: 10; y: 10; width: 30; height: 30
+                checked: true
+                indicator: Rectangle { width: 20; height: 20; color: "#ffffff"; border.color: "#fafafa" }
+            }
         }
     }
     Component {
@@ -183,7 +233,15 @@ Item {
                 { tag: "readable in one palette only", component: onePalette,
                   expected: /^light: Text "Fixed light"/ },
                 { tag: "disabled button dimmed twice", component: dimmedTwice,
-                  expected: /disabled Text "Import".*opacity 0.16 inside its Button, which dims it to 0.4/ },
+                  expected: /disabled Text "Import".*opacity 0.24 inside its Button, which dims it to 0.6/ },
+                { tag: "disabled text that does not read", component: faintDisabled,
+                  expected: /disabled Text "Faint off".*contrast .*needs 3:1/ },
+                { tag: "control icon in its own pale colour", component: paleControlIcon,
+                  expected: /IconImage.*help.png.* has contrast .*needs 3:1/ },
+                { tag: "faint tinted control icon", component: faintTintedControlIcon,
+                  expected: /IconImage.*help.png.* has contrast .*needs 3:1/ },
+                { tag: "tick in the colour behind it", component: paleTick,
+                  expected: /the tick of CheckBox.* has contrast .*needs 3:1/ },
                 { tag: "text over text", component: textOverText,
                   expected: /"First text".* overlaps Text "Second text"/ },
                 { tag: "text over a button", component: textOverButton,

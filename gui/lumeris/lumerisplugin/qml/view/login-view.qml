@@ -96,16 +96,30 @@ FocusScope {
                 color: palette.windowText
                 font.pointSize: 9
             }
-            Text {
-                objectName: "errorText"
+            // The error on a plate of the window's colour, in a red that reads
+            // on it (dark on the light palette, light on the dark one),
+            // whatever part of the wallpaper lies behind the panel. Its place
+            // is kept while there is no error, so nothing moves when one comes.
+            Rectangle {
+                objectName: "errorPlate"
                 width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: root.model ? root.model.errorMessage : ""
-                visible: text !== ""
-                color: "red"
-                font.italic: true
-                font.pointSize: 8
+                height: errorText.implicitHeight + 8
+                opacity: errorText.text !== "" ? 1 : 0
+                radius: 4
+                color: palette.window
+                Text {
+                    id: errorText
+                    objectName: "errorText"
+                    anchors.centerIn: parent
+                    width: parent.width - 8
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: root.model ? root.model.errorMessage : ""
+                    visible: text !== ""
+                    color: palette.window.hslLightness < 0.5 ? "#ff8a80" : "#b3261e"
+                    font.italic: true
+                    font.pointSize: 8
+                }
             }
             C.Button {
                 id: loginButton

@@ -76,6 +76,23 @@ Item {
             compare(view.model.state, UserLoginModel.NotLogged)
         }
 
+        // An empty name is refused with a text that reads on the panel, in
+        // both palettes (the screenshot's check).
+        function test_localAccountWithoutName() {
+            lumerisTest.useLocalLogin(true)
+            var view = makeView()
+            var email = child(view, "email")
+            mouseClick(email)
+            tryVerify(function() { return email.activeFocus })
+            keyClick(Qt.Key_Return)
+            var errorText = child(view, "errorText")
+            tryVerify(function() { return errorText.visible })
+            compare(errorText.text, "Enter a user name")
+            compare(view.model.state, UserLoginModel.NotLogged)
+            verify(screenshots.save(view, "login_local_no_name") !== "")
+            lumerisTest.useLocalLogin(false)
+        }
+
         // Tab goes from the name field to the button for a local account,
         // through the password field for a login service.
         function test_tabReachesTheButton() {
