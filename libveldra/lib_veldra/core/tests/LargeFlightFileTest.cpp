@@ -134,9 +134,15 @@ TEST_P(LargeFlightFile, OpensWithinTheBudgetOrIsRefusedWhileTheMainThreadTurns)
         EXPECT_TRUE(flight->isLoaded());
     } else {
         EXPECT_FALSE(flight);
-        EXPECT_EQ(log.texts().filter(QStringLiteral("is too large to open")).size(), 1);
+        // Warned once; the notification (whose text the notifications' log
+        // also carries) says why.
+        int warnings = 0;
+        for (const veldratest::LogCapture::Entry& entry : log.entries())
+            warnings += entry.type == QtWarningMsg && entry.text.contains(QStringLiteral("is too large to open"));
+        EXPECT_EQ(warnings, 1);
         ASSERT_EQ(m_center.notifications().size(), 1);
         EXPECT_EQ(m_center.notifications().first()->data().title(), QStringLiteral("Could not open flight"));
+        EXPECT_TRUE(m_center.notifications().first()->data().message().contains(QStringLiteral("is too large to open")));
     }
 }
 
