@@ -905,6 +905,10 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
 
 bool FlightManager::saveOpened(Flight* flight, const char* why, bool closing)
 {
+    // A flight still being opened has no descriptor yet, and nothing of the
+    // user's to save.
+    if (!flight->descriptor())
+        return true;
     const FlightDescriptorData& data = flight->descriptor()->flight();
     QString error;
     if (FlightFile::saveFlight(flight, &error)) {
