@@ -905,8 +905,7 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
 
 bool FlightManager::saveOpened(Flight* flight, const char* why, bool closing)
 {
-    // A flight still being opened has no descriptor yet, and nothing of the
-    // user's to save.
+    // A flight whose row left the library has no file left to be saved to.
     if (!flight->descriptor())
         return true;
     const FlightDescriptorData& data = flight->descriptor()->flight();

@@ -833,6 +833,24 @@ TEST_F(FlightManagerTest, ClosingDuringTheOpenTask)
     EXPECT_FALSE(postedTitles().contains("Could not open flight"));
 }
 
+// An open flight whose row left the library (the library listed again
+// without it) has no file to be saved to: closing it, alone or with the
+// others, closes it without touching its descriptor.
+TEST_F(FlightManagerTest, ClosingAFlightWhoseRowLeftTheLibrary)
+{
+    const FlightDescriptorData data = writeFlight(m_root, "gone");
+    ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+    runTasks();
+    Flight* flight = m_manager->openedFlight("gone");
+    ASSERT_TRUE(flight);
+    ASSERT_TRUE(m_flights.remove(QStringLiteral("gone")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(flight->descriptor());
+
+    m_manager->closeAll();
+    EXPECT_FALSE(m_manager->openedFlight("gone"));
+}
+
 // An open task that ends without a drone model (aborted before it ran)
 // reports "Could not open flight".
 TEST_F(FlightManagerTest, OpenTaskWithoutARobot)
