@@ -202,7 +202,10 @@ void CoreNotifier::notifyFlightNotSaved(QString flightUuid, QString flightName, 
         message += QStringLiteral("\n")
             + tr("The flight stays open: close it again once it can be saved, or close it without saving.");
     }
+    if (QSharedPointer<Notification> earlier = m_notSaved.take(flightUuid).toStrongRef())
+        earlier->setAcked(true);
     auto notification = post(tr("Flight not saved"), message, NotificationData::Error, NotificationStaysForever);
+    m_notSaved.insert(flightUuid, notification);
     if (closing) {
         Notification* context = notification.data();
         NotificationAction* close = notification->addAction(tr("Close without saving"), QStringLiteral("close"));

@@ -7,6 +7,7 @@
 #include <notifications/NotificationData.h>
 #include <units/Time.h>
 
+#include <QHash>
 #include <QPointer>
 #include <QSharedPointer>
 
@@ -30,7 +31,9 @@ class NotificationCenter;
 /// - "Flight not saved" (the flight's name, then the reason) stays until
 ///   acknowledged; for a close that could not save, it says the flight stays
 ///   open and offers "Close without saving", which emits
-///   `closeFlightWithoutSaving` with the uuid, then acknowledges it.
+///   `closeFlightWithoutSaving` with the uuid, then acknowledges it. A
+///   flight's next "Flight not saved" acknowledges its earlier one still
+///   shown, so each flight shows only its latest.
 /// - A flight file not found by its path: "Could not open flight", "Flight
 ///   file not found: <path>", until acknowledged.
 /// - Files a flight opened without: "Files left out", the flight's name,
@@ -92,6 +95,8 @@ private:
     void postTaskResult(Tasks::Result result, const QString& title, const QString& message);
 
     QPointer<NotificationCenter> m_center;
+    /// The "Flight not saved" each flight shows, by uuid.
+    QHash<QString, QWeakPointer<Notification>> m_notSaved;
 };
 
 } // namespace korv

@@ -250,6 +250,31 @@ TEST(CoreNotifier, CloseWithoutSavingEmitsTheUuidThenAcknowledges)
     EXPECT_TRUE(center.notifications().isEmpty());
 }
 
+// Each close the user tries on a full disk is answered, but the flight's
+// earlier answers are not left stacked beside it: the latest one stays, the
+// other flights' stay too, and the history keeps every one.
+TEST(CoreNotifier, AFlightNotSavedAgainReplacesItsEarlierNotification)
+{
+    NotificationCenter center;
+    CoreNotifier notifier(&center);
+    notifier.notifyFlightNotSaved(QStringLiteral("uuid-7"), QStringLiteral("F1"), QStringLiteral("e1"), false);
+    notifier.notifyFlightNotSaved(QStringLiteral("uuid-8"), QStringLiteral("F2"), QStringLiteral("e2"), true);
+    notifier.notifyFlightNotSaved(QStringLiteral("uuid-7"), QStringLiteral("F1"), QStringLiteral("e3"), true);
+    notifier.notifyFlightNotSaved(QStringLiteral("uuid-7"), QStringLiteral("F1"), QStringLiteral("e4"), true);
+
+    QStringList live;
+    for (const QSharedPointer<Notification>& shown : center.notifications())
+        live << shown->data().message().section(QLatin1Char('\n'), 0, 1);
+    EXPECT_EQ(live.join(QStringLiteral(" | ")).toStdString(), "F2\ne2 | F1\ne4");
+    EXPECT_EQ(center.history().size(), 4);
+
+    // Once the user has put the latest away, the next failure is shown again.
+    center.notifications().last()->setAcked(true);
+    notifier.notifyFlightNotSaved(QStringLiteral("uuid-7"), QStringLiteral("F1"), QStringLiteral("e5"), false);
+    ASSERT_EQ(center.notifications().size(), 2);
+    EXPECT_TRUE(center.notifications().last()->data().message().startsWith(QStringLiteral("F1\ne5")));
+}
+
 TEST(CoreNotifier, ImportAndExportActionsEmitWhatWasKnownWhenPosted)
 {
     NotificationCenter center;
