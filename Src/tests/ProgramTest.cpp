@@ -289,8 +289,9 @@ TEST_F(LumerisdeskRun, OpensTheFlightFileGivenOnTheCommandLineAfterLoadingFlight
 
 // The window closed while an open flight cannot be saved (its file may not
 // grow past a few bytes, which fails the write as a full disk does): the
-// window and the flight stay, the user is told why; closed again once the
-// flight can be saved, the window goes and the edit is in the file.
+// window and the flight stay, the user is told why, once however often the
+// close is tried; closed again once the flight can be saved, the window goes
+// and the edit is in the file.
 TEST_F(LumerisdeskRun, TheWindowStaysWhileAnOpenFlightCannotBeSaved)
 {
     const QString flightFile = writeFlightFile(homePath(QStringLiteral("flights")));
@@ -317,6 +318,7 @@ TEST_F(LumerisdeskRun, TheWindowStaysWhileAnOpenFlightCannotBeSaved)
             korv::testing::FileSizeLimit full(16);
             EXPECT_TRUE(full.isActive());
             refused = !window->close();
+            refused = !window->close() && refused;
         }
         stayed = window->isVisible() && flights->openFlights().size() == 1;
         for (const auto& notification : korv::VeldraProvider::get()->notifications()->notifications())
@@ -327,7 +329,7 @@ TEST_F(LumerisdeskRun, TheWindowStaysWhileAnOpenFlightCannotBeSaved)
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(refused);
     EXPECT_TRUE(stayed);
-    EXPECT_TRUE(shown.contains(QStringLiteral("Flight not saved"))) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(shown.count(QStringLiteral("Flight not saved")), 1) << shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(closedAfter);
     korv::FlightFileEnvelope::Contents contents;
     ASSERT_TRUE(korv::FlightFileEnvelope::read(flightFile, contents));
