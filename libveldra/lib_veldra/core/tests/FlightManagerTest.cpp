@@ -801,7 +801,10 @@ TEST_F(FlightManagerTest, OpeningAnOpenFlightsFileAgainShowsItAndReadsNothing)
 // thread; the open has it loaded beforehand, while the main thread turns.
 TEST_F(FlightManagerTest, OpeningLoadsTheCodecsBeforeTheFlightIsShown)
 {
-    ASSERT_FALSE(CvCodecs::pluginLoaded()) << "nothing has asked for a codec in this test's process yet";
+    // CTest gives each test a process of its own; run with the others in one
+    // process, an earlier test may have loaded the codecs already.
+    if (CvCodecs::pluginLoaded())
+        GTEST_SKIP() << "the codecs were loaded by an earlier test of this process";
     const FlightDescriptorData data = writeFlight(m_root, "codecs");
     bool loadedWhenShown = false;
     QObject::connect(m_manager.get(), &IFlightManager::flightOpened, m_manager.get(),
