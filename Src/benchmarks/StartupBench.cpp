@@ -14,8 +14,9 @@
 // same keys typed into a plain text input filtering a plain grid (the anchor).
 // BM_OpenRealSizeFlight opens a flight of the size users record, as the Open
 // button does, with a 10 ms heartbeat timer on the GUI thread: its longest
-// gap from the open to the first frames showing the video, the whole cloud
-// and the drone's log, then over 3 s from a seek to the middle of its video
+// gap from the open to the first frames showing the video, the whole picture
+// of the whole cloud and the drone's log (the window drawing only the frames
+// the program asks for), then over 3 s from a seek to the middle of its video
 // and over 3 s from its close, beside the same heartbeat's longest gap over
 // the idle window just before, in the same program (the anchor). The flight is
 // written once into $VELDRA_BENCH_DIR (the temporary folder when unset),
@@ -426,7 +427,7 @@ void BM_OpenRealSizeFlight(benchmark::State& state)
 // Each iteration of a start starts the anchor, then the program.
 BENCHMARK(BM_ProgramFirstFrameEmptyLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProgramFirstFrame10kFlights)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OpenRealSizeFlight)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenRealSizeFlight)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SearchFirstKeyToFrame10kFlights)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProgramFirstFrameEmptyLibraryCodecsAtStart)
     ->UseManualTime()

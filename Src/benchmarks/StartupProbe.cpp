@@ -33,14 +33,19 @@
 // cloud holds LUMERISDESK_PROBE_POINTS points. Lines, times in ms:
 // "idle-gap <ms>", the heartbeat's longest gap over 3 s of the idle window
 // just before (the anchor); "video|3d|log <ms>", from the open to the first
-// frame showing the video's picture, the whole cloud (which may fill in over
-// the next frames), the drone's log; "gap <at> <ms>", every gap over 50 ms;
-// "open-gap <ms>", the longest gap from the open to 5 s after the last of
-// those frames; then "seek-gap <ms>", the longest gap over 3 s from a seek to
-// the middle of the video (as a click on its time line), and "close-gap
-// <ms>", the same from closing the flight (as its tab's button). Standard
-// error says when the open and the close started ("probe: open at
-// <CLOCK_MONOTONIC nanoseconds>", "probe: close at ..."), to place a
+// frame showing the video's picture, the whole picture of the whole cloud
+// (the 3D view's frame synchronised with every point in its scene, the
+// picture it shows drawn whole: a large cloud fills in over several frames),
+// the drone's log; "gap <at> <ms>", every gap over 50 ms; "open-gap <ms>", the
+// longest gap from the open to 5 s after the last of those frames; then
+// "seek-gap <ms>", the longest gap over 3 s from a seek to the middle of the
+// video (as a click on its time line), and "close-gap <ms>", the same from
+// closing the flight (as its tab's button). While the flight opens the
+// window draws the frames the program asks for: the probe looks at each as
+// it is made, and asks for one itself only when what it waits for holds and
+// no frame came for `NudgeMs`, so frames of its own do not weigh on the
+// gaps. Standard error says when the open and the close started ("probe:
+// open at <CLOCK_MONOTONIC nanoseconds>", "probe: close at ..."), to place a
 // profile's samples.
 #include "lumerisdesk/Program.h"
 
@@ -55,6 +60,7 @@
 #include <mission/Flight.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QQmlComponent>
@@ -69,6 +75,7 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -81,6 +88,9 @@ namespace {
 
 // How long the open is watched after the last of its first frames.
 constexpr int OpenTailMs = 5000;
+// How long the open waits for a frame of the program's own before it asks
+// for one, when what it waits for holds.
+constexpr int NudgeMs = 500;
 // How long the heartbeat is watched after a seek and after the close.
 constexpr int ActionWatchMs = 3000;
 // From the click into the search box to the first key typed.
@@ -424,6 +434,75 @@ QQuickItem* namedItem(QQuickWindow* window, const QString& name)
     return found == items.end() ? nullptr : *found;
 }
 
+/// The visible 3D view of the window whose scene holds `points` points or
+/// more; null when there is none.
+QQuickItem* cloudView(QQuickWindow* window, int points)
+{
+    QList<QQuickItem*> items;
+    collectItems(window->contentItem(), items);
+    for (QQuickItem* item : std::as_const(items)) {
+        auto* model = item->property("model").value<QObject*>();
+        if (item->inherits("korv::FramebufferObjectItem") && item->isVisible() && model
+            && model->property("visiblePointCount").toInt() >= points)
+            return item;
+    }
+    return nullptr;
+}
+
+/// The first frame of a window that shows the whole picture of a 3D view
+/// whose scene holds `points` points. The view is looked for as each frame
+/// starts on the GUI thread, which then waits while the frame synchronises
+/// (the view takes its scene then); whether the picture that frame showed
+/// was whole is read as the next frame synchronises, the GUI thread waiting
+/// again (the view cannot go meanwhile), and the frame is then known by the
+/// moment it was swapped.
+class WholeCloudFrame
+{
+public:
+    WholeCloudFrame(QQuickWindow* window, int points, const veldrabench::Heartbeat& heartbeat)
+    {
+        m_connections << QObject::connect(window, &QQuickWindow::afterAnimating, window, [this, window, points] {
+            if (m_shownAt < 0)
+                m_framed = cloudView(window, points);
+        });
+        m_connections << QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, window,
+            [this] {
+                if (m_shownAt >= 0)
+                    return;
+                if (m_swappedAt >= 0 && m_synced && m_synced->property("drawnWhole").toBool())
+                    m_shownAt = m_swappedAt.load();
+                else
+                    m_synced = m_framed;
+                m_swappedAt = -1;
+            },
+            Qt::DirectConnection);
+        m_connections << QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [this, &heartbeat] { m_swappedAt = heartbeat.elapsed(); },
+            Qt::DirectConnection);
+    }
+    ~WholeCloudFrame()
+    {
+        for (const QMetaObject::Connection& connection : std::as_const(m_connections))
+            QObject::disconnect(connection);
+    }
+    WholeCloudFrame(const WholeCloudFrame&) = delete;
+    WholeCloudFrame& operator=(const WholeCloudFrame&) = delete;
+
+    /// The heartbeat's time of that frame's swap; -1 until it is known.
+    qint64 shownAt() const { return m_shownAt; }
+
+private:
+    QList<QMetaObject::Connection> m_connections;
+    // Set on the GUI thread as a frame starts, read as it synchronises.
+    QPointer<QQuickItem> m_framed;
+    // The view the last frame synchronised and when it was swapped: the
+    // render thread's.
+    QPointer<QQuickItem> m_synced;
+    std::atomic<qint64> m_swappedAt{-1};
+    std::atomic<qint64> m_shownAt{-1};
+};
+
 /// The heartbeat's longest gap (ms) over `ActionWatchMs` from `action`, run
 /// from the event loop as a click's handler is.
 qint64 longestGapAfter(const std::function<void()>& action)
@@ -460,22 +539,21 @@ bool openFlight(const QString& file, int points)
              return anyItem(window, "korv::VideoFrameItem",
                             [](QQuickItem* item) { return !item->property("frameSize").toSize().isEmpty(); });
          }},
-        {"3d", [&] {
-             return anyItem(window, "korv::FramebufferObjectItem", [points](QQuickItem* item) {
-                 auto* model = item->property("model").value<QObject*>();
-                 return model && model->property("visiblePointCount").toInt() >= points;
-             });
-         }},
+        {"3d", [window, points] { return cloudView(window, points) != nullptr; }},
     };
     std::map<std::string, qint64> shown;
     std::vector<std::string> framed;
     bool toVideo = false;
+    WholeCloudFrame cloud(window, points, heartbeat);
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
     QEventLoop loop;
     QTimer tail;
     tail.setSingleShot(true);
     tail.setInterval(OpenTailMs);
     QObject::connect(&tail, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(window, &QQuickWindow::afterAnimating, &loop, [&] {
+        sinceFrame.restart();
         // The flight's view opens on its summary: on to its video page, as
         // the user's next click does.
         // The view is built over several frames: the click comes once its
@@ -487,8 +565,10 @@ bool openFlight(const QString& file, int points)
             if (loader && loader->property("item").value<QQuickItem*>() == view)
                 toVideo = QMetaObject::invokeMethod(view, "showVideo");
         }
+        // The whole cloud is seen by the frames themselves.
         for (const auto& [name, holds] : waits) {
-            if (!shown.count(name) && std::find(framed.begin(), framed.end(), name) == framed.end() && holds())
+            if (name != "3d" && !shown.count(name) && std::find(framed.begin(), framed.end(), name) == framed.end()
+                && holds())
                 framed.push_back(name);
         }
     });
@@ -501,15 +581,28 @@ bool openFlight(const QString& file, int points)
                              static_cast<long long>(heartbeat.elapsed()));
             }
             framed.clear();
+            if (cloud.shownAt() >= 0 && shown.emplace("3d", cloud.shownAt()).second)
+                std::fprintf(stderr, "probe: 3d shown whole at %lld ms\n", static_cast<long long>(cloud.shownAt()));
             // A large cloud fills in over the frames after its first: the
             // heartbeat goes on a while longer.
             if (shown.size() == waits.size() && !tail.isActive())
                 tail.start();
         },
         Qt::QueuedConnection);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, window, [window] { window->update(); });
-    poll.start(20);
+    // A frame is asked for only when something waited for holds and the
+    // program made none for a while.
+    QTimer nudge;
+    QObject::connect(&nudge, &QTimer::timeout, window, [&] {
+        if (sinceFrame.elapsed() < NudgeMs)
+            return;
+        for (const auto& [name, holds] : waits) {
+            if (!shown.count(name) && holds()) {
+                window->update();
+                return;
+            }
+        }
+    });
+    nudge.start(NudgeMs);
     QTimer::singleShot(180000, &loop, [&] {
         for (const auto& [name, holds] : waits) {
             if (!shown.count(name))

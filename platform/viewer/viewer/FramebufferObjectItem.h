@@ -32,6 +32,8 @@ class VIEWER_EXPORT FramebufferObjectItem : public QQuickFramebufferObject
     Q_PROPERTY(korv::SelectionDataModel* selectionModel READ selectionModel WRITE setSelectionModel
                    NOTIFY selectionModelChanged)
     Q_PROPERTY(bool interactive READ interactive WRITE setInteractive NOTIFY interactiveChanged)
+    /// Read on any thread, as frames are made (no notification).
+    Q_PROPERTY(bool drawnWhole READ drawnWhole)
 
 public:
     explicit FramebufferObjectItem(QQuickItem* parent = nullptr);
