@@ -1,5 +1,6 @@
 #include "videodeck/FrameExporter.h"
 
+#include <coretools/StagedFiles.h>
 #include <coretools/WholeFileWriter.h>
 
 #include <QFileInfo>
@@ -94,7 +95,7 @@ QList<FrameExporter::Video> FrameExporter::mapTimes(const QList<Frame>& frames, 
     return groups;
 }
 
-bool FrameExporter::exportFrames(Video& video, const QDir& folder, const TaskInfoPtr& info)
+bool FrameExporter::exportFrames(Video& video, const QDir& folder, const TaskInfoPtr& info, StagedFiles* staged)
 {
     const QString path = video.info.filePath;
     const qint64 total = video.frames.size();
@@ -152,11 +153,13 @@ bool FrameExporter::exportFrames(Video& video, const QDir& folder, const TaskInf
             if (frame.fileName.isEmpty() || QFileInfo(frame.fileName).fileName() != frame.fileName)
                 return fail(info, QStringLiteral("Refused the frame name \"%1\"").arg(frame.fileName));
             const QString target = folder.filePath(frame.fileName);
-            const bool existed = QFileInfo::exists(target);
+            const bool existed = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
             QString reason;
-            if (!writeJpeg(target, image, &reason))
+            const QString path = staged ? staged->stage(target, &reason)
+                                        : StagedFiles::checkTarget(target, &reason) ? target : QString();
+            if (path.isEmpty() || !writeJpeg(path, image, &reason))
                 return fail(info, QStringLiteral("Could not write the frame %1: %2").arg(target, reason));
-            frame.created = frame.created || !existed;
+            frame.created = frame.created || (!staged && !existed);
             if (info)
                 info->setProgress(++done, static_cast<quint64>(total));
         }

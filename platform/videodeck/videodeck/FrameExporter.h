@@ -12,6 +12,8 @@
 
 namespace korv {
 
+class StagedFiles;
+
 /// Saves single frames of videos as JPEG pictures.
 ///
 /// A frame's time picks the frame that is shown at that time: frame
@@ -30,8 +32,9 @@ public:
     {
         Time time;
         QString fileName;
-        /// Set by `exportFrames` when it made the file (no file of that name
-        /// was there before): only these are removed by `abortExportedFrames`.
+        /// Set by `exportFrames` when it made the file in place (no file of
+        /// that name was there before, and it was not staged): only these
+        /// are removed by `abortExportedFrames`.
         bool created = false;
     };
 
@@ -54,14 +57,20 @@ public:
     static QList<Video> mapTimes(const QList<Frame>& frames, const QList<VideoInfo>& videos);
 
     /// Saves the video's frames into the folder under their file names,
-    /// replacing files of those names. Progress goes to the task information
+    /// replacing files of those names; a name that is not a regular file
+    /// there (a device, a named pipe, a link to one) is never written into
+    /// and fails the frame. With `staged`, each frame is written beside its
+    /// file and put in place only by the set's commit, with the rest of the
+    /// export. Progress goes to the task information
     /// (when given) per frame; an abort request ends the export before the
     /// next frame with false. Any frame that cannot be read (a video that
     /// cannot be opened, a time past its end, a truncated file) or written
     /// ends the export with false and a warning; the frames saved before it
-    /// stay. The task information records the outcome (success, or a failure
-    /// with its reason), except after an abort.
-    static bool exportFrames(Video& video, const QDir& folder, const TaskInfoPtr& info);
+    /// stay (staged, they wait for the commit). The task information records
+    /// the outcome (success, or a failure with its reason), except after an
+    /// abort.
+    static bool exportFrames(Video& video, const QDir& folder, const TaskInfoPtr& info,
+                             StagedFiles* staged = nullptr);
 
     /// Removes the frames of the groups that an export created in the folder;
     /// files that were there before stay. True when each of them is gone.

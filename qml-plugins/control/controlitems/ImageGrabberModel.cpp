@@ -1,5 +1,6 @@
 #include "ImageGrabberModel.h"
 
+#include <coretools/StagedFiles.h>
 #include <coretools/WholeFileWriter.h>
 
 #include <QClipboard>
@@ -65,12 +66,15 @@ void ImageGrabberModel::save()
     korv::WholeFileWriter file(m_path);
     QImageWriter writer(&file, QFileInfo(m_path).suffix().toLower().toLatin1());
     QString error;
-    if (!file.open(QIODevice::WriteOnly))
-        error = file.errorString();
-    else if (!writer.write(m_result->image()))
-        error = file.failed() ? file.errorString() : writer.errorString();
-    else if (!file.commit())
-        error = file.errorString();
+    // A picture is saved as a regular file, never into a device or a pipe.
+    if (korv::StagedFiles::checkTarget(m_path, &error)) {
+        if (!file.open(QIODevice::WriteOnly))
+            error = file.errorString();
+        else if (!writer.write(m_result->image()))
+            error = file.failed() ? file.errorString() : writer.errorString();
+        else if (!file.commit())
+            error = file.errorString();
+    }
     if (error.isEmpty())
         return;
     qCWarning(lcWidgetPlugin) << "Could not write the picture to" << m_path << error;

@@ -16,7 +16,9 @@ namespace korv {
 /// picture on the clipboard or into a file. `finished` is emitted as soon as
 /// a grab is ready, before the picture is copied or saved. A null item, or
 /// one that cannot be grabbed (not shown in a window), does nothing. The file
-/// is written whole or not at all, in the format its extension names; a
+/// is written whole or not at all, in the format its extension names, and
+/// only as a regular file (a device, a named pipe or a link to one is
+/// refused); a
 /// picture that cannot be written is logged as a warning and reported by
 /// `failed` with a text that names the path and the reason.
 class ImageGrabberModel : public QObject

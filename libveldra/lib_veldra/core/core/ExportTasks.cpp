@@ -1,5 +1,7 @@
 #include <core/ExportTasks_p.h>
 
+#include <coretools/StagedFiles.h>
+
 #include <lidarexport/VarazivExporter.h>
 #include <reporting/DocxReportWriter.h>
 #include <reporting/RadiationExporter.h>
@@ -41,6 +43,20 @@ QSharedPointer<BoolTask> makeTask(std::function<bool(const TaskInfoPtr&)> work, 
 
 const char ExportFailed[] = QT_TRANSLATE_NOOP("korv::Veldra", "Export failed");
 
+/// `work`, run only while `path` is a regular file or nothing: an export
+/// never writes into a device, a named pipe or what a link to one leads to.
+std::function<bool(const TaskInfoPtr&)> writingTo(const QString& path, std::function<bool(const TaskInfoPtr&)> work)
+{
+    return [path, work = std::move(work)](const TaskInfoPtr& info) {
+        QString why;
+        if (!StagedFiles::checkTarget(path, &why)) {
+            info->setFailed(why);
+            return false;
+        }
+        return work(info);
+    };
+}
+
 } // namespace
 
 QList<FilteredPointCloudExporter::MapExportInfo> pointCloudFiles(const Flight& flight)
@@ -61,30 +77,30 @@ QList<FilteredPointCloudExporter::MapExportInfo> pointCloudFiles(const Flight& f
 
 QSharedPointer<BoolTask> report(const Flight* flightCopy, const QString& templatePath, const QString& path)
 {
-    return makeTask(
-        [flightCopy, templatePath, path](const TaskInfoPtr& info) {
-            return DocxReportWriter::write(flightCopy, templatePath, path, info);
-        },
+    return makeTask(writingTo(path,
+                              [flightCopy, templatePath, path](const TaskInfoPtr& info) {
+                                  return DocxReportWriter::write(flightCopy, templatePath, path, info);
+                              }),
         QT_TRANSLATE_NOOP("korv::Veldra", "Creating report for flight..."), "generate_report", ExportFailed);
 }
 
 QSharedPointer<BoolTask> pointCloud(const QList<FilteredPointCloudExporter::MapExportInfo>& files,
                                     const QString& path, const Flight::PointFilter& filter)
 {
-    return makeTask(
-        [files, path, filter](const TaskInfoPtr& info) {
-            return FilteredPointCloudExporter::filterAndSaveLasFiles(files, path, filter, info);
-        },
+    return makeTask(writingTo(path,
+                              [files, path, filter](const TaskInfoPtr& info) {
+                                  return FilteredPointCloudExporter::filterAndSaveLasFiles(files, path, filter, info);
+                              }),
         QT_TRANSLATE_NOOP("korv::Veldra", "Creating point cloud export for flight..."),
         "generate_point_cloud_export", ExportFailed);
 }
 
 QSharedPointer<BoolTask> radiation(const Flight* flightCopy, const QString& path)
 {
-    return makeTask(
-        [flightCopy, path](const TaskInfoPtr& info) {
-            return RadiationExporter::exportRadiationFile(path, flightCopy, info);
-        },
+    return makeTask(writingTo(path,
+                              [flightCopy, path](const TaskInfoPtr& info) {
+                                  return RadiationExporter::exportRadiationFile(path, flightCopy, info);
+                              }),
         QT_TRANSLATE_NOOP("korv::Veldra", "Creating radiation values export for flight..."),
         "generate_rad_values_export", ExportFailed);
 }

@@ -19,7 +19,10 @@ class FlightDescriptorData;
 ///
 /// Each work function gets copies only. One that answers false without
 /// having recorded an outcome, and without an abort request, records a
-/// failure, so that a task that wrote nothing never ends as a success.
+/// failure, so that a task that wrote nothing never ends as a success. The
+/// report, point-cloud and radiation exports write only a regular file or a
+/// new one: a target that is a device, a named pipe, a folder or a link to
+/// one fails the task with why (`StagedFiles::checkTarget`), untouched.
 namespace ExportTasks {
 
 /// The point-cloud files of a flight's active maps, maps and clouds in key

@@ -3,6 +3,7 @@
 #include "core/CoreLogging_p.h"
 
 #include <coretools/FilesUtils.h>
+#include <coretools/StagedFiles.h>
 #include <photogramexport/Pix4dProjectWriter.h>
 
 #include <QCoreApplication>
@@ -90,10 +91,14 @@ bool FrameExportWorker::run(const QString& baseName, const QList<FrameExporter::
     // The first step that fails gives the task its text, with its reason;
     // the steps after it are not tried.
     QString failure;
+    // The frames and the project are written beside their files and put in
+    // place together at the end: a failed or aborted export leaves the
+    // user's files of the same names as they were.
+    StagedFiles staged;
     for (int i = 0; i < groups.size(); ++i) {
         const QString file = groups[i].info.filePath;
         qCWarning(lcCore) << "Frames to export in" << file << ":" << groups[i].frames.size();
-        if (failure.isEmpty() && !FrameExporter::exportFrames(groups[i], folder, subTasks[i])) {
+        if (failure.isEmpty() && !FrameExporter::exportFrames(groups[i], folder, subTasks[i], &staged)) {
             const QString reason = subTasks[i]->message().isEmpty()
                 ? veldraText("could not export frames from %1").arg(file)
                 : subTasks[i]->message();
@@ -113,21 +118,20 @@ bool FrameExportWorker::run(const QString& baseName, const QList<FrameExporter::
                           .arg(frames.size());
     }
 
-    QString projectMade;
     if (options.exportProject && failure.isEmpty()) {
-        const bool existed = QFileInfo::exists(projectPath) || QFileInfo(projectPath).isSymLink();
-        if (!projectPath.isEmpty()
-            && Pix4dProjectWriter::writeProject(images, projectPath,
-                                                options.fast ? Pix4dProjectWriter::Fast : Pix4dProjectWriter::Robust)) {
-            if (!existed)
-                projectMade = projectPath;
-        } else {
+        QString why;
+        const QString stagedProject = projectPath.isEmpty() ? QString() : staged.stage(projectPath, &why);
+        if (stagedProject.isEmpty() && !why.isEmpty()) {
+            failure = veldraText("Failed to generate Pix4D project: %1").arg(why);
+        } else if (stagedProject.isEmpty()
+                   || !Pix4dProjectWriter::writeProject(
+                       images, stagedProject, options.fast ? Pix4dProjectWriter::Fast : Pix4dProjectWriter::Robust)) {
             failure = veldraText("Failed to generate Pix4D project: %1 could not be written")
                           .arg(projectPath.isEmpty() ? baseName + QStringLiteral(".p4d") : projectPath);
         }
     }
     if (info->isAbortRequested())
-        return abortExportFrames(folder, groups, projectMade);
+        return abortExportFrames(folder, groups, QString());
 
     QStringList templatesMade;
     if (options.exportTemplates && failure.isEmpty()) {
@@ -147,11 +151,14 @@ bool FrameExportWorker::run(const QString& baseName, const QList<FrameExporter::
         }
     }
     if (info->isAbortRequested())
-        return abortExportFrames(folder, groups, projectMade, templatesMade);
+        return abortExportFrames(folder, groups, QString(), templatesMade);
+    QString why;
+    if (failure.isEmpty() && !staged.commit(&why))
+        failure = veldraText("Failed to export frames: %1").arg(why);
     if (!failure.isEmpty()) {
         // A failed export leaves nothing it made: a failed project or
         // template copy takes the frames away too.
-        abortExportFrames(folder, groups, projectMade, templatesMade);
+        abortExportFrames(folder, groups, QString(), templatesMade);
         info->setFailed(failure);
         return false;
     }

@@ -19,9 +19,10 @@ namespace korv {
 /// worker that saves them (with an optional Pix4D project and its templates)
 /// on a thread of the pool.
 ///
-/// Only what the export itself made is ever removed: frames whose files were
-/// not there before, a project file that was not there before, template
-/// copies that were not there before.
+/// The frames and the project are written beside their files and put in
+/// place together once every step has succeeded (`StagedFiles`), so a failed
+/// or aborted export never changes a file of the user's; the template copies,
+/// which never replace a file, are removed again when the export fails.
 class CORE_EXPORT FrameExportWorker
 {
 public:
@@ -46,9 +47,10 @@ public:
     /// holds, "Failed to generate Pix4D project: ...", "Failed to copy Pix4D
     /// project templates: ..."); the steps after a failed one are not tried.
     /// A frame that no video holds counts as a frame that could not be
-    /// exported. Whichever step fails, what the export made is removed again
-    /// (frames, project file, template copies; files that were there before
-    /// stay, also those it wrote over). On an abort
+    /// exported; so does one whose name is not a regular file in the folder
+    /// (a device, a named pipe, a link to one). Whichever step fails, the
+    /// folder is left as it was: nothing is put in place, the template copies
+    /// made are removed, the user's files stay untouched. On an abort
     /// request it removes what it made (`abortExportFrames`) and answers
     /// false without an outcome (the task then ends aborted). True when the
     /// task succeeded.

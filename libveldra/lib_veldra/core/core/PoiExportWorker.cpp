@@ -3,6 +3,7 @@
 #include "core/CoreLogging_p.h"
 
 #include <coretools/FilesUtils.h>
+#include <coretools/StagedFiles.h>
 #include <coretools/WholeFileWriter.h>
 
 #include <QCoreApplication>
@@ -10,19 +11,6 @@
 #include <QFileInfo>
 
 namespace korv {
-
-namespace {
-
-// Takes away the pictures a failed or aborted export wrote.
-void removePictures(const QStringList& paths)
-{
-    for (const QString& path : paths) {
-        if (!QFile::remove(path))
-            qCWarning(lcCore) << "Could not remove the POI picture" << path;
-    }
-}
-
-} // namespace
 
 QString PoiExportWorker::targetPath(const QDir& folder, const QString& name)
 {
@@ -48,8 +36,10 @@ bool PoiExportWorker::run(const QList<NamedImage>& pictures, int refusedBefore, 
     int failures = refusedBefore;
     // Why the first picture that could not be written was not.
     QString reason;
-    // The pictures written where no file was: a failed export takes them away.
-    QStringList made;
+    // Each picture is written beside its file and put in place with the
+    // others once all are written: a failed or aborted export leaves the
+    // folder as it was, the user's files of the same names untouched.
+    StagedFiles files;
     for (int i = 0; i < n; ++i) {
         const QString path = targetPath(folder, pictures[i].first);
         if (path.isEmpty()) {
@@ -57,28 +47,31 @@ bool PoiExportWorker::run(const QList<NamedImage>& pictures, int refusedBefore, 
             ++failures;
         } else {
             qCDebug(lcCore) << "Saving POI:" << path;
-            const bool existed = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-            WholeFileWriter file(path);
-            const bool saved = file.open(QIODevice::WriteOnly) && pictures[i].second.save(&file, "JPEG", 100)
-                               && file.commit();
+            QString why;
+            const QString staged = files.stage(path, &why);
+            WholeFileWriter file(staged);
+            const bool saved = !staged.isEmpty() && file.open(QIODevice::WriteOnly)
+                               && pictures[i].second.save(&file, "JPEG", 100) && file.commit();
             if (!saved) {
-                const QString why = file.failed() ? file.errorString() : QStringLiteral("the picture cannot be encoded");
+                if (why.isEmpty())
+                    why = file.failed() ? file.errorString() : QStringLiteral("the picture cannot be encoded");
                 qCWarning(lcCore).noquote().nospace() << "Could not save the POI picture " << path << ": " << why;
                 if (reason.isEmpty())
                     reason = why;
                 ++failures;
-            } else if (!existed) {
-                made.append(path);
             }
         }
         info->setProgress(static_cast<quint64>(i + 1), static_cast<quint64>(n));
-        if (info->isAbortRequested()) {
-            removePictures(made);
+        if (info->isAbortRequested())
             return false;
-        }
+    }
+    QString why;
+    if (failures == 0 && !files.commit(&why)) {
+        qCWarning(lcCore).noquote() << "Could not put the POI pictures in place:" << why;
+        failures = n;
+        reason = why;
     }
     if (failures > 0) {
-        removePictures(made);
         QString text = QCoreApplication::translate("korv::Veldra", "Could not save %1 of %2 pictures")
                            .arg(failures)
                            .arg(n + refusedBefore);

@@ -33,12 +33,14 @@ public:
     /// Any picture not saved fails the task ("Could not save %1 of %2
     /// pictures", followed by ": " and the reason the first picture that
     /// could not be written was not, the system's words for a file that
-    /// failed); otherwise it succeeds. A picture is never left empty or
-    /// half written, and a failed export leaves none of its pictures: those
-    /// it wrote where no file was are removed again (a file it wrote over
-    /// stays). On an abort request it removes them too, stops at once and
-    /// answers false without an outcome (the task ends aborted). True when
-    /// every picture was saved.
+    /// failed); otherwise it succeeds. The pictures are written beside their
+    /// files and put in place together once every one is written
+    /// (`StagedFiles`): a failed export leaves the folder exactly as it was,
+    /// the user's files of the same names untouched. A file that is not a
+    /// regular file (a device, a named pipe, a link to one) is never written
+    /// into: its picture fails. On an abort request it stops at once, leaves
+    /// the folder as it was too and answers false without an outcome (the
+    /// task ends aborted). True when every picture was saved.
     static bool run(const QList<NamedImage>& pictures, int refusedBefore, const QDir& folder, const TaskInfoPtr& info);
 
     /// The file of the name inside the folder (the name with ".jpg"), or an

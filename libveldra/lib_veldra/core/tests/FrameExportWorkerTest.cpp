@@ -28,6 +28,7 @@ Time seconds(double value, bool valid = true)
 }
 
 using coretest::fileNames;
+using coretest::readFile;
 using coretest::writeFile;
 
 struct RangeCase
@@ -116,9 +117,9 @@ TEST(PoiExportTargetTest, NamesThatLeaveTheFolderAreRefused)
     }
 }
 
-// An aborted points-of-interest export takes away the pictures it wrote
-// where no file was; a picture it wrote over, and the folder's other files,
-// stay.
+// An aborted points-of-interest export leaves the folder as it was: no
+// picture of its own, the picture of an earlier export of the same name
+// untouched, the folder's other files too.
 TEST(PoiExportAbortTest, RemovesThePicturesItWrote)
 {
     QTemporaryDir root;
@@ -136,6 +137,7 @@ TEST(PoiExportAbortTest, RemovesThePicturesItWrote)
     EXPECT_FALSE(PoiExportWorker::run({{"a_1", picture}, {"b_1", picture}, {"c_1", picture}}, 0, folder, info));
     EXPECT_EQ(info->result(), Tasks::NoResult);
     EXPECT_EQ(fileNames(folder), QStringList({"b_1.jpg", "keep.txt"}));
+    EXPECT_EQ(readFile(folder.filePath("b_1.jpg")), "an earlier export");
 }
 
 // The clean-up removes the project file and template copies it is given and

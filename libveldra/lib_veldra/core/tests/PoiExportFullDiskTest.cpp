@@ -3,12 +3,14 @@
 #include <fulldisk/FullDisk.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <veldratest/QtPrinters.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 using namespace korv;
@@ -58,13 +60,20 @@ TEST_F(PoiExportFullDisk, AnExportThatFindsNoRoomSaysWhyAndLeavesNoPartialPictur
 }
 
 // A disk with room for some of four pictures, not all: the export fails
-// with the system's reason and takes away the pictures it did write; a
-// picture of an earlier export stays as it was.
-TEST_F(PoiExportFullDisk, AnExportThatRunsOutOfRoomPartWayTakesItsPicturesAway)
+// with the system's reason and leaves the folder exactly as it was. The
+// user's own picture of the same name as the first one, which the export
+// would have replaced before the disk filled up, stays as it was, and so
+// does a picture of an earlier export.
+TEST_F(PoiExportFullDisk, AnExportThatRunsOutOfRoomPartWayLeavesTheFolderAsItWas)
 {
     const QDir folder(disk().filePath("pois"));
     ASSERT_TRUE(QDir().mkpath(folder.path()));
     ASSERT_TRUE(PoiExportWorker::run({{QStringLiteral("Earlier_1"), noise(9)}}, 0, folder, TaskInfoPtr::create()));
+    {
+        QFile mine(folder.filePath(QStringLiteral("Crack 1_1.jpg")));
+        ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+        ASSERT_EQ(mine.write("the user's own picture"), 22);
+    }
     const auto before = FullDisk::filesBelow(folder.path());
 
     QList<PoiExportWorker::NamedImage> pictures;
@@ -72,18 +81,23 @@ TEST_F(PoiExportFullDisk, AnExportThatRunsOutOfRoomPartWayTakesItsPicturesAway)
         pictures.append({QStringLiteral("Crack %1_1").arg(i), noise(i)});
     // Room for about two pictures, in whole pages.
     const qint64 page = 4096;
-    const qint64 pages = (before.first().size() + page - 1) / page + 1;
+    const qint64 pages = (before.value(folder.filePath(QStringLiteral("Earlier_1.jpg"))).size() + page - 1) / page + 1;
     ASSERT_TRUE(disk().fill(page * 2 * pages)) << qPrintable(disk().error());
 
-    QStringList seen;
+    // What the folder held after each picture: the pictures the disk took,
+    // beside their files, and only the user's files under their names.
+    int written = 0;
+    QStringList visible;
     const auto info = TaskInfoPtr::create();
     QObject::connect(info.data(), &TaskInfo::progressChanged, [&](quint64, quint64) {
-        seen = QDir(folder).entryList(QDir::Files, QDir::Name);
+        const QStringList all = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        written = std::max<int>(written, int(all.size()) - 2);
+        visible = QDir(folder).entryList(QDir::Files, QDir::Name);
     });
     EXPECT_FALSE(PoiExportWorker::run(pictures, 0, folder, info));
-    // The disk did take some of them (beside the earlier one) before it was full.
-    EXPECT_GE(seen.size(), 2) << seen.join(',').toStdString();
-    EXPECT_LE(seen.size(), 4) << seen.join(',').toStdString();
+    // The disk did take some of them before it was full.
+    EXPECT_GE(written, 1);
+    EXPECT_EQ(visible, QStringList({"Crack 1_1.jpg", "Earlier_1.jpg"}));
     EXPECT_EQ(info->result(), Tasks::Failure);
     EXPECT_TRUE(info->message().startsWith(QStringLiteral("Could not save ")));
     EXPECT_TRUE(info->message().endsWith(qt_error_string(ENOSPC))) << info->message().toStdString();

@@ -25,6 +25,7 @@
 #include <scenedata/PointCloudData.h>
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
+#include <veldratest/HostileFiles.h>
 #include <veldratest/LogCapture.h>
 
 #include <QDir>
@@ -159,6 +160,20 @@ protected:
                 found << event.properties;
         }
         return found;
+    }
+
+    /// A point of interest with a picture and a map with a cloud of one
+    /// point: every file export has something to write.
+    void addPointsOfInterestAndACloud()
+    {
+        missionfixtures::fillFlight(*m_flight, 1, 1, QSize(64, 48));
+        const QString cloud = m_root.filePath(QStringLiteral("cloud.las"));
+        ASSERT_TRUE(LasLoader::encode(
+            cloud, {ColoredDataPoint(QVector3D(1, 2, 3), Qt::red, 1.0f, Time(1, sec, true))}, 3, {}));
+        auto* map = new MapData(QStringLiteral("map"), QStringLiteral("map"), m_root.path(), true, QMatrix4x4());
+        map->addPointCloud(new PointCloudData(QStringLiteral("cloud"), QStringLiteral("cloud"), cloud, true,
+                                              QMatrix4x4(), 1.0f, map));
+        ASSERT_TRUE(m_flight->maps()->add(map));
     }
 
     QList<Posted> m_posted;
@@ -425,14 +440,7 @@ TEST_F(VeldraExportsTest, FilteredPointCloudReadBackByCopc)
 // logged as a failure, with why, never as a file written.
 TEST_F(VeldraExportsTest, AFailedFileExportIsLoggedAsAFailureWithWhy)
 {
-    missionfixtures::fillFlight(*m_flight, 1, 1, QSize(64, 48));
-    const QString cloud = m_root.filePath(QStringLiteral("cloud.las"));
-    ASSERT_TRUE(LasLoader::encode(
-        cloud, {ColoredDataPoint(QVector3D(1, 2, 3), Qt::red, 1.0f, Time(1, sec, true))}, 3, {}));
-    auto* map = new MapData(QStringLiteral("map"), QStringLiteral("map"), m_root.path(), true, QMatrix4x4());
-    map->addPointCloud(
-        new PointCloudData(QStringLiteral("cloud"), QStringLiteral("cloud"), cloud, true, QMatrix4x4(), 1.0f, map));
-    ASSERT_TRUE(m_flight->maps()->add(map));
+    addPointsOfInterestAndACloud();
     const QString nowhere = m_root.filePath(QStringLiteral("missing"));
     struct Case
     {
@@ -469,6 +477,61 @@ TEST_F(VeldraExportsTest, AFailedFileExportIsLoggedAsAFailureWithWhy)
         EXPECT_TRUE(failed.first().text.contains(c.path)) << failed.first().text.toStdString();
         EXPECT_TRUE(failed.first().text.endsWith(why)) << failed.first().text.toStdString();
         EXPECT_TRUE(why.contains(qt_error_string(ENOENT))) << why.toStdString();
+    }
+}
+
+// A report, LAS file or radiation export whose path leads to a device (a
+// link to a null device of the test's own) or is a named pipe writes
+// nothing there: the task fails with why, the user is told, and what stands
+// there stays as it was.
+TEST_F(VeldraExportsTest, AFileExportIntoADeviceOrAPipeIsRefused)
+{
+    addPointsOfInterestAndACloud();
+    const QDir targets(m_root.filePath(QStringLiteral("targets")));
+    ASSERT_TRUE(targets.mkpath(QStringLiteral(".")));
+    struct Export
+    {
+        const char* file;
+        std::function<void(const QString&)> start;
+        const char* failed;
+    };
+    const Export exports[] = {
+        {"report.docx", [this](const QString& path) { m_veldra->createDocxReport(m_flight, path); },
+         "Report creation failed"},
+        {"report.pdf", [this](const QString& path) { m_veldra->createDocxReport(m_flight, path); },
+         "Report creation failed"},
+        {"points.las", [this](const QString& path) { m_veldra->exportFilteredPoints(m_flight, path, {}); },
+         "LAS file creation failed"},
+        {"radiation.csv", [this](const QString& path) { m_veldra->exportRadValues(m_flight, path); },
+         "Radiation export creation failed"},
+    };
+    const struct
+    {
+        veldratest::Hostile kind;
+        const char* why;
+    } kinds[] = {
+        {veldratest::Hostile::DeviceLink, " is a character device, not a regular file"},
+        {veldratest::Hostile::Pipe, " is a named pipe, not a regular file"},
+    };
+    for (const auto& kind : kinds) {
+        for (const Export& e : exports) {
+            SCOPED_TRACE(std::string(veldratest::hostileName(kind.kind)) + " " + e.file);
+            const QString path = targets.filePath(QStringLiteral("%1-%2").arg(
+                QString::fromLatin1(veldratest::hostileName(kind.kind)), QString::fromLatin1(e.file)));
+            if (!veldratest::makeHostile(path, kind.kind, m_root.filePath(QStringLiteral("devices")))) {
+                ASSERT_EQ(kind.kind, veldratest::Hostile::DeviceLink) << "cannot be made";
+                continue; // no device node can be made here
+            }
+            const QString before = veldratest::describe(path);
+            m_tasks.clear();
+            e.start(path);
+            runTasks();
+            ASSERT_FALSE(m_tasks.isEmpty());
+            EXPECT_EQ(m_tasks.last()->info()->result(), Tasks::Failure);
+            EXPECT_EQ(m_tasks.last()->info()->message(), path + QString::fromLatin1(kind.why));
+            EXPECT_EQ(m_posted.last().title, QString::fromLatin1(e.failed));
+            EXPECT_EQ(veldratest::describe(path), before);
+        }
     }
 }
 

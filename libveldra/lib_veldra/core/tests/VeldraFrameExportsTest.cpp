@@ -20,6 +20,7 @@
 #include <tasks/TaskScheduler.h>
 #include <videofixtures/VideoFixture.h>
 
+#include <veldratest/HostileFiles.h>
 #include <veldratest/LogCapture.h>
 #include <veldratest/QtPrinters.h>
 
@@ -271,7 +272,7 @@ TEST_F(VeldraFrameExportTest, AFailedProjectOrTemplateCopySaysWhyAndLeavesNothin
     ASSERT_TRUE(QDir().mkpath(out.filePath("3-Flight.p4d")));
     EXPECT_FALSE(exportAndWait({seconds(2), seconds(3), seconds(1)}, out, {true, false, true}));
     EXPECT_EQ(m_center.history().last().message(),
-              "Failed to generate Pix4D project: " + out.filePath("3-Flight.p4d") + " could not be written");
+              "Failed to generate Pix4D project: " + out.filePath("3-Flight.p4d") + " is a folder, not a regular file");
     EXPECT_EQ(fileNames(out), QStringList());
     EXPECT_TRUE(QFileInfo(out.filePath("3-Flight.p4d")).isDir());
 
@@ -331,6 +332,27 @@ TEST_F(VeldraFrameExportTest, AbortLeavesOnlyTheFilesThatWereThere)
     EXPECT_EQ(lastTitle(), "Frame export aborted");
     EXPECT_EQ(fileNames(out), before);
     EXPECT_EQ(readFile(out.filePath("keep.txt")), "mine");
+}
+
+// A frame's name that leads to a device (a link to a null device of the
+// test's own) is never written into: the export fails and says why, the
+// device stays what it was, and no other frame lands in the folder.
+TEST_F(VeldraFrameExportTest, AFrameIsNeverWrittenIntoADevice)
+{
+    makeFlight({video("small.mp4")});
+    const QDir out(m_temp.filePath(QStringLiteral("device")));
+    ASSERT_TRUE(QDir().mkpath(out.path()));
+    if (!veldratest::makeHostile(out.filePath("3-Flight-1000.jpg"), veldratest::Hostile::DeviceLink,
+                                 m_temp.filePath(QStringLiteral("devices"))))
+        GTEST_SKIP() << "no device node can be made here";
+    const QString device = veldratest::describe(out.filePath("3-Flight-1000.jpg"));
+    EXPECT_FALSE(exportAndWait({seconds(2.5), seconds(3.5), seconds(0.5)}, out, {true, false, false}));
+    EXPECT_EQ(lastTitle(), "Frame export failed");
+    EXPECT_EQ(m_center.history().last().message(),
+              "Failed to export frames: Could not write the frame " + out.filePath("3-Flight-1000.jpg") + ": "
+                  + out.filePath("3-Flight-1000.jpg") + " is a character device, not a regular file");
+    EXPECT_EQ(fileNames(out), QStringList({"3-Flight-1000.jpg"}));
+    EXPECT_EQ(veldratest::describe(out.filePath("3-Flight-1000.jpg")), device);
 }
 
 class VeldraPoiExportTest : public VeldraExportsBase
@@ -404,6 +426,33 @@ TEST_F(VeldraPoiExportTest, PicturesNotSavedFailTheExport)
         EXPECT_EQ(fileNames(QDir(folder + "/..")), QStringList());
         ASSERT_EQ(events(QStringLiteral("export_pois_result_detail")).size(), n);
     }
+}
+
+// A picture's name that leads to a device (a link to a null device of the
+// test's own, in the folder) is never written into: the export fails and
+// says why, the device stays what it was, the other picture does not land.
+TEST_F(VeldraPoiExportTest, APictureIsNeverWrittenIntoADevice)
+{
+    makeFlight({});
+    addPoi("poi-a", "a", Qt::red);
+    addPoi("poi-b", "b", Qt::green);
+    const QDir folder(m_temp.filePath(QStringLiteral("device")));
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    if (!veldratest::makeHostile(folder.filePath("b_1.jpg"), veldratest::Hostile::DeviceLink))
+        GTEST_SKIP() << "no device node can be made here";
+    const QStringList before = fileNames(folder);
+    const QString device = veldratest::describe(folder.filePath("b_1.jpg"));
+
+    QSignalSpy finished(&m_veldra, &IVeldra::pointsOfInterestExportFinished);
+    ASSERT_TRUE(m_veldra.exportPointsOfInterest(m_flight.get(), folder.path()));
+    ASSERT_TRUE(finished.wait(WaitMs));
+    EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_EQ(lastTitle(), "POIs export failed");
+    EXPECT_EQ(m_center.history().last().message(),
+              "Could not save 1 of 2 pictures: " + folder.filePath("b_1.jpg")
+                  + " is a character device, not a regular file");
+    EXPECT_EQ(fileNames(folder), before);
+    EXPECT_EQ(veldratest::describe(folder.filePath("b_1.jpg")), device);
 }
 
 } // namespace

@@ -25,10 +25,11 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-/// The names of the folder's files (links included, folders not), sorted.
+/// The names of the folder's files (hidden ones and links included, folders
+/// not), sorted.
 inline QStringList fileNames(const QDir& folder)
 {
-    return folder.entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    return folder.entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Name);
 }
 
 #ifdef SQLITE3_PROGRAM

@@ -1,6 +1,7 @@
 #include <lidarexport/VarazivExporter.h>
 
 #include <coretools/FilesUtils.h>
+#include <coretools/StagedFiles.h>
 #include <robot/FlightDescriptorData.h>
 #include <tasks/TaskInfo.h>
 
@@ -8,8 +9,51 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace korv {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("VarazivExporter", text);
+}
+
+// Copies the files into the folder, each under its own name, beside its
+// target first; they are put in place together once all are copied.
+bool copyAll(const QStringList& files, const QDir& folder, const QSharedPointer<TaskInfo>& task, QString* error)
+{
+    QSet<QString> names;
+    for (const QString& file : files) {
+        const QString name = QFileInfo(file).fileName();
+        if (names.contains(name)) {
+            *error = tr("two files are named %1").arg(name);
+            return false;
+        }
+        names.insert(name);
+    }
+    StagedFiles staged;
+    const auto total = quint64(files.size());
+    if (task)
+        task->setProgress(0, total);
+    quint64 done = 0;
+    for (const QString& file : files) {
+        const QFileInfo source(file);
+        if (!source.isFile()) {
+            *error = tr("%1 is not a file").arg(file);
+            return false;
+        }
+        const QString copy = staged.stage(folder.absoluteFilePath(source.fileName()), error);
+        if (copy.isEmpty() || !FilesUtils::copyFile(file, copy, error))
+            return false;
+        if (task)
+            task->setProgress(++done, total);
+    }
+    return staged.commit(error);
+}
+
+} // namespace
 
 bool VarazivExporter::exportLidarData(const FlightDescriptorData& flight, const QString& folder,
                                       QSharedPointer<TaskInfo> task)
@@ -20,34 +64,25 @@ bool VarazivExporter::exportLidarData(const FlightDescriptorData& flight, const 
     const QStringList files = QStringList{flight.obcBagFilePath()} + flight.lidarMetadataFilesPaths();
     const QDir target(folder);
     // What the export makes, so that a failed one can take it away again:
-    // the missing folders down to the target, and the copies of files that
-    // were not there yet.
+    // the missing folders down to the target. The copies themselves go in
+    // place only once all are made.
     const QStringList madeFolders = FilesUtils::missingFolders(target);
-    QStringList madeCopies;
-    for (const QString& file : files) {
-        const QString copy = target.absoluteFilePath(QFileInfo(file).fileName());
-        if (!QFileInfo::exists(copy) && !QFileInfo(copy).isSymLink())
-            madeCopies.append(copy);
-    }
 
     QString error;
     QString why;
     bool exported = FilesUtils::ensureFolder(target, &why);
     if (!exported)
-        error = QCoreApplication::translate("VarazivExporter", "Cannot make the folder %1: %2").arg(folder, why);
+        error = tr("Cannot make the folder %1: %2").arg(folder, why);
     else
-        exported = FilesUtils::copyFilesToDir(files, target, task, &error);
-    if (!exported) {
-        for (const QString& copy : madeCopies)
-            QFile::remove(copy);
+        exported = copyAll(files, target, task, &error);
+    if (!exported)
         FilesUtils::removeEmptyFolders(madeFolders);
-    }
     if (!task)
         return exported;
     if (exported)
         task->setSucceeded(QString());
     else
-        task->setFailed(QCoreApplication::translate("VarazivExporter", "Failed to export LIDAR data: %1").arg(error));
+        task->setFailed(tr("Failed to export LIDAR data: %1").arg(error));
     return exported;
 }
 

@@ -25,11 +25,14 @@ public:
     /// was. Otherwise the task gets the copy's progress per file and then its
     /// outcome: success with an empty text, or the failure "Failed to export
     /// LIDAR data: " and the reason (in the system's words where it has them)
-    /// when the folder cannot be made or a copy fails. A failed export
-    /// removes what it made: the copies of files that were not in the folder
-    /// before, then the folders it made when they are empty. Files of the
-    /// same names already in the folder are replaced, so an export can be
-    /// repeated. The copies never get wider permissions than their sources.
+    /// when the folder cannot be made or a copy fails. The copies are made
+    /// beside their files and put in place together once all are made
+    /// (`StagedFiles`), replacing files of the same names, so an export can
+    /// be repeated; a failed export leaves the folder as it was (the user's
+    /// files untouched, nothing of its own left) and removes the folders it
+    /// made when they are empty. A name in the folder that is not a regular
+    /// file (a device, a named pipe, a link to one) fails the export. The
+    /// copies never get wider permissions than their sources.
     /// Runs on the calling (worker) thread.
     static bool exportLidarData(const FlightDescriptorData& flight, const QString& folder,
                                 QSharedPointer<TaskInfo> task);

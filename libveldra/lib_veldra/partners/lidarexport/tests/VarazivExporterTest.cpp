@@ -64,19 +64,32 @@ protected:
 
 } // namespace
 
+// The copies are made in order, each beside its file, and all go in place
+// at the end.
 TEST_F(LidarExport, CopiesTheBagFirstThenTheMetadataUnchanged)
 {
     const QString folder = root.filePath("export/varaziv");
-    // What the folder holds each time the copy reports a file done.
+    // What the folder holds each time the copy reports a file done: the
+    // copies beside their files (".<name>.<random>.part"), none in place yet.
     QList<QStringList> seen;
-    QObject::connect(task.data(), &TaskInfo::progressChanged, task.data(),
-                     [&](quint64, quint64) { seen.append(exported(folder)); });
+    QObject::connect(task.data(), &TaskInfo::progressChanged, task.data(), [&](quint64, quint64) {
+        QStringList names;
+        for (const QString& name : exported(folder)) {
+            const bool beside = name.startsWith('.') && name.endsWith(".part");
+            names << (beside ? name.mid(1).section('.', 0, -3) + " beside" : name);
+        }
+        seen.append(names);
+    });
     QSignalSpy finished(task.data(), &TaskInfo::finished);
 
     ASSERT_TRUE(VarazivExporter::exportLidarData(flight, folder, task));
 
-    EXPECT_EQ(seen, (QList<QStringList>{{}, {"obc.bag"}, {"obc.bag", "sensor.json"},
-                                        {"calibration.yaml", "obc.bag", "sensor.json"}}));
+    // Each copy stands beside its file from the start of its turn.
+    EXPECT_EQ(seen, (QList<QStringList>{{},
+                                        {"obc.bag beside"},
+                                        {"obc.bag beside", "sensor.json beside"},
+                                        {"calibration.yaml beside", "obc.bag beside", "sensor.json beside"}}));
+    EXPECT_EQ(exported(folder), QStringList({"calibration.yaml", "obc.bag", "sensor.json"}));
     EXPECT_TRUE(sameBytes(flight.obcBagFilePath(), folder + "/obc.bag"));
     EXPECT_TRUE(sameBytes(flight.lidarMetadataFilesPaths().at(0), folder + "/sensor.json"));
     EXPECT_TRUE(sameBytes(flight.lidarMetadataFilesPaths().at(1), folder + "/calibration.yaml"));
@@ -132,8 +145,8 @@ TEST_F(LidarExport, NothingToExportLeavesTheTaskUntouched)
 }
 
 // A failed export says why (in the system's words where it has them) and
-// takes away what it made, and only that: the folders it made and the
-// copies of files that were not there.
+// leaves the folder as it was: the folders it made are taken away, and the
+// user's files stay untouched, also those of the same names as the copies.
 TEST_F(LidarExport, FolderOrCopyFailureFailsTheTaskAndRemovesWhatItMade)
 {
     struct Case
@@ -170,7 +183,9 @@ TEST_F(LidarExport, FolderOrCopyFailureFailsTheTaskAndRemovesWhatItMade)
     }
     EXPECT_TRUE(QFileInfo(root.filePath("taken")).isFile());
     EXPECT_FALSE(QFileInfo::exists(root.filePath("export")));
-    // The replaced bag is the flight's now; the copies that were new are gone.
+    // The user's older export is still there as it was; nothing else is.
     EXPECT_EQ(exported(root.filePath("users")), QStringList({"notes.txt", "obc.bag"}));
-    EXPECT_TRUE(sameBytes(root.filePath("users/obc.bag"), root.filePath("flight/obc.bag")));
+    QFile older(root.filePath("users/obc.bag"));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll().left(64), QByteArray("an older export"));
 }
