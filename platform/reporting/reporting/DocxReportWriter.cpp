@@ -13,12 +13,17 @@
 #include <robot/FlightInfo.h>
 #include <robot/Robot.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLocale>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <zip.h>
@@ -380,28 +385,91 @@ QStringList templateParagraphs(const QList<Part>& parts, const Content& content)
     return paragraphs;
 }
 
+// The pdf's page: A4 at 150 dots per inch, 2 cm margins, the page number
+// below the text at the right.
+constexpr int PdfResolution = 150;
+constexpr double PdfMarginCm = 2.0;
+// A point's picture is shown at most this wide and this high (in the
+// document's pixels, 600 being about 16 cm), at its own aspect ratio: with its
+// heading and details it fits one page.
+constexpr double PdfPictureWidth = 600;
+constexpr double PdfPictureHeight = 680;
+
+QSizeF shownSize(const QSize& image)
+{
+    if (image.isEmpty())
+        return {};
+    return QSizeF(image).scaled(PdfPictureWidth, PdfPictureHeight, Qt::KeepAspectRatio);
+}
+
+/// The blocks of one point in the document: its heading to its picture, or
+/// to its last detail when it has none.
+struct PointBlocks
+{
+    int first = 0;
+    int last = 0;
+};
+
+/// Where a point would be cut across two pages, moves its heading to the
+/// next page, so the point (heading, details, picture) is read on one page;
+/// a point taller than a page stays where it is. The document is paginated.
+void keepPointsTogether(QTextDocument& document, const QList<PointBlocks>& points)
+{
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const qreal pageHeight = document.pageSize().height();
+    for (const PointBlocks& point : points) {
+        const QTextBlock first = document.findBlockByNumber(point.first);
+        const QTextBlock last = document.findBlockByNumber(point.last);
+        if (!first.isValid() || !last.isValid())
+            continue;
+        const qreal top = layout->blockBoundingRect(first).top();
+        const qreal bottom = layout->blockBoundingRect(last).bottom();
+        const bool cut = int(top / pageHeight) != int((bottom - 1) / pageHeight);
+        if (!cut || bottom - top > pageHeight)
+            continue;
+        QTextCursor cursor(first);
+        QTextBlockFormat format = first.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        cursor.setBlockFormat(format);
+    }
+}
+
 bool writePdf(const QString& path, const QList<Part>& parts, const Content& content, const TaskInfoPtr& info,
               QString& error)
 {
     QTextDocument document;
     QString html;
+    QList<PointBlocks> points;
+    int blocks = 0;
     int n = 0;
     for (const QString& paragraph : templateParagraphs(parts, content)) {
         if (!paragraph.isEmpty()) {
             html += QStringLiteral("<p>%1</p>").arg(escaped(paragraph));
+            ++blocks;
             continue;
         }
+        // One block each: the heading, every detail (its line feeds are
+        // line breaks) and the picture.
         for (const PoiPicture& poi : content.pois) {
+            PointBlocks point{blocks, blocks};
             html += QStringLiteral("<h3>%1</h3>").arg(escaped(poi.name));
             for (const QString& detail : poi.details) {
                 const QString text = escaped(detail).replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
                 html += QStringLiteral("<p>%1</p>").arg(text);
             }
-            if (poi.image.isNull())
-                continue;
-            const QString name = QStringLiteral("poi%1").arg(++n);
-            document.addResource(QTextDocument::ImageResource, QUrl(name), poi.image);
-            html += QStringLiteral("<p><img src=\"%1\" width=\"600\"/></p>").arg(name);
+            blocks += 1 + int(poi.details.size());
+            if (!poi.image.isNull()) {
+                const QString name = QStringLiteral("poi%1").arg(++n);
+                document.addResource(QTextDocument::ImageResource, QUrl(name), poi.image);
+                const QSizeF shown = shownSize(poi.image.size());
+                html += QStringLiteral("<p><img src=\"%1\" width=\"%2\" height=\"%3\"/></p>")
+                            .arg(name)
+                            .arg(shown.width(), 0, 'f', 2)
+                            .arg(shown.height(), 0, 'f', 2);
+                ++blocks;
+            }
+            point.last = blocks - 1;
+            points.append(point);
         }
     }
     document.setHtml(html);
@@ -410,14 +478,48 @@ bool writePdf(const QString& path, const QList<Part>& parts, const Content& cont
         error = QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
         return false;
     }
+    bool aborted = false;
     {
         QPdfWriter writer(&file);
         writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setResolution(150);
+        writer.setPageMargins(QMarginsF());
+        writer.setResolution(PdfResolution);
         writer.setCreator(QStringLiteral("Veldra"));
-        document.print(&writer);
+        QPainter painter(&writer);
+        if (!painter.isActive()) {
+            error = QStringLiteral("Could not write %1: %2")
+                        .arg(path, file.failed() ? file.errorString() : QStringLiteral("the pdf cannot be made"));
+            return false;
+        }
+        // Laid out in the writer's dots, in pages of the text's area.
+        const qreal margin = PdfMarginCm / 2.54 * PdfResolution;
+        const QRectF text(margin, margin, writer.width() - 2 * margin, writer.height() - 2 * margin);
+        document.documentLayout()->setPaintDevice(&writer);
+        document.setDocumentMargin(0);
+        document.setPageSize(text.size());
+        keepPointsTogether(document, points);
+        const QFontMetricsF metrics(document.defaultFont(), &writer);
+        for (int page = 0; page < document.pageCount() && !aborted; ++page) {
+            if (page > 0)
+                writer.newPage();
+            const QRectF view(0, page * text.height(), text.width(), text.height());
+            painter.save();
+            painter.translate(text.left(), text.top() - view.top());
+            painter.setClipRect(view);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = view;
+            context.palette.setColor(QPalette::Text, Qt::black);
+            document.documentLayout()->draw(&painter, context);
+            painter.restore();
+            const QString number = QString::number(page + 1);
+            painter.setFont(document.defaultFont());
+            painter.drawText(QPointF(text.right() - metrics.horizontalAdvance(number),
+                                     text.bottom() + metrics.ascent() + 5.0 * PdfResolution / 72),
+                             number);
+            aborted = info && info->isAbortRequested();
+        }
     }
-    if (info && info->isAbortRequested()) {
+    if (aborted || (info && info->isAbortRequested())) {
         file.cancel();
         return false;
     }

@@ -28,7 +28,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 using namespace korv;
@@ -275,6 +277,82 @@ TEST_F(ReportTest, PdfHoldsTheSameText)
     for (const char* expected : {"Inspection report: Flight \"north\" 7", "Boiler <B> & pipes", "Crack & rust", "Weld"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Hidden")));
+}
+
+/// One picture of a pdf as `pdfimages -list` tells it.
+struct PdfImage
+{
+    int page = 0;
+    int width = 0;
+    int height = 0;
+    int xPpi = 0;
+    int yPpi = 0;
+};
+
+QList<PdfImage> pdfImages(const QString& pdf)
+{
+    QList<PdfImage> images;
+    const QStringList lines =
+        QString::fromUtf8(run(QStringLiteral(REPORTING_PDFIMAGES), {QStringLiteral("-list"), pdf})).split('\n');
+    // Two lines of header: the columns' names and a rule.
+    for (const QString& line : lines.mid(2)) {
+        const QStringList c = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (c.size() >= 14 && c[2] == QLatin1String("image"))
+            images.append({c[0].toInt(), c[3].toInt(), c[4].toInt(), c[12].toInt(), c[13].toInt()});
+    }
+    return images;
+}
+
+// A pdf report shows each picture at its own aspect (as many dots per inch
+// across as down, whatever its shape), and a point's heading, details and
+// picture on one page: a point that would be cut across two pages begins
+// the next one.
+TEST(ReportPdfLayoutTest, PicturesKeepTheirAspectAndStayWithTheirHeadings)
+{
+    FlightDescriptorData data;
+    data.setMission(QStringLiteral("Boiler"), QStringLiteral("Layout"), 1, QDateTime());
+    const std::unique_ptr<Flight> flight = makeFlight(data);
+    const QSize sizes[] = {{1280, 720}, {640, 480}, {360, 640}, {1000, 500}, {1920, 1080}, {500, 500}};
+    const int points = 9;
+    for (int i = 0; i < points; ++i) {
+        auto* poi = new PointOfInterest(QStringLiteral("p%1").arg(i));
+        poi->setName(QStringLiteral("Point %1").arg(i + 1));
+        poi->setTags({QStringLiteral("tag%1").arg(i + 1)});
+        // Comments of different lengths move the headings down the pages.
+        QStringList lines;
+        for (int l = 0; l <= i % 4; ++l)
+            lines << QStringLiteral("Line %1 of point %2").arg(l + 1).arg(i + 1);
+        poi->setComment(lines.join('\n'));
+        QImage image(sizes[i % std::size(sizes)], QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 40 % 360, 200, 200));
+        poi->addSnapshot(new Snapshot(QStringLiteral("s%1").arg(i), new Picture(image)));
+        flight->pois()->addPoi(poi);
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("layout.pdf"));
+    const TaskInfoPtr task(new TaskInfo);
+    ASSERT_TRUE(DocxReportWriter::write(flight.get(), QStringLiteral(REPORTING_TEMPLATE), pdf, task));
+
+    const QList<PdfImage> images = pdfImages(pdf);
+    ASSERT_EQ(images.size(), points);
+    int pages = 0;
+    for (int i = 0; i < points; ++i) {
+        SCOPED_TRACE(QStringLiteral("Point %1").arg(i + 1).toStdString());
+        const PdfImage& shown = images[i];
+        EXPECT_EQ(QSize(shown.width, shown.height), sizes[i % std::size(sizes)]);
+        EXPECT_NEAR(shown.xPpi, shown.yPpi, 1);
+        pages = std::max(pages, shown.page);
+        // The point's heading and details are on its picture's page.
+        QString text = QString::fromUtf8(run(QStringLiteral(REPORTING_PDFTOTEXT),
+                                             {QStringLiteral("-f"), QString::number(shown.page), QStringLiteral("-l"),
+                                              QString::number(shown.page), pdf, QStringLiteral("-")}));
+        text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+        const QString expected =
+            QStringLiteral("Point %1 Criticality: None Tags: tag%1 Comment: Line 1 of point %1").arg(i + 1);
+        EXPECT_TRUE(text.contains(expected)) << "page " << shown.page << ": " << text.toStdString();
+    }
+    // The pictures took more than one page: there was a page to cross.
+    EXPECT_GE(pages, 3);
 }
 
 // Whole or not at all: a failed write leaves an older file untouched and
