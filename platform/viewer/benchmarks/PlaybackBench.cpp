@@ -96,16 +96,23 @@ int pointCount()
     return points > 0 ? points : 3000000;
 }
 
+/// Stops the program, saying so, when the folder the fixtures are written
+/// into does not exist: nothing is measured without them.
+void requireDataFolder()
+{
+    const QString base = QFileInfo(veldrabench::largeFile(QStringLiteral("x"))).absolutePath();
+    if (!QFileInfo(base).isDir()) {
+        std::fprintf(stderr, "The benchmark folder %s does not exist\n", qPrintable(base));
+        std::exit(1);
+    }
+}
+
 /// The map folder, written once: a cloud over a 200 m x 200 m x 30 m box,
 /// recorded over three minutes, and the drone's path over it.
 QString mapFolder()
 {
     static const QString folder = [] {
-        const QString base = QFileInfo(veldrabench::largeFile(QStringLiteral("x"))).absolutePath();
-        if (!QFileInfo(base).isDir()) {
-            std::fprintf(stderr, "The benchmark folder %s does not exist\n", qPrintable(base));
-            std::exit(1);
-        }
+        requireDataFolder();
         const QString path = veldrabench::largeFile(QStringLiteral("viewer_playback_%1").arg(pointCount()));
         QDir dir(path);
         const QString cloud = dir.filePath(QStringLiteral("cloud.pcd"));
@@ -164,6 +171,7 @@ QString videoFile()
             QStringLiteral("viewer_playback_1080p%1_%2s.mp4").arg(VideoFps).arg(VideoSeconds));
         if (QFileInfo(path).size() > 0)
             return path;
+        requireDataFolder();
         QString error;
         if (!korv::testing::VideoFixture::makeCounterVideo(path, VideoSeconds, VideoFps, 1920, 1080, &error)) {
             std::fprintf(stderr, "Cannot write the video %s: %s\n", qPrintable(path), qPrintable(error));
