@@ -3,6 +3,7 @@
 
 #include <QEventLoop>
 #include <QQuickWindow>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -21,9 +22,11 @@ inline qint64 monotonicNs()
 
 /// Turns the event loop until `window()` gives a window on which `shown`
 /// holds when a frame starts, and that frame has been swapped; answers the
-/// moment of the swap, or -1 after a minute.
+/// moment of the swap, or -1 after a minute. `renderThread`, when given,
+/// tells whether that frame was swapped on a thread of its own (Qt Quick's
+/// threaded render loop) rather than the window's (the basic loop).
 inline qint64 waitForFirstFrame(const std::function<QQuickWindow*()>& window,
-                                const std::function<bool(QQuickWindow*)>& shown)
+                                const std::function<bool(QQuickWindow*)>& shown, bool* renderThread = nullptr)
 {
     QEventLoop loop;
     qint64 swapped = -1;
@@ -42,9 +45,11 @@ inline qint64 waitForFirstFrame(const std::function<QQuickWindow*()>& window,
         });
         QObject::connect(
             found, &QQuickWindow::frameSwapped, &loop,
-            [&] {
+            [&, found] {
                 if (framed && swapped < 0) {
                     swapped = monotonicNs();
+                    if (renderThread)
+                        *renderThread = QThread::currentThread() != found->thread();
                     loop.quit();
                 }
             },

@@ -24,6 +24,11 @@
 // VELDRA_BENCH_LOG_MB megabytes (199 unless set) from the runtime's logger,
 // VELDRA_BENCH_VIDEO_S seconds (180) of 1080p30 video and a map whose ASCII
 // PCD holds VELDRA_BENCH_POINTS points (3,000,000).
+// Every program it starts draws under Qt Quick's own choice of render loop
+// and animation driver, as users run it (threaded where the OpenGL driver
+// allows it), not the GUI thread's loop the display script asks for; each
+// benchmark's `threaded_render_loop` says whether every first frame it saw
+// was drawn on a render thread of its own.
 // A benchmark that cannot measure (its HOME or its flight cannot be made, a
 // program does not show what it waits for) stops with an error, and the
 // program then fails.
@@ -150,6 +155,11 @@ public:
         m_environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
         m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
         m_environment.insert(QStringLiteral("LUMERISDESK_PROBE_FLIGHTS"), QString::number(flights));
+        // Qt Quick's own choice of render loop and animation driver, as the
+        // program runs for its users (the display script asks for the GUI
+        // thread's loop and the simple driver, for the tests).
+        m_environment.remove(QStringLiteral("QSG_RENDER_LOOP"));
+        m_environment.remove(QStringLiteral("QSG_USE_SIMPLE_ANIMATION_DRIVER"));
         // The screens' modules, where the build puts them.
         if (!m_environment.contains(QStringLiteral("QML_IMPORT_PATH")))
             m_environment.insert(QStringLiteral("QML_IMPORT_PATH"), QStringLiteral(VELDRA_PLUGINS_DIR));
@@ -192,7 +202,19 @@ struct Start
     double firstFrame = -1; // seconds from the start to the first frame
     double input = -1;      // seconds from the start to the window taking input
     int libraries = -1;     // mapped as main started
+    bool renderThread = false; // the first frame drawn on a thread of its own
 };
+
+/// Whether `words` are a probe's line "render-thread <1|0>"; `threaded`
+/// then stays true only when that frame was drawn on a render thread of its
+/// own (Qt Quick's threaded loop, which users get).
+bool noteRenderThread(const QList<QByteArray>& words, bool& threaded)
+{
+    if (words.size() != 2 || words[0] != "render-thread")
+        return false;
+    threaded = threaded && words[1] == "1";
+    return true;
+}
 
 /// One start of `program`; a negative first frame when it failed.
 Start startOnce(const QString& program, const QProcessEnvironment& environment)
@@ -205,9 +227,10 @@ Start startOnce(const QString& program, const QProcessEnvironment& environment)
     Start start;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return start;
+    start.renderThread = true;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> words = line.split(' ');
-        if (words.size() != 2)
+        if (words.size() != 2 || noteRenderThread(words, start.renderThread))
             continue;
         const double seconds = double(words[1].toLongLong() - started) / 1e9;
         if (words[0] == "first-frame")
@@ -243,7 +266,8 @@ void countFigures(benchmark::State& state, const char* name, std::vector<double>
 /// Starts the anchor, then the program, at each iteration; the iteration's
 /// time is the program's first frame. Counters: the program's first frame and
 /// the moment its window takes input, the anchor's first frame (medians,
-/// minima and maxima), and the libraries each maps as main starts.
+/// minima and maxima), the libraries each maps as main starts, and whether
+/// every first frame of both was drawn on a render thread of its own.
 void timeStarts(benchmark::State& state, const char* program, int flights, const QString& preload = QString())
 {
     Home* home = &homeWith(flights);
@@ -260,6 +284,7 @@ void timeStarts(benchmark::State& state, const char* program, int flights, const
     std::vector<double> anchor;
     int libraries = -1;
     int anchorLibraries = -1;
+    bool threaded = true;
     for (auto _ : state) {
         const Start bare = startOnce(QStringLiteral(BARE_WINDOW), home->environment());
         if (bare.firstFrame < 0 || bare.libraries < 0) {
@@ -277,12 +302,14 @@ void timeStarts(benchmark::State& state, const char* program, int flights, const
         anchor.push_back(bare.firstFrame);
         libraries = start.libraries;
         anchorLibraries = bare.libraries;
+        threaded = threaded && start.renderThread && bare.renderThread;
     }
     countFigures(state, "first_frame", firstFrame);
     countFigures(state, "input", input);
     countFigures(state, "anchor_first_frame", anchor);
     state.counters["libraries_at_main"] = libraries;
     state.counters["anchor_libraries_at_main"] = anchorLibraries;
+    state.counters["threaded_render_loop"] = threaded;
 }
 
 void BM_ProgramFirstFrameEmptyLibrary(benchmark::State& state)
@@ -319,6 +346,7 @@ void BM_SearchFirstKeyToFrame10kFlights(benchmark::State& state)
     std::map<std::string, std::vector<double>> figures;
     std::vector<double> idle;
     double typingDelayMs = -1;
+    bool threaded = true;
     for (auto _ : state) {
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -330,6 +358,8 @@ void BM_SearchFirstKeyToFrame10kFlights(benchmark::State& state)
         }
         std::map<std::string, std::vector<double>> keys;
         for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+            if (noteRenderThread(line.split(' '), threaded))
+                continue;
             const QByteArray kind = line.left(line.indexOf(' '));
             const QByteArray value = line.mid(line.lastIndexOf(' ') + 1);
             if (kind == "key" || kind == "anchor")
@@ -356,6 +386,7 @@ void BM_SearchFirstKeyToFrame10kFlights(benchmark::State& state)
     countFigures(state, "anchor_first_key", figures["anchor_first"]);
     countFigures(state, "anchor_later_keys_max", figures["anchor_later_max"]);
     state.counters["typing_delay_ms"] = typingDelayMs;
+    state.counters["threaded_render_loop"] = threaded;
     state.counters["first_key_per_anchor"] =
         state.counters["first_key_median_ms"] / state.counters["anchor_first_key_median_ms"];
 }
@@ -382,14 +413,11 @@ void BM_OpenRealSizeFlight(benchmark::State& state)
         return;
     }
     QProcessEnvironment environment = home.environment();
-    // Qt Quick's own choice of render loop, as the program runs for its users
-    // (the display script asks for the GUI thread's loop, for the tests).
-    environment.remove(QStringLiteral("QSG_RENDER_LOOP"));
-    environment.remove(QStringLiteral("QSG_USE_SIMPLE_ANIMATION_DRIVER"));
     environment.insert(QStringLiteral("LUMERISDESK_PROBE_OPEN"), flight);
     environment.insert(QStringLiteral("LUMERISDESK_PROBE_POINTS"),
                        QString::number(envOr("VELDRA_BENCH_POINTS", 3000000)));
     std::map<std::string, std::vector<double>> figures;
+    bool threaded = true;
     for (auto _ : state) {
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -401,6 +429,8 @@ void BM_OpenRealSizeFlight(benchmark::State& state)
         }
         for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> words = line.split(' ');
+            if (noteRenderThread(words, threaded))
+                continue;
             if (words.size() == 2)
                 figures[words[0].toStdString()].push_back(words[1].toDouble() / 1e3);
             else if (words.size() == 3 && words[0] == "gap")
@@ -420,6 +450,7 @@ void BM_OpenRealSizeFlight(benchmark::State& state)
     state.counters["open_per_idle_gap"] = state.counters["open-gap_median_ms"] / idle;
     state.counters["seek_per_idle_gap"] = state.counters["seek-gap_median_ms"] / idle;
     state.counters["close_per_idle_gap"] = state.counters["close-gap_median_ms"] / idle;
+    state.counters["threaded_render_loop"] = threaded;
 }
 
 } // namespace

@@ -7,8 +7,11 @@
 // flights (0: the home page drawn empty). Prints on standard output, times
 // in CLOCK_MONOTONIC nanoseconds: "libraries-at-main <count>", the shared
 // libraries the process maps as main starts (those the dynamic loader
-// brought); "first-frame <time>"; then "input <time>", the moment the main
-// window takes input (no modal window, the splash, blocks it any more).
+// brought); "first-frame <time>"; "render-thread <1|0>", whether that frame
+// was drawn on a thread of its own (Qt Quick's threaded render loop, which
+// the program's users get) or on the GUI thread; then "input <time>", the
+// moment the main window takes input (no modal window, the splash, blocks it
+// any more).
 // LUMERISDESK_PROBE_KEYS, when set, is a comma-separated list of texts then
 // typed one after the other into the home page's search box, each text's
 // characters beyond the previous text as key presses and releases handed to
@@ -685,11 +688,13 @@ int main(int argc, char** argv)
     const int flights = qEnvironmentVariableIntValue("LUMERISDESK_PROBE_FLIGHTS");
     lumerisdesk::RunOptions options;
     options.eventLoop = [flights](QApplication&) {
+        bool renderThread = false;
         const qint64 at = startupbench::waitForFirstFrame(
-            mainWindow, [flights](QQuickWindow* window) { return libraryShown(window, flights); });
+            mainWindow, [flights](QQuickWindow* window) { return libraryShown(window, flights); }, &renderThread);
         if (at < 0)
             return 1;
         std::printf("first-frame %lld\n", static_cast<long long>(at));
+        std::printf("render-thread %d\n", int(renderThread));
         const qint64 input = waitForInput();
         if (input < 0)
             return 1;
