@@ -7,24 +7,32 @@
 #include <mission/Flight.h>
 #include <robot/Robot.h>
 
+#include <QLocale>
 
 namespace korv {
 
 namespace {
 
+// The fewest digits that read back as the same double ("0.0268", not
+// "0.026800000000000001").
+QByteArray shortest(double value)
+{
+    return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
 QByteArray number(const Measurement<RadiationDoseRateDimension>& m)
 {
-    return m.isValid() ? QByteArray::number(m.value(uSvh), 'g', 17) : QByteArray();
+    return m.isValid() ? shortest(m.value(uSvh)) : QByteArray();
 }
 
 QByteArray number(const Measurement<RadiationDoseDimension>& m)
 {
-    return m.isValid() ? QByteArray::number(m.value(uSv), 'g', 17) : QByteArray();
+    return m.isValid() ? shortest(m.value(uSv)) : QByteArray();
 }
 
 QByteArray number(const Time& t)
 {
-    return t.isValid() ? QByteArray::number(t.value(sec), 'g', 17) : QByteArray();
+    return t.isValid() ? shortest(t.value(sec)) : QByteArray();
 }
 
 bool failed(const TaskInfoPtr& info, const QString& text)

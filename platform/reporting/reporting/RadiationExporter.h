@@ -17,8 +17,8 @@ class Flight;
 /// line per measurement of the flight's robot, in the robot's order: the
 /// measurement's time in seconds on the flight's clock, its dose rate in
 /// µSv/h and its accumulated dose in µSv. Numbers are written in the C
-/// locale with up to 17 significant digits, so they read back to the same
-/// double; an invalid value is an empty field.
+/// locale with the fewest significant digits that read back to the same
+/// double ("0.0268", "1e-07"); an invalid value is an empty field.
 class REPORTING_EXPORT RadiationExporter
 {
 public:

@@ -32,6 +32,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <string>
 
 using namespace korv;
 
@@ -430,6 +431,42 @@ TEST(RadiationExportTest, CsvHoldsTheRobotsSeries)
             EXPECT_TRUE(row[2].isNull());
     }
     EXPECT_EQ(rows.last().toArray()[1].toDouble(), 30.0);
+}
+
+// Each number is written with the fewest digits that read back as the same
+// double, as Python's float() reads it.
+TEST(RadiationExportTest, NumbersAreWrittenInTheirShortestForm)
+{
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0268, "0.0268"},          {5, "5"},          {1.0 / 3, "0.3333333333333333"}, {0.1 + 0.2, "0.30000000000000004"},
+        {1e-7, "1e-07"},             {-2.5, "-2.5"},    {123456.75, "123456.75"},        {0, "0"},
+    };
+    Robot robot;
+    TimeVector<RadiationLevel>* levels = robot.editRadiationLevel();
+    for (const Case& c : cases)
+        levels->append(RadiationLevel(Time(c.value, sec, true), RadiationDoseRate(c.value, uSvh, true),
+                                      RadiationDose(c.value, uSv, true)));
+    const auto flight = makeFlight(FlightDescriptorData());
+    flight->setRobot(&robot);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("radiation.csv"));
+    ASSERT_TRUE(RadiationExporter::exportRadiationFile(path, flight.get(), {}));
+
+    const QList<QByteArray> lines = contentOf(path).split('\n');
+    const QJsonArray rows = readBack(QStringLiteral("csv"), path).value("rows").toArray();
+    ASSERT_EQ(rows.size(), int(std::size(cases)));
+    for (int i = 0; i < rows.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(lines.value(i + 1).toStdString(), std::string(c.text) + ',' + c.text + ',' + c.text);
+        for (const QJsonValue& field : rows[i].toArray())
+            EXPECT_EQ(field.toDouble(), c.value);
+    }
 }
 
 TEST(RadiationExportTest, FailuresLeaveNoFile)
