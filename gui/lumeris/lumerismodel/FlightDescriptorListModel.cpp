@@ -52,6 +52,10 @@ FlightDescriptorListModel::FlightDescriptorListModel(FlightDescriptorList* list,
     connect(m_itemModel, &FlightDescriptorItemModel::mapFlight, this, &FlightDescriptorListModel::mapFlight);
     connect(m_itemModel, &QAbstractItemModel::rowsInserted, this, &FlightDescriptorListModel::countChanged);
     connect(m_itemModel, &QAbstractItemModel::rowsRemoved, this, &FlightDescriptorListModel::countChanged);
+    for (const auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_itemModel, changed, this, &FlightDescriptorListModel::countHiddenWithoutVideo);
+    connect(m_itemModel, &QAbstractItemModel::dataChanged, this, &FlightDescriptorListModel::countHiddenWithoutVideo);
+    connect(m_itemModel, &QAbstractItemModel::modelReset, this, &FlightDescriptorListModel::countHiddenWithoutVideo);
 
     if (!m_list)
         return;
@@ -115,6 +119,7 @@ void FlightDescriptorListModel::setRobotType(DroneSpecType::Type robotType)
         return;
     m_proxy->filterRobotType(robotType);
     m_itemModel->filterShown(m_proxy->isFilteringNoVideo(), robotType);
+    countHiddenWithoutVideo();
     Q_EMIT robotTypeChanged();
 }
 
@@ -137,6 +142,25 @@ void FlightDescriptorListModel::setFilterNotVideo(bool filter)
 {
     m_proxy->filterNoVideo(filter);
     m_itemModel->filterShown(filter, m_proxy->robotType());
+    countHiddenWithoutVideo();
+}
+
+void FlightDescriptorListModel::countHiddenWithoutVideo()
+{
+    int hidden = 0;
+    if (m_proxy->isFilteringNoVideo()) {
+        const DroneSpecType::Type type = m_proxy->robotType();
+        for (int row = 0; row < m_itemModel->rowCount(); ++row) {
+            const auto value = [&](int column) { return m_itemModel->index(row, column).data(); };
+            if (!value(FlightDescriptorItemModel::ColumnHasVideo).toBool()
+                && (type == DroneSpecType::Unknown || value(FlightDescriptorItemModel::ColumnRobotType).toInt() == int(type)))
+                ++hidden;
+        }
+    }
+    if (hidden == m_hiddenWithoutVideo)
+        return;
+    m_hiddenWithoutVideo = hidden;
+    Q_EMIT hiddenWithoutVideoChanged();
 }
 
 void FlightDescriptorListModel::copy()

@@ -35,6 +35,11 @@ class FlightDescriptorProxyItemModel;
 /// count and carry only the ticked ones among them (a ticked row hidden by a
 /// filter is left out). `copy` and `move` leave out the flights being
 /// imported or imported; a row whose flight becomes imported is unticked.
+///
+/// `hiddenWithoutVideo` counts the flights of `robotType` (of any type when
+/// none is set) that the no-video filter keeps out of `proxy`: 0 while the
+/// filter is off. A list can then say why it shows fewer flights than were
+/// found.
 class LUMERISMODEL_EXPORT FlightDescriptorListModel : public QObject
 {
     Q_OBJECT
@@ -47,6 +52,7 @@ class LUMERISMODEL_EXPORT FlightDescriptorListModel : public QObject
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(bool hasTarvo2Flights READ hasTarvo2Flights NOTIFY countChanged)
     Q_PROPERTY(bool hasTarvo3Flights READ hasTarvo3Flights NOTIFY countChanged)
+    Q_PROPERTY(int hiddenWithoutVideo READ hiddenWithoutVideo NOTIFY hiddenWithoutVideoChanged)
 
 public:
     enum Ordering {
@@ -73,6 +79,7 @@ public:
     int count() const;
     bool hasTarvo2Flights() const;
     bool hasTarvo3Flights() const;
+    int hiddenWithoutVideo() const { return m_hiddenWithoutVideo; }
 
     /// Whether flights without video are hidden (the proxy's no-video filter).
     void setFilterNotVideo(bool filter);
@@ -99,6 +106,7 @@ Q_SIGNALS:
     void orderingChanged();
     void countChanged();
     void robotTypeChanged();
+    void hiddenWithoutVideoChanged();
 
 protected:
     void setSorting(FlightDescriptorItemModel::Column column, Qt::SortOrder order);
@@ -108,11 +116,14 @@ protected Q_SLOTS:
     void onFlightRemoved(QString uid);
 
 private:
+    void countHiddenWithoutVideo();
+
     FlightDescriptorList* m_list;
     FlightDescriptorItemModel* m_itemModel;
     FlightDescriptorProxyItemModel* m_proxy;
     QSortFilterProxyModel* m_byInspection;
     Ordering m_ordering = Unknown;
+    int m_hiddenWithoutVideo = 0;
 };
 
 } // namespace korv

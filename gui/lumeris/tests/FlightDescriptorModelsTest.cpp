@@ -505,6 +505,36 @@ TEST(FlightDescriptorListModel, HidesFlightsWithoutVideoUntilAsked)
     EXPECT_EQ(uuidsOf(model.proxy()), (QStringList{"none", "video"}));
 }
 
+// The flights kept out for want of their video are counted, for the list
+// to say why it shows none: only those of the list's drone model, none once
+// the filter is off, and the count follows flights coming and going.
+TEST(FlightDescriptorListModel, CountsTheFlightsHiddenForWantOfVideo)
+{
+    FlightDescriptorList list;
+    addFlight(list, flightData(QStringLiteral("old-1"), DroneSpecType::Tarvo2, 0, false));
+    addFlight(list, flightData(QStringLiteral("old-2"), DroneSpecType::Tarvo2, 1, false));
+    addFlight(list, flightData(QStringLiteral("new"), DroneSpecType::Tarvo3, 2, false));
+    FlightDescriptorListModel model(&list);
+    auto testers = testAll(model);
+    QSignalSpy changed(&model, &FlightDescriptorListModel::hiddenWithoutVideoChanged);
+    EXPECT_EQ(model.hiddenWithoutVideo(), 3);
+    model.setRobotType(DroneSpecType::Tarvo2);
+    EXPECT_EQ(model.hiddenWithoutVideo(), 2);
+    EXPECT_EQ(model.proxy()->rowCount(), 0);
+    addFlight(list, flightData(QStringLiteral("old-3"), DroneSpecType::Tarvo2, 3, false));
+    EXPECT_EQ(model.hiddenWithoutVideo(), 3);
+    // A flight with its video shows and is not counted.
+    addFlight(list, flightData(QStringLiteral("filmed"), DroneSpecType::Tarvo2, 4));
+    EXPECT_EQ(model.hiddenWithoutVideo(), 3);
+    EXPECT_EQ(uuidsOf(model.proxy()), QStringList{"filmed"});
+    list.remove(QStringLiteral("old-1"));
+    EXPECT_EQ(model.hiddenWithoutVideo(), 2);
+    EXPECT_EQ(changed.count(), 3);
+    model.setFilterNotVideo(false);
+    EXPECT_EQ(model.hiddenWithoutVideo(), 0);
+    EXPECT_EQ(changed.count(), 4);
+}
+
 /// An import list: a flight imported already, one of unknown drone type
 /// (ticked by hand) and two to import, of both models.
 class ImportList : public ::testing::Test

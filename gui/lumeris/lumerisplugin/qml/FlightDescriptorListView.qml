@@ -4,7 +4,8 @@ import Control 1.0 as C
 import Lumeris 1.0
 
 // The flights found for import, grouped by inspection, with a box ticking
-// or unticking all of them.
+// or unticking all of them; when every flight found is hidden for want of
+// its video, a note in the list's place says so.
 Column {
     id: root
     property FlightDescriptorListModel model
@@ -59,5 +60,18 @@ Column {
             group: root.group
             debugFilesRequired: root.debugFilesRequired
         }
+    }
+    // Flights were found, but every one of them waits for its video: the
+    // list says so rather than showing nothing.
+    Text {
+        objectName: "withoutVideoNote"
+        readonly property int hidden: root.model ? root.model.hiddenWithoutVideo : 0
+        width: parent.width
+        visible: list.count === 0 && hidden > 0
+        wrapMode: Text.Wrap
+        color: palette.windowText
+        font.pointSize: 12
+        text: hidden === 1 ? qsTr("1 flight found without its video: choose the video folder")
+                           : qsTr("%1 flights found without their videos: choose the video folder").arg(hidden)
     }
 }

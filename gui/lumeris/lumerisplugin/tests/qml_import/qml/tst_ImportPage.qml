@@ -357,6 +357,42 @@ Item {
             compare(page.stack.depth, 1)
         }
 
+        // Flights found whose videos were not found are hidden from the older
+        // model's list; when none is left to show, the list says why (a log
+        // folder chosen, whose flights wait for the video folder).
+        function test_olderModelListSaysWhyItIsEmpty_data() {
+            var old = function(name, video) { return {name: name, robotType: "Tarvo 2", phase: 1, video: video, duration: 30} }
+            var newer = {name: "newer", robotType: "Tarvo 3", phase: 1, video: false, duration: 30}
+            return [
+                {tag: "three without video", flights: [old("a", false), old("b", false), old("c", false), newer],
+                 shown: 0, note: "3 flights found without their videos: choose the video folder"},
+                {tag: "one without video", flights: [old("a", false), newer],
+                 shown: 0, note: "1 flight found without its video: choose the video folder"},
+                {tag: "one with video", flights: [old("a", true), old("b", false)], shown: 1, note: ""},
+            ]
+        }
+        function test_olderModelListSaysWhyItIsEmpty(data) {
+            var page = importPage()
+            var button = findNamed(findNamed(page, "tarvo2Connect"), "importButton")
+            lumerisTest.addFlights(data.flights, true)
+            tryCompare(button, "enabled", true)
+            mouseClick(button)
+            var listPage = page.stack.currentItem
+            var list = listPage.flightList.listView
+            tryCompare(list, "count", data.shown)
+            var note = findNamed(listPage, "withoutVideoNote")
+            verify(note, "the list has no place for a note on flights without video")
+            compare(note.visible, data.note !== "")
+            if (data.note === "")
+                return
+            compare(note.text, data.note)
+            // In the list's place, above the destination.
+            var destination = listPage.destination
+            verify(note.mapToItem(listPage, 0, note.height).y <= destination.mapToItem(listPage, 0, 0).y)
+            waitForRendering(listPage)
+            verify(screenshots.save(page, "import_tarvo2_without_videos_" + data.tag.replace(/ /g, "_")) !== "")
+        }
+
         function test_selectionActions() {
             readyDrone()
             var page = importPage()
