@@ -16,9 +16,14 @@
 // button does, with a 10 ms heartbeat timer on the GUI thread: its longest
 // gap from the open to the first frames showing the video, the whole picture
 // of the whole cloud and the drone's log (the window drawing only the frames
-// the program asks for), then over 3 s from a seek to the middle of its video
-// and over 3 s from its close, beside the same heartbeat's longest gap over
-// the idle window just before, in the same program (the anchor). The flight is
+// the program asks for), then over 3 s from a seek to the middle of its video,
+// over 3 s of playing it on from there and over 3 s from its close, beside
+// the same heartbeat's longest gap over the idle window just before, in the
+// same program (the anchor). It also reports the program's peak memory with
+// the flight open and playing (`peak_*_MB`, the process's resident
+// high-water mark; `peak_added_*_MB`, over the idle window's resident size),
+// beside the bytes of the flight's log and cloud (`data_MB`, the anchor;
+// `peak_per_data`, `peak_added_per_data`). The flight is
 // written once into $VELDRA_BENCH_DIR (the temporary folder when unset),
 // which must exist, by the project's writers and ffmpeg: a packet log of
 // VELDRA_BENCH_LOG_MB megabytes (199 unless set) from the runtime's logger,
@@ -94,11 +99,16 @@ bool writeCloud(const QString& path, int count)
     return ok && pcd.write(text) == text.size() && pcd.flush();
 }
 
-/// The flight file of the real-size flight, written on first request; empty
-/// when it cannot be.
-QString realSizeFlight()
+/// The real-size flight, written on first request.
+struct RealSizeFlight
 {
-    static const QString file = []() -> QString {
+    QString file;         // its flight file; empty when it cannot be written
+    qint64 dataBytes = 0; // its log's and its cloud's, which its open reads
+};
+
+const RealSizeFlight& realSizeFlight()
+{
+    static const RealSizeFlight flight = []() -> RealSizeFlight {
         const int megabytes = envOr("VELDRA_BENCH_LOG_MB", 199);
         const int seconds = envOr("VELDRA_BENCH_VIDEO_S", 180);
         const int points = envOr("VELDRA_BENCH_POINTS", 3000000);
@@ -114,10 +124,14 @@ QString realSizeFlight()
         data.setDuration(korv::Time(seconds, korv::sec, true));
         data.setHasMap(true);
         data.setHasThermal(false);
-        if (QFileInfo(data.ekvoFilePath()).size() > 0)
-            return data.ekvoFilePath();
         const QDir folder = QFileInfo(data.ekvoFilePath()).absoluteDir();
         const QString cloud = QStringLiteral("maps/big/cloud.pcd");
+        const auto written = [&] {
+            return RealSizeFlight{data.ekvoFilePath(), QFileInfo(data.flightLogFilePath()).size()
+                                                           + QFileInfo(folder.filePath(cloud)).size()};
+        };
+        if (QFileInfo(data.ekvoFilePath()).size() > 0)
+            return written();
         QString error;
         // The timed mix writes about 0.386 MB per second of flight.
         const syntheticlog::Options log{int(megabytes / 0.386 * 1000), 1};
@@ -132,9 +146,9 @@ QString realSizeFlight()
             std::fprintf(stderr, "Cannot write the flight in %s: %s\n", qPrintable(folder.path()), qPrintable(error));
             return {};
         }
-        return data.ekvoFilePath();
+        return written();
     }();
-    return file;
+    return flight;
 }
 
 /// A HOME of its own with a signed-in (local) user and `flights` stored
@@ -253,14 +267,17 @@ Home& homeWith(int flights)
     return *home;
 }
 
-/// The median, the smallest and the largest of `values` (not empty), in ms.
-void countFigures(benchmark::State& state, const char* name, std::vector<double> values)
+/// The median, the smallest and the largest of `values` (not empty), in ms
+/// of seconds given, or in the unit `suffix` names of values `scale` times
+/// smaller.
+void countFigures(benchmark::State& state, const char* name, std::vector<double> values,
+                  const char* suffix = "_ms", double scale = 1e3)
 {
     std::sort(values.begin(), values.end());
     const std::string prefix(name);
-    state.counters[prefix + "_median_ms"] = values[values.size() / 2] * 1e3;
-    state.counters[prefix + "_min_ms"] = values.front() * 1e3;
-    state.counters[prefix + "_max_ms"] = values.back() * 1e3;
+    state.counters[prefix + "_median" + suffix] = values[values.size() / 2] * scale;
+    state.counters[prefix + "_min" + suffix] = values.front() * scale;
+    state.counters[prefix + "_max" + suffix] = values.back() * scale;
 }
 
 /// Starts the anchor, then the program, at each iteration; the iteration's
@@ -402,7 +419,7 @@ void BM_ProgramFirstFrameEmptyLibraryCodecsAtStart(benchmark::State& state)
 /// The real-size flight opened in the program, one program per iteration.
 void BM_OpenRealSizeFlight(benchmark::State& state)
 {
-    const QString flight = realSizeFlight();
+    const QString flight = realSizeFlight().file;
     const Home& home = homeWith(0);
     if (flight.isEmpty()) {
         state.SkipWithError("the flight could not be written");
@@ -417,6 +434,7 @@ void BM_OpenRealSizeFlight(benchmark::State& state)
     environment.insert(QStringLiteral("LUMERISDESK_PROBE_POINTS"),
                        QString::number(envOr("VELDRA_BENCH_POINTS", 3000000)));
     std::map<std::string, std::vector<double>> figures;
+    std::map<std::string, std::vector<double>> megabytes;
     bool threaded = true;
     for (auto _ : state) {
         QProcess process;
@@ -431,7 +449,9 @@ void BM_OpenRealSizeFlight(benchmark::State& state)
             const QList<QByteArray> words = line.split(' ');
             if (noteRenderThread(words, threaded))
                 continue;
-            if (words.size() == 2)
+            if (words.size() == 2 && words[0].endsWith("-kib"))
+                megabytes[words[0].chopped(4).toStdString()].push_back(words[1].toDouble() * 1024 / 1e6);
+            else if (words.size() == 2)
                 figures[words[0].toStdString()].push_back(words[1].toDouble() / 1e3);
             else if (words.size() == 3 && words[0] == "gap")
                 std::fprintf(stderr, "gap of %s ms at %s ms\n", words[2].constData(), words[1].constData());
@@ -442,7 +462,7 @@ void BM_OpenRealSizeFlight(benchmark::State& state)
         }
         state.SetIterationTime(figures["open-gap"].back());
     }
-    for (const char* name : {"open-gap", "idle-gap", "video", "3d", "log", "seek-gap", "close-gap"}) {
+    for (const char* name : {"open-gap", "idle-gap", "video", "3d", "log", "seek-gap", "play-gap", "close-gap"}) {
         if (!figures[name].empty())
             countFigures(state, name, figures[name]);
     }
@@ -451,6 +471,23 @@ void BM_OpenRealSizeFlight(benchmark::State& state)
     state.counters["seek_per_idle_gap"] = state.counters["seek-gap_median_ms"] / idle;
     state.counters["close_per_idle_gap"] = state.counters["close-gap_median_ms"] / idle;
     state.counters["threaded_render_loop"] = threaded;
+    // The memory: the process's peak with the flight open and playing, and
+    // what it added over the idle window, beside the bytes of the log and
+    // the cloud the open reads.
+    const std::vector<double>& peak = megabytes["peak"];
+    const std::vector<double>& idleResident = megabytes["rss-idle"];
+    if (peak.size() == idleResident.size() && !peak.empty()) {
+        std::vector<double> added(peak.size());
+        for (size_t i = 0; i < peak.size(); ++i)
+            added[i] = peak[i] - idleResident[i];
+        countFigures(state, "peak", peak, "_MB", 1);
+        countFigures(state, "peak_added", added, "_MB", 1);
+        countFigures(state, "resident_playing", megabytes["rss-playing"], "_MB", 1);
+        const double data = double(realSizeFlight().dataBytes) / 1e6;
+        state.counters["data_MB"] = data;
+        state.counters["peak_per_data"] = state.counters["peak_median_MB"] / data;
+        state.counters["peak_added_per_data"] = state.counters["peak_added_median_MB"] / data;
+    }
 }
 
 } // namespace

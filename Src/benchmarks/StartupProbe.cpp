@@ -42,8 +42,13 @@
 // the drone's log; "gap <at> <ms>", every gap over 50 ms; "open-gap <ms>", the
 // longest gap from the open to 5 s after the last of those frames; then
 // "seek-gap <ms>", the longest gap over 3 s from a seek to the middle of the
-// video (as a click on its time line), and "close-gap <ms>", the same from
-// closing the flight (as its tab's button). While the flight opens the
+// video (as a click on its time line), "play-gap <ms>", the same over 3 s of
+// playing the video on from there (as its play button), and "close-gap
+// <ms>", the same from closing the flight (as its tab's button). The
+// process's memory, in kB: "rss-idle-kib <kB>", resident just before the
+// open; "peak-kib <kB>", its peak resident size (the kernel's high-water
+// mark) from its start to the end of the playing, the flight open;
+// "rss-playing-kib <kB>", resident then. While the flight opens the
 // window draws the frames the program asks for: the probe looks at each as
 // it is made, and asks for one itself only when what it waits for holds and
 // no frame came for `NudgeMs`, so frames of its own do not weigh on the
@@ -56,6 +61,7 @@
 #include "MappedLibraries.h"
 
 #include <veldrabench/Heartbeat.h>
+#include <veldrabench/PeakMemory.h>
 
 #include <core/IFlightManager.h>
 #include <core/IVeldra.h>
@@ -530,6 +536,7 @@ bool openFlight(const QString& file, int points)
         loop.exec();
         std::printf("idle-gap %lld\n", static_cast<long long>(idle.longest()));
     }
+    std::printf("rss-idle-kib %lld\n", static_cast<long long>(veldrabench::statusKiB("VmRSS:")));
     veldrabench::Heartbeat heartbeat;
     std::fprintf(stderr, "probe: open at %lld ns\n", static_cast<long long>(startupbench::monotonicNs()));
     QPointer<korv::Flight> opened;
@@ -653,6 +660,12 @@ bool openFlight(const QString& file, int points)
     std::fprintf(stderr, "probe: sought to %.1f s of %.1f s\n", video->property("timePosition").toDouble(),
                  video->property("duration").toDouble());
     std::printf("seek-gap %lld\n", static_cast<long long>(seekGap));
+    const qint64 playGap = longestGapAfter([video] { video->setProperty("state", 1); });
+    std::fprintf(stderr, "probe: played to %.1f s\n", video->property("timePosition").toDouble());
+    std::printf("play-gap %lld\n", static_cast<long long>(playGap));
+    std::printf("peak-kib %lld\n", static_cast<long long>(veldrabench::statusKiB("VmHWM:")));
+    std::printf("rss-playing-kib %lld\n", static_cast<long long>(veldrabench::statusKiB("VmRSS:")));
+    video->setProperty("state", 0);
     const qint64 closeGap = longestGapAfter([flights] {
         std::fprintf(stderr, "probe: close at %lld ns\n", static_cast<long long>(startupbench::monotonicNs()));
         flights->closeAll();

@@ -13,6 +13,7 @@
 #include <telemetryfeed/KelnetFeed.h>
 #include <telemetryfeed/KelnetLogFeed.h>
 #include <telemetryfeed/Tarvo2LogFeed.h>
+#include <veldrabench/PeakMemory.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,18 +59,32 @@ void setRates(benchmark::State& state, const Log& log)
     state.counters["MB"] = double(log.bytes) / 1e6;
 }
 
+// Also the memory the robot holds once the log is read (`kept_MB`, resident
+// over before the read) and the read's peak (`peak_MB`), each beside the
+// log's own bytes (`*_per_log_byte`).
 void logFeedLoad(benchmark::State& state)
 {
     const Log& log = largeLog();
+    qint64 keptKiB = 0;
+    qint64 peakKiB = 0;
     for (auto _ : state) {
+        const qint64 before = veldrabench::resetPeak();
         korv::Robot robot;
-        korv::KelnetEndpoint endpoint;
-        korv::KelnetLogFeed feed(&robot, &endpoint);
-        if (!feed.load(log.path, korv::TaskInfoPtr::create()))
-            state.SkipWithError("load failed");
+        {
+            korv::KelnetEndpoint endpoint;
+            korv::KelnetLogFeed feed(&robot, &endpoint);
+            if (!feed.load(log.path, korv::TaskInfoPtr::create()))
+                state.SkipWithError("load failed");
+        }
         benchmark::DoNotOptimize(robot.cameraImu()->size());
+        keptKiB = veldrabench::statusKiB("VmRSS:") - before;
+        peakKiB = veldrabench::peakAddedKiB(before);
     }
     setRates(state, log);
+    state.counters["kept_MB"] = double(keptKiB) * 1024 / 1e6;
+    state.counters["peak_MB"] = double(peakKiB) * 1024 / 1e6;
+    state.counters["kept_per_log_byte"] = double(keptKiB) * 1024 / double(log.bytes);
+    state.counters["peak_per_log_byte"] = double(peakKiB) * 1024 / double(log.bytes);
 }
 
 // The log's chunks into a framer, as the feed reads them.
