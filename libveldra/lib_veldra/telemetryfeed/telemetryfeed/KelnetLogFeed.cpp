@@ -9,6 +9,7 @@
 #include <kelnetqt/Identifier.h>
 #include <kelnetqt/Message.h>
 #include <kelnetqt/Wrapper.h>
+#include <thermalwire/ThermalFamily.h>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -29,6 +30,11 @@ KelnetLogFeed::KelnetLogFeed(Robot* robot, KelnetEndpoint* endpoint, QObject* pa
       m_endpoint(endpoint)
 {
     connect(m_wrapper, &kelnetqt::Wrapper::packetReceived, this, &KelnetLogFeed::onPacketRead);
+    // A log's thermal frames are most of its bytes, and nothing reads them
+    // from the robot (an opened flight shows the thermal video of its own
+    // files; the mapping reads the inertial samples and frame times): they
+    // are not kept.
+    disconnect(endpoint->thermal(), &thm::ThermalFamily::thermalFrame160x120Received, this, nullptr);
 }
 
 bool KelnetLogFeed::load(const QString& path, QSharedPointer<TaskInfo> task) const

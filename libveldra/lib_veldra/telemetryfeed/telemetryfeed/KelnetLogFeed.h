@@ -19,7 +19,10 @@ namespace korv {
 /// The feed of a recorded packet log (".kvn"): the file is read in chunks of
 /// `ChunkSize` bytes through a frame decoder; the family definitions recorded
 /// at its head set the endpoint's version table, and every packet goes to the
-/// endpoint's dispatcher, whose families fill the robot (see `KelnetFeed`).
+/// endpoint's dispatcher, whose families fill the robot (see `KelnetFeed`),
+/// all but the thermal frames: they are most of a log's bytes and nothing
+/// reads them from a log's robot (an opened flight shows the thermal video of
+/// its own files), so the robot's `thermalFrames` stay empty.
 ///
 /// - `load` reports progress after every chunk and returns false at once when
 ///   the task's abort is requested (the task is then neither failed nor

@@ -147,15 +147,20 @@ TEST_F(LogFeed, FramesAcrossChunksAreDecodedOnce)
     const qint64 size = QFile(path("big.kvn")).size();
     ASSERT_GT(size, 10 * KelnetLogFeed::ChunkSize);
 
+    // Each thermal frame (38 KB, over several chunks) reaches its family
+    // once and whole; the robot keeps none of them.
+    QList<thm::ThermalFrame160x120> frames;
+    QObject::connect(endpoint.thermal(), &thm::ThermalFamily::thermalFrame160x120Received, endpoint.thermal(),
+                     [&frames](const thm::ThermalFrame160x120& frame) { frames.append(frame); });
     TaskInfoPtr task = TaskInfoPtr::create();
     QSignalSpy progress(task.data(), &TaskInfo::progressChanged);
     ASSERT_TRUE(load(path("big.kvn"), task));
-    ASSERT_EQ(robot.thermalFrames()->size(), 3);
+    ASSERT_EQ(frames.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(robot.thermalFrames()->at(i).frameId(), quint32(i));
-        EXPECT_EQ(reinterpret_cast<const quint16*>(robot.thermalFrames()->at(i).image().constScanLine(119))[159],
-                  19199);
+        EXPECT_EQ(frames[i].frameInfos().frameId(), quint32(i));
+        EXPECT_EQ(frames[i].pixels()[19199], 19199);
     }
+    EXPECT_TRUE(robot.thermalFrames()->isEmpty());
     ASSERT_EQ(robot.cameraImu()->size(), 2000);
     for (int i = 0; i < 2000; ++i)
         ASSERT_EQ(robot.cameraImu()->at(i).gyro().x(), float(i));
@@ -240,11 +245,12 @@ TEST_F(LogFeed, SyntheticLogOfTheWholeProtocol)
     EXPECT_EQ(robot.videoSync()->size(), count(14, 2));
     EXPECT_EQ(robot.state()->attitude()->size(), count(1, 1));
     EXPECT_EQ(robot.state()->altitude()->size(), count(1, 2));
-    EXPECT_EQ(robot.thermalFrames()->size(), count(21, 1));
+    // The log's thermal frames, most of its bytes, are read but not kept.
+    EXPECT_GT(count(21, 1), 5);
+    EXPECT_TRUE(robot.thermalFrames()->isEmpty());
     EXPECT_EQ(robot.radiationLevel()->size(), count(20, 1));
     EXPECT_EQ(robot.cameraRange()->size(), count(11, 4));
     EXPECT_GT(robot.cameraImu()->size(), 100);
-    EXPECT_GT(robot.thermalFrames()->size(), 5);
     EXPECT_EQ(cameraVersion(), cam::CameraFamily::Version);
 }
 
