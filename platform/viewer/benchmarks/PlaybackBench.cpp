@@ -6,15 +6,19 @@
 //                    each repetition in a process of its own (this program,
 //                    started with VELDRA_BENCH_OPEN_MAP_ONCE set) once its
 //                    empty scene is drawn; the anchor BM_PcdDecode is
-//                    `PcdLoader::decode` of the same file alone, whose own
-//                    anchor BM_PlainParse reads the whole file into one
-//                    buffer and parses it with `std::from_chars` into plain
-//                    arrays. It also reports the memory the open scene holds
-//                    per point, steady (`steady_B_per_point`, resident size
-//                    once drawn) and at its peak (`peak_B_per_point`), over
-//                    that process's empty scene, and the part of the time
-//                    until the cloud was in the scene (`read_ms`); the rest
-//                    is its upload and drawing.
+//                    `PcdLoader::decode` of the same file alone as the view
+//                    calls it (each point taken into arrays as it is read,
+//                    none kept in a list), whose own anchor BM_PlainParse is
+//                    a floor: the file read in blocks and its numbers split
+//                    by `std::from_chars` into arrays made at the cloud's
+//                    size. It also reports the memory the open scene holds
+//                    over that process's empty scene, steady (`steady_*`,
+//                    resident size once drawn) and at its peak (`peak_*`),
+//                    each as a fixed part (`*_fixed_MB`) and a part per
+//                    point (`*_B_per_point`), told apart by a second open of
+//                    a tenth of the points; and the part of the time until
+//                    the cloud was in the scene (`read_ms`), the rest being
+//                    its upload and drawing.
 //   BM_Playback/0|1  ten seconds of a 1080p30 video played as a flight's
 //                    video page shows it: the 3D view on the left third of
 //                    the window, the video's picture beside it
@@ -73,7 +77,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -107,13 +113,17 @@ void requireDataFolder()
     }
 }
 
-/// The map folder, written once: a cloud over a 200 m x 200 m x 30 m box,
-/// recorded over three minutes, and the drone's path over it.
-QString mapFolder()
+/// The map folder of a cloud of `count` points, written once: a cloud over a
+/// 200 m x 200 m x 30 m box, recorded over three minutes, and the drone's
+/// path over it.
+QString mapFolder(int count = pointCount())
 {
-    static const QString folder = [] {
+    static std::map<int, QString> written;
+    if (const auto found = written.find(count); found != written.end())
+        return found->second;
+    const QString folder = [count] {
         requireDataFolder();
-        const QString path = veldrabench::largeFile(QStringLiteral("viewer_playback_%1").arg(pointCount()));
+        const QString path = veldrabench::largeFile(QStringLiteral("viewer_playback_%1").arg(count));
         QDir dir(path);
         const QString cloud = dir.filePath(QStringLiteral("cloud.pcd"));
         if (QFileInfo(cloud).size() > 0)
@@ -127,7 +137,6 @@ QString mapFolder()
             std::fprintf(stderr, "Cannot write %s\n", qPrintable(cloud));
             std::exit(1);
         }
-        const int count = pointCount();
         QByteArray text = "# .PCD v0.7 - Point Cloud Data file format\nVERSION 0.7\nFIELDS x y z rgb\n"
                           "SIZE 4 4 4 4\nTYPE F F F U\nCOUNT 1 1 1 1\nWIDTH "
             + QByteArray::number(count) + "\nHEIGHT 1\nVIEWPOINT 0 0 0 1 0 0 0\nPOINTS "
@@ -158,6 +167,7 @@ QString mapFolder()
         }
         return path;
     }();
+    written.emplace(count, folder);
     return folder;
 }
 
@@ -391,66 +401,100 @@ benchmark::internal::Benchmark* withSpread(benchmark::internal::Benchmark* bench
         ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
 
-/// The anchor of the decode: the fastest plain reading of the same points,
-/// the whole file read into one buffer and its numbers parsed where they lie
-/// into arrays made at the cloud's size.
+/// The anchor of the decode, a floor for any reading of the same text: the
+/// file read in blocks of a mebibyte into one buffer, each line split into
+/// its four numbers by `std::from_chars` into arrays made at the cloud's size
+/// before the timing (positions and colours), nothing else kept per point.
 void BM_PlainParse(benchmark::State& state)
 {
     const QString cloud = QDir(mapFolder()).filePath(QStringLiteral("cloud.pcd"));
     const size_t count = size_t(pointCount());
+    constexpr size_t BlockSize = size_t(1) << 20;
+    constexpr std::string_view DataLine = "\nDATA ascii\n";
+    std::vector<char> block(BlockSize);
+    std::vector<float> xyz(3 * count);
+    std::vector<quint32> colours(count);
     for (auto _ : state) {
         QFile file(cloud);
         if (!file.open(QIODevice::ReadOnly)) {
             state.SkipWithError("cannot open the cloud");
             return;
         }
-        std::vector<char> text(size_t(file.size()));
-        if (file.read(text.data(), qint64(text.size())) != qint64(text.size())) {
-            state.SkipWithError("cannot read the cloud");
+        size_t points = 0;
+        size_t kept = 0; // bytes of an unfinished line carried to the block's start
+        bool inData = false;
+        bool wrong = false;
+        qint64 read = 0;
+        while (!wrong && (read = file.read(block.data() + kept, qint64(BlockSize - kept))) > 0) {
+            const char* at = block.data();
+            const char* const end = at + kept + size_t(read);
+            if (!inData) {
+                const char* const data = std::search(at, end, DataLine.begin(), DataLine.end());
+                if (data == end) {
+                    wrong = true; // the header is longer than a block
+                    break;
+                }
+                at = data + DataLine.size();
+                inData = true;
+            }
+            // Whole lines only: the last, unfinished one waits for the next block.
+            const char* const last = std::find(std::make_reverse_iterator(end), std::make_reverse_iterator(at), '\n').base();
+            while (at < last && points < count) {
+                float* const position = xyz.data() + 3 * points;
+                for (int axis = 0; axis < 3; ++axis)
+                    at = std::from_chars(at, last, position[axis]).ptr + 1;
+                const auto [next, error] = std::from_chars(at, last, colours[points]);
+                if (error != std::errc()) {
+                    wrong = true;
+                    break;
+                }
+                at = next + 1;
+                ++points;
+            }
+            kept = size_t(end - last);
+            std::memmove(block.data(), last, kept);
+        }
+        if (wrong || points != count) {
+            state.SkipWithError("the cloud was not read whole");
             return;
         }
-        const char* at = text.data();
-        const char* end = at + text.size();
-        constexpr std::string_view dataLine = "\nDATA ascii\n";
-        const auto header = std::search(at, end, dataLine.begin(), dataLine.end());
-        at = header == end ? end : header + dataLine.size();
+        benchmark::DoNotOptimize(xyz.data());
+        benchmark::DoNotOptimize(colours.data());
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(cloud).size());
+    state.SetLabel("anchor of the decode: plain reading");
+}
+BENCHMARK(BM_PlainParse)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b); });
+
+/// `PcdLoader::decode` of the map's cloud as the 3D view calls it: each point
+/// taken as the reader offers it into arrays made at the cloud's size (its
+/// position and its time), the predicate keeping none in the reader's list.
+void BM_PcdDecode(benchmark::State& state)
+{
+    const QString cloud = QDir(mapFolder()).filePath(QStringLiteral("cloud.pcd"));
+    const size_t count = size_t(pointCount());
+    for (auto _ : state) {
         std::vector<float> xyz;
-        std::vector<quint32> colours;
+        std::vector<float> times;
         xyz.reserve(3 * count);
-        colours.reserve(count);
-        while (at < end) {
-            float v[3];
-            quint32 colour = 0;
-            for (float& value : v)
-                at = std::from_chars(at, end, value).ptr + 1;
-            const auto [next, error] = std::from_chars(at, end, colour);
-            if (error != std::errc())
-                break;
-            at = next + 1;
-            xyz.insert(xyz.end(), {v[0], v[1], v[2]});
-            colours.push_back(colour);
-        }
-        if (colours.size() != count) {
+        times.reserve(count);
+        const QList<ColoredDataPoint> listed = PcdLoader::decode(
+            cloud, nullptr,
+            [&](ColoredDataPoint& point) {
+                const QVector3D& v = point.v();
+                xyz.insert(xyz.end(), {v.x(), v.y(), v.z()});
+                times.push_back(float(point.timeRecorded().value(sec)));
+                return false;
+            },
+            QQuaternion());
+        if (!listed.isEmpty() || times.size() != count) {
             state.SkipWithError("the cloud was not read whole");
             return;
         }
         benchmark::DoNotOptimize(xyz.data());
     }
-    state.SetLabel("anchor of the decode");
-}
-BENCHMARK(BM_PlainParse)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b); });
-
-void BM_PcdDecode(benchmark::State& state)
-{
-    const QString cloud = QDir(mapFolder()).filePath(QStringLiteral("cloud.pcd"));
-    for (auto _ : state) {
-        const QList<ColoredDataPoint> points = PcdLoader::decode(cloud, nullptr, {}, QQuaternion());
-        if (points.size() != pointCount()) {
-            state.SkipWithError("the cloud was not read whole");
-            return;
-        }
-    }
-    state.SetLabel("anchor");
+    state.SetBytesProcessed(state.iterations() * QFileInfo(cloud).size());
+    state.SetLabel("anchor of the open's read");
 }
 BENCHMARK(BM_PcdDecode)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b); });
 
@@ -460,8 +504,8 @@ struct OpenFigures
     double openMs = 0;
     double readMs = 0;
     double longestGapMs = 0;
-    double steadyBytesPerPoint = 0;
-    double peakBytesPerPoint = 0;
+    double steadyBytes = 0; // resident once drawn, over the empty scene
+    double peakBytes = 0;   // the peak until then, over the empty scene
 };
 
 /// Opens the map once in this process, its empty scene drawn first: the
@@ -492,44 +536,68 @@ bool openMapOnce(OpenFigures& figures, QString& error)
         return false;
     }
     figures.longestGapMs = heartbeat.longestMs();
-    figures.steadyBytesPerPoint = double(veldrabench::statusKiB("VmRSS:") - empty) * 1024.0 / pointCount();
-    figures.peakBytesPerPoint = double(veldrabench::statusKiB("VmHWM:") - empty) * 1024.0 / pointCount();
+    figures.steadyBytes = double(veldrabench::statusKiB("VmRSS:") - empty) * 1024.0;
+    figures.peakBytes = double(veldrabench::statusKiB("VmHWM:") - empty) * 1024.0;
     return true;
 }
 
 // The environment variable that makes this program open the map once and
-// print its figures ("open-map <open ms> <read ms> <gap ms> <steady B/point>
-// <peak B/point>"), for BM_OpenMap.
+// print its figures ("open-map <open ms> <read ms> <gap ms> <steady bytes>
+// <peak bytes>"), for BM_OpenMap.
 const char OpenMapOnce[] = "VELDRA_BENCH_OPEN_MAP_ONCE";
 
-/// Each repetition a process of its own: nothing of the previous
-/// repetition's scene is in its memory or its caches.
+/// Opens the map of `count` points in a process of its own (this program
+/// with `OpenMapOnce` set): its figures, or false.
+bool openMapInProcess(int count, OpenFigures& figures)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(OpenMapOnce), QStringLiteral("1"));
+    environment.insert(QStringLiteral("VELDRA_BENCH_POINTS"), QString::number(count));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), {});
+    const bool ended = process.waitForFinished(FrameWaitMs) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+    const QList<QByteArray> words = process.readAllStandardOutput().trimmed().split(' ');
+    if (!ended || words.size() != 6 || words[0] != "open-map")
+        return false;
+    figures = {words[1].toDouble(), words[2].toDouble(), words[3].toDouble(), words[4].toDouble(),
+               words[5].toDouble()};
+    return true;
+}
+
+/// Each repetition opens the map in a process of its own (nothing of the
+/// previous repetition's scene is in its memory or its caches), and a tenth
+/// of its points in another: the memory the open scene holds is a fixed part
+/// (the drawing's own buffers, the driver's) and a part per point, told
+/// apart by the two sizes (`*_fixed_MB`, `*_B_per_point`).
 void BM_OpenMap(benchmark::State& state)
 {
-    mapFolder();
+    const int count = pointCount();
+    const int small = std::max(1, count / 10);
+    mapFolder(count);
+    mapFolder(small);
     OpenFigures figures;
+    OpenFigures smaller;
     for (auto _ : state) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QLatin1String(OpenMapOnce), QStringLiteral("1"));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(), {});
-        const bool ended = process.waitForFinished(FrameWaitMs) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0;
-        const QList<QByteArray> words = process.readAllStandardOutput().trimmed().split(' ');
-        if (!ended || words.size() != 6 || words[0] != "open-map") {
+        if (!openMapInProcess(small, smaller) || !openMapInProcess(count, figures)) {
             state.SkipWithError("the process that opens the map did not report it");
             return;
         }
-        figures = {words[1].toDouble(), words[2].toDouble(), words[3].toDouble(), words[4].toDouble(),
-                   words[5].toDouble()};
         state.SetIterationTime(figures.openMs / 1000.0);
     }
     state.counters["longest_gap_ms"] = figures.longestGapMs;
     state.counters["read_ms"] = figures.readMs;
-    state.counters["steady_B_per_point"] = figures.steadyBytesPerPoint;
-    state.counters["peak_B_per_point"] = figures.peakBytesPerPoint;
+    // bytes = fixed + per point × points, through both opens.
+    const auto split = [&](const char* name, double whole, double part) {
+        const double perPoint = count > small ? (whole - part) / (count - small) : whole / count;
+        state.counters[std::string(name) + "_B_per_point"] = perPoint;
+        state.counters[std::string(name) + "_fixed_MB"] = (whole - perPoint * count) / 1e6;
+    };
+    split("steady", figures.steadyBytes, smaller.steadyBytes);
+    split("peak", figures.peakBytes, smaller.peakBytes);
+    state.SetLabel(QStringLiteral("memory from %1 and %2 points").arg(count).arg(small).toStdString());
 }
 BENCHMARK(BM_OpenMap)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b, true); });
 
@@ -612,7 +680,7 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("open-map %f %f %f %f %f\n", figures.openMs, figures.readMs, figures.longestGapMs,
-                    figures.steadyBytesPerPoint, figures.peakBytesPerPoint);
+                    figures.steadyBytes, figures.peakBytes);
         return 0;
     }
     const QString screenshot = qEnvironmentVariable("VELDRA_BENCH_SCREENSHOT");
