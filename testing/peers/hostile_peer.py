@@ -12,6 +12,9 @@ matches):
 - endless: 200 without a length, bytes without end, as fast as they go;
 - drip: 200 without a length, one byte every 100 ms, without end;
 - stall: 200 announcing 1000 bytes, one byte, then nothing;
+- headers: a status line, then header lines without end, as fast as they
+  go; when the client ends the connection, a record {"ended": path, "sent":
+  the bytes sent} follows;
 - large:N: 200 with N bytes (announced);
 - unannounced:N: 200 with N bytes, the length not announced.
 The "/landed" prefix always answers "landed". With --gate PATH an endless or
@@ -63,6 +66,18 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(0.1)
         return sent
 
+    def send_headers_forever(self):
+        self.wfile.write(b"HTTP/1.1 200 OK\r\n")
+        block = b"X-Filler: " + b"h" * 100 + b"\r\n"
+        block *= 64
+        sent = 0
+        try:
+            while True:
+                self.wfile.write(block)
+                sent += len(block)
+        except (BrokenPipeError, ConnectionResetError):
+            veldrapeer.record({"ended": self.path, "sent": sent})
+
     def mode(self):
         if self.path.startswith("/landed"):
             return "landed"
@@ -110,6 +125,8 @@ class Handler(BaseHTTPRequestHandler):
                     self.wfile.write(b"x")
                     self.wfile.flush()
                     time.sleep(0.1)
+            elif mode == "headers":
+                self.send_headers_forever()
             elif mode == "stall":
                 self.head(200, 1000)
                 self.wfile.write(b"x")

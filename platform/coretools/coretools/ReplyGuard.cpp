@@ -2,10 +2,25 @@
 
 #include "coretools/Logging_p.h"
 
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 namespace korv {
 
@@ -41,6 +56,78 @@ QString originOf(const QUrl& url)
         + QString::number(url.port(defaultPort));
 }
 
+/// The port of an address, the scheme's own when it names none.
+quint16 portOf(const QUrl& url)
+{
+    return quint16(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+}
+
+/// Shuts down (without closing: the descriptors stay their owners') every
+/// TCP connection of this process to one of `addresses` on `port` that has
+/// bytes waiting to be read. A connection that Qt's HTTP thread keeps
+/// reading a byte at a time always has; one whose bytes are read as they
+/// come (another transfer from the same server) seldom has, and is left
+/// alone.
+void shutDownConnections(const QList<QHostAddress>& addresses, quint16 port)
+{
+    DIR* descriptors = ::opendir("/proc/self/fd");
+    if (!descriptors)
+        return;
+    const int listing = ::dirfd(descriptors);
+    while (const dirent* entry = ::readdir(descriptors)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == listing)
+            continue;
+        struct stat status{};
+        if (::fstat(int(fd), &status) != 0 || !S_ISSOCK(status.st_mode))
+            continue;
+        sockaddr_storage peer{};
+        socklen_t length = sizeof(peer);
+        if (::getpeername(int(fd), reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+            continue;
+        quint16 peerPort = 0;
+        if (peer.ss_family == AF_INET)
+            peerPort = ntohs(reinterpret_cast<const sockaddr_in*>(&peer)->sin_port);
+        else if (peer.ss_family == AF_INET6)
+            peerPort = ntohs(reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_port);
+        else
+            continue;
+        const QHostAddress peerAddress(reinterpret_cast<const sockaddr*>(&peer));
+        const bool ours = peerPort == port
+            && std::any_of(addresses.cbegin(), addresses.cend(), [&peerAddress](const QHostAddress& address) {
+                   return address.isEqual(peerAddress, QHostAddress::TolerantConversion);
+               });
+        int waiting = 0;
+        if (!ours || ::ioctl(int(fd), FIONREAD, &waiting) != 0 || waiting <= 0)
+            continue;
+        // Ended at once when Qt closes it (a reset, not a goodbye the server
+        // might never hear while its sending waits).
+        const linger abortive{1, 0};
+        ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &abortive, sizeof(abortive));
+        ::shutdown(int(fd), SHUT_RDWR);
+    }
+    ::closedir(descriptors);
+}
+
+/// Shuts down this process's connections to `host` (a name or an address)
+/// on `port`. A name is looked up through Qt's cache of names, where the
+/// connection's own look-up left its addresses, so it is seldom asked again.
+void shutDownConnections(const QString& host, quint16 port)
+{
+    if (host.isEmpty())
+        return;
+    const QHostAddress address(host);
+    if (!address.isNull()) {
+        shutDownConnections({address}, port);
+        return;
+    }
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QHostInfo::lookupHost(host, application,
+                              [port](const QHostInfo& info) { shutDownConnections(info.addresses(), port); });
+    }
+}
+
 } // namespace
 
 void ReplyGuard::prepare(QNetworkRequest& request, bool credentials)
@@ -60,8 +147,19 @@ ReplyGuard::ReplyGuard(QNetworkReply* reply, const Limits& limits)
     , m_reply(reply)
     , m_limits(limits)
     , m_origin(reply->url())
+    , m_source(reply->url())
     , m_stall(new QTimer(this))
 {
+    QNetworkProxy proxy = reply->manager() ? reply->manager()->proxy() : QNetworkProxy();
+    if (proxy.type() == QNetworkProxy::DefaultProxy) {
+        QNetworkProxyFactory* factory = reply->manager() ? reply->manager()->proxyFactory() : nullptr;
+        const QNetworkProxyQuery query(m_source);
+        proxy = (factory ? factory->queryProxy(query) : QNetworkProxyFactory::proxyForQuery(query)).value(0);
+    }
+    if (proxy.type() != QNetworkProxy::NoProxy && proxy.type() != QNetworkProxy::DefaultProxy) {
+        m_proxyHost = proxy.hostName();
+        m_proxyPort = proxy.port();
+    }
     // Qt holds at most this much of the answer for the guard to read: the
     // network waits for a slow reader instead of filling memory.
     reply->setReadBufferSize(ReadBufferBytes);
@@ -90,11 +188,13 @@ ReplyGuard::ReplyGuard(QNetworkReply* reply, const Limits& limits)
     connect(reply, &QNetworkReply::downloadProgress, this, &ReplyGuard::onActivity);
     connect(reply, &QNetworkReply::uploadProgress, this, &ReplyGuard::onActivity);
     connect(reply, &QNetworkReply::redirected, this, &ReplyGuard::onRedirected);
-    connect(reply, &QNetworkReply::finished, this, [this] {
-        m_stall->stop();
-        if (m_deadline)
-            m_deadline->stop();
-    });
+    connect(reply, &QNetworkReply::finished, this, &ReplyGuard::onFinished);
+}
+
+ReplyGuard::~ReplyGuard()
+{
+    if (!m_finished && !m_headersIn)
+        endConnections();
 }
 
 QByteArray ReplyGuard::take()
@@ -155,6 +255,9 @@ void ReplyGuard::readAvailable()
 void ReplyGuard::onRedirected(const QUrl& target)
 {
     onActivity();
+    // A new request goes out: its headers are still to come.
+    m_headersIn = false;
+    m_source = target;
     if (!m_limits.credentials)
         return;
     if (originOf(target) != originOf(m_origin)) {
@@ -171,12 +274,32 @@ void ReplyGuard::onRedirected(const QUrl& target)
 void ReplyGuard::onMetaData()
 {
     onActivity();
+    m_headersIn = true;
     bool known = false;
     const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     if (known && m_limits.maxBytes >= 0 && announced > m_limits.maxBytes) {
         refuse(tr("The answer from %1 announces %2, more than %3")
                    .arg(peer(), sizeText(announced), sizeText(m_limits.maxBytes)));
     }
+}
+
+void ReplyGuard::onFinished()
+{
+    m_finished = true;
+    m_stall->stop();
+    if (m_deadline)
+        m_deadline->stop();
+    if (m_reply->error() != QNetworkReply::NoError && !m_headersIn)
+        endConnections();
+}
+
+void ReplyGuard::endConnections() const
+{
+    // The answer's headers were still coming: Qt's HTTP thread may still be
+    // reading them, and only the end of its connection stops it.
+    shutDownConnections(m_source.host(), portOf(m_source));
+    if (!m_proxyHost.isEmpty())
+        shutDownConnections(m_proxyHost, m_proxyPort);
 }
 
 void ReplyGuard::onActivity()

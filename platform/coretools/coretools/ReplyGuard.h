@@ -35,6 +35,20 @@ namespace korv {
 /// or else the reply's own text. Aborting a reply from outside (quitting,
 /// cancelling) is not a failure of the guard.
 ///
+/// Nothing of a failed transfer keeps running. Qt's HTTP thread reads an
+/// answer's headers a byte at a time for as long as bytes keep coming, and
+/// does not see the `abort` meanwhile: a server that sends header lines
+/// without end would keep a core busy and the memory growing long after the
+/// reply failed (it sends no progress, so the stall time-out is what ends
+/// such an answer). So when a reply ends in an error (the guard's or an
+/// abort from outside), or is destroyed unfinished, before its headers were
+/// all in, the guard also shuts down this process's connections to the
+/// answer's server (and to the proxy that reaches it, if any) that have
+/// bytes waiting to be read, as the one Qt's thread is stuck on always has:
+/// the bytes stop, and Qt's thread sees the connection end. (Qt tells no
+/// reply's connection apart; another transfer from that server and port
+/// whose bytes also wait unread at that moment ends with it.)
+///
 /// The guard is a child of the reply and goes with it. Everything runs on
 /// the reply's thread.
 ///
@@ -68,6 +82,8 @@ public:
     /// Bounds a reply of a prepared request; the guard is the reply's child.
     static ReplyGuard* watch(QNetworkReply* reply, const Limits& limits);
 
+    ~ReplyGuard() override;
+
     /// The bytes of the answer that arrived since the last `take` (nothing
     /// once the guard has ended the reply).
     QByteArray take();
@@ -92,14 +108,23 @@ private:
     void onRedirected(const QUrl& target);
     void onMetaData();
     void onActivity();
+    void onFinished();
+    void endConnections() const;
     QString peer() const;
 
     QNetworkReply* m_reply = nullptr;
     Limits m_limits;
     QUrl m_origin;
+    /// Where the answer comes from now (redirects followed), and the proxy
+    /// that reaches it, if any.
+    QUrl m_source;
+    QString m_proxyHost;
+    quint16 m_proxyPort = 0;
     qint64 m_received = 0;
     QByteArray m_pending;
     QString m_failure;
+    bool m_headersIn = false;
+    bool m_finished = false;
     QTimer* m_stall = nullptr;
     QTimer* m_deadline = nullptr;
 };

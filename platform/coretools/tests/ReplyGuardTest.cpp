@@ -9,7 +9,12 @@
 #include <QNetworkRequest>
 #include <QSignalSpy>
 
+#include <QThread>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <veldratest/ProcessMemory.h>
 
 #include <memory>
 
@@ -27,7 +32,8 @@ protected:
             QStringList{"--route", "/big", "large:2000",       "--route", "/quiet", "unannounced:5000",
                         "--route", "/small", "large:500",     "--route", "/endless", "endless",
                         "--route", "/drip", "drip",           "--route", "/stall", "stall",
-                        "--route", "/away", "redirect",       "--route", "/here", "samehost"});
+                        "--route", "/away", "redirect",       "--route", "/here", "samehost",
+                        "--route", "/headers", "headers"});
         ASSERT_TRUE(m_peer->start()) << qPrintable(m_peer->errorString());
     }
 
@@ -41,8 +47,10 @@ protected:
         QByteArray body;
     };
 
-    /// A GET of the peer's path through a guard, to its end.
-    Outcome fetch(const QString& path, const ReplyGuard::Limits& limits, bool abortAtFirstByte = false)
+    /// A GET of the peer's path through a guard, to its end; aborted from
+    /// outside at its first byte, or after `abortAfterMs` when not negative.
+    Outcome fetch(const QString& path, const ReplyGuard::Limits& limits, bool abortAtFirstByte = false,
+                  int abortAfterMs = -1)
     {
         QNetworkRequest request(m_peer->url(path));
         ReplyGuard::prepare(request, limits.credentials);
@@ -56,6 +64,8 @@ protected:
             if (abortAtFirstByte)
                 reply->abort();
         });
+        if (abortAfterMs >= 0)
+            QTimer::singleShot(abortAfterMs, reply, &QNetworkReply::abort);
         QSignalSpy finished(reply, &QNetworkReply::finished);
         EXPECT_TRUE(finished.wait(30000));
         outcome.body += guard->take();
@@ -180,6 +190,44 @@ TEST_F(ReplyGuardTest, CredentialsFollowRedirectsOnlyToTheirOrigin)
     EXPECT_EQ(elsewhere.error, QNetworkReply::NoError) << qPrintable(elsewhere.errorString);
     EXPECT_EQ(elsewhere.body, "landed");
     EXPECT_EQ(pathsAskedFor(requestsOnSecondHost()), QStringList({"/landed/away/file"}));
+}
+
+// A server that sends header lines without end, as fast as they go: the
+// fetch fails (no data counts as arrived, so the stall time-out ends it, or
+// the owner aborts it) and nothing of it runs on: the server sees the
+// connection end, and the process's processor time and memory stop growing
+// with the failure.
+TEST_F(ReplyGuardTest, EndlessHeadersStopWhenTheFetchFails)
+{
+    ReplyGuard::setTimeLimitsForTesting(800, 0);
+    const struct
+    {
+        const char* name;
+        int abortAfterMs;
+        const char* failure;
+    } cases[] = {
+        {"the guard gives up", -1, "No data received from 127.0.0.1 for 0.8 s"},
+        {"aborted from outside", 300, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_peer->clearRecords();
+        const Outcome outcome = fetch("/headers", ReplyGuard::Limits(), false, c.abortAfterMs);
+        EXPECT_NE(outcome.error, QNetworkReply::NoError);
+        EXPECT_EQ(outcome.failure.toStdString(), c.failure);
+
+        EXPECT_TRUE(m_peer->waitForRecord([](const QJsonObject& record) { return record.contains("ended"); }))
+            << "the server still sends to the failed fetch";
+        // Over the next second and a half, a reading that went on would take
+        // most of a core and some hundred KiB a second.
+        const double cpuThen = veldratest::processCpuSeconds();
+        const qint64 memoryThen = veldratest::processMemory(0, "VmRSS:");
+        QThread::msleep(1500);
+        EXPECT_LT(veldratest::processCpuSeconds() - cpuThen, 0.2) << "the reading of the headers went on";
+        if (!veldratest::underAddressSanitizer) {
+            EXPECT_LT(veldratest::processMemory(0, "VmRSS:") - memoryThen, 256 * 1024) << "the memory kept growing";
+        }
+    }
 }
 
 TEST_F(ReplyGuardTest, AnAbortFromOutsideIsNoFailureOfTheGuard)

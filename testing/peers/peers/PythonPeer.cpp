@@ -1,8 +1,11 @@
 #include "peers/PythonPeer.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonParseError>
+
+#include <algorithm>
 
 namespace korv::testing {
 
@@ -110,6 +113,22 @@ QList<QJsonObject> PythonPeer::records(int settleMs)
     }
     readLines();
     return m_records;
+}
+
+bool PythonPeer::waitForRecord(const std::function<bool(const QJsonObject&)>& matches, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const QList<QJsonObject> seen = records(0);
+        if (std::any_of(seen.cbegin(), seen.cend(), matches))
+            return true;
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 || m_process.state() != QProcess::Running)
+            return false;
+        m_process.waitForReadyRead(int(std::min<qint64>(left, 100)));
+        readLines();
+    }
 }
 
 void PythonPeer::clearRecords()

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 namespace korv::testing {
 
 /// A Python peer (an HTTP stub, a queue stub, ...) run as a child process for
@@ -53,6 +55,9 @@ public:
     /// `settleMs` for lines still on their way. Lines that are not JSON
     /// objects are skipped.
     QList<QJsonObject> records(int settleMs = 200);
+    /// Waits up to `timeoutMs` for a record that `matches` answers true for
+    /// (among those read so far too); whether one came.
+    bool waitForRecord(const std::function<bool(const QJsonObject&)>& matches, int timeoutMs = 10000);
     /// Forgets the records read so far.
     void clearRecords();
 

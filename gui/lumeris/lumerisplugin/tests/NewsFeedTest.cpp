@@ -8,7 +8,9 @@
 #include <peers/PythonPeer.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <memory>
 
 using korv::NewsFeed;
 using korv::NewsPicture;
@@ -202,6 +206,40 @@ TEST(NewsPicture, OnlyWebPicturesAreFetchedAndWithinTheFeedsBounds)
             EXPECT_TRUE(picture.source().isEmpty());
         }
     }
+}
+
+// A picture whose server sends header lines without end, as fast as they
+// go: the picture fails (nothing counts as arrived, so the stall time-out
+// ends it), or its card goes while it comes, and nothing of it runs on: the
+// server sees the connection end, and a card that goes does not hold the
+// window.
+TEST(NewsPicture, HeadersWithoutEndStopWhenThePictureFailsOrGoes)
+{
+    korv::testing::PythonPeer peer(korv::testing::PythonPeer::peersDirectory() + QStringLiteral("/hostile_peer.py"),
+                                   {"--route", "/headers", "headers"});
+    ASSERT_TRUE(peer.start()) << qPrintable(peer.errorString());
+    ReplyGuard::setTimeLimitsForTesting(800, 0);
+    const auto ended = [&peer](const char* path) {
+        return peer.waitForRecord(
+            [path](const QJsonObject& record) { return record.value("ended").toString() == QLatin1String(path); });
+    };
+
+    NewsPicture failing;
+    EXPECT_EQ(load(failing, peer.url("/headers/failing").toString()), NewsFeed::Error);
+    EXPECT_TRUE(failing.errorString().contains("No data received from 127.0.0.1 for 0.8 s"))
+        << qPrintable(failing.errorString());
+    EXPECT_TRUE(ended("/headers/failing")) << "the server still sends to the failed picture";
+
+    auto going = std::make_unique<NewsPicture>();
+    going->setAddress(peer.url("/headers/going").toString());
+    ASSERT_TRUE(peer.waitForRecord(
+        [](const QJsonObject& record) { return record.value("path").toString() == QLatin1String("/headers/going"); }));
+    QElapsedTimer clock;
+    clock.start();
+    going.reset();
+    EXPECT_LT(clock.elapsed(), 2000) << "the card's going waited for the fetch";
+    EXPECT_TRUE(ended("/headers/going")) << "the server still sends to the picture whose card went";
+    ReplyGuard::setTimeLimitsForTesting(0, 0);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <sys/resource.h>
+
 namespace veldratest {
 
 /// True in the address sanitizer's build. There a figure of time or memory
@@ -38,6 +40,17 @@ inline bool resetPeakMemory()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+/// The processor time this process has used so far, every thread of it
+/// (not its children), in seconds.
+inline double processCpuSeconds()
+{
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return -1;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace veldratest
