@@ -20,7 +20,7 @@ namespace korv {
 
 namespace {
 
-void setError(QString* error, const QString& text)
+void reportError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
@@ -59,7 +59,7 @@ QString makeBeside(const QString& place, const char* suffix, QString* error)
         code = file.exists() ? EEXIST : EACCES;
 #endif
     }
-    setError(error, qt_error_string(code));
+    reportError(error, qt_error_string(code));
     return {};
 }
 
@@ -97,13 +97,13 @@ QString StagedFiles::stage(const QString& target, QString* error)
     // A link is kept: the file it leads to is replaced, beside it.
     const QString place = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
     if (place.isEmpty()) {
-        setError(error, tr("%1 is a symbolic link that leads nowhere").arg(target));
+        reportError(error, tr("%1 is a symbolic link that leads nowhere").arg(target));
         return {};
     }
     QString why;
     const QString staged = makeBeside(place, ".part", &why);
     if (staged.isEmpty()) {
-        setError(error, tr("Cannot write beside %1: %2").arg(target, why));
+        reportError(error, tr("Cannot write beside %1: %2").arg(target, why));
         return {};
     }
     m_entries.append(Entry{target, place, staged, QString(), false});
@@ -155,7 +155,7 @@ void StagedFiles::discard()
 bool StagedFiles::putInPlace(Entry& entry, QString* error)
 {
     const auto failed = [&](const QString& why) {
-        setError(error, tr("Cannot put %1 in place: %2").arg(entry.target, why));
+        reportError(error, tr("Cannot put %1 in place: %2").arg(entry.target, why));
         return false;
     };
     // What stands there now: it may have changed since it was staged.
