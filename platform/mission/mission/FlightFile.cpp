@@ -117,7 +117,9 @@ QJsonArray numbers(std::initializer_list<double> values)
 
 // ---------------------------------------------------------------- writing
 
-QJsonObject propertiesToJson(const PictureProperties& p)
+/// A picture's properties; `describing`, without those its video frame
+/// sets (its pixel length, whether it has a thermal layer).
+QJsonObject propertiesToJson(const PictureProperties& p, bool describing)
 {
     QJsonObject object{
         {QStringLiteral("undistorted"), p.isUndistorted()},
@@ -136,8 +138,11 @@ QJsonObject propertiesToJson(const PictureProperties& p)
         {QStringLiteral("thermal_slider_min"), p.thermalSliderMin()},
         {QStringLiteral("thermal_slider_max"), p.thermalSliderMax()},
     };
-    if (p.pixelLength().isValid())
+    if (describing) {
+        object.remove(QStringLiteral("has_thermal"));
+    } else if (p.pixelLength().isValid()) {
         object.insert(QStringLiteral("pixel_length_m"), p.pixelLength().value(m));
+    }
     if (p.distance().isValid())
         object.insert(QStringLiteral("distance_m"), p.distance().value(m));
     return object;
@@ -166,11 +171,16 @@ struct PendingPicture
 };
 
 /// One save: what it writes besides the flight file, and its first fault.
+/// One that only describes the flight leaves out what the program reads
+/// from the flight's log and videos (a snapshot's readings, its picture's
+/// pixels and what its frame sets), names no picture file and gathers no
+/// picture to write.
 struct Save
 {
     const ConfinedFolder& folder;
     QList<PendingPicture> pictures;
     QString error;
+    bool describing = false;
 
     /// The text the flight file names `path` by: relative to the folder. A
     /// path that leads out of the folder would make the file fail to load:
@@ -196,23 +206,30 @@ QJsonObject snapshotToJson(const ISnapshot& snapshot, Save& save)
     };
     if (snapshot.logTime().isValid())
         object.insert(QStringLiteral("log_time_s"), snapshot.logTime().value(sec));
-    if (snapshot.cameraDistance().isValid())
-        object.insert(QStringLiteral("distance_m"), snapshot.cameraDistance().value(m));
-    if (snapshot.radiationDoseRate().isValid())
-        object.insert(QStringLiteral("dose_rate_usvh"), snapshot.radiationDoseRate().value(uSvh));
-    const Position& pose = snapshot.cameraPosition();
-    object.insert(QStringLiteral("position"),
-                  numbers({pose.position().x(), pose.position().y(), pose.position().z(), pose.orientation().scalar(),
-                           pose.orientation().x(), pose.orientation().y(), pose.orientation().z()}));
+    if (!save.describing) {
+        if (snapshot.cameraDistance().isValid())
+            object.insert(QStringLiteral("distance_m"), snapshot.cameraDistance().value(m));
+        if (snapshot.radiationDoseRate().isValid())
+            object.insert(QStringLiteral("dose_rate_usvh"), snapshot.radiationDoseRate().value(uSvh));
+        const Position& pose = snapshot.cameraPosition();
+        object.insert(QStringLiteral("position"),
+                      numbers({pose.position().x(), pose.position().y(), pose.position().z(),
+                               pose.orientation().scalar(), pose.orientation().x(), pose.orientation().y(),
+                               pose.orientation().z()}));
+    }
     if (IPicture* picture = snapshot.picture()) {
         QJsonObject pictureObject{
-            {QStringLiteral("properties"), propertiesToJson(*picture->properties())},
+            {QStringLiteral("properties"), propertiesToJson(*picture->properties(), save.describing)},
             {QStringLiteral("next_annotation_id"), picture->nextAnnotationId()},
         };
         QJsonArray annotations;
         for (const Annotation* annotation : picture->annotations())
             annotations.append(annotationToJson(*annotation));
         pictureObject.insert(QStringLiteral("annotations"), annotations);
+        if (save.describing) {
+            object.insert(QStringLiteral("picture"), pictureObject);
+            return object;
+        }
         const QString name = FilesUtils::validateName(snapshot.id());
         const QString saved = picture->property(SavedFileProperty).toString();
         const QString file = name.isEmpty() ? QString()
@@ -307,6 +324,29 @@ QJsonObject visualParametersToJson(const VisualParameters& parameters)
     if (range.upperBound().isValid())
         object.insert(QStringLiteral("radiation_upper_usvh"), range.upperBound().value(uSvh));
     return object;
+}
+
+/// The flight file's "flight" member for the flight.
+QJsonObject flightToJson(const Flight& flight, Save& save)
+{
+    QJsonArray pois;
+    if (flight.pois()) {
+        for (const IPointOfInterest* poi : flight.pois()->pois())
+            pois.append(poiToJson(*poi, save));
+    }
+    QJsonArray maps;
+    if (flight.maps()) {
+        for (const MapData* map : flight.maps()->maps()) {
+            if (!map->isTemporary())
+                maps.append(mapToJson(*map, save));
+        }
+    }
+    return {
+        {QStringLiteral("pois"), pois},
+        {QStringLiteral("maps"), maps},
+        {QStringLiteral("visual_parameters"), visualParametersToJson(*flight.visualParameters())},
+        {QStringLiteral("pois_imported"), flight.poisImported()},
+    };
 }
 
 /// Writes a picture that is not in its file yet to its target.
@@ -824,6 +864,14 @@ bool FlightFile::namedPaths(const QString& path, NamedPaths& named, QString* err
     return true;
 }
 
+QJsonObject FlightFile::editableContents(const Flight& flight)
+{
+    const QString path = flight.descriptor() ? flight.descriptor()->flight().ekvoFilePath() : QString();
+    const ConfinedFolder folder(QFileInfo(path).absolutePath());
+    Save save{folder, {}, {}, true};
+    return flightToJson(flight, save);
+}
+
 bool FlightFile::saveFlight(Flight* flight, QString* error)
 {
     if (!flight || !flight->descriptor()) {
@@ -842,24 +890,7 @@ bool FlightFile::saveFlight(Flight* flight, QString* error)
     }
     const ConfinedFolder folder(QFileInfo(path).absolutePath());
     Save save{folder, {}, {}};
-    QJsonArray pois;
-    if (flight->pois()) {
-        for (const IPointOfInterest* poi : flight->pois()->pois())
-            pois.append(poiToJson(*poi, save));
-    }
-    QJsonArray maps;
-    if (flight->maps()) {
-        for (const MapData* map : flight->maps()->maps()) {
-            if (!map->isTemporary())
-                maps.append(mapToJson(*map, save));
-        }
-    }
-    const QJsonObject contents{
-        {QStringLiteral("pois"), pois},
-        {QStringLiteral("maps"), maps},
-        {QStringLiteral("visual_parameters"), visualParametersToJson(*flight->visualParameters())},
-        {QStringLiteral("pois_imported"), flight->poisImported()},
-    };
+    const QJsonObject contents = flightToJson(*flight, save);
     if (!save.error.isEmpty()) {
         fail(error, tr("Flight file %1 not saved: %2").arg(path, save.error));
         return false;

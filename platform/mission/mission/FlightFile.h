@@ -5,6 +5,7 @@
 #include <robot/FlightDescriptorData.h>
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -142,6 +143,13 @@ public:
     /// Writes the flight (descriptor and contents) to its flight file, whole
     /// or not at all; refused for a flight whose file failed to load.
     static bool saveFlight(Flight* flight, QString* error = nullptr);
+    /// What a user can change of the flight's "flight" member, as a save
+    /// would write it, but without what the program reads from the flight's
+    /// log and videos (a snapshot's position, distance and dose rate; its
+    /// picture's pixels, pixel length and thermal layer) and without the
+    /// pictures' files: nothing is decoded, checked or written. Two answers
+    /// differ when the user changed something the file keeps in between.
+    static QJsonObject editableContents(const Flight& flight);
 
     /// What the "flight" member of a flight file names on disk.
     struct NamedPaths

@@ -236,4 +236,12 @@ void CoreNotifier::notifyFlightNotLoaded(QString flightName, QString error)
                  NotificationStaysForever));
 }
 
+void CoreNotifier::notifyFlightFileReplaced(QString flightName, QString listedPath, QString leftPath)
+{
+    const QStringList lines{flightName, tr("The library now lists this flight from %1.").arg(listedPath),
+                            tr("It no longer lists %1, which is left as it is.").arg(leftPath)};
+    publish(post(tr("Flight listed from another file"), lines.join(QLatin1Char('\n')), NotificationData::Caution,
+                 NotificationStaysForever));
+}
+
 } // namespace korv

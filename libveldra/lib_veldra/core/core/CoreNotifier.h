@@ -45,6 +45,9 @@ class NotificationCenter;
 /// - A flight whose file did not load: "Flight not loaded", the flight's
 ///   name, the reason, and that its changes cannot be saved, until
 ///   acknowledged.
+/// - A flight the library now lists from another file: "Flight listed from
+///   another file", the flight's name, the file it is listed from and the
+///   file it left, until acknowledged.
 /// - Fixed texts are translated in the context of this class; texts passed
 ///   in (errors, names, paths) are shown as they are.
 /// - Every call posts; none checks its arguments. Without a centre the
@@ -80,6 +83,7 @@ public slots:
     void notifyFlightFileNotFound(QString ekvoPath) override;
     void notifyFlightFilesLeftOut(QString flightName, QStringList leftOut) override;
     void notifyFlightNotLoaded(QString flightName, QString error) override;
+    void notifyFlightFileReplaced(QString flightName, QString listedPath, QString leftPath) override;
 
 protected:
     static NotificationData::Level taskResultLevel(Tasks::Result result);

@@ -168,25 +168,6 @@ QList<FlightDescriptorData> unlistedImports(IFlightDatabase* database, const QSt
     return flights;
 }
 
-/// What makes a file itself, whatever path leads to it (a link, a hard link,
-/// another mount of its file system).
-struct FileIdentity
-{
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
-};
-
-/// The identity of the file at the path (links followed), or none when
-/// nothing is there.
-std::optional<FileIdentity> identityOf(const QString& path)
-{
-    struct stat status{};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return FileIdentity{status.st_dev, status.st_ino};
-}
-
 // How many more of the library's flights are read at a time, once the first
 // part is listed.
 constexpr qsizetype ListedPart = 1024;
@@ -211,6 +192,25 @@ struct FlightManager::ReadingHold
 
 const QString FlightManager::LibraryQueue = QStringLiteral("flight-library");
 
+bool FlightManager::FileVersion::sameFile(const FileVersion& other) const
+{
+    return device == other.device && inode == other.inode;
+}
+
+bool FlightManager::FileVersion::operator==(const FileVersion& other) const
+{
+    return sameFile(other) && size == other.size && modifiedNs == other.modifiedNs;
+}
+
+std::optional<FlightManager::FileVersion> FlightManager::versionOf(const QString& path)
+{
+    struct stat status{};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileVersion{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                       qint64(status.st_mtim.tv_sec) * 1000000000 + qint64(status.st_mtim.tv_nsec)};
+}
+
 FlightManager::FlightManager(FlightDescriptorList* flightsToImport, FlightDescriptorList* flights,
                              IFlightDatabase* database, TaskScheduler* scheduler, CoreSettings* settings,
                              QObject* parent)
@@ -230,6 +230,18 @@ FlightManager::FlightManager(FlightDescriptorList* flightsToImport, FlightDescri
     m_partListing.setSingleShot(true);
     m_partListing.setInterval(0);
     connect(&m_partListing, &QTimer::timeout, this, [this] { listReadParts(false); });
+    // An open flight whose row leaves the library keeps its descriptor, and
+    // with it its file: it is still saved there, and closes as any other.
+    if (m_flights) {
+        connect(m_flights, &FlightDescriptorList::flightRemoved, this, [this](const QString& uuid) {
+            Flight* flight = m_openFlights.value(uuid, nullptr);
+            FlightDescriptor* descriptor = flight ? flight->descriptor() : nullptr;
+            if (descriptor && descriptor->parent() == m_flights && m_flights->flight(uuid) != descriptor) {
+                qCInfo(lcCore) << "Flight left the library while open, it stays open with its file:" << uuid;
+                descriptor->setParent(flight);
+            }
+        });
+    }
 }
 
 FlightManager::~FlightManager()
@@ -884,6 +896,10 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
         QMetaObject::invokeMethod(this, [this, uuid] { onOpenFinished(uuid, nullptr); }, Qt::QueuedConnection);
 
     m_openFlights.insert(uuid, flight);
+    OpenState& state = m_openStates[uuid];
+    state = OpenState();
+    if (const std::optional<FileVersion> version = versionOf(data.ekvoFilePath()))
+        state.versions << *version;
     descriptor->editFlight().setLastOpenedDateTimeUtc(QDateTime::currentDateTimeUtc());
     maps->checkMapsConsistency();
 
@@ -899,28 +915,70 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
         if (m_notifier)
             m_notifier->notifyFlightFilesLeftOut(data.flightDisplay(), reading.leftOut);
     }
+    // One that is never saved closes without a word unless the user changed it.
+    if (!loaded) {
+        state.unedited = FlightFile::editableContents(*flight);
+        state.uneditedDescriptor = descriptor->flight();
+    }
     emit flightOpened(flight);
     return true;
 }
 
 bool FlightManager::saveOpened(Flight* flight, const char* why, bool closing)
 {
-    // A flight whose row left the library has no file left to be saved to.
-    if (!flight->descriptor())
-        return true;
-    const FlightDescriptorData& data = flight->descriptor()->flight();
+    const FlightDescriptor* descriptor = flight->descriptor();
+    const QString uuid = descriptor ? descriptor->flight().uuid() : m_openFlights.key(flight);
     QString error;
-    if (FlightFile::saveFlight(flight, &error)) {
-        m_saveFailing.remove(data.uuid());
+    if (!descriptor) {
+        // The manager keeps the descriptor of an open flight whose row left
+        // the library; one deleted otherwise took the flight's file along.
+        error = tr("Flight %1 not saved: its flight file is no longer known").arg(uuid);
+    } else if (FlightFile::saveFlight(flight, &error)) {
+        m_saveFailing.remove(uuid);
+        // The save replaced the file: what the path leads to now is the file.
+        if (const std::optional<FileVersion> saved = versionOf(descriptor->flight().ekvoFilePath())) {
+            QList<FileVersion>& versions = m_openStates[uuid].versions;
+            if (!versions.contains(*saved))
+                versions << *saved;
+        }
         return true;
     }
     qCWarning(lcCore).noquote() << QStringLiteral("Flight not saved (%1):").arg(QLatin1String(why)) << error;
     // Told once while the saves go on failing; a close is always told.
-    const bool told = m_saveFailing.contains(data.uuid());
-    m_saveFailing.insert(data.uuid());
+    const bool told = m_saveFailing.contains(uuid);
+    m_saveFailing.insert(uuid);
     if (m_notifier && (closing || !told))
-        m_notifier->notifyFlightNotSaved(data.uuid(), data.flightDisplay(), error, closing);
+        m_notifier->notifyFlightNotSaved(uuid, descriptor ? descriptor->flight().flightDisplay() : uuid, error,
+                                         closing);
     return false;
+}
+
+bool FlightManager::editedSinceOpening(const QString& uuid, const Flight& flight) const
+{
+    const auto state = m_openStates.constFind(uuid);
+    if (state == m_openStates.cend() || state->edited)
+        return true;
+    if (flight.descriptor() && !(flight.descriptor()->flight() == state->uneditedDescriptor))
+        return true;
+    return FlightFile::editableContents(flight) != state->unedited;
+}
+
+void FlightManager::changeUnedited(const QString& uuid, Flight& flight, const std::function<void()>& change)
+{
+    if (!flight.loadFailed()) {
+        change();
+        return;
+    }
+    const bool edited = editedSinceOpening(uuid, flight);
+    change();
+    OpenState& state = m_openStates[uuid];
+    if (edited) {
+        state.edited = true;
+        return;
+    }
+    state.unedited = FlightFile::editableContents(flight);
+    if (flight.descriptor())
+        state.uneditedDescriptor = flight.descriptor()->flight();
 }
 
 void FlightManager::onOpenFinished(const QString& uuid, Robot* robot)
@@ -938,14 +996,19 @@ void FlightManager::onOpenFinished(const QString& uuid, Robot* robot)
         return;
     }
     auto* trajectory = new TrajectoryFeed(robot, flight->maps(), robot);
-    flight->setRobot(robot);
-    flight->importPointsOfInterestFromRobot();
-    // Stored points whose picture no file holds are asked of the video now
-    // that its offset is known: a time no video holds awaits no picture.
-    flight->pois()->fetchAwaitedPictures();
+    // What the drone's log brings is no change of the user's.
+    changeUnedited(uuid, *flight, [flight, robot] {
+        flight->setRobot(robot);
+        flight->importPointsOfInterestFromRobot();
+        // Stored points whose picture no file holds are asked of the video
+        // now that its offset is known: a time no video holds awaits no
+        // picture.
+        flight->pois()->fetchAwaitedPictures();
+    });
     connect(trajectory, &TrajectoryFeed::trajectoryChanged, flight->pois(), &PointOfInterestManager::reconstructPois);
     robot->setParent(flight);
-    logEvent(QStringLiteral("open_flight_result_detail"), flightDetail(flight->descriptor()->flight()));
+    if (flight->descriptor())
+        logEvent(QStringLiteral("open_flight_result_detail"), flightDetail(flight->descriptor()->flight()));
 }
 
 bool FlightManager::openFlightByUid(const QString& uuid)
@@ -1006,18 +1069,19 @@ bool FlightManager::openFlightByFile(const QString& path)
     }
     FlightDescriptorData data = reading.descriptor;
     data.setFlightFilesSize(FilesUtils::size(data.flightFiles()));
+    // The open flight of its uuid (listed or not) is closed first; one that
+    // cannot be saved stays open, with its edits, and shown.
+    if (Flight* open = m_openFlights.value(data.uuid(), nullptr)) {
+        qCDebug(lcCore) << "- Closing open flight first";
+        if (!closeOpened(data.uuid())) {
+            qCWarning(lcCore) << "Flight file not opened, the open flight of its uuid could not be saved:" << path;
+            emit flightAlreadyOpened(open);
+            return false;
+        }
+    }
     QString replaced;
     if (FlightDescriptor* old = m_flights->flight(data.uuid())) {
         qCDebug(lcCore) << "Removing flight with same ID before opening new one";
-        if (Flight* open = m_openFlights.value(data.uuid(), nullptr)) {
-            qCDebug(lcCore) << "- Closing open flight first";
-            // One that cannot be saved stays open, with its edits, and shown.
-            if (!closeOpened(data.uuid())) {
-                qCWarning(lcCore) << "Flight file not opened, the open flight of its uuid could not be saved:" << path;
-                emit flightAlreadyOpened(open);
-                return false;
-            }
-        }
         replaced = old->flight().ekvoFilePath();
         m_flights->remove(data.uuid());
     }
@@ -1032,17 +1096,34 @@ bool FlightManager::openFlightByFile(const QString& path)
                      return database.addFlight(data);
                  });
     qCInfo(lcCore) << "Adding and opening unknown flight" << path << data.uuid();
+    // The library now lists the flight from this file: the user is told
+    // which file it no longer lists, so that none leaves it unseen.
+    if (!replaced.isEmpty() && cleanPath(replaced) != cleanPath(data.ekvoFilePath())) {
+        qCWarning(lcCore) << "Flight now listed from" << data.ekvoFilePath() << "no longer from" << replaced;
+        if (m_notifier)
+            m_notifier->notifyFlightFileReplaced(data.flightDisplay(), cleanPath(data.ekvoFilePath()),
+                                                 cleanPath(replaced));
+    }
     return openRead(descriptor, reading);
 }
 
 Flight* FlightManager::flightOfFile(const QString& path) const
 {
-    const std::optional<FileIdentity> file = identityOf(path);
+    const std::optional<FileVersion> file = versionOf(path);
     if (!file)
         return nullptr;
-    for (Flight* flight : m_openFlights) {
-        if (identityOf(flight->descriptor()->flight().ekvoFilePath()) == file)
-            return flight;
+    for (auto open = m_openFlights.cbegin(); open != m_openFlights.cend(); ++open) {
+        // The file its path leads to now, whatever became of it...
+        const FlightDescriptor* descriptor = open.value()->descriptor();
+        const std::optional<FileVersion> current =
+            descriptor ? versionOf(descriptor->flight().ekvoFilePath()) : std::nullopt;
+        if (current && current->sameFile(*file))
+            return open.value();
+        // ...or a state the file had while open, as it was then: a hard
+        // link made before a save still leads to the file the save replaced.
+        const auto state = m_openStates.constFind(open.key());
+        if (state != m_openStates.cend() && state->versions.contains(*file))
+            return open.value();
     }
     return nullptr;
 }
@@ -1077,12 +1158,18 @@ bool FlightManager::closeOpened(const QString& uuid, bool save)
     Flight* flight = m_openFlights.value(uuid, nullptr);
     if (!flight)
         return true;
+    // One that is never saved has nothing to lose unless the user changed it.
+    if (save && flight->loadFailed() && !editedSinceOpening(uuid, *flight)) {
+        qCInfo(lcCore) << "Flight closed unchanged, its file did not load:" << uuid;
+        save = false;
+    }
     if (save && !saveOpened(flight, "close", true)) {
         qCWarning(lcCore) << "Flight left open, it could not be saved:" << uuid;
         m_closeRefused.insert(uuid);
         return false;
     }
     m_openFlights.remove(uuid);
+    m_openStates.remove(uuid);
     m_saveFailing.remove(uuid);
     m_closeRefused.remove(uuid);
     emit flightClosed(flight);

@@ -8,6 +8,7 @@
 #include <tasks/Tasks.h>
 
 #include <QFutureWatcher>
+#include <QHash>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSet>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace korv {
 
@@ -73,11 +75,19 @@ class TaskScheduler;
 /// is never read again: `openFlightByFile` on it (by any path that leads to
 /// it: a link, a hard link, another mount; the file is known by its device
 /// and inode) shows the open flight (`flightAlreadyOpened`), so edits not
-/// yet saved stay. Before another flight file is read, the open flights are
-/// saved. A path where no file is (or a link to nothing) is told through the
-/// notifier's `notifyFlightFileNotFound`. A file whose uuid is that of an
+/// yet saved stay. The file is the one its path leads to now, and each
+/// state it had while open, as read and as each save left it, while
+/// unchanged (device, inode, size and modification time): a save replaces
+/// the file, so a hard link made before it leads to the file it replaced.
+/// Before another flight file is read, the open flights are saved. A path
+/// where no file is (or a link to nothing) is told through the notifier's
+/// `notifyFlightFileNotFound`. A file whose uuid is that of an
 /// open flight that cannot be saved is not opened: the open flight stays
-/// and is shown. A file whose flight would take more memory than allowed
+/// and is shown. A file whose flight the list holds from another file takes
+/// its place in the list and the library (the open flight of its uuid is
+/// closed first), and the notifier's `notifyFlightFileReplaced` tells which
+/// file the library now lists and which it left. A file whose flight would
+/// take more memory than allowed
 /// (`FlightFileEnvelope::MaxContentMemory`) is refused before anything is
 /// built: a warning with the reason, "Could not open flight" with the
 /// reason, no flight; so is a file whose flight descriptor does not read.
@@ -91,7 +101,14 @@ class TaskScheduler;
 /// Each opened flight is saved every 20000 ms, on every added map and when
 /// it is closed. A flight whose file failed to load is told through the
 /// notifier's `notifyFlightNotLoaded` as it opens; it is never saved over
-/// (each save fails, with that reason) and gets no maps attached. A save
+/// (each save fails, with that reason) and gets no maps attached. Its close
+/// saves nothing and closes it, unless the user changed it since it opened
+/// (what its file would keep of it, `FlightFile::editableContents`, or its
+/// descriptor; what the drone's log brings is no change): that close fails
+/// as a save does, below. An open flight whose row leaves the flights list
+/// keeps its descriptor (it becomes the flight's child), is saved to its
+/// file and closes as before; one whose descriptor is gone otherwise is
+/// not saved, and its saves fail with that reason. A save
 /// that fails leaves the file as it was and is told through the notifier's
 /// `notifyFlightNotSaved` with the reason (once while the saves go on
 /// failing); a close whose save fails leaves the flight open, until it is
@@ -180,6 +197,31 @@ protected slots:
     void loadingFinished();
 
 private:
+    /// One state of a file: what a path must lead to, unchanged, to be it.
+    struct FileVersion
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        bool operator==(const FileVersion& other) const;
+        bool sameFile(const FileVersion& other) const;
+    };
+    /// What the manager keeps of an open flight besides the flight.
+    struct OpenState
+    {
+        /// The states its file had while open: as read, then as each save
+        /// left it. A save replaces the file, so a hard link made before it
+        /// keeps the state before.
+        QList<FileVersion> versions;
+        /// For a flight whose file did not load (it is never saved): what
+        /// the user can change of it as it opened (or as the program alone
+        /// changed it since), and whether the user changed it.
+        QJsonObject unedited;
+        FlightDescriptorData uneditedDescriptor;
+        bool edited = false;
+    };
+
     /// Lists the first of the parts read (all of them when `all`).
     void listReadParts(bool all);
     void logEvent(const QString& event, const QJsonObject& values) const;
@@ -196,6 +238,13 @@ private:
     bool alreadyOpen(const QString& uuid);
     /// The open flight whose flight file `path` is (links resolved), or null.
     Flight* flightOfFile(const QString& path) const;
+    /// Whether the user changed the open flight since it was opened (only
+    /// followed for a flight whose file did not load).
+    bool editedSinceOpening(const QString& uuid, const Flight& flight) const;
+    /// Runs `change`, a change the program itself makes to the open flight:
+    /// a flight whose file did not load and that the user had not changed
+    /// counts as unchanged after it.
+    void changeUnedited(const QString& uuid, Flight& flight, const std::function<void()>& change);
     /// Reads the flight file on the thread pool while the event loop turns
     /// (user input waits); false when the program quits first.
     bool readFlightFile(const QString& path, FlightFile::Reading& reading);
@@ -209,6 +258,9 @@ private:
     /// Closes the open flight, saved unless not `save`; one that cannot be
     /// saved stays open (false).
     bool closeOpened(const QString& uuid, bool save = true);
+    /// What the file at the path (links followed) is now, or none when
+    /// nothing is there.
+    static std::optional<FileVersion> versionOf(const QString& path);
 
     TaskScheduler* m_scheduler;
     CoreSettings* m_settings;
@@ -221,6 +273,7 @@ private:
     QStringList m_logPaths;
     QStringList m_videoPaths;
     QMap<QString, Flight*> m_openFlights;
+    QHash<QString, OpenState> m_openStates;
     /// The flights, and flight files, being read to be opened.
     QSet<QString> m_opening;
     QSet<QString> m_openingFiles;

@@ -55,6 +55,10 @@ public slots:
     /// A flight opened without what its file holds (points of interest,
     /// maps): `error` says why. Its file is not saved over.
     virtual void notifyFlightNotLoaded(QString flightName, QString error) = 0;
+    /// A flight file was opened whose flight the library listed from another
+    /// file: the library now lists it from `listedPath`, no longer from
+    /// `leftPath` (which is left as it is).
+    virtual void notifyFlightFileReplaced(QString flightName, QString listedPath, QString leftPath) = 0;
 
 signals:
     /// The user asked to open a file that an export wrote.

@@ -148,6 +148,11 @@ QList<NotifierCase> notifierCases()
          {{"Flight not loaded",
            "F1\nFlight file /f/a.ekvo: bad\nIts file is left as it is: changes made to this flight cannot be saved.",
            4, Forever, {}}}},
+        {"FlightFileReplaced", [](ICoreNotifier& n) { n.notifyFlightFileReplaced("F1", "/g/a.ekvo", "/f/a.ekvo"); },
+         {{"Flight listed from another file",
+           "F1\nThe library now lists this flight from /g/a.ekvo.\nIt no longer lists /f/a.ekvo, which is left as it "
+           "is.",
+           2, Forever, {}}}},
     };
 }
 

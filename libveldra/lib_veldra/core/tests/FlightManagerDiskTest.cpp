@@ -178,12 +178,8 @@ TEST_F(FlightManagerDisk, ACloseThatCannotSaveKeepsTheFlightOpen)
 // goes on.
 TEST_F(FlightManagerDisk, ALogoutThatCannotSaveAnOpenFlightStops)
 {
-    Veldra veldra(m_manager.get(), &m_scheduler, m_settings.get(), &m_center, &m_network);
-    veldra.setNotifier(&m_notifier);
-    LocalLoginClient client;
-    UserManager users(&client);
-    users.setUserFilePath(m_root.filePath(QStringLiteral("data/user.dat")));
-    veldra.setUserManager(&users);
+    Accounts accounts(*this);
+    UserManager& users = accounts.users;
     for (const bool withoutSaving : {false, true}) {
         SCOPED_TRACE(withoutSaving ? "closed without saving" : "logged out again with room");
         QSignalSpy loggedIn(&users, &UserManager::userLoginSuccess);

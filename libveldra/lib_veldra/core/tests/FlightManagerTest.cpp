@@ -12,6 +12,7 @@
 
 #include <analytics/AnalyticsDatabase.h>
 #include <analytics/MixPanelApi.h>
+#include <cloudaccount/Credentials.h>
 #include <importfakes/TestRobotStoragesManager.h>
 #include <ingest/FileManager.h>
 #include <ingest/FlightFileEnvelope.h>
@@ -26,6 +27,7 @@
 #include <mission/IPointOfInterest.h>
 #include <mission/ISnapshot.h>
 #include <mission/MapManager.h>
+#include <mission/VisualParameters.h>
 #include <notifications/Notification.h>
 #include <notifications/NotificationCenter.h>
 #include <robot/Robot.h>
@@ -117,6 +119,18 @@ protected:
     QStringList events() const
     {
         return sqliteRows(m_analyticsDatabase->filePath(), QStringLiteral("SELECT name FROM events ORDER BY id"));
+    }
+
+    /// Rewrites the flight's file with a descriptor that reads and a flight
+    /// part that does not: the bytes written.
+    static QByteArray makeUnloadable(const FlightDescriptorData& data)
+    {
+        const QByteArray bytes =
+            FlightFileEnvelope::toBytes(data.ekvoFilePath(), data, QJsonObject{{"pois", "not a list"}});
+        QFile file(data.ekvoFilePath());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        return bytes;
     }
 
     QStringList storedPaths() const
@@ -797,6 +811,70 @@ TEST_F(FlightManagerTest, OpeningAnOpenFlightsFileAgainShowsItAndReadsNothing)
     EXPECT_EQ(pois.at(0).toObject().value("id").toString(), "poi-1");
 }
 
+// A save replaces the flight's file, so a hard link made before it leads to
+// the file as it was: opened from there, before or after further saves, it
+// is still the open flight's, which is shown with its edits while the
+// library keeps listing the flight from its own path. Once that older file
+// was changed, it is another file of the same flight: it is opened as one,
+// and the user is told which file the library now lists.
+TEST_F(FlightManagerTest, AHardLinkMadeBeforeASaveStillLeadsToTheOpenFlight)
+{
+    const FlightDescriptorData data = writeFlight(m_root, "linked");
+    ASSERT_TRUE(QDir().mkpath(m_root.filePath("elsewhere")));
+    const QString hardLink = m_root.filePath("elsewhere/linked.ekvo");
+    ASSERT_EQ(::link(QFile::encodeName(data.ekvoFilePath()).constData(), QFile::encodeName(hardLink).constData()), 0);
+    ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+    runTasks();
+    Flight* flight = m_manager->openedFlight("linked");
+    ASSERT_TRUE(flight);
+    const auto inode = [](const QString& path) {
+        struct stat status{};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    auto* autosave = flight->findChild<QTimer*>(QStringLiteral("autosave"));
+    ASSERT_TRUE(autosave);
+    const auto save = [&] {
+        autosave->setInterval(1);
+        QSignalSpy tick(autosave, &QTimer::timeout);
+        EXPECT_TRUE(tick.wait(Wait));
+        autosave->setInterval(FlightManager::AutosaveIntervalMs);
+    };
+    QSignalSpy already(m_manager.get(), &IFlightManager::flightAlreadyOpened);
+    QSignalSpy closed(m_manager.get(), &IFlightManager::flightClosed);
+    for (int saves = 1; saves <= 2; ++saves) {
+        SCOPED_TRACE(saves);
+        flight->pois()->addPoi(new PointOfInterest(QStringLiteral("poi-%1").arg(saves)));
+        save();
+        ASSERT_NE(inode(hardLink), inode(data.ekvoFilePath())) << "the save replaced the file";
+        EXPECT_FALSE(m_manager->openFlightByFile(hardLink));
+        ASSERT_EQ(already.size(), saves);
+        EXPECT_EQ(already.last().at(0).value<Flight*>(), flight);
+        EXPECT_EQ(closed.size(), 0);
+        EXPECT_EQ(flight->pois()->pois().size(), saves);
+        EXPECT_EQ(m_flights.flight("linked")->flight().ekvoFilePath(), data.ekvoFilePath());
+    }
+    runTasks();
+    EXPECT_EQ(storedPaths(), QStringList{data.ekvoFilePath()});
+    EXPECT_TRUE(postedTitles().isEmpty());
+
+    // The older file written to in place: it is no state of the open file.
+    QFile older(hardLink);
+    ASSERT_TRUE(older.open(QIODevice::Append));
+    older.write("\n");
+    older.close();
+    EXPECT_TRUE(m_manager->openFlightByFile(hardLink));
+    runTasks();
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_EQ(m_flights.flight("linked")->flight().ekvoFilePath(), hardLink);
+    EXPECT_EQ(storedPaths(), QStringList{hardLink});
+    ASSERT_EQ(postedTitles(), QStringList{"Flight listed from another file"});
+    EXPECT_TRUE(posted().at(0).message.contains("It no longer lists " + data.ekvoFilePath()))
+        << posted().at(0).message.toStdString();
+    FlightFileEnvelope::Contents contents;
+    ASSERT_TRUE(FlightFileEnvelope::read(data.ekvoFilePath(), contents));
+    EXPECT_EQ(contents.flight.value("pois").toArray().size(), 2) << "the edits were saved when it closed";
+}
+
 // The flight's views open its videos through the codecs' plug-in on the main
 // thread; the open has it loaded beforehand, while the main thread turns.
 TEST_F(FlightManagerTest, OpeningLoadsTheCodecsBeforeTheFlightIsShown)
@@ -836,22 +914,70 @@ TEST_F(FlightManagerTest, ClosingDuringTheOpenTask)
     EXPECT_FALSE(postedTitles().contains("Could not open flight"));
 }
 
-// An open flight whose row left the library (the library listed again
-// without it) has no file to be saved to: closing it, alone or with the
-// others, closes it without touching its descriptor.
-TEST_F(FlightManagerTest, ClosingAFlightWhoseRowLeftTheLibrary)
+// An open flight whose row leaves the library keeps its file: its edits are
+// saved there, by the autosave and by a close from its tab or with the
+// others. One whose descriptor went another way (a caller's own, deleted)
+// has no file to be saved to: that is told, and the close waits for "Close
+// without saving".
+TEST_F(FlightManagerTest, AFlightWhoseRowLeftTheLibraryIsStillSavedToItsFile)
 {
-    const FlightDescriptorData data = writeFlight(m_root, "gone");
-    ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
-    runTasks();
-    Flight* flight = m_manager->openedFlight("gone");
-    ASSERT_TRUE(flight);
-    ASSERT_TRUE(m_flights.remove(QStringLiteral("gone")));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(flight->descriptor());
+    struct Close
+    {
+        const char* way;
+        std::function<void(FlightManager&, Flight*)> close;
+    };
+    const QList<Close> closes{
+        {"its tab", [](FlightManager& manager, Flight* flight) { manager.closeFlight(flight->descriptor()); }},
+        {"with the others", [](FlightManager& manager, Flight*) { manager.closeAll(); }},
+    };
+    for (const Close& c : closes) {
+        SCOPED_TRACE(c.way);
+        const QString uuid = QStringLiteral("gone-") + QLatin1String(c.way).left(3);
+        const FlightDescriptorData data = writeFlight(m_root, uuid);
+        ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+        runTasks();
+        Flight* flight = m_manager->openedFlight(uuid);
+        ASSERT_TRUE(flight);
+        flight->pois()->addPoi(new PointOfInterest("poi-1"));
+        ASSERT_TRUE(m_flights.remove(uuid));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(flight->descriptor());
+        EXPECT_EQ(flight->descriptor()->flight().ekvoFilePath(), data.ekvoFilePath());
 
+        auto* autosave = flight->findChild<QTimer*>(QStringLiteral("autosave"));
+        ASSERT_TRUE(autosave);
+        autosave->setInterval(1);
+        QSignalSpy tick(autosave, &QTimer::timeout);
+        ASSERT_TRUE(tick.wait(Wait));
+        FlightFileEnvelope::Contents contents;
+        ASSERT_TRUE(FlightFileEnvelope::read(data.ekvoFilePath(), contents));
+        EXPECT_EQ(contents.flight.value("pois").toArray().size(), 1);
+
+        flight->pois()->addPoi(new PointOfInterest("poi-2"));
+        c.close(*m_manager, flight);
+        EXPECT_FALSE(m_manager->openedFlight(uuid));
+        ASSERT_TRUE(FlightFileEnvelope::read(data.ekvoFilePath(), contents));
+        EXPECT_EQ(contents.flight.value("pois").toArray().size(), 2);
+        EXPECT_FALSE(m_flights.contains(uuid));
+    }
+    EXPECT_TRUE(postedTitles().isEmpty());
+
+    // A descriptor of the caller's own, not listed, deleted while its flight is open.
+    auto* own = new FlightDescriptor(writeFlight(m_root, "unknown"));
+    ASSERT_TRUE(m_manager->openFlight(own));
+    runTasks();
+    Flight* flight = m_manager->openedFlight("unknown");
+    ASSERT_TRUE(flight);
+    flight->pois()->addPoi(new PointOfInterest("poi-1"));
+    delete own;
     m_manager->closeAll();
-    EXPECT_FALSE(m_manager->openedFlight("gone"));
+    EXPECT_EQ(m_manager->openedFlight("unknown"), flight);
+    ASSERT_EQ(postedTitles(), QStringList{"Flight not saved"});
+    EXPECT_TRUE(posted().at(0).message.contains("its flight file is no longer known"))
+        << posted().at(0).message.toStdString();
+    EXPECT_EQ(posted().at(0).actions, QStringList{"Close without saving"});
+    m_manager->closeFlightWithoutSaving("unknown");
+    EXPECT_FALSE(m_manager->openedFlight("unknown"));
 }
 
 // An open task that ends without a drone model (aborted before it ran)
@@ -955,8 +1081,9 @@ TEST_F(FlightManagerTest, UnreadableFileByPath)
     EXPECT_EQ(reason, QStringList({"file_not_existing"}));
 }
 
-// The same uuid entered again replaces the list and database entries, the
-// open flight being closed first.
+// The same uuid entered again from another file replaces the list and
+// database entries, the open flight being closed first, and the user is told
+// which file the library now lists the flight from, and which it left.
 TEST_F(FlightManagerTest, SameUuidReEnteredReplacesItsEntries)
 {
     const FlightDescriptorData first = writeFlight(m_root, "same");
@@ -975,6 +1102,10 @@ TEST_F(FlightManagerTest, SameUuidReEnteredReplacesItsEntries)
     EXPECT_EQ(m_flights.flight("same")->flight().ekvoFilePath(), second.ekvoFilePath());
     EXPECT_EQ(storedPaths(), QStringList({second.ekvoFilePath()}));
     EXPECT_EQ(m_manager->openedFlight("same")->descriptor(), m_flights.flight("same"));
+    ASSERT_EQ(postedTitles(), QStringList{"Flight listed from another file"});
+    EXPECT_EQ(posted().at(0).message, first.flightDisplay() + "\nThe library now lists this flight from "
+                                          + second.ekvoFilePath() + ".\nIt no longer lists " + first.ekvoFilePath()
+                                          + ", which is left as it is.");
 }
 
 // A version-2 file is converted (pictures extracted) and then opened; one
@@ -1045,12 +1176,7 @@ TEST_F(FlightManagerTest, OlderFlightFileConvertedThenOpened)
 TEST_F(FlightManagerTest, FailedLoadIsToldAndNeverSavedOver)
 {
     FlightDescriptorData data = writeFlight(m_root, "broken");
-    // A descriptor that reads, and a flight part that does not.
-    const QByteArray bytes = FlightFileEnvelope::toBytes(data.ekvoFilePath(), data, QJsonObject{{"pois", "not a list"}});
-    QFile file(data.ekvoFilePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-    file.close();
+    const QByteArray bytes = makeUnloadable(data);
 
     ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
     Flight* flight = m_manager->openedFlight("broken");
@@ -1086,6 +1212,101 @@ TEST_F(FlightManagerTest, FailedLoadIsToldAndNeverSavedOver)
     m_manager->closeFlightWithoutSaving("broken");
     EXPECT_FALSE(m_manager->openedFlight("broken"));
     EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
+}
+
+// A flight whose file did not load has nothing to lose until the user
+// changes it: closed from its tab, with the window or by a logout, it closes
+// and its file stays as it was, also once the drone's log has been read
+// into it. Changed (a new point, before or after the log was read, a new
+// name, another colouring of its trajectory), its close is refused as a
+// close that cannot save, until it is closed without saving.
+TEST_F(FlightManagerTest, AFlightWhoseFileDidNotLoadClosesUnlessTheUserChangedIt)
+{
+    Accounts accounts(*this);
+    UserManager& users = accounts.users;
+
+    struct Close
+    {
+        const char* way;
+        std::function<void(const QString&)> close;
+    };
+    const QList<Close> closes{
+        {"tab", [this](const QString& uuid) { m_manager->closeFlight(m_flights.flight(uuid)); }},
+        {"window", [this](const QString&) { m_manager->closeAll(); }},
+        {"logout", [&users](const QString&) { users.logout(); }},
+    };
+    struct Change
+    {
+        const char* what;
+        /// Made before the drone's log is read into the flight, or after.
+        bool beforeTheLog;
+        std::function<void(Flight&)> make;
+    };
+    const QList<Change> changes{
+        {"none", false, [](Flight&) {}},
+        {"point", false, [](Flight& f) { f.pois()->addPoi(new PointOfInterest("poi-1")); }},
+        {"early-point", true, [](Flight& f) { f.pois()->addPoi(new PointOfInterest("poi-1")); }},
+        {"name",
+         false,
+         [](Flight& f) {
+             FlightDescriptorData& data = f.descriptor()->editFlight();
+             data.setMission(data.inspectionName(), "Renamed", data.flightNumber(), data.missionDate());
+         }},
+        {"colouring",
+         false,
+         [](Flight& f) {
+             f.visualParameters()->setAutoAssociateData(false);
+             f.visualParameters()->setDataAssociatedWithTrajectory(AssociatedData::Radiation);
+         }},
+    };
+    for (const Close& close : closes) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(close.way) + " after " + change.what);
+            const QString uuid = QStringLiteral("%1-%2").arg(QLatin1String(close.way), QLatin1String(change.what));
+            const FlightDescriptorData data = writeFlight(m_root, uuid, "x.kvn");
+            ASSERT_TRUE(FlightFixture::writePacketLog(data.flightLogFilePath(), 30));
+            const QByteArray bytes = makeUnloadable(data);
+            QSignalSpy loggedIn(&users, &UserManager::userLoginSuccess);
+            users.login(Credentials(QStringLiteral("Ann"), QString()));
+            ASSERT_TRUE(loggedIn.wait(Wait));
+
+            ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+            Flight* flight = m_manager->openedFlight(uuid);
+            ASSERT_TRUE(flight);
+            ASSERT_TRUE(flight->loadFailed());
+            if (change.beforeTheLog)
+                change.make(*flight);
+            runTasks();
+            ASSERT_TRUE(flight->robot());
+            if (!change.beforeTheLog)
+                change.make(*flight);
+            const qsizetype told = posted().size();
+            QSignalSpy closed(m_manager.get(), &IFlightManager::flightClosed);
+
+            close.close(uuid);
+            EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
+            const QList<PostedNotification> shown = posted().mid(told);
+            if (QLatin1String(change.what) == QLatin1String("none")) {
+                EXPECT_FALSE(m_manager->openedFlight(uuid));
+                EXPECT_EQ(closed.size(), 1);
+                EXPECT_TRUE(shown.isEmpty()) << shown.value(0).title.toStdString();
+                EXPECT_EQ(users.isUserLoggedIn(), QLatin1String(close.way) != QLatin1String("logout"));
+                users.logout();
+                continue;
+            }
+            EXPECT_EQ(m_manager->openedFlight(uuid), flight);
+            EXPECT_EQ(closed.size(), 0);
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_EQ(shown.at(0).title, "Flight not saved");
+            EXPECT_EQ(shown.at(0).actions, QStringList{"Close without saving"});
+            EXPECT_TRUE(users.isUserLoggedIn());
+            m_manager->closeFlightWithoutSaving(uuid);
+            EXPECT_FALSE(m_manager->openedFlight(uuid));
+            EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
+            users.logout();
+            EXPECT_FALSE(users.isUserLoggedIn());
+        }
+    }
 }
 
 // A map element or a point's picture whose file cannot be read (a named pipe,

@@ -3,9 +3,12 @@
 #include <core/CoreNotifier.h>
 #include <core/CoreSettings.h>
 #include <core/FlightManager.h>
+#include <core/UserManager.h>
+#include <core/Veldra.h>
 
 #include <analytics/AnalyticsDatabase.h>
 #include <analytics/MixPanelApi.h>
+#include <cloudaccount/LocalLoginClient.h>
 #include <mission/FlightDatabase.h>
 #include <mission/FlightDescriptor.h>
 #include <notifications/Notification.h>
@@ -68,6 +71,25 @@ protected:
                              [this, raw = task.data()] { m_ended.insert(raw); });
         });
     }
+
+    /// The central object over the services, with the user manager of a
+    /// local account: a logout closes the open flights through it.
+    struct Accounts
+    {
+        explicit Accounts(CoreServices& services)
+            : veldra(services.m_manager.get(), &services.m_scheduler, services.m_settings.get(), &services.m_center,
+                     &services.m_network)
+            , users(&client)
+        {
+            veldra.setNotifier(&services.m_notifier);
+            users.setUserFilePath(services.m_root.filePath(QStringLiteral("data/user.dat")));
+            veldra.setUserManager(&users);
+        }
+
+        Veldra veldra;
+        LocalLoginClient client;
+        UserManager users;
+    };
 
     /// A new flight manager over the services (replacing the one held).
     void makeManager()
