@@ -168,6 +168,7 @@ public:
         m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
         m_environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
         m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
         m_environment.insert(QStringLiteral("LUMERISDESK_PROBE_FLIGHTS"), QString::number(flights));
         // Qt Quick's own choice of render loop and animation driver, as the
         // program runs for its users (the display script asks for the GUI

@@ -2,6 +2,7 @@
 
 #include "AppLoading.h"
 #include "CrashReporting.h"
+#include "SingleProgram.h"
 
 #include <analytics/AnalyticsApi.h>
 #include <analytics/AnalyticsDatabase.h>
@@ -57,6 +58,7 @@
 #include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQmlApplicationEngine>
@@ -323,6 +325,50 @@ int answerCommandLine(const QCommandLineParser& parser)
     return 0;
 }
 
+// Tells the user, in a window, why this start ends: the program runs
+// already (it was handed the flight file, when one was given), or whether
+// it runs cannot be told. Answers the exit code.
+int endSecondStart(const SingleProgram& single, SingleProgram::Start start, const QString& flightFile)
+{
+    const QString name = QCoreApplication::applicationName();
+    QString text;
+    int exitCode = 0;
+    if (start == SingleProgram::Start::Unchecked) {
+        text = QCoreApplication::translate("main", "%1 cannot tell whether it is already running: %2.\n"
+                                                   "It does not start, so that two never change the same flights.")
+                   .arg(name, single.error());
+        exitCode = 1;
+    } else if (flightFile.isEmpty()) {
+        text = QCoreApplication::translate("main", "%1 is already running: only one runs at a time, so that two "
+                                                   "never change the same flights. Its window is open.")
+                   .arg(name);
+    } else if (single.handOver(flightFile)) {
+        text = QCoreApplication::translate("main", "%1 is already running: the flight file %2 opens in its window.")
+                   .arg(name, QFileInfo(flightFile).absoluteFilePath());
+    } else {
+        text = QCoreApplication::translate("main", "%1 is already running, and the flight file %2 could not be "
+                                                   "handed to it: open it from its window.")
+                   .arg(name, QFileInfo(flightFile).absoluteFilePath());
+        exitCode = 1;
+    }
+    qCWarning(lcDesk).noquote() << text;
+    QMessageBox box(QMessageBox::Information, name, text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("secondStart"));
+    box.exec();
+    return exitCode;
+}
+
+// Brings the main window to the front, as a flight opens in it.
+void raise(QQuickWindow* window)
+{
+    if (!window)
+        return;
+    if (window->windowStates() & Qt::WindowMinimized)
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->raise();
+    window->requestActivate();
+}
+
 } // namespace
 
 int run(int& argc, char** argv, const RunOptions& options)
@@ -359,11 +405,33 @@ int run(int& argc, char** argv, const RunOptions& options)
     qputenv("AWS_EC2_METADATA_DISABLED", "true");
 
     QApplication app(argc, argv);
+    if (options.applicationMade)
+        options.applicationMade(app);
     QCommandLineParser parser;
     if (!parseCommandLine(parser, QCoreApplication::arguments()) || asksForAnswer(parser))
         return answerCommandLine(parser);
     const QStringList positional = parser.positionalArguments();
     const QString flightFile = positional.isEmpty() ? QString() : positional.first();
+
+    // One program per user account. A start that finds it running hands it
+    // the flight file it was given and ends before anything of the
+    // program's own (its settings, log, library and stores) is opened.
+    // Files handed over are opened once the back end is built.
+    korv::FlightManager* handedFilesOpener = nullptr;
+    QStringList handedEarly;
+    SingleProgram single;
+    if (const SingleProgram::Start start = single.start(); start != SingleProgram::Start::First)
+        return endSecondStart(single, start, flightFile);
+    QObject::connect(
+        &single, &SingleProgram::fileHandedOver, &app,
+        [&handedFilesOpener, &handedEarly](const QString& path) {
+            if (handedFilesOpener)
+                handedFilesOpener->openFlightByFile(path);
+            else
+                handedEarly << path;
+        },
+        Qt::QueuedConnection);
+    single.listen();
 
     SlicedIncubation incubation;
     QQmlApplicationEngine engine;
@@ -563,6 +631,12 @@ int run(int& argc, char** argv, const RunOptions& options)
         // A file that is not there is told to the user ("Flight file not found").
         flightManager->openFlightByFile(flightFile);
     }
+    QObject::connect(&single, &SingleProgram::fileHandedOver, &engine,
+                     [&engine] { raise(rootWindow(engine, QLatin1String("mainWindow"))); });
+    handedFilesOpener = flightManager;
+    for (const QString& path : std::as_const(handedEarly))
+        flightManager->openFlightByFile(path);
+    handedEarly.clear();
 
     applicationUpdateManager.checkUpdate();
 
@@ -586,6 +660,8 @@ int run(int& argc, char** argv, const RunOptions& options)
 
     // Shut-down.
     qCInfo(lcDesk) << "Exiting...";
+    single.stopListening();
+    handedFilesOpener = nullptr;
     abortNetwork(network);
     qCInfo(lcDesk) << "- Close all flights";
     flightManager->closeAll();

@@ -18,6 +18,9 @@ struct RunOptions
     /// `QApplication::exec`. An exception it throws takes the program's
     /// exception road (logged "EXCEPTION:", ordered shut-down, code 1).
     std::function<int(QApplication&)> eventLoop;
+    /// Called once the application is made, before anything else of the
+    /// run: a test sets up what watches the run (the windows it shows).
+    std::function<void(QApplication&)> applicationMade;
 };
 
 /// The body of the program's `main`: process set-up, the back end built in

@@ -65,6 +65,9 @@ protected:
         qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
         qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toUtf8());
         qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral(".cache")).toUtf8());
+        // One program runs per user account, known by a lock in the runtime
+        // folder: each run its own.
+        qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime")).toUtf8());
     }
 
     QString homePath(const QString& relative) const { return QDir(m_home.path()).filePath(relative); }
@@ -75,8 +78,10 @@ protected:
     QString settingsFile() const { return homePath(QStringLiteral(".config/Korvane/Lumeris.ini")); }
 
     /// Runs the program with these arguments (after the program's name) and
-    /// this event loop; answers its exit code.
-    int run(const QStringList& arguments, const std::function<int(QApplication&)>& eventLoop)
+    /// this event loop; answers its exit code. `applicationMade` is called
+    /// once the program has made its application.
+    int run(const QStringList& arguments, const std::function<int(QApplication&)>& eventLoop,
+            const std::function<void(QApplication&)>& applicationMade = {})
     {
         std::vector<QByteArray> storage{QByteArray("lumerisdesk")};
         for (const QString& argument : arguments)
@@ -88,6 +93,7 @@ protected:
         int argc = static_cast<int>(storage.size());
         lumerisdesk::RunOptions options;
         options.eventLoop = eventLoop;
+        options.applicationMade = applicationMade;
         return lumerisdesk::run(argc, argv.data(), options);
     }
 

@@ -70,7 +70,7 @@ inline QString rootWindow()
 }
 
 /// The environment of a program run in its own home (and XDG folders in
-/// it), rendering as it does for users (the QML tests' runner picks the basic
+/// it, its runtime folder too), rendering as it does for users (the QML tests' runner picks the basic
 /// render loop and animation driver for its own tests), its log unfiltered.
 inline QProcessEnvironment programEnvironment(const QString& homePath)
 {
@@ -80,6 +80,9 @@ inline QProcessEnvironment programEnvironment(const QString& homePath)
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+    // One program runs per user account (a lock in the runtime folder):
+    // programs of other homes run beside it.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
     environment.remove(QStringLiteral("QT_LOGGING_RULES"));
     environment.remove(QStringLiteral("QSG_RENDER_LOOP"));
     environment.remove(QStringLiteral("QSG_USE_SIMPLE_ANIMATION_DRIVER"));
