@@ -167,25 +167,47 @@ QList<Time> PointOfInterestManager::allTimes() const
 QList<PointOfInterestManager::NamedPicture> PointOfInterestManager::allPictures() const
 {
     QList<NamedPicture> pictures;
-    for (const IPointOfInterest* poi : m_pois) {
+    for (const NamedSnapshot& named : allSnapshots()) {
+        if (named.name.isEmpty())
+            continue;
+        if (IPicture* picture = named.snapshot ? named.snapshot->picture() : nullptr)
+            pictures.append({named.name, picture});
+    }
+    return pictures;
+}
+
+QList<PointOfInterestManager::NamedSnapshot> PointOfInterestManager::allSnapshots() const
+{
+    QList<NamedSnapshot> snapshots;
+    for (IPointOfInterest* poi : m_pois) {
         if (!poi->enabled())
             continue;
         QString base = FilesUtils::validateName(poi->name());
         if (base.isEmpty())
             base = FilesUtils::validateName(poi->id());
-        if (base.isEmpty()) {
+        if (base.isEmpty())
             qCWarning(lcMission) << "Point of interest left out of the pictures, its name and id are not file names:"
                                  << poi->id();
-            continue;
-        }
+        const auto name = [&base](int number) {
+            return base.isEmpty() ? QString() : QStringLiteral("%1_%2").arg(base).arg(number);
+        };
+        if (poi->snapshots().isEmpty())
+            snapshots.append({name(1), poi, nullptr});
         int number = 0;
-        for (const ISnapshot* snapshot : poi->snapshots()) {
-            ++number;
-            if (IPicture* picture = snapshot->picture())
-                pictures.append({QStringLiteral("%1_%2").arg(base).arg(number), picture});
-        }
+        for (ISnapshot* snapshot : poi->snapshots())
+            snapshots.append({name(++number), poi, snapshot});
     }
-    return pictures;
+    return snapshots;
+}
+
+QString PointOfInterestManager::withoutPictureText(const QStringList& pointNames)
+{
+    if (pointNames.isEmpty())
+        return {};
+    const QString names = pointNames.join(QStringLiteral(", "));
+    if (pointNames.size() == 1)
+        return tr("1 point has no picture: %1").arg(names);
+    return tr("%1 points have no picture: %2").arg(pointNames.size()).arg(names);
 }
 
 void PointOfInterestManager::setSnapshotFeed(ISnapshotFeed* feed)

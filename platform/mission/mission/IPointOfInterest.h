@@ -126,6 +126,15 @@ class MISSION_EXPORT PointOfInterestManager : public QObject
 public:
     /// A named picture, as exports write them.
     using NamedPicture = QPair<QString, IPicture*>;
+    /// A snapshot of an enabled point with the name its picture is exported
+    /// under (see `allPictures`; empty when neither the point's name nor its
+    /// id is a file name).
+    struct NamedSnapshot
+    {
+        QString name;
+        IPointOfInterest* point = nullptr;
+        ISnapshot* snapshot = nullptr;
+    };
 
     explicit PointOfInterestManager(QObject* parent = nullptr);
     ~PointOfInterestManager() override;
@@ -150,6 +159,16 @@ public:
     /// too is left out with a warning. Snapshots without a picture are
     /// skipped.
     QList<NamedPicture> allPictures() const;
+    /// Every snapshot of every enabled point, in the order and under the
+    /// names of `allPictures`, those without a picture too; a point without
+    /// any snapshot is listed once, with a null snapshot. A point whose name
+    /// and id are both refused as file names has its snapshots listed
+    /// without a name.
+    QList<NamedSnapshot> allSnapshots() const;
+    /// What an export says of the points it found without a picture, named
+    /// in order: "1 point has no picture: A", "2 points have no picture: A,
+    /// B"; an empty text for none.
+    static QString withoutPictureText(const QStringList& pointNames);
 
     /// The feed that new snapshots (and `reconstructPois`) take their frames
     /// from (not owned).

@@ -59,6 +59,8 @@ struct Content
 {
     QList<QPair<QString, QString>> values; // placeholder name, value
     QList<PoiPicture> pois;
+    /// The names of the points shown without a picture, in order.
+    QStringList withoutPicture;
 };
 
 struct Part
@@ -123,6 +125,8 @@ Content contentOf(const Flight* flight)
                     break;
                 }
             }
+            if (entry.image.isNull())
+                content.withoutPicture.append(entry.name);
             content.pois.append(entry);
         }
     }
@@ -537,12 +541,14 @@ bool DocxReportWriter::write(const Flight* flight, const QString& templatePath, 
 {
     QString error;
     bool ok = false;
+    QStringList withoutPicture;
     if (!flight) {
         error = QStringLiteral("No flight to report");
     } else if (path.isEmpty()) {
         error = QStringLiteral("No path to write the report to");
     } else {
         const Content content = contentOf(flight);
+        withoutPicture = content.withoutPicture;
         QList<Part> parts;
         if (info)
             info->setProgress(0, 2);
@@ -567,7 +573,7 @@ bool DocxReportWriter::write(const Flight* flight, const QString& templatePath, 
     }
     if (info) {
         info->setProgress(2, 2);
-        info->setSucceeded(QString());
+        info->setSucceeded(PointOfInterestManager::withoutPictureText(withoutPicture));
     }
     return true;
 }

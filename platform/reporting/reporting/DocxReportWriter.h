@@ -50,7 +50,8 @@ public:
     /// missing or not a .docx package, an unwritable target or an abort
     /// request leaves no file at the path (an older file there stays) and
     /// fails the task with a text. Progress and outcome go to the task
-    /// information when one is given.
+    /// information when one is given; a success names the points shown
+    /// without a picture (`PointOfInterestManager::withoutPictureText`).
     static bool write(const Flight* flight, const QString& templatePath, const QString& path,
                       const TaskInfoPtr& info);
 };

@@ -1,4 +1,5 @@
 #include <core/ExportTasks_p.h>
+#include <core/PictureWaitTask_p.h>
 
 #include <coretools/StagedFiles.h>
 
@@ -10,9 +11,13 @@
 #include <scenedata/PointCloudData.h>
 #include <tasks/TaskInfo.h>
 
+#include <mission/IPicture.h>
+#include <mission/IPointOfInterest.h>
+#include <mission/ISnapshot.h>
 #include <mission/MapManager.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <utility>
 
@@ -26,19 +31,32 @@ QString tr(const char* text)
     return QCoreApplication::translate("korv::Veldra", text);
 }
 
+/// `work`, whose false answer without an outcome is a failure with
+/// `failure` as its text.
+BoolTask::Function failingAs(std::function<bool(const TaskInfoPtr&)> work, const char* failure)
+{
+    return [work = std::move(work), failure](TaskInfoPtr info) {
+        const bool ok = work(info);
+        if (!ok && info->result() == Tasks::NoResult && !info->isAbortRequested())
+            info->setFailed(tr(failure));
+        return ok;
+    };
+}
+
+/// The task's information: its translated title, its identifier.
+template <typename TaskType>
+QSharedPointer<TaskType> described(QSharedPointer<TaskType> task, const char* title, const char* id)
+{
+    task->info()->setInfo(tr(title), QString(), QString::fromLatin1(id), false);
+    return task;
+}
+
 /// A task over `work` whose false answer without an outcome is a failure
 /// with `failure` as its text.
 QSharedPointer<BoolTask> makeTask(std::function<bool(const TaskInfoPtr&)> work, const char* title,
                                   const char* id, const char* failure)
 {
-    auto task = BoolTask::create([work = std::move(work), failure](TaskInfoPtr info) {
-        const bool ok = work(info);
-        if (!ok && info->result() == Tasks::NoResult && !info->isAbortRequested())
-            info->setFailed(tr(failure));
-        return ok;
-    });
-    task->info()->setInfo(tr(title), QString(), QString::fromLatin1(id), false);
-    return task;
+    return described(BoolTask::create(failingAs(std::move(work), failure)), title, id);
 }
 
 const char ExportFailed[] = QT_TRANSLATE_NOOP("korv::Veldra", "Export failed");
@@ -75,13 +93,38 @@ QList<FilteredPointCloudExporter::MapExportInfo> pointCloudFiles(const Flight& f
     return files;
 }
 
-QSharedPointer<BoolTask> report(const Flight* flightCopy, const QString& templatePath, const QString& path)
+QSharedPointer<BoolTask> report(Flight* flightCopy, const QList<ISnapshot*>& awaited, const QString& templatePath,
+                                const QString& path)
 {
-    return makeTask(writingTo(path,
-                              [flightCopy, templatePath, path](const TaskInfoPtr& info) {
-                                  return DocxReportWriter::write(flightCopy, templatePath, path, info);
-                              }),
-        QT_TRANSLATE_NOOP("korv::Veldra", "Creating report for flight..."), "generate_report", ExportFailed);
+    /// A picture the copy was taken without, and where it goes in the copy.
+    struct Awaited
+    {
+        QPointer<ISnapshot> original;
+        QString point;
+        QString snapshot;
+    };
+    QList<Awaited> pending;
+    for (ISnapshot* snapshot : awaited)
+        pending.append({snapshot, snapshot->point() ? snapshot->point()->id() : QString(), snapshot->id()});
+    auto task = PictureWaitTask::create(awaited, [flightCopy, pending, templatePath, path] {
+        // The pictures that arrived join the copy, as the flight shows them.
+        for (const Awaited& picture : pending) {
+            const IPicture* arrived = picture.original ? picture.original->picture() : nullptr;
+            IPointOfInterest* point = flightCopy->pois() ? flightCopy->pois()->pois().value(picture.point) : nullptr;
+            if (!arrived || !point)
+                continue;
+            for (ISnapshot* snapshot : point->snapshots()) {
+                if (snapshot->id() == picture.snapshot)
+                    snapshot->setPicture(arrived->copy(nullptr));
+            }
+        }
+        return failingAs(writingTo(path,
+                                   [flightCopy, templatePath, path](const TaskInfoPtr& info) {
+                                       return DocxReportWriter::write(flightCopy, templatePath, path, info);
+                                   }),
+                         ExportFailed);
+    });
+    return described(task, QT_TRANSLATE_NOOP("korv::Veldra", "Creating report for flight..."), "generate_report");
 }
 
 QSharedPointer<BoolTask> pointCloud(const QList<FilteredPointCloudExporter::MapExportInfo>& files,

@@ -11,6 +11,7 @@
 namespace korv {
 
 class FlightDescriptorData;
+class ISnapshot;
 
 /// The tasks of the report, point-cloud, radiation and lidar exports, built
 /// with their information set (translated title, empty description,
@@ -32,7 +33,12 @@ QList<FilteredPointCloudExporter::MapExportInfo> pointCloudFiles(const Flight& f
 
 /// "generate_report": the report of `flightCopy` (read on the worker; the
 /// caller keeps it alive until the task has finished) from the template.
-QSharedPointer<BoolTask> report(const Flight* flightCopy, const QString& templatePath, const QString& path);
+/// The copy was taken while the pictures of `awaited` (snapshots of the
+/// flight itself) were still on their way: the task first waits for them
+/// (`PictureWaitTask`), and those that arrived join the copy before the
+/// report is written.
+QSharedPointer<BoolTask> report(Flight* flightCopy, const QList<ISnapshot*>& awaited, const QString& templatePath,
+                                const QString& path);
 
 /// "generate_point_cloud_export": the kept points of the files as one LAS file.
 QSharedPointer<BoolTask> pointCloud(const QList<FilteredPointCloudExporter::MapExportInfo>& files,

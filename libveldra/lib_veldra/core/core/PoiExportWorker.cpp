@@ -5,6 +5,7 @@
 #include <coretools/FilesUtils.h>
 #include <coretools/StagedFiles.h>
 #include <coretools/WholeFileWriter.h>
+#include <mission/IPointOfInterest.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -30,7 +31,7 @@ QString PoiExportWorker::targetPath(const QDir& folder, const QString& name)
 }
 
 bool PoiExportWorker::run(const QList<NamedImage>& pictures, int refusedBefore, const QDir& folder,
-                          const TaskInfoPtr& info)
+                          const TaskInfoPtr& info, const QStringList& withoutPicture)
 {
     const int n = pictures.size();
     int failures = refusedBefore;
@@ -80,7 +81,7 @@ bool PoiExportWorker::run(const QList<NamedImage>& pictures, int refusedBefore, 
         info->setFailed(text);
         return false;
     }
-    info->setSucceeded(QString());
+    info->setSucceeded(PointOfInterestManager::withoutPictureText(withoutPicture));
     return true;
 }
 

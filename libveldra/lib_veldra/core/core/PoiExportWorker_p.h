@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace korv {
 
@@ -33,7 +34,10 @@ public:
     /// Any picture not saved fails the task ("Could not save %1 of %2
     /// pictures", followed by ": " and the reason the first picture that
     /// could not be written was not, the system's words for a file that
-    /// failed); otherwise it succeeds. The pictures are written beside their
+    /// failed); otherwise it succeeds, and its text names the points that
+    /// had no picture to export, `withoutPicture`
+    /// (`PointOfInterestManager::withoutPictureText`): a point without a
+    /// picture is no failure. The pictures are written beside their
     /// files and put in place together once every one is written
     /// (`StagedFiles`): a failed export leaves the folder exactly as it was,
     /// the user's files of the same names untouched. A file that is not a
@@ -41,7 +45,8 @@ public:
     /// into: its picture fails. On an abort request it stops at once, leaves
     /// the folder as it was too and answers false without an outcome (the
     /// task ends aborted). True when every picture was saved.
-    static bool run(const QList<NamedImage>& pictures, int refusedBefore, const QDir& folder, const TaskInfoPtr& info);
+    static bool run(const QList<NamedImage>& pictures, int refusedBefore, const QDir& folder, const TaskInfoPtr& info,
+                    const QStringList& withoutPicture = {});
 
     /// The file of the name inside the folder (the name with ".jpg"), or an
     /// empty text when the name is refused (see `run`).

@@ -70,11 +70,19 @@ public:
     bool mapFlightWhole(FlightDescriptor* descriptor) override;
     bool mapOpenFlightPart(Flight* flight, const Time& start, const Time& end, int quality, bool calibrate,
                            bool useCalibrationFile) override;
+    /// The report of the flight as it is now (`DocxReportWriter`). Pictures
+    /// still on their way are waited for first, the task's progress counting
+    /// them; its success names the points shown without a picture.
     void createDocxReport(Flight* flight, const QString& path) override;
     void exportFilteredPoints(Flight* flight, const QString& path,
                               const std::function<bool(ColoredDataPoint&, bool)>& filter) override;
     bool exportFrames(Flight* flight, const FrameExportRange& range, const QDir& folder,
                       const Pix4dProjectOptions& options) override;
+    /// The pictures of the enabled points, drawn as shown, into the folder
+    /// (`PoiExportWorker`). Pictures still on their way are waited for first,
+    /// the task's progress counting them; points without a picture are left
+    /// out and named in the task's success. Only a picture that cannot be
+    /// written fails the export, which then leaves the folder as it was.
     bool exportPointsOfInterest(Flight* flight, const QString& folder) override;
     bool exportLidarData(Flight* flight, const QString& folder) override;
 

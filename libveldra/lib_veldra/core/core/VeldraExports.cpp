@@ -7,10 +7,12 @@
 #include <core/CoreLogging_p.h>
 #include <core/ExportTasks_p.h>
 #include <core/ICoreNotifier.h>
+#include <core/PictureWaitTask_p.h>
 
 #include <mission/Flight.h>
 #include <mission/FlightDescriptor.h>
 #include <mission/IPointOfInterest.h>
+#include <mission/ISnapshot.h>
 #include <notifications/Notification.h>
 #include <notifications/NotificationCenter.h>
 #include <tasks/TaskInfo.h>
@@ -72,7 +74,14 @@ void Veldra::createDocxReport(Flight* flight, const QString& path)
         return;
     qCInfo(lcCore) << "Generating report for flight" << exportedFlightName(flight);
     Flight* copy = flight->copyForExport(nullptr);
-    const QSharedPointer<BoolTask> task = ExportTasks::report(copy, reportTemplateFile(), path);
+    // The report waits for the pictures still on their way.
+    QList<ISnapshot*> snapshots;
+    if (flight->pois()) {
+        for (const PointOfInterestManager::NamedSnapshot& named : flight->pois()->allSnapshots())
+            snapshots.append(named.snapshot);
+    }
+    const QSharedPointer<BoolTask> task =
+        ExportTasks::report(copy, PictureWaitTask::awaiting(snapshots), reportTemplateFile(), path);
     // The handler deletes the copy; a task that ends without reaching it
     // (this object gone first) takes the copy along.
     copy->setParent(task.data());

@@ -4,6 +4,7 @@
 #include "CoreTasks.h"
 #include "FrameExportWorker_p.h"
 #include "ICoreNotifier.h"
+#include "PictureWaitTask_p.h"
 #include "PoiExportWorker_p.h"
 
 #include <coretools/FilesUtils.h>
@@ -11,8 +12,11 @@
 #include <mission/Flight.h>
 #include <mission/IPicture.h>
 #include <mission/IPointOfInterest.h>
+#include <mission/ISnapshot.h>
 #include <missiondraw/AnnotationGraphics.h>
 #include <tasks/TaskScheduler.h>
+
+#include <QPointer>
 
 namespace korv {
 
@@ -30,19 +34,29 @@ QJsonObject droneDetail(const FlightDescriptor* descriptor)
     };
 }
 
-// How many pictures the enabled points hold: those that `allPictures` leaves
-// out (their names are no file names) count as pictures not saved.
-int pictureCount(const PointOfInterestManager& manager)
+// The snapshot's picture as exported: as shown, with its annotations drawn
+// in; null when it has none.
+QImage drawnPicture(const ISnapshot* snapshot)
 {
-    int count = 0;
-    for (const IPointOfInterest* poi : manager.pois()) {
-        if (!poi->enabled())
-            continue;
-        for (const ISnapshot* snapshot : poi->snapshots())
-            count += snapshot->picture() ? 1 : 0;
-    }
-    return count;
+    const IPicture* picture = snapshot ? snapshot->picture() : nullptr;
+    if (!picture)
+        return {};
+    QImage image = picture->resultingImage();
+    if (!image.isNull())
+        PictureGraphics::drawAnnotations(image, picture->annotations());
+    return image;
 }
+
+/// One snapshot of the points-of-interest export: its file name, its
+/// point's name, and its picture, drawn at once or, while it is still on
+/// its way, once it has arrived.
+struct ExportedSnapshot
+{
+    QString name;
+    QString point;
+    QImage image;
+    QPointer<ISnapshot> awaited;
+};
 
 } // namespace
 
@@ -110,17 +124,40 @@ bool Veldra::exportPointsOfInterest(Flight* flight, const QString& folder)
         qCWarning(lcCore) << "Could not create directory to export POIs" << folder;
         return false;
     }
-    QList<PoiExportWorker::NamedImage> pictures;
-    for (const PointOfInterestManager::NamedPicture& named : flight->pois()->allPictures()) {
-        QImage image = named.second->resultingImage();
-        if (!image.isNull())
-            PictureGraphics::drawAnnotations(image, named.second->annotations());
-        pictures.append({named.first, image});
+    // The pictures as they are now; those still on their way are drawn once
+    // they have arrived, while the task shows how many have.
+    QList<ExportedSnapshot> snapshots;
+    QList<ISnapshot*> awaited;
+    for (const PointOfInterestManager::NamedSnapshot& named : flight->pois()->allSnapshots()) {
+        ExportedSnapshot exported{named.name, named.point->name().isEmpty() ? named.point->id() : named.point->name(),
+                                  {}, {}};
+        if (named.snapshot && named.snapshot->awaitsPicture()) {
+            exported.awaited = named.snapshot;
+            awaited.append(named.snapshot);
+        } else {
+            exported.image = drawnPicture(named.snapshot);
+        }
+        snapshots.append(exported);
     }
-    const int refused = pictureCount(*flight->pois()) - pictures.size();
 
-    const auto task = BoolTask::create([pictures, refused, dir](const TaskInfoPtr& info) {
-        return PoiExportWorker::run(pictures, refused, dir, info);
+    const auto task = PictureWaitTask::create(awaited, [snapshots, dir]() {
+        QList<PoiExportWorker::NamedImage> pictures;
+        QStringList withoutPicture;
+        int refused = 0;
+        for (const ExportedSnapshot& snapshot : snapshots) {
+            const QImage image = snapshot.awaited ? drawnPicture(snapshot.awaited) : snapshot.image;
+            if (image.isNull()) {
+                if (!withoutPicture.contains(snapshot.point))
+                    withoutPicture.append(snapshot.point);
+            } else if (snapshot.name.isEmpty()) {
+                ++refused;
+            } else {
+                pictures.append({snapshot.name, image});
+            }
+        }
+        return [pictures, refused, withoutPicture, dir](const TaskInfoPtr& info) {
+            return PoiExportWorker::run(pictures, refused, dir, info, withoutPicture);
+        };
     });
     task->info()->setInfo(tr("Exporting points of interests for flight..."), QString(),
                           QStringLiteral("export_frames"), false);

@@ -95,6 +95,24 @@ protected:
         m_flight->setRobot(&m_robot);
     }
 
+    static void SetUpTestSuite() { s_dir = std::make_unique<QTemporaryDir>(); }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    // One of the fixture videos, made on first use (each test runs in a
+    // process of its own): the two 1080p parts of the flight and a small one.
+    static QString video(const char* name)
+    {
+        const QString path = s_dir->filePath(QString::fromUtf8(name));
+        if (QFile::exists(path))
+            return path;
+        const bool small = qstrcmp(name, "small.mp4") == 0;
+        const double length = small ? 4.0 : qstrcmp(name, "first.mp4") == 0 ? FirstVideoSeconds : SecondVideoSeconds;
+        QString error;
+        EXPECT_TRUE(VideoFixture::makeCounterVideo(path, length, Fps, small ? 320 : 1920, small ? 240 : 1080, &error))
+            << error.toStdString();
+        return path;
+    }
+
     QString lastTitle() const
     {
         const QList<NotificationData> history = m_center.history();
@@ -124,29 +142,15 @@ protected:
     std::unique_ptr<PointOfInterestManager> m_pois;
     std::unique_ptr<MapManager> m_maps;
     std::unique_ptr<Flight> m_flight;
+
+    static std::unique_ptr<QTemporaryDir> s_dir;
 };
+
+std::unique_ptr<QTemporaryDir> VeldraExportsBase::s_dir;
 
 class VeldraFrameExportTest : public VeldraExportsBase
 {
 protected:
-    static void SetUpTestSuite() { s_dir = std::make_unique<QTemporaryDir>(); }
-    static void TearDownTestSuite() { s_dir.reset(); }
-
-    // One of the fixture videos, made on first use (each test runs in a
-    // process of its own): the two 1080p parts of the flight and a small one.
-    static QString video(const char* name)
-    {
-        const QString path = s_dir->filePath(QString::fromUtf8(name));
-        if (QFile::exists(path))
-            return path;
-        const bool small = qstrcmp(name, "small.mp4") == 0;
-        const double length = small ? 4.0 : qstrcmp(name, "first.mp4") == 0 ? FirstVideoSeconds : SecondVideoSeconds;
-        QString error;
-        EXPECT_TRUE(VideoFixture::makeCounterVideo(path, length, Fps, small ? 320 : 1920, small ? 240 : 1080, &error))
-            << error.toStdString();
-        return path;
-    }
-
     // Runs the export and waits for its signal; answers the signal's success.
     bool exportAndWait(const IVeldra::FrameExportRange& range, const QDir& folder,
                        const IVeldra::Pix4dProjectOptions& options = {})
@@ -160,11 +164,7 @@ protected:
         EXPECT_EQ(finished[0][1].value<QDir>(), folder);
         return finished[0][0].toBool();
     }
-
-    static std::unique_ptr<QTemporaryDir> s_dir;
 };
-
-std::unique_ptr<QTemporaryDir> VeldraFrameExportTest::s_dir;
 
 // 10 s to 12 s of the flight every second, the video starting 2 s into the
 // flight: the frames at 8, 9 and 10 s of video, the first from the first
@@ -426,6 +426,91 @@ TEST_F(VeldraPoiExportTest, PicturesNotSavedFailTheExport)
         EXPECT_EQ(fileNames(QDir(folder + "/..")), QStringList());
         ASSERT_EQ(events(QStringLiteral("export_pois_result_detail")).size(), n);
     }
+}
+
+// A point at the video's end (no frame there) and points added a moment
+// before the export, whose pictures are still being read from the video:
+// the export waits for those pictures (its task counts them), writes every
+// picture there is, names the point without one and succeeds. The report
+// waits the same way: the arrived pictures are in it, and its success names
+// the point without one.
+TEST_F(VeldraPoiExportTest, PicturesOnTheirWayAreWaitedForAndPointsWithoutOneAreNamed)
+{
+    m_veldra.setReportTemplateFile(QStringLiteral(FRAMEEXPORT_REPORT_TEMPLATE));
+    // Progress of each task, in order: what the waiting showed.
+    QList<QPair<quint64, quint64>> progress;
+    QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, [&progress](const TaskPtr& task) {
+        progress.clear();
+        QObject::connect(task->info().data(), &TaskInfo::progressChanged,
+                         [&progress](quint64 current, quint64 total) { progress.append({current, total}); });
+    });
+    const QDir folder(m_temp.filePath(QStringLiteral("arriving")));
+    const QString report = m_temp.filePath(QStringLiteral("arriving.docx"));
+    for (const bool exportPictures : {true, false}) {
+        SCOPED_TRACE(exportPictures ? "points of interest" : "report");
+        // The video: 4 s, starting 2 s into the flight.
+        makeFlight({video("small.mp4")});
+        addPoi("poi-a", "Crack", Qt::red);
+        const auto add = [this](double at, const char* name) {
+            IPointOfInterest* poi =
+                m_pois->addFromTime(m_flight.get(), seconds(at), QString::fromUtf8(name), false, false, ColorMap::Grayscale);
+            EXPECT_TRUE(poi->snapshots().value(0)->awaitsPicture()) << name;
+        };
+        add(5.0, "Moment before");
+        add(6.5, "At the end");
+
+        if (exportPictures) {
+            QSignalSpy finished(&m_veldra, &IVeldra::pointsOfInterestExportFinished);
+            ASSERT_TRUE(m_veldra.exportPointsOfInterest(m_flight.get(), folder.path()));
+            ASSERT_TRUE(finished.wait(WaitMs));
+            EXPECT_TRUE(finished[0][0].toBool());
+            EXPECT_EQ(lastTitle(), "POIs export finished");
+            EXPECT_EQ(fileNames(folder), QStringList({"Crack_1.jpg", "Moment before_1.jpg"}));
+            EXPECT_EQ(VideoFixture::identify(folder.filePath("Moment before_1.jpg")), "JPEG 320x240");
+        } else {
+            QSignalSpy finished(&m_veldra, &IVeldra::exportFinishedCalled);
+            m_veldra.createDocxReport(m_flight.get(), report);
+            ASSERT_TRUE(finished.wait(WaitMs));
+            EXPECT_TRUE(finished[0][0].toBool());
+            EXPECT_EQ(lastTitle(), "Report created");
+            // The report's pictures, as Python's zipfile lists them.
+            const QByteArray media = VideoFixture::run(
+                QStringLiteral("python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, zipfile; print(sorted(n for n in zipfile.ZipFile(sys.argv[1]).namelist() "
+                                "if n.startswith('word/media/')))"),
+                 report});
+            EXPECT_EQ(media.trimmed(), "['word/media/poi1.jpg', 'word/media/poi2.jpg']");
+        }
+        EXPECT_EQ(m_center.history().last().message(), "1 point has no picture: At the end");
+        // The task waited for the two pictures on their way.
+        EXPECT_EQ(progress.value(0), qMakePair(quint64(0), quint64(2)));
+    }
+}
+
+// An export aborted while it waits for a picture ends aborted and writes
+// nothing.
+TEST_F(VeldraPoiExportTest, AnExportAbortedWhileItWaitsWritesNothing)
+{
+    makeFlight({video("small.mp4")});
+    addPoi("poi-a", "Crack", Qt::red);
+    m_pois->addFromTime(m_flight.get(), seconds(5.0), QStringLiteral("Moment before"), false, false,
+                        ColorMap::Grayscale);
+    QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, [](const TaskPtr& task) {
+        const QWeakPointer<TaskInfo> info = task->info();
+        QObject::connect(task->info().data(), &TaskInfo::progressChanged, [info](quint64 current, quint64 total) {
+            if (const TaskInfoPtr waiting = info.toStrongRef(); waiting && current == 0 && total == 1)
+                waiting->abort();
+        });
+    });
+    const QDir folder(m_temp.filePath(QStringLiteral("aborted")));
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    QSignalSpy finished(&m_veldra, &IVeldra::pointsOfInterestExportFinished);
+    ASSERT_TRUE(m_veldra.exportPointsOfInterest(m_flight.get(), folder.path()));
+    ASSERT_TRUE(finished.wait(WaitMs));
+    EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_EQ(lastTitle(), "POIs export aborted");
+    EXPECT_EQ(fileNames(folder), QStringList());
 }
 
 // A picture's name that leads to a device (a link to a null device of the
