@@ -12,6 +12,8 @@ Column {
     readonly property bool showMeasurement: distanceButton.checked || areaButton.checked
     property bool ortho: false
     property bool hasLvioMap: false
+    // The room the tool bar may take, its settings panel included: the panel
+    // gets what the bar leaves of it (nothing while this is 0).
     property int maximumHeight: 0
 
     anchors.top: parent ? parent.top : undefined
@@ -209,6 +211,7 @@ Column {
 
             Column {
                 id: settings
+                objectName: "settingsRows"
                 width: 290
 
                 P.ComboBox {

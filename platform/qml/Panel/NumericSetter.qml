@@ -20,6 +20,8 @@ Item {
     PanelRow {
         id: row
         anchors.fill: parent
+        // The setter is wide: in a narrow panel its title goes above it.
+        wraps: true
         C.NumericSetter { id: setter }
     }
 }

@@ -16,7 +16,9 @@ T.CheckBox {
     readonly property bool rimmedTick: !Qt.colorEqual(root.color, colors.windowText)
     property string tooltip
     implicitHeight: 30
-    implicitWidth: implicitIndicatorWidth + (text !== "" ? spacing + label.implicitWidth : 0) + leftPadding + rightPadding
+    // Without a text, as wide as the box it draws (the label, when there is
+    // one, already starts after the box).
+    implicitWidth: (text !== "" ? spacing + label.implicitWidth : indicator.width) + leftPadding + rightPadding
     padding: 6
     spacing: 6
     hoverEnabled: true

@@ -123,6 +123,8 @@ Item {
                 anchors.right: parent.right
                 viewer: root.flight ? root.flight.viewer3d : null
                 hasLvioMap: root.flight !== null && root.flight.map.hasLvioMap
+                // Its settings panel may take the whole height of the map's side.
+                maximumHeight: mapSide.height
             }
             Item {
                 id: measurement

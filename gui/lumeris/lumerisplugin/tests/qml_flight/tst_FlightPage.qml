@@ -431,6 +431,95 @@ Item {
             }
         }
 
+        // The 3D view's display settings panel opens on the map's side as the
+        // page lays it out, at the sizes the page gets in a 1280 × 800 and a
+        // 1600 × 900 window: as high as its rows or as the room under the
+        // bar, inside the map's side, and its rows answer the mouse and
+        // change the view.
+        function test_the_3d_settings_panel_opens_and_changes_the_view_data() {
+            return [
+                { tag: "1280", window: Qt.size(1280, 800), width: 1280 - 44 - 2, height: 800 - 35 - 31 },
+                { tag: "1600", window: Qt.size(1600, 900), width: 1600 - 44 - 2, height: 900 - 35 - 31 },
+            ]
+        }
+        function test_the_3d_settings_panel_opens_and_changes_the_view(data) {
+            var window = root.Window.window
+            window.width = root.width = data.window.width
+            window.height = root.height = data.window.height
+            var flight = open({ maps: oneMap, videoSeconds: 1 }, data)
+            var tools = item("viewerToolBar")
+            var side = item("mapSide")
+            var panel = findChild(tools, "settingsPanel")
+            verify(!panel.visible)
+            mouseClick(findChild(tools, "settingsButton"))
+            verify(panel.visible)
+            var rows = findChild(panel, "settingsRows")
+            var bar = findChild(tools, "bar")
+            var room = side.height - bar.height
+            verify(rows.implicitHeight > 200, "rows " + rows.implicitHeight)
+            compare(panel.height, Math.min(rows.implicitHeight, room))
+            // Under the bar once the tool bar's column has placed it.
+            waitForRendering(page)
+            var r = panel.mapToItem(side, 0, 0, panel.width, panel.height)
+            verify(r.y >= bar.height - 0.5 && r.y + r.height <= side.height + 0.5 && r.x >= -0.5
+                   && r.x + r.width <= side.width + 0.5, "the panel " + r + " on the map's side " + side.width + " x " + side.height)
+            // Every row shows its title whole, and its input whole inside the panel.
+            var inputs = [{ row: "shadingBox" }, { row: "colorBox" }, { row: "sliceSlider" }, { row: "pointSizeSetter" },
+                          { row: "seeThroughBox", box: true }, { row: "showPoisBox", box: true },
+                          { row: "showDroneBox", box: true }, { row: "downsampleBox", box: true }]
+            for (var n = 0; n < inputs.length; ++n) {
+                var row = findChild(panel, inputs[n].row)
+                var title = findText(row, row.title)
+                verify(title && title.visible && !title.truncated && title.width >= title.implicitWidth,
+                       inputs[n].row + ": its title \"" + row.title + "\" is cut to " + (title ? title.width : "nothing"))
+                if (inputs[n].box) {
+                    var drawn = findWithProperty(row, "checkState").indicator
+                    var rect = drawn.mapToItem(panel, 0, 0, drawn.width, drawn.height)
+                    verify(rect.x >= 0 && rect.x + rect.width <= panel.width,
+                           inputs[n].row + ": its box " + rect + " is cut by the panel, " + panel.width + " wide")
+                }
+            }
+            // The check boxes of the rows, each clicked where it is drawn.
+            var boxes = [{ row: "showDroneBox", property: "showDrone" }, { row: "showPoisBox", property: "showPois" },
+                         { row: "downsampleBox", property: "detailLevelsChecked" }]
+            for (var i = 0; i < boxes.length; ++i) {
+                var box = findWithProperty(findChild(panel, boxes[i].row), "checkState")
+                verify(box, boxes[i].row)
+                var before = flight.viewer3d[boxes[i].property]
+                mouseClick(box)
+                compare(flight.viewer3d[boxes[i].property], !before, boxes[i].row)
+            }
+            // The quality row shows while the view downsamples.
+            compare(findChild(panel, "qualitySetter").visible, flight.viewer3d.detailLevelsChecked)
+            waitForRendering(page)
+            screenshots.save(page, "flight_page_3d_settings_" + data.tag)
+            mouseClick(findChild(tools, "settingsButton"))
+            verify(!panel.visible)
+        }
+        // The text item below `item` that shows `text`.
+        function findText(item, text) {
+            for (var i = 0; item && i < item.children.length; ++i) {
+                var child = item.children[i]
+                if (child.truncated !== undefined && child.text === text)
+                    return child
+                var below = findText(child, text)
+                if (below)
+                    return below
+            }
+            return null
+        }
+        // The first item below `item` that has the property `name`.
+        function findWithProperty(item, name) {
+            for (var i = 0; item && i < item.children.length; ++i) {
+                if (item.children[i][name] !== undefined)
+                    return item.children[i]
+                var below = findWithProperty(item.children[i], name)
+                if (below)
+                    return below
+            }
+            return null
+        }
+
         // The point export is offered only for a flight whose maps hold points.
         function test_point_export_needs_a_point_cloud_data() {
             return [{ tag: "no map", maps: [], offered: false },
