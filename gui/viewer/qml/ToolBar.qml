@@ -15,6 +15,9 @@ Column {
     // The room the tool bar may take, its settings panel included: the panel
     // gets what the bar leaves of it (nothing while this is 0).
     property int maximumHeight: 0
+    // The bar alone, one row or more as its width needs: what lies over the
+    // view while the settings panel is closed.
+    readonly property real barHeight: bar.height
 
     anchors.top: parent ? parent.top : undefined
     anchors.left: parent ? parent.left : undefined

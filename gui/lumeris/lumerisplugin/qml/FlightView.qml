@@ -153,5 +153,6 @@ Item {
         flight: root.flight
         visible: root.flight !== null && root.flight.map.hasMap && !root.videoFullScreen
         interactive: root.state === "flight"
+        toolBarHeight: root.state === "flight" ? flightPage.mapToolBarHeight : 0
     }
 }

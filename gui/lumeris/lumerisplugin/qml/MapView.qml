@@ -4,7 +4,8 @@ import Viewer 1.0
 import Lumeris 1.0
 
 // An opened flight's 3D scene with its floating panels: the map tree, the
-// drone's position and, for flights with radiation, the trajectory colouring.
+// drone's position and, for flights with radiation, the trajectory colouring
+// at the top right, below the tool bar that lies over the scene's top.
 Rectangle {
     id: root
     property FlightModel flight: null
@@ -13,6 +14,10 @@ Rectangle {
     property real totalProgress: 0
     readonly property bool loading: currentProgress !== totalProgress
     readonly property bool hasRadiation: flight !== null && flight.descriptor.hasRadiation
+    // The height of the tool bar laid over the view's top edge (one row of
+    // the 3D view's tools unless told otherwise): the floating panels stay
+    // below it.
+    property real toolBarHeight: 40
 
     color: palette.mid
 
@@ -80,7 +85,13 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 10
-        Objects3dListView { flight: root.flight; maximumHeight: root.height - 50 }
+        // Below the tool bar, and below the trajectory colouring when that
+        // shows (it lies over the tree's top otherwise): the tree scrolls.
+        Objects3dListView {
+            flight: root.flight
+            maximumHeight: root.height - 10
+                           - (associatedData.visible ? associatedData.y + associatedData.height + 10 : root.toolBarHeight + 10)
+        }
     }
     Floating {
         objectName: "positionPanel"
@@ -93,15 +104,16 @@ Rectangle {
         }
     }
     Floating {
+        id: associatedData
         objectName: "associatedDataPanel"
         visible: root.interactive && root.hasRadiation
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.topMargin: 50
+        anchors.topMargin: root.toolBarHeight + 10
         anchors.rightMargin: 10
         AssociatedDataItem {
             model: root.flight ? root.flight.associatedData : null
-            maximumHeight: root.height - 50
+            maximumHeight: root.height - root.toolBarHeight - 10
         }
     }
 

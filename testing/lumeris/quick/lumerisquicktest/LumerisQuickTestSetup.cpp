@@ -431,7 +431,7 @@ bool writeCloudWithPcl(const QString& pcd, const QVariantList& points, QString* 
 
 } // namespace
 
-QString LumerisTestWorld::writeMappedFlight(double videoSeconds, const QVariantList& points)
+QString LumerisTestWorld::writeMappedFlight(double videoSeconds, const QVariantList& points, bool radiation)
 {
     using korv::testing::FlightFixture;
     World& w = *m_world;
@@ -439,6 +439,7 @@ QString LumerisTestWorld::writeMappedFlight(double videoSeconds, const QVariantL
     FlightDescriptorData data = missionfixtures::generatedFlight(library, int(w.uuids.size()));
     data.setDuration(Time(videoSeconds, sec, true));
     data.setHasMap(true);
+    data.setHasRadiation(radiation);
     const QDir folder = QFileInfo(data.ekvoFilePath()).absoluteDir();
     const QString mapFolder = QStringLiteral("maps/run1");
     const QString cloud = mapFolder + QStringLiteral("/cloud.pcd");

@@ -83,8 +83,9 @@ public:
     /// packet log written by the protocol runtime's logger, and a map folder
     /// "maps/run1" beside the flight file whose cloud "cloud.pcd" PCL wrote
     /// from `points` ([x, y, z] lists), named in the flight file as the map
-    /// "run1". Answers its uuid (empty on failure).
-    Q_INVOKABLE QString writeMappedFlight(double videoSeconds, const QVariantList& points);
+    /// "run1"; with `radiation`, the flight says it holds radiation data.
+    /// Answers its uuid (empty on failure).
+    Q_INVOKABLE QString writeMappedFlight(double videoSeconds, const QVariantList& points, bool radiation = false);
     /// The uuids of every flight written so far, in order.
     Q_INVOKABLE QStringList flightUuids() const;
     /// The path of a written flight's ".ekvo" file.

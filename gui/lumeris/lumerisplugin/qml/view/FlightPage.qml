@@ -26,6 +26,9 @@ Item {
     readonly property alias timeline: timeline
     readonly property alias drawer: drawer
     readonly property alias rangeBar: rangeBar
+    // The height of the 3D view's tool bar over the map's top edge: the map
+    // view's panels start below it.
+    readonly property real mapToolBarHeight: hasMap ? viewerTools.barHeight : 0
 
     readonly property bool hasMap: flight !== null && flight.map.hasMap
     readonly property bool hasRadiation: flight !== null && flight.descriptor.hasRadiation

@@ -134,6 +134,7 @@ Item {
         // The flight's own name and the whole tab row back, whatever a test left.
         property string shortName
         function cleanup() {
+            closeRadiationFlight()
             if (!view || !view.flight)
                 return
             if (shortName !== "" && view.flight.descriptor.flightName !== shortName)
@@ -236,6 +237,68 @@ Item {
             verify(other < same - 6, "PSNR " + other + " beside " + same)
             overlay.showOverlay = true
             view.showPreview()
+        }
+
+        // A flight with radiation data shows its trajectory colouring and
+        // colour scale at the top right of the 3D view, below the view's
+        // tools whether they take one row or two and above the map tree, and
+        // its header folds and unfolds the panel by a click. The host is as wide as the flight
+        // view gets in windows of those widths.
+        function test_4_a_radiation_scale_sits_below_the_3d_tools_data() {
+            return [{ tag: "one row", width: 1920 - 44, rows: 1 }, { tag: "two rows", width: 1280 - 44, rows: 2 }]
+        }
+        function test_4_a_radiation_scale_sits_below_the_3d_tools(data) {
+            host.width = data.width
+            var uuid = lumerisTest.writeMappedFlight(1, cloud, true)
+            verify(uuid !== "")
+            host.rootModel.openFlight(lumerisTest.flightFile(uuid))
+            verify(lumerisTest.runTasks())
+            tryCompare(flightViews, "count", 2)
+            radiationView = flightViews.itemAt(1)
+            compare(radiationView.flightId, uuid)
+            radiationView.showVideo()
+            radiationView.flight.video.state = 0
+            var page = findChild(radiationView, "flightPage")
+            var tools = findChild(page, "viewerToolBar")
+            var settings = findChild(tools, "settingsButton")
+            var bar = findChild(tools, "bar")
+            waitForRendering(host)
+            // One row of tools is a button high and a little more.
+            compare(Math.round(bar.height / settings.height), data.rows, "tools " + bar.height + " high")
+            var map = findChild(radiationView, "mapView")
+            var panel = findChild(map, "associatedDataPanel")
+            verify(panel.visible)
+            var barBottom = bar.mapToItem(null, 0, bar.height).y
+            verify(panel.mapToItem(null, 0, 0).y >= barBottom,
+                   "the panel starts at " + panel.mapToItem(null, 0, 0).y + " under tools ending at " + barBottom)
+            // The map tree below it keeps its own header in sight.
+            var tree = findChild(map, "treePanel")
+            tryVerify(function() { return tree.mapToItem(null, 0, 0).y >= panel.mapToItem(null, 0, panel.height).y },
+                      5000, "the tree starts at " + tree.mapToItem(null, 0, 0).y + ", the panel ends at "
+                            + panel.mapToItem(null, 0, panel.height).y)
+            var colouring = findWithProperty(panel, "noDataSelected")
+            var collapse = findChild(panel, "collapsePanel")
+            verify(colouring.opened)
+            var openHeight = panel.height
+            mouseClick(collapse)
+            verify(!colouring.opened, "a click on the header's button folds the panel")
+            tryVerify(function() { return panel.height < openHeight })
+            mouseClick(collapse)
+            verify(colouring.opened, "a second click unfolds it")
+            tryCompare(panel, "height", openHeight)
+            waitForRendering(host)
+            screenshots.save(host, "flight_view_radiation_scale_" + data.tag.replace(/ /g, "_"))
+            closeRadiationFlight()
+        }
+        property var radiationView: null
+        function closeRadiationFlight() {
+            if (!radiationView)
+                return
+            radiationView.closeFlight()
+            radiationView = null
+            verify(lumerisTest.runTasks())
+            tryCompare(flightViews, "count", 1)
+            host.width = 1280
         }
 
         function test_4_the_3d_view_shows_the_cloud() {
