@@ -359,7 +359,7 @@ int endSecondStart(const SingleProgram& single, SingleProgram::Start start, cons
 }
 
 // Brings the main window to the front, as a flight opens in it.
-void raise(QQuickWindow* window)
+void bringToFront(QQuickWindow* window)
 {
     if (!window)
         return;
@@ -632,7 +632,7 @@ int run(int& argc, char** argv, const RunOptions& options)
         flightManager->openFlightByFile(flightFile);
     }
     QObject::connect(&single, &SingleProgram::fileHandedOver, &engine,
-                     [&engine] { raise(rootWindow(engine, QLatin1String("mainWindow"))); });
+                     [&engine] { bringToFront(rootWindow(engine, QLatin1String("mainWindow"))); });
     handedFilesOpener = flightManager;
     for (const QString& path : std::as_const(handedEarly))
         flightManager->openFlightByFile(path);

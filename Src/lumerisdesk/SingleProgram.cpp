@@ -26,8 +26,8 @@ namespace {
 // A lock file holds a process id, a program name, a host name and a boot
 // time: a few hundred bytes.
 constexpr qint64 MaxLockBytes = 4096;
-// A start that hands a file over and then says nothing more is dropped.
-constexpr int HandOverWaitMs = 10000;
+// A start that connects and then says nothing more is dropped.
+constexpr int IdleConnectionMs = 10000;
 constexpr char Taken = 'y';
 
 QString baseName()
@@ -152,7 +152,7 @@ void SingleProgram::onConnection()
         }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-        QTimer::singleShot(HandOverWaitMs, socket, [socket] { socket->abort(); });
+        QTimer::singleShot(IdleConnectionMs, socket, [socket] { socket->abort(); });
         read(socket);
     }
 }

@@ -56,6 +56,10 @@ public:
     };
 
     static constexpr qsizetype MaxPathBytes = 64 * 1024;
+    /// How long a later start waits for the running program to take its
+    /// file: a program whose window is busy drawing on a loaded machine
+    /// answers late.
+    static constexpr int HandOverWaitMs = 20000;
 
     explicit SingleProgram(QObject* parent = nullptr);
     ~SingleProgram() override;
@@ -76,7 +80,7 @@ public:
 
     /// In a later start: hands the file to the running program; answers
     /// whether it took it, within `timeoutMs`.
-    bool handOver(const QString& file, int timeoutMs = 5000) const;
+    bool handOver(const QString& file, int timeoutMs = HandOverWaitMs) const;
 
 signals:
     void fileHandedOver(const QString& path);
