@@ -35,6 +35,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -494,8 +495,8 @@ TEST_F(VeldraPoiExportTest, AnExportAbortedWhileItWaitsWritesNothing)
 {
     makeFlight({video("small.mp4")});
     addPoi("poi-a", "Crack", Qt::red);
-    m_pois->addFromTime(m_flight.get(), seconds(5.0), QStringLiteral("Moment before"), false, false,
-                        ColorMap::Grayscale);
+    const IPointOfInterest* arriving = m_pois->addFromTime(m_flight.get(), seconds(5.0), QStringLiteral("Moment before"),
+                                                           false, false, ColorMap::Grayscale);
     QObject::connect(&m_scheduler, &TaskScheduler::aboutToAddTask, [](const TaskPtr& task) {
         const QWeakPointer<TaskInfo> info = task->info();
         QObject::connect(task->info().data(), &TaskInfo::progressChanged, [info](quint64 current, quint64 total) {
@@ -511,6 +512,9 @@ TEST_F(VeldraPoiExportTest, AnExportAbortedWhileItWaitsWritesNothing)
     EXPECT_FALSE(finished[0][0].toBool());
     EXPECT_EQ(lastTitle(), "POIs export aborted");
     EXPECT_EQ(fileNames(folder), QStringList());
+    // The picture goes on arriving; the suite's video stays until it has.
+    const ISnapshot* snapshot = arriving->snapshots().value(0);
+    EXPECT_TRUE(QTest::qWaitFor([snapshot] { return !snapshot->awaitsPicture(); }, WaitMs));
 }
 
 // A picture's name that leads to a device (a link to a null device of the
