@@ -144,7 +144,8 @@ public:
         // Positions only, three floats a point, as a plain program keeps them.
         std::vector<float> xyz;
         for (const SceneGeometry::Cloud& cloud : frame.geometry->clouds) {
-            xyz.insert(xyz.end(), cloud.xyz->begin(), cloud.xyz->end());
+            for (const CloudPoint& point : *cloud.points)
+                xyz.insert(xyz.end(), {point.x, point.y, point.z});
             m_pointSize = cloud.pointSize;
         }
         m_count = GLsizei(xyz.size() / 3);

@@ -1,7 +1,8 @@
 // The drawing item under Qt Quick's render loop of its own thread, in a real
 // window (Xvfb, Mesa's llvmpipe): the scene is drawn on a further thread and
 // the window shows the same picture as one drawn in one go, follows the
-// camera, and lets the window go while a large cloud is being drawn.
+// camera, and lets the window go while a large cloud is being drawn; a cloud
+// it shows holds its points once, 16 bytes each.
 #include <viewer/FramebufferObjectItem.h>
 #include <viewer/SceneRenderer_p.h>
 #include <viewer/Viewer3dModel.h>
@@ -11,6 +12,7 @@
 #include <scenedata/MapData.h>
 #include <scenedata/PointCloudData.h>
 #include <veldratest/LogCapture.h>
+#include <veldratest/ProcessMemory.h>
 
 #include <QDir>
 #include <QOffscreenSurface>
@@ -23,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
 #include <memory>
+#include <vector>
 
 using namespace korv;
 
@@ -65,10 +70,12 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
     }
 
-    void makeScene(int points)
+    /// Adds a map with a cloud of `points` points scattered in a cube, all
+    /// recorded at one time, and waits until the scene has read it.
+    void addCloud(int points)
     {
         QList<ColoredDataPoint> cloud;
-        quint32 seed = 12345;
+        quint32 seed = 12345 + quint32(m_clouds);
         const auto next = [&seed] {
             seed = seed * 1664525u + 1013904223u;
             return (float(seed >> 8) / float(1 << 24) - 0.5f) * 10.0f;
@@ -78,19 +85,26 @@ protected:
             const float y = next();
             cloud.append(ColoredDataPoint(QVector3D(x, y, next()), Qt::white, 0.0f, Time(0, sec, true)));
         }
-        const QString path = QDir(m_dir.path()).filePath(QStringLiteral("cloud.las"));
+        const QString name = QStringLiteral("cloud%1").arg(m_clouds++);
+        const QString path = QDir(m_dir.path()).filePath(name + QStringLiteral(".las"));
         ASSERT_TRUE(LasLoader::encode(path, cloud, 1, nullptr));
-        auto* map = new MapData(QStringLiteral("map"), QStringLiteral("Map"), true, QMatrix4x4());
+        cloud.clear();
+        auto* map = new MapData(name, QStringLiteral("Map"), true, QMatrix4x4());
         map->addPointCloud(
             new PointCloudData(QStringLiteral("cloud"), QStringLiteral("Cloud"), path, true, QMatrix4x4(), 1.0f, map));
+        const int before = m_viewer.visiblePointCount();
         ASSERT_TRUE(m_maps.add(map));
         m_viewer.setMaps(&m_maps);
         if (m_viewer.isLoading()) {
             QSignalSpy loaded(&m_viewer, &Viewer3dModel::loadingChanged);
             ASSERT_TRUE(loaded.wait(60000));
         }
-        ASSERT_EQ(m_viewer.visiblePointCount(), points);
+        ASSERT_EQ(m_viewer.visiblePointCount(), before + points);
+    }
 
+    /// The scene in a window drawn by the threaded render loop.
+    void showWindow()
+    {
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(ViewSize);
         m_item = new FramebufferObjectItem(m_window->contentItem());
@@ -100,8 +114,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
-    /// The model's frame drawn in one go, offscreen, as the window shows it.
-    QImage drawnInOneGo() const
+    void makeScene(int points)
+    {
+        ASSERT_NO_FATAL_FAILURE(addCloud(points));
+        ASSERT_NO_FATAL_FAILURE(showWindow());
+    }
+
+    /// The model's frame drawn in one go, offscreen, as the window shows it;
+    /// the renderer reads the clouds from where `source` says.
+    QImage drawnInOneGo(SceneRenderer::CloudSource source = SceneRenderer::CloudSource::Automatic) const
     {
         QOffscreenSurface surface;
         surface.create();
@@ -113,6 +134,7 @@ protected:
             QOpenGLFramebufferObject target(ViewSize, QOpenGLFramebufferObject::CombinedDepthStencil);
             target.bind();
             SceneRenderer renderer;
+            renderer.setCloudSource(source);
             renderer.render(m_viewer.frame(), ViewSize);
             image = target.toImage(true).convertToFormat(QImage::Format_RGB32);
             target.release();
@@ -135,12 +157,27 @@ protected:
             60000);
     }
 
+    /// Whether the window comes to show the whole picture of the scene as it
+    /// is now, within a minute: a frame made now asks for it, and the item
+    /// tells once a frame showed it whole.
+    bool windowDrawsTheSceneWhole()
+    {
+        m_window->grabWindow();
+        return QTest::qWaitFor(
+            [&] {
+                m_item->update();
+                return m_item->drawnWhole();
+            },
+            60000);
+    }
+
     QTemporaryDir m_dir;
     MapManager m_maps;
     Viewer3dModel m_viewer;
     std::unique_ptr<QQuickWindow> m_window;
     FramebufferObjectItem* m_item = nullptr;
     QImage m_shown;
+    int m_clouds = 0;
 };
 
 TEST_F(ThreadedDrawingTest, ShowsWhatOneGoDrawsAndFollowsTheCamera)
@@ -150,6 +187,10 @@ TEST_F(ThreadedDrawingTest, ShowsWhatOneGoDrawsAndFollowsTheCamera)
     m_viewer.setCameraTop();
     const QImage top = drawnInOneGo();
     ASSERT_FALSE(top.isNull());
+    // From buffer objects, or from the scene's memory (as this software
+    // renderer draws), the points make one picture.
+    EXPECT_EQ(differingPixels(drawnInOneGo(SceneRenderer::CloudSource::BufferObjects), top), 0);
+    EXPECT_EQ(differingPixels(drawnInOneGo(SceneRenderer::CloudSource::SceneMemory), top), 0);
     QImage background(ViewSize, QImage::Format_RGB32);
     background.fill(SceneRenderer::Background);
     ASSERT_GT(differingPixels(top, background), 100);
@@ -180,6 +221,34 @@ TEST_F(ThreadedDrawingTest, TheWindowGoesWhileACloudIsDrawn)
     m_window.reset();
     for (const veldratest::LogCapture::Entry& entry : log.find(QtWarningMsg, QString()))
         EXPECT_NE(entry.category, QStringLiteral("viewer.default")) << entry.text.toStdString();
+}
+
+TEST_F(ThreadedDrawingTest, ACloudShownHoldsSixteenBytesAPoint)
+{
+    if (veldratest::heapInUse() < 0)
+        GTEST_SKIP() << "the C library does not say what its heap holds";
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    // What a cloud's points take, however many there are: the growth from a
+    // cloud shown to a larger one shown beside it (what the window, its
+    // thread and the software renderer make once is there by then). Each
+    // point's position and colour take 16 bytes; the renderer draws them
+    // where they lie, and points recorded at one time keep no time each.
+    std::vector<qint64> held;
+    for (const int points : {200'000, 2'000'000}) {
+        ASSERT_NO_FATAL_FAILURE(addCloud(points));
+        ASSERT_TRUE(windowDrawsTheSceneWhole());
+        // What is still in flight (a reader given up later, a frame's
+        // buffers) is not the cloud's: the least of a few looks.
+        qint64 least = veldratest::heapInUse();
+        for (int look = 0; look < 5; ++look) {
+            QTest::qWait(50);
+            least = std::min(least, veldratest::heapInUse());
+        }
+        held.push_back(least);
+    }
+    const double perPoint = double(held[1] - held[0]) / 2'000'000.0;
+    std::cout << "A cloud shown: " << perPoint << " bytes a point" << std::endl;
+    EXPECT_LE(perPoint, 17.0);
 }
 
 } // namespace

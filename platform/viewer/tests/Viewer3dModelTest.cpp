@@ -21,7 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace korv;
 
@@ -78,6 +82,15 @@ protected:
     SelectionDataModel m_selection;
 };
 
+/// A table case's name as a test's: its spaces become underscores.
+template <typename Case>
+std::string caseName(const testing::TestParamInfo<Case>& info)
+{
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
 struct CutoffCase
 {
     const char* name;
@@ -119,13 +132,64 @@ INSTANTIATE_TEST_SUITE_P(
                     CutoffCase{"time and height", 2, 6, 5, Keep, 2},
                     CutoffCase{"inverted", 6, 2, Keep, Keep, 0},
                     CutoffCase{"below the scene", 0, Largest, -5, -1, 0}),
-    [](const testing::TestParamInfo<CutoffCase>& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (c == ' ')
-                c = '_';
-        return name;
-    });
+    caseName<CutoffCase>);
+
+/// A cloud's points at the times given, and the time bounds of a cut-off.
+struct CloudTimesCase
+{
+    const char* name;
+    std::vector<double> times; // seconds, one a point
+    double timeMin;
+    double timeMax;
+    int shown;
+};
+
+class CloudTimesTest : public testing::TestWithParam<CloudTimesCase>
+{
+};
+
+// Points recorded at one time keep no time each; the time cut-offs treat them
+// as those recorded at different times, however many of the first share one.
+TEST_P(CloudTimesTest, TheTimeCutoffsKeepThePointsRecordedWithin)
+{
+    const CloudTimesCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("cloud.las"));
+    QList<ColoredDataPoint> points;
+    for (size_t i = 0; i < c.times.size(); ++i)
+        points.append(ColoredDataPoint(QVector3D(float(i), 0.0f, 1.0f), QColor(10 * int(i), 128, 255), 0.0f,
+                                       Time(c.times[i], sec, true)));
+    ASSERT_TRUE(LasLoader::encode(path, points, 3, nullptr));
+    MapManager maps;
+    auto* map = new MapData(QStringLiteral("m"), QStringLiteral("m"), true, QMatrix4x4());
+    map->addPointCloud(new PointCloudData(QStringLiteral("c"), QStringLiteral("c"), path, true, QMatrix4x4(), 1.0f, map));
+    ASSERT_TRUE(maps.add(map));
+    Viewer3dModel viewer;
+    viewer.setMaps(&maps);
+    viewer.finishLoading();
+    ASSERT_EQ(viewer.visiblePointCount(), int(c.times.size()));
+    // Each point drawn keeps its colour beside its position.
+    const std::vector<CloudPoint>& all = *viewer.frame().geometry->clouds.at(0).points;
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].x, float(i));
+        EXPECT_EQ(all[i].rgba, (std::array<quint8, 4>{{quint8(10 * i), 128, 255, 255}})) << "point " << i;
+    }
+    viewer.setCutoffTimeMinSec(c.timeMin);
+    viewer.setCutoffTimeMaxSec(c.timeMax);
+    EXPECT_EQ(viewer.visiblePointCount(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CloudTimesTest,
+    testing::Values(CloudTimesCase{"one time within", {3, 3, 3, 3}, 2, 4, 4},
+                    CloudTimesCase{"one time on both bounds", {3, 3, 3, 3}, 3, 3, 4},
+                    CloudTimesCase{"one time before", {3, 3, 3, 3}, 3.5, 10, 0},
+                    CloudTimesCase{"one time after", {3, 3, 3, 3}, 0, 2.5, 0},
+                    CloudTimesCase{"the first share a time", {5, 5, 5, 7}, 4, 6, 3},
+                    CloudTimesCase{"the last differs", {5, 5, 5, 7}, 6, 8, 1},
+                    CloudTimesCase{"the first differs", {1, 5, 5, 5}, 4, 6, 3}),
+    caseName<CloudTimesCase>);
 
 TEST_F(SceneTest, HeightPercentagesSpanTheScene)
 {

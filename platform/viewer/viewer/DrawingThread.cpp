@@ -10,19 +10,20 @@
 
 namespace korv {
 
-DrawingThread::DrawingThread(int frameBudgetMs, std::function<void()> drawn)
-    : m_frameBudgetMs(frameBudgetMs), m_drawn(std::move(drawn))
+DrawingThread::DrawingThread(int frameBudgetMs, int mostBudgetMs, std::function<void()> drawn)
+    : m_frameBudgetMs(frameBudgetMs), m_mostBudgetMs(mostBudgetMs), m_drawn(std::move(drawn))
 {
 }
 
-std::unique_ptr<DrawingThread> DrawingThread::start(int frameBudgetMs, std::function<void()> drawn)
+std::unique_ptr<DrawingThread> DrawingThread::start(int frameBudgetMs, int mostBudgetMs,
+                                                    std::function<void()> drawn)
 {
     QOpenGLContext* window = QOpenGLContext::currentContext();
     if (!window) {
         qCWarning(viewerLog) << "The 3D view is drawn in the window's frames: no OpenGL context is current";
         return nullptr;
     }
-    std::unique_ptr<DrawingThread> thread(new DrawingThread(frameBudgetMs, std::move(drawn)));
+    std::unique_ptr<DrawingThread> thread(new DrawingThread(frameBudgetMs, mostBudgetMs, std::move(drawn)));
     // The context and its surface are made on the drawing thread: making
     // them takes the software renderer a while, which the window's frame
     // does not wait for.
@@ -85,7 +86,7 @@ void DrawingThread::run(QOpenGLContext* window)
     qCDebug(viewerLog) << "The 3D view is drawn on a thread of its own";
     {
         SceneRenderer renderer;
-        renderer.setFrameBudget(m_frameBudgetMs);
+        renderer.setFrameBudget(m_frameBudgetMs, m_mostBudgetMs);
         quint64 drawnAsk = 0;
         bool drawnComplete = true;
         for (;;) {

@@ -42,11 +42,12 @@ public:
     };
 
     /// Starts the thread, which makes a context shared with the current one
-    /// (the window's, on its render thread; it must outlive the thread);
+    /// (the window's, on its render thread; it must outlive the thread) and
+    /// draws with the budgets given (`SceneRenderer::setFrameBudget`);
     /// `drawn` is called on the drawing thread after each picture, and once
     /// when the thread fails (see `failed`). Null, with a warning, when no
     /// context is current.
-    static std::unique_ptr<DrawingThread> start(int frameBudgetMs, std::function<void()> drawn);
+    static std::unique_ptr<DrawingThread> start(int frameBudgetMs, int mostBudgetMs, std::function<void()> drawn);
     ~DrawingThread();
     DrawingThread(const DrawingThread&) = delete;
     DrawingThread& operator=(const DrawingThread&) = delete;
@@ -61,10 +62,11 @@ public:
     bool failed() const { return m_failed.load(); }
 
 private:
-    DrawingThread(int frameBudgetMs, std::function<void()> drawn);
+    DrawingThread(int frameBudgetMs, int mostBudgetMs, std::function<void()> drawn);
     void run(QOpenGLContext* window);
 
     const int m_frameBudgetMs;
+    const int m_mostBudgetMs;
     const std::function<void()> m_drawn;
     QThread* m_thread = nullptr;
     std::atomic<bool> m_failed{false};

@@ -22,6 +22,10 @@ constexpr qreal DragThresholdPixels = 3.0;
 // What one frame may spend drawing a large cloud: the window goes on while
 // the cloud fills in over the next frames.
 constexpr int FrameBudgetMs = 20;
+// On the drawing thread, which keeps nobody waiting, the further frames of a
+// picture that goes on filling in may take up to this long: the picture is
+// whole sooner, a new camera waits for one of them at the most.
+constexpr int DrawingThreadMostBudgetMs = 100;
 
 /// Whether two frames draw the same picture.
 bool sameFrame(const SceneFrame& a, const SceneFrame& b)
@@ -83,7 +87,7 @@ public:
             const bool ownThread = drawsOnItsOwnThread();
             m_threadTried = true;
             if (ownThread) {
-                m_thread = DrawingThread::start(FrameBudgetMs, [state = m_state] {
+                m_thread = DrawingThread::start(FrameBudgetMs, DrawingThreadMostBudgetMs, [state = m_state] {
                     const std::lock_guard lock(state->mutex);
                     if (FramebufferObjectItem* item = state->item)
                         QMetaObject::invokeMethod(item, [item] { item->update(); }, Qt::QueuedConnection);

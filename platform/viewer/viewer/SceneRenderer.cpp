@@ -11,8 +11,10 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVertexArrayObject>
+#include <QSurfaceFormat>
 
 #include <algorithm>
+#include <cstddef>
 
 namespace korv {
 
@@ -23,10 +25,15 @@ constexpr int PositionLocation = 0;
 constexpr int NormalLocation = 1;
 constexpr int ColorLocation = 2;
 constexpr float MarkerPixels = 12.0f;
-// A cloud goes to the GPU in pieces of at most this many points, each piece
-// holding every n-th point (n pieces): one piece is what a frame with a budget
-// adds to a picture at least, and uploading one never holds a frame for long.
-constexpr size_t PiecePoints = 32'768;
+// A cloud is drawn in shares of about this many points (n shares), each
+// share holding every n-th block of `BlockPoints` points: one share is what a
+// frame with a budget adds to a picture at least, and each covers the whole
+// cloud while its blocks are read as they lie.
+constexpr size_t SharePoints = 32'768;
+constexpr size_t BlockPoints = 4'096;
+// A frame's time below this is not told apart from it when the rate is
+// measured.
+constexpr double MinMeasuredMs = 0.05;
 
 // Lines and markers: one colour, sizes in pixels.
 const char* const PlainVertex = "#version 130\n"
@@ -124,15 +131,16 @@ struct SceneRenderer::Private : QOpenGLFunctions
     std::unique_ptr<QOpenGLShaderProgram> discs;
     std::unique_ptr<QOpenGLShaderProgram> plain;
     QOpenGLVertexArrayObject vao;
-    // Per piece, the buffer of each cloud's share (none until the piece is
-    // first drawn), and each share's point count.
-    struct Piece
-    {
-        std::vector<std::unique_ptr<QOpenGLBuffer>> buffers;
-        std::vector<int> counts;
-    };
-    std::vector<Piece> pieces;
-    std::vector<float> gathered;
+    CloudSource source = CloudSource::Automatic;
+    // Whether the clouds are drawn straight from the scene's memory (no
+    // buffer object, the default vertex array object).
+    bool fromSceneMemory = false;
+    // The clouds' buffer objects, one a cloud, unless drawn from the scene's
+    // memory.
+    std::vector<std::unique_ptr<QOpenGLBuffer>> cloudBuffers;
+    // The shares the geometry's clouds are drawn in: share k holds every
+    // n-th block from block k.
+    size_t shares = 1;
     QOpenGLBuffer lineBuffer{QOpenGLBuffer::VertexBuffer};
     std::vector<std::pair<int, int>> lineRanges; // first vertex, count
     QOpenGLBuffer markerBuffer{QOpenGLBuffer::VertexBuffer};
@@ -142,10 +150,16 @@ struct SceneRenderer::Private : QOpenGLFunctions
     std::unique_ptr<QOpenGLFramebufferObject> picture;
     PictureKey pictureKey;
     int frameBudgetMs = 0;
-    // The picture in the making: pieces drawn of them all, in their order.
-    size_t piecesDrawn = 0;
+    int mostBudgetMs = 0;
+    // The budget of the frame that adds to the picture in the making.
+    int sliceBudgetMs = 0;
+    // The picture in the making: shares drawn of them all, in their order.
+    size_t sharesDrawn = 0;
     bool pictureComplete = true;
     bool frameComplete = true; // the last frame showed every point
+    // Cloud points drawn a millisecond, as the last frame with a budget
+    // measured them (0: not measured yet).
+    double pointsPerMs = 0.0;
 
     void initialise()
     {
@@ -159,6 +173,22 @@ struct SceneRenderer::Private : QOpenGLFunctions
         plain = buildProgram(QString::fromLatin1(PlainVertex), QString::fromLatin1(PlainFragment),
                              QStringLiteral("line"));
         canCopyPictures = QOpenGLFramebufferObject::hasOpenGLFramebufferBlit();
+        // Vertices come from the process's memory only with the default
+        // vertex array object, which a core profile does not have.
+        const bool sceneMemoryAllowed =
+            QOpenGLContext::currentContext()->format().profile() != QSurfaceFormat::CoreProfile;
+        fromSceneMemory = sceneMemoryAllowed
+            && (source == CloudSource::SceneMemory || (source == CloudSource::Automatic && softwareRenderer()));
+        qCDebug(viewerLog) << "Clouds are drawn from" << (fromSceneMemory ? "the scene's memory" : "buffer objects");
+    }
+
+    /// Whether the current context draws on the processor, in this process's
+    /// memory (Mesa's llvmpipe and softpipe, its older software rasterizer).
+    bool softwareRenderer()
+    {
+        const QByteArray renderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        return renderer.contains("llvmpipe") || renderer.contains("softpipe")
+            || renderer.contains("Software Rasterizer");
     }
 
     void upload(const SceneGeometry& geometry)
@@ -167,9 +197,18 @@ struct SceneRenderer::Private : QOpenGLFunctions
             return;
         uploaded = &geometry;
         uploadedGeneration = geometry.generation;
-        // The clouds go up piece by piece as they are drawn.
-        pieces.clear();
-        pieces.resize(pieceCount(geometry));
+        shares = shareCount(geometry);
+        cloudBuffers.clear();
+        if (!fromSceneMemory) {
+            for (const SceneGeometry::Cloud& cloud : geometry.clouds) {
+                auto buffer = std::make_unique<QOpenGLBuffer>(QOpenGLBuffer::VertexBuffer);
+                buffer->create();
+                buffer->bind();
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cloud.pointCount() * sizeof(CloudPoint)),
+                             cloud.points->data(), GL_STATIC_DRAW);
+                cloudBuffers.push_back(std::move(buffer));
+            }
+        }
         std::vector<float> all;
         lineRanges.clear();
         for (const SceneGeometry::Line& line : geometry.lines) {
@@ -183,43 +222,58 @@ struct SceneRenderer::Private : QOpenGLFunctions
         lineBuffer.release();
     }
 
-    /// How many pieces the geometry's clouds go up in: enough for the largest.
-    static size_t pieceCount(const SceneGeometry& geometry)
+    /// How many shares the geometry's clouds are drawn in: enough for the
+    /// largest to give shares of at most `SharePoints` points.
+    static size_t shareCount(const SceneGeometry& geometry)
     {
         size_t largest = 0;
         for (const SceneGeometry::Cloud& cloud : geometry.clouds)
             largest = std::max(largest, cloud.pointCount());
-        return std::max<size_t>(1, (largest + PiecePoints - 1) / PiecePoints);
+        return std::max<size_t>(1, (largest + SharePoints - 1) / SharePoints);
     }
 
-    /// Piece `index` of every cloud, uploaded unless it is up: every n-th
-    /// point of the cloud from point `index`, for n pieces.
-    Piece& uploadedPiece(const SceneGeometry& geometry, size_t index)
+    /// The points of share `index` of a cloud of `points` points.
+    size_t sharePoints(size_t points, size_t index) const
     {
-        Piece& piece = pieces[index];
-        if (!piece.buffers.empty() || geometry.clouds.empty())
-            return piece;
-        const size_t step = pieces.size();
+        const size_t blocks = (points + BlockPoints - 1) / BlockPoints;
+        if (index >= blocks)
+            return 0;
+        const size_t taken = (blocks - index + shares - 1) / shares;
+        // The cloud's last block may be short.
+        const bool last = index + (taken - 1) * shares == blocks - 1;
+        return taken * BlockPoints - (last ? blocks * BlockPoints - points : 0);
+    }
+
+    /// The points of shares `first` to `last` (not included) of every cloud.
+    size_t pointsOfShares(const SceneGeometry& geometry, size_t first, size_t last) const
+    {
+        size_t count = 0;
         for (const SceneGeometry::Cloud& cloud : geometry.clouds) {
-            const size_t points = cloud.pointCount();
-            const size_t count = points > index ? (points - index + step - 1) / step : 0;
-            if (count == 0) {
-                piece.buffers.push_back(nullptr);
-                piece.counts.push_back(0);
-                continue;
-            }
-            gathered.resize(count * 3);
-            const float* xyz = cloud.xyz->data();
-            for (size_t i = 0, point = index; i < count; ++i, point += step)
-                std::copy(xyz + point * 3, xyz + point * 3 + 3, gathered.begin() + std::ptrdiff_t(i * 3));
-            auto buffer = std::make_unique<QOpenGLBuffer>(QOpenGLBuffer::VertexBuffer);
-            buffer->create();
-            buffer->bind();
-            buffer->allocate(gathered.data(), int(gathered.size() * sizeof(float)));
-            piece.buffers.push_back(std::move(buffer));
-            piece.counts.push_back(int(count));
+            for (size_t index = first; index < last; ++index)
+                count += sharePoints(cloud.pointCount(), index);
         }
-        return piece;
+        return count;
+    }
+
+    /// Positions and colours of cloud `cloud`'s points, from its buffer
+    /// object or the scene's memory.
+    void bindCloud(const SceneGeometry& geometry, size_t cloud)
+    {
+        quintptr base = 0;
+        if (fromSceneMemory) {
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            base = quintptr(geometry.clouds[cloud].points->data());
+        } else {
+            cloudBuffers[cloud]->bind();
+        }
+        const auto at = [&](size_t offset) {
+            return reinterpret_cast<const void*>(base + offset);
+        };
+        constexpr auto stride = GLsizei(sizeof(CloudPoint));
+        glEnableVertexAttribArray(PositionLocation);
+        glVertexAttribPointer(PositionLocation, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(CloudPoint, x)));
+        glEnableVertexAttribArray(ColorLocation);
+        glVertexAttribPointer(ColorLocation, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(CloudPoint, rgba)));
     }
 
     /// Positions from `buffer`, three floats a point.
@@ -230,8 +284,7 @@ struct SceneRenderer::Private : QOpenGLFunctions
         glVertexAttribPointer(PositionLocation, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     }
 
-    /// Pieces `first` to `last` (not included) of each cloud, uploading those
-    /// not yet up.
+    /// Shares `first` to `last` (not included) of each cloud.
     void drawClouds(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
                     const QSize& size, size_t first, size_t last)
     {
@@ -266,18 +319,20 @@ struct SceneRenderer::Private : QOpenGLFunctions
         // Point clouds carry no normals: every point faces the camera.
         glDisableVertexAttribArray(NormalLocation);
         glVertexAttrib3f(NormalLocation, frame.towardCamera.x(), frame.towardCamera.y(), frame.towardCamera.z());
-        glDisableVertexAttribArray(ColorLocation);
-        glVertexAttrib3f(ColorLocation, 1.0f, 1.0f, 1.0f);
         for (size_t index = first; index < last; ++index) {
-            const Piece& piece = uploadedPiece(geometry, index);
-            for (size_t i = 0; i < piece.buffers.size(); ++i) {
-                if (piece.counts[i] == 0)
+            for (size_t cloud = 0; cloud < geometry.clouds.size(); ++cloud) {
+                const size_t points = geometry.clouds[cloud].pointCount();
+                if (sharePoints(points, index) == 0)
                     continue;
-                program->setUniformValue("pointSize", geometry.clouds[i].pointSize);
-                bindPositions(*piece.buffers[i]);
-                glDrawArrays(GL_POINTS, 0, piece.counts[i]);
+                program->setUniformValue("pointSize", geometry.clouds[cloud].pointSize);
+                bindCloud(geometry, cloud);
+                for (size_t block = index; block * BlockPoints < points; block += shares) {
+                    const size_t from = block * BlockPoints;
+                    glDrawArrays(GL_POINTS, GLint(from), GLsizei(std::min(BlockPoints, points - from)));
+                }
             }
         }
+        glDisableVertexAttribArray(ColorLocation);
         program->release();
     }
 
@@ -321,7 +376,7 @@ struct SceneRenderer::Private : QOpenGLFunctions
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    void drawCloudPieces(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
+    void drawCloudShares(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
                          const QSize& size, size_t first, size_t last)
     {
         if (frame.seeThrough)
@@ -335,35 +390,51 @@ struct SceneRenderer::Private : QOpenGLFunctions
     void drawGeometry(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
                       const QSize& size)
     {
-        drawCloudPieces(frame, geometry, projection, size, 0, pieces.size());
+        drawCloudShares(frame, geometry, projection, size, 0, shares);
         drawLines(geometry, projection * frame.view);
     }
 
-    /// Adds pieces of the clouds to the picture (bound), in their order,
-    /// until they are all drawn or the next would overrun the frame's
-    /// budget, then the lines once.
-    void drawPicturePieces(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
+    /// How many of the shares from `first` on fit in this frame's budget at
+    /// the rate measured last: one before any is measured; a rest of less
+    /// than half of them joins them rather than taking a frame of its own.
+    size_t sharesWithinBudget(const SceneGeometry& geometry, size_t first) const
+    {
+        const size_t left = shares - first;
+        if (pointsPerMs <= 0.0)
+            return std::min<size_t>(1, left);
+        size_t points = 0;
+        for (const SceneGeometry::Cloud& cloud : geometry.clouds)
+            points += cloud.pointCount();
+        const double share = std::max(1.0, double(points) / double(shares));
+        const size_t fit = std::max<size_t>(1, size_t(pointsPerMs * sliceBudgetMs / share));
+        return fit >= left || left - fit < (fit + 1) / 2 ? left : fit;
+    }
+
+    /// Adds shares of the clouds to the picture (bound), in their order: all
+    /// of them, or with a budget as many as fit in it; then the lines once
+    /// every share is drawn.
+    void drawPictureShares(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
                            const QSize& size)
     {
         QElapsedTimer timer;
         timer.start();
-        while (piecesDrawn < pieces.size()) {
-            const qint64 before = timer.elapsed();
-            drawCloudPieces(frame, geometry, projection, size, piecesDrawn, piecesDrawn + 1);
-            ++piecesDrawn;
-            if (frameBudgetMs <= 0)
-                continue;
-            // A software renderer draws when it is made to finish: only then
-            // is the piece's time known.
-            glFinish();
-            const qint64 spent = timer.elapsed();
-            if (spent + (spent - before) > frameBudgetMs)
-                break;
-        }
-        if (piecesDrawn == pieces.size()) {
+        const size_t first = sharesDrawn;
+        const size_t last = frameBudgetMs > 0 ? first + sharesWithinBudget(geometry, first) : shares;
+        drawCloudShares(frame, geometry, projection, size, first, last);
+        sharesDrawn = last;
+        if (sharesDrawn == shares) {
             drawLines(geometry, projection * frame.view);
             pictureComplete = true;
         }
+        if (frameBudgetMs <= 0)
+            return;
+        // A software renderer draws when it is made to finish: one wait a
+        // frame tells what the frame's points took.
+        glFinish();
+        const size_t points = pointsOfShares(geometry, first, last);
+        const double ms = std::max(double(timer.nsecsElapsed()) / 1e6, MinMeasuredMs);
+        if (points > 0)
+            pointsPerMs = double(points) / ms;
     }
 
     /// Copies the kept picture of the geometry into the framebuffer `target`,
@@ -389,16 +460,22 @@ struct SceneRenderer::Private : QOpenGLFunctions
             if (fresh) {
                 clear(size);
                 pictureKey = key;
-                piecesDrawn = 0;
+                sharesDrawn = 0;
                 pictureComplete = false;
+                sliceBudgetMs = frameBudgetMs;
+            } else {
+                sliceBudgetMs = std::min(2 * sliceBudgetMs, std::max(mostBudgetMs, frameBudgetMs));
             }
-            drawPicturePieces(frame, geometry, projection, size);
+            drawPictureShares(frame, geometry, projection, size);
         }
         QOpenGLExtraFunctions* extra = QOpenGLContext::currentContext()->extraFunctions();
         extra->glBindFramebuffer(GL_READ_FRAMEBUFFER, picture->handle());
         extra->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+        // The depth goes along only for the markers drawn over the copy.
         extra->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
-                                 GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                                 frame.markers.empty() ? GL_COLOR_BUFFER_BIT
+                                                       : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                                 GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         return true;
     }
@@ -429,7 +506,12 @@ bool SceneRenderer::render(const SceneFrame& frame, const QSize& size)
         return true;
     }
     const SceneGeometry& geometry = *frame.geometry;
-    d->vao.bind();
+    // Vertices come from the scene's memory through the default vertex
+    // array object only.
+    if (d->fromSceneMemory)
+        d->vao.release();
+    else
+        d->vao.bind();
     d->upload(geometry);
     d->glEnable(ProgramPointSize);
     d->glDisable(GL_BLEND);
@@ -455,14 +537,20 @@ bool SceneRenderer::render(const SceneFrame& frame, const QSize& size)
     return true;
 }
 
-void SceneRenderer::setFrameBudget(int milliseconds)
+void SceneRenderer::setFrameBudget(int milliseconds, int mostMilliseconds)
 {
     d->frameBudgetMs = std::max(0, milliseconds);
+    d->mostBudgetMs = std::max(0, mostMilliseconds);
 }
 
 bool SceneRenderer::complete() const
 {
     return d->frameComplete;
+}
+
+void SceneRenderer::setCloudSource(CloudSource source)
+{
+    d->source = source;
 }
 
 } // namespace korv

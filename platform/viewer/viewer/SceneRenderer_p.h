@@ -7,12 +7,25 @@
 #include <QSize>
 #include <QVector3D>
 
+#include <array>
 #include <memory>
 #include <vector>
 
 class QOpenGLShaderProgram;
 
 namespace korv {
+
+/// One point of a cloud as the scene keeps it and the renderers draw it: its
+/// position and its colour (8 bits a channel, red first, alpha last) side by
+/// side, 16 bytes.
+struct CloudPoint
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    std::array<quint8, 4> rgba{{0, 0, 0, 255}};
+};
+static_assert(sizeof(CloudPoint) == 16, "a cloud point is drawn from 16 bytes");
 
 /// What is drawn, built by the scene model whenever the data, the cut-offs or
 /// the display settings change, and shared read-only with the renderers.
@@ -22,12 +35,12 @@ struct SceneGeometry
 {
     struct Cloud
     {
-        /// Positions after the cut-offs, three floats a point; shared with
-        /// the scene's copy of the cloud when every point is shown.
-        std::shared_ptr<const std::vector<float>> xyz = std::make_shared<const std::vector<float>>();
+        /// The points after the cut-offs; shared with the scene's copy of the
+        /// cloud when every point is shown.
+        std::shared_ptr<const std::vector<CloudPoint>> points = std::make_shared<const std::vector<CloudPoint>>();
         float pointSize = 1.0f; ///< world units
 
-        size_t pointCount() const { return xyz->size() / 3; }
+        size_t pointCount() const { return points->size(); }
     };
     struct Line
     {
@@ -62,15 +75,29 @@ struct SceneFrame
 /// Draws scene frames into the current OpenGL framebuffer with the point
 /// shaders the `Viewer` module carries (":/viewer/data/pointcloud.*" for
 /// sprites, ":/viewer/data/surfel.*" for discs) and a plain line program of
-/// its own. Lives in the thread of the OpenGL context it was made in; the
-/// vertex buffers follow the geometry's generation. While the geometry, the
-/// camera, the size and the shading stay, the picture of the geometry is kept
-/// (colour and depth, where the context can copy framebuffers) and only the
-/// markers are drawn over a copy of it (see `setFrameBudget`).
+/// its own. Lives in the thread of the OpenGL context it was made in. The
+/// clouds' points are read where the scene keeps them (see `CloudSource`);
+/// the lines' buffer follows the geometry's generation. While the geometry,
+/// the camera, the size and the shading stay, the picture of the geometry is
+/// kept (colour and depth, where the context can copy framebuffers) and only
+/// the markers are drawn over a copy of it (see `setFrameBudget`).
 class VIEWER_EXPORT SceneRenderer
 {
 public:
     static const QColor Background;
+
+    /// Where the clouds' points are read from as they are drawn.
+    enum class CloudSource {
+        /// The scene's own memory where a buffer object would only copy
+        /// them within this process (a software renderer) and the context
+        /// lets vertices come from there (no core profile); buffer objects
+        /// otherwise.
+        Automatic,
+        /// Straight from the scene's memory, in every context that allows it.
+        SceneMemory,
+        /// A buffer object a cloud, filled when its geometry is first drawn.
+        BufferObjects,
+    };
 
     SceneRenderer();
     ~SceneRenderer();
@@ -85,16 +112,27 @@ public:
     /// How long one `render` may spend drawing the clouds, in milliseconds;
     /// 0 (the default) draws every point in every frame. With a budget, a
     /// new picture of the geometry (a new camera, size or geometry) is drawn
-    /// over several frames where the context can keep it: each frame adds an
-    /// even share of every cloud's points (every n-th point, the next
-    /// offset), sent to the GPU as it is first drawn, so a large cloud fills
-    /// in rather than freezing the thread that draws; the finished picture is
-    /// the one drawn in one go. The frame that builds the shaders draws only
-    /// the background.
-    void setFrameBudget(int milliseconds);
+    /// over several frames where the context can keep it: each frame adds
+    /// whole shares of every cloud's points (a share holds every n-th block
+    /// of a few thousand points from its own, so a picture fills in evenly
+    /// while the points are read as they lie), as many as the rate measured
+    /// over the frames before lets it draw within the budget, one share at
+    /// least; a frame waits once for its drawing to finish, which measures
+    /// the rate. A large cloud so fills in rather than freezing the thread
+    /// that draws; the finished picture is the one drawn in one go. The
+    /// frame that builds the shaders draws only the background. The first
+    /// frame of a picture has `milliseconds`; each further frame of the same
+    /// picture twice the one before, up to `mostMilliseconds` when that is
+    /// more (where the thread that draws keeps nobody waiting, the fewer
+    /// frames a picture takes the sooner it is whole).
+    void setFrameBudget(int milliseconds, int mostMilliseconds = 0);
     /// False while the picture drawn over several frames lacks points: the
     /// caller renders again.
     bool complete() const;
+
+    /// Where the clouds' points are read from; `CloudSource::Automatic`
+    /// unless set before the first `render`.
+    void setCloudSource(CloudSource source);
 
 private:
     struct Private;

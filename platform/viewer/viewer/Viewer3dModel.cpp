@@ -186,13 +186,19 @@ void Viewer3dModel::unwatchMap(MapData* map)
     }
 }
 
+size_t Viewer3dModel::Cloud::pointCount() const
+{
+    return points ? points->size() : 0;
+}
+
 Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
 {
     Cloud loaded;
     const float inf = std::numeric_limits<float>::infinity();
     float low[4] = {inf, inf, inf, inf}; // x, y, z, time
     float high[4] = {-inf, -inf, -inf, -inf};
-    auto xyz = std::make_shared<std::vector<float>>();
+    auto points = std::make_shared<std::vector<CloudPoint>>();
+    float firstTime = 0.0f;
     auto take = [&](const ColoredDataPoint& point) {
         const QVector3D& v = point.v();
         const float value[4] = {v.x(), v.y(), v.z(), float(point.timeRecorded().value(sec))};
@@ -200,24 +206,32 @@ Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
             low[axis] = qMin(low[axis], value[axis]);
             high[axis] = qMax(high[axis], value[axis]);
         }
-        xyz->insert(xyz->end(), value, value + 3);
-        loaded.times.append(value[3]);
+        // The points' times are kept once one differs from the first's.
+        const float time = value[3];
+        if (points->empty()) {
+            firstTime = time;
+        } else if (loaded.times.empty() && time != firstTime) {
+            loaded.times.reserve(points->capacity());
+            loaded.times.assign(points->size(), firstTime);
+        }
+        if (!loaded.times.empty())
+            loaded.times.push_back(time);
+        const QColor& color = point.color();
+        points->push_back({v.x(), v.y(), v.z(),
+                           {{quint8(color.red()), quint8(color.green()), quint8(color.blue()), quint8(color.alpha())}}});
     };
     // The readers say through it why a file did not read.
     const auto reading = QSharedPointer<TaskInfo>::create();
     if (QFileInfo(path).suffix().toLower() == QLatin1String("las")) {
-        const QList<ColoredDataPoint> points = LasLoader::decode(path, reading);
-        xyz->reserve(size_t(points.size()) * 3);
-        loaded.times.reserve(points.size());
-        for (const ColoredDataPoint& point : points)
+        const QList<ColoredDataPoint> read = LasLoader::decode(path, reading);
+        points->reserve(size_t(read.size()));
+        for (const ColoredDataPoint& point : read)
             take(point);
     } else {
         // Each point is taken as the reader offers it and none is kept in
-        // its list: the cloud never exists twice in memory, and its buffers
-        // are made at their size once.
-        const size_t bound = pointBound(path);
-        xyz->reserve(3 * bound);
-        loaded.times.reserve(qsizetype(bound));
+        // its list: the cloud never exists twice in memory, and its buffer
+        // is made at its size once.
+        points->reserve(pointBound(path));
         PcdLoader::decode(
             path, reading,
             [&](ColoredDataPoint& point) {
@@ -225,21 +239,22 @@ Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
                 return false;
             },
             QQuaternion());
-        if (roomToGiveBack(xyz->size(), xyz->capacity()))
-            xyz->shrink_to_fit();
-        if (roomToGiveBack(size_t(loaded.times.size()), size_t(loaded.times.capacity())))
-            loaded.times.squeeze();
+        if (roomToGiveBack(points->size(), points->capacity()))
+            points->shrink_to_fit();
+        if (roomToGiveBack(loaded.times.size(), loaded.times.capacity()))
+            loaded.times.shrink_to_fit();
     }
     if (reading->result() == Tasks::Failure && QFileInfo(path).isFile()) {
         const QString why = reading->message();
         loaded.error = why.contains(path) ? why : QStringLiteral("%1: %2").arg(path, why);
     }
-    loaded.xyz = std::move(xyz);
+    loaded.points = std::move(points);
     loaded.low = QVector3D(low[0], low[1], low[2]);
     loaded.high = QVector3D(high[0], high[1], high[2]);
     loaded.timeLow = low[3];
     loaded.timeHigh = high[3];
-    qCDebug(viewerLog) << "Point cloud" << path << "holds" << loaded.times.size() << "points";
+    qCDebug(viewerLog) << "Point cloud" << path << "holds" << loaded.pointCount() << "points"
+                       << (loaded.times.empty() ? "recorded at one time" : "with their times");
     return loaded;
 }
 
@@ -374,7 +389,7 @@ void Viewer3dModel::updateBounds()
         high = QVector3D(qMax(high.x(), v.x()), qMax(high.y(), v.y()), qMax(high.z(), v.z()));
     };
     for (const Cloud& cloud : std::as_const(m_clouds)) {
-        if (!cloud.times.isEmpty()) {
+        if (cloud.pointCount() > 0) {
             take(cloud.low);
             take(cloud.high);
         }
@@ -437,17 +452,17 @@ void Viewer3dModel::rebuild()
                 const bool everyPointShown = stride == 1 && shown(source.low, double(source.timeLow))
                     && shown(source.high, double(source.timeHigh));
                 if (everyPointShown) {
-                    cloud.xyz = source.xyz;
+                    cloud.points = source.points;
                 } else {
-                    const std::vector<float>& from = *source.xyz;
-                    auto xyz = std::make_shared<std::vector<float>>();
-                    xyz->reserve(from.size() / size_t(stride) + 3);
-                    for (size_t i = 0; i < size_t(source.times.size()); i += size_t(stride)) {
-                        const QVector3D v(from[3 * i], from[3 * i + 1], from[3 * i + 2]);
-                        if (shown(v, double(source.times[int(i)])))
-                            xyz->insert(xyz->end(), {v.x(), v.y(), v.z()});
+                    const std::vector<CloudPoint>& from = *source.points;
+                    auto points = std::make_shared<std::vector<CloudPoint>>();
+                    points->reserve(from.size() / size_t(stride) + 1);
+                    for (size_t i = 0; i < from.size(); i += size_t(stride)) {
+                        const CloudPoint& point = from[i];
+                        if (shown(QVector3D(point.x, point.y, point.z), double(source.timeOf(i))))
+                            points->push_back(point);
                     }
-                    cloud.xyz = std::move(xyz);
+                    cloud.points = std::move(points);
                 }
                 geometry->clouds.push_back(std::move(cloud));
             }
@@ -874,12 +889,11 @@ bool Viewer3dModel::selectPoint(const QPointF& pixel, const QSize& size)
         bool found = false;
         QVector3D picked;
         for (const SceneGeometry::Cloud& cloud : m_geometry->clouds) {
-            const std::vector<float>& xyz = *cloud.xyz;
-            for (size_t i = 0; i + 2 < xyz.size(); i += 3) {
-                const float d = distanceTo(xyz[i], xyz[i + 1], xyz[i + 2]);
+            for (const CloudPoint& point : *cloud.points) {
+                const float d = distanceTo(point.x, point.y, point.z);
                 if (d <= best) {
                     best = d;
-                    picked = QVector3D(xyz[i], xyz[i + 1], xyz[i + 2]);
+                    picked = QVector3D(point.x, point.y, point.z);
                     found = true;
                 }
             }

@@ -28,6 +28,7 @@ class PointCloudData;
 class PointOfInterestManager;
 class SelectionDataModel;
 class VisualParameters;
+struct CloudPoint;
 struct SceneFrame;
 struct SceneGeometry;
 class SceneRenderer;
@@ -245,13 +246,19 @@ signals:
 private:
     struct Cloud
     {
-        std::shared_ptr<const std::vector<float>> xyz; ///< three floats a point
-        QVector<float> times; ///< seconds, one a point
+        std::shared_ptr<const std::vector<CloudPoint>> points;
+        /// Seconds, one a point; empty when every point was recorded at
+        /// `timeLow` (a PCD's points all are).
+        std::vector<float> times;
         QVector3D low; ///< bounds of the positions and the times (low above high when empty)
         QVector3D high;
         float timeLow = 0.0f;
         float timeHigh = 0.0f;
         QString error; ///< why a regular file did not read, naming it
+
+        size_t pointCount() const;
+        /// The time at which point `point` was recorded.
+        float timeOf(size_t point) const { return times.empty() ? timeLow : times[point]; }
     };
     struct Camera
     {

@@ -116,12 +116,14 @@ public:
         quint32 seed = 12345;
         const auto addCube = [&](int count, float side) {
             korv::SceneGeometry::Cloud cloud;
-            auto xyz = std::make_shared<std::vector<float>>();
-            for (int i = 0; i < count * 3; ++i) {
-                seed = seed * 1664525u + 1013904223u;
-                xyz->push_back((float(seed >> 8) / float(1 << 24) - 0.5f) * side);
+            auto points = std::make_shared<std::vector<korv::CloudPoint>>(size_t(count));
+            for (korv::CloudPoint& point : *points) {
+                for (float* axis : {&point.x, &point.y, &point.z}) {
+                    seed = seed * 1664525u + 1013904223u;
+                    *axis = (float(seed >> 8) / float(1 << 24) - 0.5f) * side;
+                }
             }
-            cloud.xyz = xyz;
+            cloud.points = points;
             cloud.pointSize = 0.05f;
             geometry->clouds.push_back(cloud);
         };

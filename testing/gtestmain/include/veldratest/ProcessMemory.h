@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace veldratest {
@@ -51,6 +52,22 @@ inline double processCpuSeconds()
         return -1;
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+/// The bytes this process's heap holds in use now, its small blocks and the
+/// ones it mapped (what is freed is not counted, unlike a resident size the
+/// heap keeps for later); -1 where the C library does not say (another
+/// allocator, as the address sanitizer's, serves the process).
+inline qint64 heapInUse()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    if (underAddressSanitizer)
+        return -1;
+    const struct mallinfo2 heap = mallinfo2();
+    return qint64(heap.uordblks + heap.hblkhd);
+#else
+    return -1;
+#endif
 }
 
 } // namespace veldratest
