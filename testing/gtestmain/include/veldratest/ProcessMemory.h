@@ -14,8 +14,11 @@ namespace veldratest {
 /// measures the sanitizer (its quarantine holds up to 256 MiB of freed
 /// blocks, and every step runs several times slower), so tests hold such
 /// figures to their bounds in the plain build only.
+/// (GCC says so by `__SANITIZE_ADDRESS__`, Clang by `__has_feature`.)
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+inline constexpr bool underAddressSanitizer = __has_feature(address_sanitizer);
 #else
 inline constexpr bool underAddressSanitizer = false;
 #endif
