@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <veldratest/HangGuard.h>
-#include <veldratest/HeldVideoOpen.h>
+#include <veldratest/HeldFileOpens.h>
 #include <veldratest/HostileFiles.h>
 
 #include <functional>
@@ -263,11 +263,10 @@ class PicturesOffTheWindowThreadTest : public ::testing::TestWithParam<WindowAct
 };
 
 // The window's thread never opens a video for a snapshot: each action
-// returns while another thread is held in an open by the video library,
-// which keeps one lock across every open (a stream that does not answer
-// stands for a slow network file here), and the pictures arrive once that
-// open ends.
-TEST_P(PicturesOffTheWindowThreadTest, ReturnsWhileAnOpenIsHeldElsewhere)
+// returns while every open of the flight's video waits (as on a stalled
+// network drive), the reading it started waits in that open meanwhile, and
+// the pictures arrive once the open goes on.
+TEST_P(PicturesOffTheWindowThreadTest, ReturnsWhileItsVideoIsHeld)
 {
     if (QStringLiteral(MISSION_FFMPEG).isEmpty())
         GTEST_SKIP() << "ffmpeg not found";
@@ -275,10 +274,12 @@ TEST_P(PicturesOffTheWindowThreadTest, ReturnsWhileAnOpenIsHeldElsewhere)
     ASSERT_TRUE(videos.make());
     RedFlight flight(videos.red, GetParam().storedPoint);
 
-    veldratest::HeldVideoOpen held;
-    ASSERT_TRUE(held.held()) << "the video library's open was not held";
+    veldratest::HeldFileOpens held(videos.red);
+    if (!held.isHeld())
+        GTEST_SKIP() << held.error().toStdString();
     GetParam().act(flight);
-    EXPECT_TRUE(held.held()) << GetParam().name << " waited until the open held elsewhere ended";
+    EXPECT_TRUE(held.isHeld()) << GetParam().name << " waited on the video's open";
+    EXPECT_TRUE(QTest::qWaitFor([&held] { return held.opensWaiting(); }, Wait)) << "the video was never opened";
     held.release();
     EXPECT_TRUE(QTest::qWaitFor([&flight] { return flight.showsRed(); }, Wait));
 }
@@ -309,23 +310,26 @@ TEST(SnapshotFeedTest, WhatGoesWhileItsPictureIsReadIsNotWaitedFor)
     ASSERT_TRUE(videos.make());
     auto flight = std::make_unique<RedFlight>(videos.red, false);
     {
-        veldratest::HeldVideoOpen held;
-        ASSERT_TRUE(held.held());
+        veldratest::HeldFileOpens held(videos.red);
+        if (!held.isHeld())
+            GTEST_SKIP() << held.error().toStdString();
         const IPointOfInterest* removed =
             flight->pois.addFromTime(&flight->flight, Time(1, sec, true), QString(), false, false, ColorMap::Grayscale);
         flight->pois.removePoi(removed->id());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(flight->pois.pois().isEmpty());
-        EXPECT_TRUE(held.held()) << "adding or removing a point waited for its reading";
+        EXPECT_TRUE(QTest::qWaitFor([&held] { return held.opensWaiting(); }, Wait)) << "the video was never opened";
+        EXPECT_TRUE(held.isHeld()) << "adding or removing a point waited for its reading";
     }
     flight->pois.addFromTime(&flight->flight, Time(0.5, sec, true), QString(), false, false, ColorMap::Grayscale);
     EXPECT_TRUE(QTest::qWaitFor([&flight] { return flight->showsRed(); }, Wait)) << "the next point's picture";
 
-    veldratest::HeldVideoOpen held;
-    ASSERT_TRUE(held.held());
+    veldratest::HeldFileOpens held(videos.red);
+    ASSERT_TRUE(held.isHeld()) << held.error().toStdString();
     flight->pois.reconstructPois();
+    EXPECT_TRUE(QTest::qWaitFor([&held] { return held.opensWaiting(); }, Wait)) << "the video was never opened";
     flight.reset();
-    EXPECT_TRUE(held.held()) << "closing the flight waited for its reading";
+    EXPECT_TRUE(held.isHeld()) << "closing the flight waited for its reading";
     held.release();
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(Wait));
     QCoreApplication::sendPostedEvents();

@@ -2,25 +2,20 @@
 
 #include <videofixtures/VideoFixture.h>
 
+#include <veldratest/HeldFileOpens.h>
+
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTemporaryDir>
-
-#include <opencv2/videoio.hpp>
 
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <thread>
-
-#include <sys/socket.h>
 
 using namespace korv;
 using korv::testing::VideoFixture;
@@ -198,29 +193,21 @@ TEST_F(FlightVideoModelTest, DurationTextsAgreeWithFfprobe)
 }
 
 // The thread that owns a player never opens a video itself: setting the
-// files returns while another thread is held in an open by the video
-// library, which keeps one lock across every open (a stream that does not
-// answer stands for a slow network file here), and the files are read once
-// that open ends.
-TEST_F(FlightVideoModelTest, SettingFilesNeverWaitsOnAnOpenHeldElsewhere)
+// files returns while every open of the video waits (as on a stalled network
+// drive), the reading it started waits in that open meanwhile, and the files
+// are read once the open goes on.
+TEST_F(FlightVideoModelTest, SettingFilesNeverWaitsOnAHeldOpen)
 {
     const QString video = path("a.mp4");
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    const std::string stream = "tcp://127.0.0.1:" + std::to_string(server.serverPort());
-    std::thread held([stream] { cv::VideoCapture capture(stream, cv::CAP_FFMPEG); });
-    ASSERT_TRUE(server.waitForNewConnection(Wait));
-    QTcpSocket* opening = server.nextPendingConnection();
-    ASSERT_NE(opening, nullptr);
+    veldratest::HeldFileOpens held(video);
+    if (!held.isHeld())
+        GTEST_SKIP() << held.error().toStdString();
 
     FlightVideoModel model;
     model.setRgb({video});
-    // The held open has not given up meanwhile: its connection is still there.
-    char byte = 0;
-    EXPECT_LT(::recv(int(opening->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT), 0)
-        << "setting the files waited until the other open ended";
-    opening->abort();
-    held.join();
+    EXPECT_TRUE(held.isHeld()) << "setting the files waited on the video's open";
+    EXPECT_TRUE(QTest::qWaitFor([&held] { return held.opensWaiting(); }, Wait)) << "the video was never opened";
+    held.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.duration() > 0; }, Wait));
 }
 

@@ -877,19 +877,37 @@ TEST_F(FlightManagerTest, AHardLinkMadeBeforeASaveStillLeadsToTheOpenFlight)
 
 // The flight's views open its videos through the codecs' plug-in on the main
 // thread; the open has it loaded beforehand, while the main thread turns.
+// The check runs in a process of its own (this test program again, for this
+// test alone), where nothing has loaded the codecs yet, however the program
+// is run.
 TEST_F(FlightManagerTest, OpeningLoadsTheCodecsBeforeTheFlightIsShown)
 {
-    // CTest gives each test a process of its own; run with the others in one
-    // process, an earlier test may have loaded the codecs already.
-    if (CvCodecs::pluginLoaded())
-        GTEST_SKIP() << "the codecs were loaded by an earlier test of this process";
-    const FlightDescriptorData data = writeFlight(m_root, "codecs");
-    bool loadedWhenShown = false;
-    QObject::connect(m_manager.get(), &IFlightManager::flightOpened, m_manager.get(),
-            [&loadedWhenShown] { loadedWhenShown = CvCodecs::pluginLoaded(); });
-    ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
-    EXPECT_TRUE(loadedWhenShown);
-    runTasks();
+    const char* const child = "VELDRA_CODECS_FIRST_LOAD";
+    if (qEnvironmentVariableIsSet(child)) {
+        ASSERT_FALSE(CvCodecs::pluginLoaded()) << "the codecs were loaded before the flight was opened";
+        const FlightDescriptorData data = writeFlight(m_root, "codecs");
+        bool loadedWhenShown = false;
+        QObject::connect(m_manager.get(), &IFlightManager::flightOpened, m_manager.get(),
+                         [&loadedWhenShown] { loadedWhenShown = CvCodecs::pluginLoaded(); });
+        ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+        EXPECT_TRUE(loadedWhenShown);
+        runTasks();
+        return;
+    }
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(child), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(self->test_suite_name()),
+                                                               QLatin1String(self->name()))});
+    ASSERT_TRUE(process.waitForFinished(Wait)) << process.errorString().toStdString();
+    const QByteArray output = process.readAll();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 TEST_F(FlightManagerTest, NullDescriptorsAreSkipped)
