@@ -106,7 +106,7 @@ VideoInfo VideoInfoReader::read(const QString& path)
 
 void VideoInfoReader::readAhead(const QStringList& paths)
 {
-    QThreadPool::globalInstance()->start([paths] {
+    CvCodecs::videoPool()->start([paths] {
         for (const QString& path : paths) {
             if (!path.isEmpty())
                 readKept(path, true);

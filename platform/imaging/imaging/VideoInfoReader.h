@@ -36,9 +36,10 @@ public:
     /// duration and zero for every number; a warning is logged.
     static QList<VideoInfo> read(const QStringList& paths);
     static VideoInfo read(const QString& path);
-    /// Reads the files on the global thread pool, quietly, and keeps what
-    /// reads: a later `read` of a file that has not changed since (its size
-    /// and time of change) answers at once.
+    /// Reads the files on the threads of blocking video work
+    /// (`CvCodecs::videoPool`), quietly, and keeps what reads: a later `read`
+    /// of a file that has not changed since (its size and time of change)
+    /// answers at once.
     static void readAhead(const QStringList& paths);
 };
 

@@ -1,5 +1,7 @@
 #include <imaging/VideoInfoReader.h>
 
+#include <cvcodecs/CvCodecs.h>
+
 #include <videofixtures/VideoFixture.h>
 
 #include <gtest/gtest.h>
@@ -73,7 +75,7 @@ TEST(VideoInfoReaderTest, AReadingAheadHoldsUntilTheFileChanges)
     QString error;
     ASSERT_TRUE(VideoFixture::makeCounterVideo(path, 1, 25, 160, 90, &error)) << error.toStdString();
     VideoInfoReader::readAhead({path, dir.filePath("missing.mp4"), QString()});
-    QThreadPool::globalInstance()->waitForDone();
+    CvCodecs::videoPool()->waitForDone();
 
     const QFileInfo read(path);
     const QDateTime modified = read.lastModified();

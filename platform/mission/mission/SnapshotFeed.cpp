@@ -154,7 +154,7 @@ quint64 SnapshotFeed::fetchData(const Time& logTime, const QString& cameraImage)
             return request.number;
         m_requests->reading = true;
     }
-    QThreadPool::globalInstance()->start([requests = m_requests, feed = QPointer<SnapshotFeed>(this), answer] {
+    CvCodecs::videoPool()->start([requests = m_requests, feed = QPointer<SnapshotFeed>(this), answer] {
         for (;;) {
             Request next;
             {
@@ -169,7 +169,7 @@ quint64 SnapshotFeed::fetchData(const Time& logTime, const QString& cameraImage)
                 next.cameraImage.isEmpty() ? readFrame(next.videoFiles, next.videoTime) : cameraPicture(next.cameraImage);
             const QImage thermal = next.thermalFile.isEmpty() ? QImage() : readFrame({next.thermalFile}, next.thermalTime);
             // Through the application object, on the feed's (the GUI)
-            // thread: it outlives the global pool's workers, which it waits
+            // thread: it outlives the video pool's workers, which it waits
             // for when it goes.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),

@@ -9,6 +9,8 @@
 
 #include <robot/Robot.h>
 
+#include <cvcodecs/CvCodecs.h>
+
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
@@ -331,7 +333,7 @@ TEST(SnapshotFeedTest, WhatGoesWhileItsPictureIsReadIsNotWaitedFor)
     flight.reset();
     EXPECT_TRUE(held.isHeld()) << "closing the flight waited for its reading";
     held.release();
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(Wait));
+    ASSERT_TRUE(CvCodecs::videoPool()->waitForDone(Wait));
     QCoreApplication::sendPostedEvents();
 }
 
@@ -355,7 +357,7 @@ TEST(SnapshotFeedTest, ASnapshotShowsTheAnswerToItsLastRequest)
     snapshot.reconstruct();
     ASSERT_TRUE(QTest::qWaitFor(
         [&snapshot] { return snapshot.isLoaded() && dominant(snapshot.picture()->resultingImage()) == 'b'; }, Wait));
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(Wait));
+    ASSERT_TRUE(CvCodecs::videoPool()->waitForDone(Wait));
     QCoreApplication::processEvents();
     EXPECT_EQ(dominant(snapshot.picture()->resultingImage()), 'b') << "an earlier answer came last";
 }

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <cvcodecs/CvCodecs.h>
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -46,10 +48,10 @@ VideoModel::~VideoModel() = default;
 template <typename Result>
 void VideoModel::offThread(std::function<Result()> work, std::function<void(const Result&)> report)
 {
-    QThreadPool::globalInstance()->start([model = QPointer<VideoModel>(this), work, report] {
+    CvCodecs::videoPool()->start([model = QPointer<VideoModel>(this), work, report] {
         const Result result = work();
         // Through the application object, on the model's (the GUI) thread:
-        // it outlives the global pool's workers, which it waits for when it
+        // it outlives the video pool's workers, which it waits for when it
         // goes.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

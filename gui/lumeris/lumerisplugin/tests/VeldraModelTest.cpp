@@ -25,6 +25,7 @@
 #include <core/VeldraProvider.h>
 #include <ingest/FlightFileEnvelope.h>
 #include <coretools/SystemInfo.h>
+#include <cvcodecs/CvCodecs.h>
 #include <mappingfixtures/FlightFixture.h>
 #include <missionfixtures/FlightGenerator.h>
 #include <mission/Flight.h>
@@ -284,7 +285,7 @@ TEST_F(VeldraModelTest, AFlightWhoseVideoIsANamedPipeOpensWithoutWaiting)
     QObject tab;
     FlightModel* flightModel = openInTab(m_uuids.at(0), &tab);
     ASSERT_NE(flightModel, nullptr);
-    QThreadPool::globalInstance()->waitForDone(Wait);
+    CvCodecs::videoPool()->waitForDone(Wait);
     QCoreApplication::processEvents();
     EXPECT_TRUE(guard.done()) << "the named pipe was opened: the open waited for a writer";
     EXPECT_EQ(flightModel->video()->duration(), 0.0);

@@ -822,6 +822,8 @@ bool FlightManager::readFlightFile(const QString& path, FlightFile::Reading& rea
     QFutureWatcher<FlightFile::Reading> watcher;
     QEventLoop loop;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    // On Qt's global pool, which video work (whose opens may wait for long)
+    // never takes: it has threads of its own (`CvCodecs::videoPool`).
     watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [path, thread, cancel] {
         FlightFile::Reading reading = FlightFile::read(path, thread, cancel.get());
         // The flight's views open its videos on the main thread, through the

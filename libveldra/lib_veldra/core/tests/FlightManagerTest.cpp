@@ -27,6 +27,7 @@
 #include <mission/IPointOfInterest.h>
 #include <mission/ISnapshot.h>
 #include <mission/MapManager.h>
+#include <mission/SnapshotFeed.h>
 #include <mission/VisualParameters.h>
 #include <notifications/Notification.h>
 #include <notifications/NotificationCenter.h>
@@ -62,6 +63,7 @@
 #include <gtest/gtest.h>
 
 #include <veldratest/HangGuard.h>
+#include <veldratest/HeldFileOpens.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -908,6 +910,43 @@ TEST_F(FlightManagerTest, OpeningLoadsTheCodecsBeforeTheFlightIsShown)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+// Snapshot readings whose video opens wait (a stalled network drive) do not
+// delay opening a flight, however many there are: the flight file is read
+// while they wait. Qt's global pool has two threads here, fewer than the
+// readings, so a reading there would hold the flight file's read back.
+TEST_F(FlightManagerTest, HeldSnapshotReadingsDoNotDelayAFlightFileRead)
+{
+    const FlightDescriptorData data = writeFlight(m_root, "beside-held-readings");
+    const QString video = m_root.filePath("held.mp4");
+    QFile file(video);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not read before the hold ends");
+    file.close();
+    QThreadPool* global = QThreadPool::globalInstance();
+    const int threads = global->maxThreadCount();
+    global->setMaxThreadCount(2);
+    const std::shared_ptr<void> restore(nullptr, [global, threads](void*) { global->setMaxThreadCount(threads); });
+
+    veldratest::HeldFileOpens held(video);
+    if (!held.isHeld())
+        GTEST_SKIP() << held.error().toStdString();
+    std::vector<std::unique_ptr<SnapshotFeed>> feeds;
+    for (int i = 0; i < 8; ++i) {
+        feeds.push_back(std::make_unique<SnapshotFeed>());
+        feeds.back()->setVideoFiles({video});
+        feeds.back()->fetchData(Time(0.5, sec, true), QString());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&held] { return held.opensWaiting(); }, Wait)) << "no reading opened the video";
+
+    ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+    EXPECT_TRUE(held.isHeld()) << "the flight file was read only once the readings' opens went on";
+    held.release();
+    feeds.clear();
+    EXPECT_TRUE(CvCodecs::videoPool()->waitForDone(Wait));
+    runTasks();
+    EXPECT_TRUE(m_manager->openedFlight("beside-held-readings"));
 }
 
 TEST_F(FlightManagerTest, NullDescriptorsAreSkipped)

@@ -5,7 +5,9 @@
 #include <coretools/RegularFile.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QThreadPool>
 
 #include <atomic>
 #include <limits>
@@ -138,6 +140,20 @@ bool pluginLoaded()
 bool load()
 {
     return api() != nullptr;
+}
+
+QThreadPool* videoPool()
+{
+    static QThreadPool* const pool = [] {
+        // Never deleted: the application waits for it as it ends, and nothing
+        // runs on it after that.
+        auto* made = new QThreadPool;
+        made->setObjectName(QStringLiteral("video"));
+        made->setMaxThreadCount(VideoPoolThreads);
+        qAddPostRoutine([] { videoPool()->waitForDone(); });
+        return made;
+    }();
+    return pool;
 }
 
 } // namespace CvCodecs

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class QThreadPool;
+
 namespace korv {
 
 /// OpenCV's video capture (`cv::VideoCapture`), the same calls with the same
@@ -57,6 +59,21 @@ CVCODECS_EXPORT bool pluginLoaded();
 /// second: a caller that will soon need a codec on a thread that must not
 /// wait (the GUI thread) calls it on a worker first.
 CVCODECS_EXPORT bool load();
+
+/// How many threads `videoPool` runs at most.
+constexpr int VideoPoolThreads = 4;
+
+/// The threads that blocking video work runs on: opening videos, reading
+/// their frames and what they hold (players, snapshot pictures, readings
+/// ahead). An open may wait a long time (a slow or stalled network drive, a
+/// file held by another program), so this work has a pool of its own, of at
+/// most `VideoPoolThreads` threads: however many opens wait, they never take
+/// the threads of Qt's global pool, where the work the window waits for runs
+/// (reading a flight file). Work queued here beyond the bound waits its turn.
+///
+/// The application waits for the pool's work when it ends (as it does for
+/// the global pool), so work here may report through the application object.
+CVCODECS_EXPORT QThreadPool* videoPool();
 
 } // namespace CvCodecs
 
