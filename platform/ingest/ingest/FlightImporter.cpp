@@ -1,11 +1,11 @@
 #include <ingest/FlightImporter.h>
 
-#include "FileRemoval_p.h"
 #include "IngestLogging_p.h"
 
 #include <ingest/FlightFileEnvelope.h>
 #include <ingest/PathGuard.h>
 
+#include <coretools/FileRemoval.h>
 #include <coretools/FilesUtils.h>
 #include <tasks/TaskInfo.h>
 

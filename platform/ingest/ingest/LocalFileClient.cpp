@@ -2,8 +2,7 @@
 
 #include "IngestLogging_p.h"
 
-#include "FileRemoval_p.h"
-
+#include <coretools/FileRemoval.h>
 #include <coretools/FilesUtils.h>
 #include <coretools/WholeFileWriter.h>
 #include <tasks/TaskInfo.h>
@@ -170,30 +169,23 @@ bool LocalFileClient::copyPaths(const QList<PathCopy>& paths, TaskInfoPtr task) 
 
 bool LocalFileClient::removePaths(const QList<SourcePath>& paths, TaskInfoPtr task) const
 {
-    // All of them or none: each is checked before any is removed.
-    QStringList blocked;
-    for (const SourcePath& path : paths) {
-        const QString blocker = FileRemoval::removalBlocker(path.path);
-        if (!blocker.isEmpty())
-            blocked << blocker;
-    }
-    if (!blocked.isEmpty()) {
-        qCWarning(lcIngest) << "Nothing removed, some paths cannot go:" << blocked;
+    QStringList named;
+    for (const SourcePath& path : paths)
+        named << path.path;
+    const FileRemoval::Removal removal = FileRemoval::removeNamed(named);
+    if (removal.removed) {
         if (task)
-            task->setFailed(tr("Nothing deleted, these cannot be deleted: %1").arg(blocked.join(QStringLiteral(", "))));
-        return false;
+            task->setSucceeded(QString());
+        return true;
     }
-    QStringList failed;
-    for (const SourcePath& path : paths) {
-        QString error;
-        if (!FileRemoval::removeWithoutFollowing(path.path, &error))
-            failed << error;
+    const QString failures = removal.failures.join(QStringLiteral(", "));
+    qCWarning(lcIngest) << (removal.untouched ? "Nothing removed, some paths cannot go:" : "Could not remove:")
+                        << removal.failures;
+    if (task) {
+        task->setFailed(removal.untouched ? tr("Nothing deleted, these cannot be deleted: %1").arg(failures)
+                                          : tr("Could not remove %1").arg(failures));
     }
-    if (!failed.isEmpty())
-        qCWarning(lcIngest) << "Could not remove:" << failed;
-    if (task)
-        task->setResult(failed.isEmpty(), tr("Could not remove %1").arg(failed.join(QStringLiteral(", "))));
-    return failed.isEmpty();
+    return false;
 }
 
 bool LocalFileClient::removeFolderIfEmpty(const QString& dir) const

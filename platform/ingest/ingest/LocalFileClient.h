@@ -16,13 +16,13 @@ namespace korv {
 ///   name only once complete, so no partial file is left. Progress is
 ///   reported in bytes; an abort requested on the task ends the copy before
 ///   the next block (result `Aborted`).
-/// - `removePaths` removes files and folders (with their contents), all of
-///   them or none: each path is checked first (its folder writable and not
-///   read-only, not sticky unless one of them is ours, a folder's contents
-///   likewise) and, when one cannot go, nothing is removed and the task
-///   fails naming it with the system's reason. A removal that still fails
-///   (something mounted on a file, a change meanwhile) names what stayed,
-///   with the reason. Paths already gone count as removed.
+/// - `removePaths` removes the files named, all of them or none, and a
+///   folder named only when that leaves it empty (its contents are never
+///   deleted): the one removal of the program (`FileRemoval::removeNamed`).
+///   Each file is moved aside within its folder first; when one cannot be,
+///   those moved go back, nothing is deleted, and the task fails naming
+///   each file that cannot go with the system's reason ("Nothing deleted,
+///   these cannot be deleted: ..."). Paths already gone count as removed.
 class INGEST_EXPORT LocalFileClient : public FileClient
 {
     Q_OBJECT

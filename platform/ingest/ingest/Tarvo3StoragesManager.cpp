@@ -4,8 +4,7 @@
 
 #include <ingest/FileManager.h>
 
-#include "FileRemoval_p.h"
-
+#include <coretools/FileRemoval.h>
 #include <robot/Identification.h>
 #include <tasks/Task.h>
 #include <tasks/TaskScheduler.h>

@@ -214,6 +214,41 @@ TEST_F(FlightImporterTest, RemoveFlightsOnlyInsideTheirFolders)
     EXPECT_TRUE(QFileInfo::exists(untouched.flightLogFilePath()));
 }
 
+// Deleting a found flight deletes the files it names and nothing else: a
+// folder among its debug files is never emptied, it goes only when it is
+// empty (as the library's removal keeps the folders a flight names).
+TEST_F(FlightImporterTest, DeletingAFlightKeepsWhatItsNamedFolderHolds)
+{
+    const QDir media(IngestFixture::mediaDrive(m_drives.path()));
+    const struct
+    {
+        const char* name;
+        QStringList held;
+    } cases[] = {
+        {"a folder holding the user's files", {"IMG_0001.JPG", "notes/today.txt"}},
+        {"an empty folder", {}},
+    };
+    for (int index = 0; index < 2; ++index) {
+        const auto& c = cases[index];
+        SCOPED_TRACE(c.name);
+        FlightDescriptorData flight = m_found.at(index);
+        const QDir debug(media.filePath(QStringLiteral("debug-%1").arg(index)));
+        ASSERT_TRUE(debug.mkpath(QStringLiteral(".")));
+        for (const QString& name : c.held)
+            writeFile(debug.filePath(name), "mine");
+        flight.setDebugFilesPaths({debug.path()});
+
+        const TaskInfoPtr info = TaskInfoPtr::create();
+        EXPECT_TRUE(FlightImporter::removeFlights({flight}, files(), info)) << info->message().toStdString();
+        for (const QString& path : m_found.at(index).flightFiles())
+            EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+        for (const QString& name : c.held)
+            EXPECT_EQ(bytesOf(debug.filePath(name)), "mine") << name.toStdString();
+        EXPECT_EQ(QFileInfo::exists(debug.path()), !c.held.isEmpty());
+        EXPECT_TRUE(media.entryList({QStringLiteral(".removing-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    }
+}
+
 // A flight already imported is never imported over: its folder and flight
 // file stay byte for byte; with a move, the drone's files go only when the
 // library's copy holds each of them whole.

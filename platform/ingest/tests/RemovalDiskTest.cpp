@@ -1,6 +1,7 @@
 // Deleting found flights from the older model's drives where a file cannot
 // go: the media drive turned read-only (bound over itself read-only, in the
-// test's own mount namespace), or a video that something is mounted on.
+// test's own mount namespace), or a video that something is mounted on (its
+// folder writable, the file alone refused, as an immutable file is).
 #include <ingest/FileManager.h>
 #include <ingest/FlightImporter.h>
 #include <ingest/LocalFileClient.h>
@@ -80,37 +81,35 @@ TEST_F(RemovalDisk, AFlightWhoseVideosCannotGoKeepsEveryFile)
     EXPECT_EQ(find(), m_found);
 }
 
-// A file that still cannot go once the check passed (something is mounted
-// on a video): the deletion fails and says which of the flight's files
-// remain.
-TEST_F(RemovalDisk, AFailureMidWaySaysWhichFilesRemain)
+// A file that cannot go although its folder is writable (something is
+// mounted on a video, as on an immutable file): nothing of the flight is
+// deleted, the deletion fails naming that file and why, and the next search
+// finds the flight whole.
+TEST_F(RemovalDisk, AFileThatCannotGoKeepsTheWholeFlight)
 {
     const FlightDescriptorData& flight = m_found.at(0);
-    ASSERT_GE(flight.videoFilesPaths().size(), 1);
-    const QString stuck = flight.videoFilesPaths().first();
+    ASSERT_GE(flight.videoFilesPaths().size(), 2);
+    const QString stuck = flight.videoFilesPaths().last();
     QTemporaryDir elsewhere;
     const QString cover = QDir(elsewhere.path()).filePath(QStringLiteral("cover"));
     QFile file(cover);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    BindMount mounted(cover, stuck);
-    ASSERT_TRUE(mounted.isMounted()) << mounted.error().toStdString();
-
-    const TaskInfoPtr info = TaskInfoPtr::create();
-    QStringList deleted;
-    EXPECT_FALSE(FlightImporter::removeFlights({flight}, files(), info, &deleted));
-    EXPECT_EQ(info->result(), Tasks::Failure);
-    EXPECT_TRUE(deleted.isEmpty());
-    QStringList remaining;
-    for (const QString& path : flight.flightFiles()) {
-        if (QFileInfo::exists(path))
-            remaining << path;
+    const QMap<QString, QByteArray> before = FullDisk::filesBelow(m_drives.path());
+    {
+        BindMount mounted(cover, stuck);
+        ASSERT_TRUE(mounted.isMounted()) << mounted.error().toStdString();
+        const TaskInfoPtr info = TaskInfoPtr::create();
+        QStringList deleted;
+        EXPECT_FALSE(FlightImporter::removeFlights({flight}, files(), info, &deleted));
+        EXPECT_EQ(info->result(), Tasks::Failure);
+        EXPECT_TRUE(deleted.isEmpty());
+        const QString message = info->message();
+        EXPECT_TRUE(message.contains(QStringLiteral("Nothing deleted"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(stuck + QStringLiteral(": ") + qt_error_string(EBUSY))) << message.toStdString();
     }
-    ASSERT_TRUE(remaining.contains(stuck));
-    const QString message = info->message();
-    for (const QString& path : remaining)
-        EXPECT_TRUE(message.contains(path)) << message.toStdString();
-    EXPECT_TRUE(message.contains(qt_error_string(EBUSY))) << message.toStdString();
+    EXPECT_EQ(FullDisk::filesBelow(m_drives.path()), before);
+    EXPECT_EQ(find(), m_found);
 }
 
 // The local file client removes all of the paths it is given or, when one
@@ -136,7 +135,8 @@ TEST_F(RemovalDisk, TheLocalClientRemovesAllOrNothing)
         QStringList paths;
     } cases[] = {
         {"a file in a read-only folder", {writable + QStringLiteral("/a"), locked + QStringLiteral("/sub/b")}},
-        {"a folder holding a read-only folder", {writable, locked}},
+        {"files of both folders", {writable + QStringLiteral("/a"), writable + QStringLiteral("/sub/b"),
+                                   locked + QStringLiteral("/a"), locked + QStringLiteral("/sub/b")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

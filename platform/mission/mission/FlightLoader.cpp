@@ -3,6 +3,8 @@
 #include "FlightFile.h"
 #include "MissionLog_p.h"
 
+#include <coretools/FileRemoval.h>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -49,9 +51,10 @@ bool deletable(const QString& path, const QString& folder)
     return (parent + QLatin1Char('/')).startsWith(folder);
 }
 
-/// Removes each folder that is empty, inside `folder`, and then each of its
-/// parents up to `folder` (itself included) that this leaves empty.
-void removeEmptiedFolders(const QStringList& folders, const QString& folder)
+/// Each folder of `folders` inside `folder`, each of their parents up to
+/// `folder`, and `folder` itself: the folders a removal takes away when it
+/// leaves them empty (only those that are folders, not links).
+QStringList foldersToEmpty(const QStringList& folders, const QString& folder)
 {
     const QString root = QDir::cleanPath(folder);
     QStringList candidates;
@@ -60,30 +63,15 @@ void removeEmptiedFolders(const QStringList& folders, const QString& folder)
              at = QFileInfo(at).absolutePath())
             candidates << at;
     }
-    candidates.removeDuplicates();
-    // The deepest first, so that a parent is looked at once its children went.
-    std::sort(candidates.begin(), candidates.end(),
-              [](const QString& a, const QString& b) { return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/')); });
     candidates << root;
+    candidates.removeDuplicates();
+    QStringList found;
     for (const QString& path : std::as_const(candidates)) {
         const QFileInfo info(path);
         if (info.isDir() && !info.isSymLink())
-            QDir().rmdir(path); // only when empty
+            found << path;
     }
-}
-
-/// Deletes a file or a link (never what it leads to); what is gone already
-/// counts as deleted. False with the system's reason otherwise.
-bool removeFile(const QString& path, QString* reason)
-{
-    QFile file(path);
-    if (file.remove())
-        return true;
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return true;
-    *reason = file.errorString();
-    return false;
+    return found;
 }
 
 } // namespace
@@ -125,6 +113,7 @@ bool FlightDataManager::removeFlight(const FlightDescriptorData& data, QStringLi
     files.removeAll(ekvo);
     files << named.files;
     files.removeDuplicates();
+    QStringList toRemove;
     QStringList emptied = named.folders;
     for (const QString& path : std::as_const(files)) {
         const QFileInfo info(path);
@@ -142,24 +131,24 @@ bool FlightDataManager::removeFlight(const FlightDescriptorData& data, QStringLi
             emptied << path;
             continue;
         }
-        QString reason;
-        if (!removeFile(path, &reason)) {
-            qCWarning(lcMission).noquote() << "Could not delete:" << path << "-" << reason;
-            left << path;
-            continue;
-        }
+        toRemove << path;
         emptied << info.absolutePath();
     }
     // The flight file goes last, and only with the rest: a flight not wholly
     // removed keeps the file that names what is left of it.
-    QString reason;
-    if (!left.isEmpty()) {
+    const bool whole = left.isEmpty();
+    if (whole && deletable(ekvo, folder))
+        toRemove << ekvo;
+    else if (whole)
+        qCWarning(lcMission) << "Not deleted, the flight file lies outside the flight's folder:" << ekvo;
+    // All of them or none.
+    const FileRemoval::Removal removal = FileRemoval::removeNamed(toRemove + foldersToEmpty(emptied, folderPath));
+    for (const QString& failure : removal.failures)
+        qCWarning(lcMission).noquote() << "Could not delete:" << failure;
+    left << removal.remaining;
+    left.removeAll(ekvo);
+    if (!FileRemoval::isGone(ekvo))
         left << ekvo;
-    } else if (!deletable(ekvo, folder) || !removeFile(ekvo, &reason)) {
-        qCWarning(lcMission).noquote() << "Could not delete the flight file:" << ekvo << "-" << reason;
-        left << ekvo;
-    }
-    removeEmptiedFolders(emptied, folderPath);
     return done();
 }
 

@@ -55,11 +55,13 @@ public:
     /// descriptor (it is still deleted). Only what lies inside the flight's
     /// own folder is deleted: a path that is relative, holds a ".." segment,
     /// lies elsewhere, or leads out through a link is skipped with a warning,
-    /// and the call then answers false. The flight file is deleted only when
-    /// every other file went, so a flight not wholly removed keeps the file
-    /// that names what is left of it. Files that are already gone count as
-    /// deleted. True when everything was deleted; `remaining`, when given,
-    /// receives the paths that stay (the flight file last).
+    /// and the call then answers false. The files inside go all together or
+    /// not at all (`FileRemoval::removeNamed`: moved aside first, so one that
+    /// cannot go keeps the others), and the flight file goes only with every
+    /// other file, so a flight not wholly removed keeps the file that names
+    /// what is left of it. Files that are already gone count as deleted.
+    /// True when everything was deleted; `remaining`, when given, receives
+    /// the paths that stay (the flight file last).
     static bool removeFlight(const FlightDescriptorData& data, QStringList* remaining = nullptr);
 };
 

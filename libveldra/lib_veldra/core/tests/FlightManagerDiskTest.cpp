@@ -325,30 +325,28 @@ TEST_F(FoundFlightsDisk, DeletingAFlightWhoseVideosCannotGoKeepsItWhole)
     EXPECT_EQ(m_toImport.flight(m_uuid)->flight(), m_flight);
 }
 
-// A file that still cannot go once every file was checked (something is
-// mounted on a video): the flight stays listed and the user is told which
-// of its files remain.
-TEST_F(FoundFlightsDisk, ADeletionThatFailsMidWaySaysWhichFilesRemain)
+// A file that cannot go although its folder is writable (something is
+// mounted on a video, as on an immutable file): nothing of the flight is
+// deleted, it stays listed, and the user is told which file stayed and why.
+TEST_F(FoundFlightsDisk, ADeletionWhereOneFileCannotGoKeepsTheFlightWhole)
 {
     const QString stuck = m_flight.videoFilesPaths().first();
     const QString cover = m_root.filePath(QStringLiteral("cover"));
     QFile file(cover);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    BindMount mounted(cover, stuck);
-    ASSERT_TRUE(mounted.isMounted()) << mounted.error().toStdString();
-
-    deleteFound();
+    const QMap<QString, QByteArray> before = FullDisk::filesBelow(disk().path());
+    {
+        BindMount mounted(cover, stuck);
+        ASSERT_TRUE(mounted.isMounted()) << mounted.error().toStdString();
+        deleteFound();
+    }
+    EXPECT_EQ(FullDisk::filesBelow(disk().path()), before);
     EXPECT_TRUE(m_toImport.contains(m_uuid));
     const QList<coretest::PostedNotification> shown = posted();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).title, "Flight not deleted");
-    EXPECT_TRUE(shown.at(0).message.contains(stuck)) << shown.at(0).message.toStdString();
-    for (const QString& path : m_flight.flightFiles()) {
-        if (!QFileInfo::exists(path)) {
-            EXPECT_FALSE(shown.at(0).message.contains(path)) << path.toStdString();
-        }
-    }
+    EXPECT_TRUE(shown.at(0).message.contains(stuck + ": " + qt_error_string(EBUSY))) << shown.at(0).message.toStdString();
 }
 
 } // namespace
