@@ -5,6 +5,7 @@
 #include "IPointOfInterest.h"
 #include "MapManager.h"
 #include "MissionLog_p.h"
+#include "PictureSource.h"
 #include "VisualParameters.h"
 
 #include <coretools/ConfinedFolder.h>
@@ -733,6 +734,19 @@ void fail(QString* error, const QString& text)
 
 } // namespace
 
+qint64 FlightFile::pictureMemory(const QList<QSize>& sizes)
+{
+    qint64 all = 0;
+    qint64 largest = 0;
+    for (const QSize& size : sizes) {
+        const qint64 bytes = PictureSource::decodedBytes(size);
+        all += bytes;
+        largest = qMax(largest, bytes);
+    }
+    const PictureCache& cache = PictureCache::get();
+    return qMin(all, cache.capacity() + PictureCache::PreviewCapacity + largest);
+}
+
 int FlightFile::findVersion(const QString& path)
 {
     return FlightFileEnvelope::findVersion(path);
@@ -774,6 +788,20 @@ FlightFile::Reading FlightFile::read(const QString& path, QThread* thread, const
     if (staged->stopped()) {
         // Dropped here, on its own thread, never handed over.
         reading.error = tr("Reading %1 was stopped").arg(path);
+        return reading;
+    }
+    // The pictures' headers are read now: their pixels are counted.
+    QList<QSize> sizes;
+    for (const auto& [picture, file] : std::as_const(staged->readPictures))
+        sizes << picture->properties()->imageSize();
+    const qint64 memory = envelope.memory + pictureMemory(sizes);
+    if (memory > FlightFileEnvelope::MaxContentMemory) {
+        reading.tooLarge = true;
+        reading.error = tr("Flight file %1 is too large to open: it would take about %2 MiB of memory, "
+                           "more than the %3 MiB allowed")
+                            .arg(path)
+                            .arg(memory >> 20)
+                            .arg(FlightFileEnvelope::MaxContentMemory >> 20);
         return reading;
     }
     staged->cancel = nullptr;

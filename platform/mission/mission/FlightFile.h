@@ -71,7 +71,9 @@ struct StagedFlight;
 /// The file is read once (`read`, on any thread: its objects are made there
 /// and handed to the flight's thread), and refused unread when building it
 /// would take more memory than the envelope allows
-/// (`FlightFileEnvelope::MaxContentMemory`).
+/// (`FlightFileEnvelope::MaxContentMemory`); refused also, once its
+/// pictures' headers are read, when their decoded pixels would take it
+/// beyond that (`pictureMemory`).
 /// Saving checks every path first: a path out of the folder fails the save
 /// with a message naming it, and nothing is written.
 class MISSION_EXPORT FlightFile
@@ -89,7 +91,7 @@ public:
         /// Whether the descriptor was read (the flight part may still have
         /// failed: `flight` is then null and `error` says why).
         bool descriptorRead = false;
-        /// Refused unread: it would take more memory than allowed.
+        /// Refused: it would take more memory than allowed.
         bool tooLarge = false;
         FlightDescriptorData descriptor;
         /// Why the file, or its flight part, did not read; names the file.
@@ -109,7 +111,8 @@ public:
     /// unread (`Reading::tooLarge`). By item: a point of interest, a
     /// snapshot, its picture (not its image file), an annotation, a map, a
     /// map element (not its file), any other object, and a byte of text
-    /// (names and comments are laid out for display).
+    /// (names and comments are laid out for display). A picture's image is
+    /// counted apart, by its pixels (`pictureMemory`).
     static constexpr qint64 PoiMemory = qint64(384) << 10;
     static constexpr qint64 SnapshotMemory = qint64(256) << 10;
     static constexpr qint64 PictureMemory = qint64(64) << 10;
@@ -118,6 +121,13 @@ public:
     static constexpr qint64 MapElementMemory = qint64(128) << 10;
     static constexpr qint64 ObjectMemory = qint64(4) << 10;
     static constexpr qint64 TextByteMemory = 128;
+
+    /// What the decoded images of pictures of these sizes take at once: four
+    /// bytes a pixel, all of them at most what the `PictureCache` keeps and
+    /// the largest picture beyond it (one being decoded or shown). A picture
+    /// larger than the image reader decodes is never decoded: it counts
+    /// nothing.
+    static qint64 pictureMemory(const QList<QSize>& sizes);
 
     FlightFile() = delete;
 

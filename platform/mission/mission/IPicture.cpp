@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QMutexLocker>
 
 namespace korv {
 
@@ -13,8 +14,13 @@ IPicture::IPicture(QObject* parent) : QObject(parent) {}
 
 IPicture::~IPicture() = default;
 
+QImage IPicture::scaledImage(const QSize& bound) const
+{
+    return PictureSource::ofImage(resultingImage()).scaled(bound);
+}
+
 Picture::Picture(const QImage& image, QObject* parent)
-    : IPicture(parent), m_image(image), m_properties(new PictureProperties(this))
+    : IPicture(parent), m_source(PictureSource::ofImage(image)), m_properties(new PictureProperties(this))
 {
     m_properties->setImageSize(image.size());
 }
@@ -50,21 +56,26 @@ bool Picture::removeAnnotation(Annotation* annotation)
     return true;
 }
 
-const QImage& Picture::resultingImage() const
+QImage Picture::resultingImage() const
 {
-    if (m_image.isNull() && !m_file.isEmpty()) {
-        QFile file;
-        QString error;
-        if (!RegularFile::open(file, m_file, MaxFileSize, &error)) {
-            qCWarning(lcMission).noquote() << "Picture not read:" << error;
-            return m_image;
-        }
-        QImageReader reader(&file);
-        m_image = reader.read();
-        if (m_image.isNull())
-            qCWarning(lcMission) << "Picture not read:" << m_file << reader.errorString();
-    }
-    return m_image;
+    return source().image();
+}
+
+QImage Picture::scaledImage(const QSize& bound) const
+{
+    return source().scaled(bound);
+}
+
+PictureSource Picture::source() const
+{
+    const QMutexLocker lock(&m_sourceLock);
+    return m_source;
+}
+
+void Picture::setSource(const PictureSource& source)
+{
+    const QMutexLocker lock(&m_sourceLock);
+    m_source = source;
 }
 
 bool Picture::setImageFile(const QString& file)
@@ -79,8 +90,7 @@ bool Picture::setImageFile(const QString& file)
     if (!size.isValid())
         return false;
     const bool wasLoaded = isLoaded();
-    m_image = QImage();
-    m_file = file;
+    setSource(PictureSource::ofFile(file, size));
     m_properties->setImageSize(size);
     emit imageChanged();
     if (!wasLoaded)
@@ -90,8 +100,8 @@ bool Picture::setImageFile(const QString& file)
 
 Picture* Picture::copy(QObject* parent) const
 {
-    auto* picture = new Picture(m_image, parent);
-    picture->m_file = m_file;
+    auto* picture = new Picture(QImage(), parent);
+    picture->m_source = source();
     picture->m_thermal = m_thermal;
     picture->m_cameraType = m_cameraType;
     picture->m_properties->assignFrom(*m_properties);
@@ -104,8 +114,7 @@ Picture* Picture::copy(QObject* parent) const
 void Picture::setImage(const QImage& image)
 {
     const bool wasLoaded = isLoaded();
-    m_image = image;
-    m_file.clear();
+    setSource(PictureSource::ofImage(image));
     ++m_revId;
     m_properties->setImageSize(image.size());
     emit imageChanged();

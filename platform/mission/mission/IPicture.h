@@ -2,6 +2,7 @@
 
 #include <mission/Annotation.h>
 #include <mission/PictureProperties.h>
+#include <mission/PictureSource.h>
 #include <mission/mission_export.h>
 
 #include <dronespec/CameraType.h>
@@ -9,12 +10,15 @@
 
 #include <QImage>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 
 namespace korv {
 
 /// One picture of a snapshot: its image as shown (`resultingImage`), its
-/// display settings and its annotations.
+/// display settings and its annotations. The image is given by value: a
+/// picture need not hold it (one read from a file is decoded when asked
+/// for), so a caller keeps what it was given for as long as it needs it.
 class MISSION_EXPORT IPicture : public QObject
 {
     Q_OBJECT
@@ -28,7 +32,11 @@ public:
     /// one pixel covers at the scene.
     virtual void setSources(const QImage& visible, const QImage& thermal, CameraType cameraType,
                             const Length& resolutionPerPx) = 0;
-    virtual const QImage& resultingImage() const = 0;
+    virtual QImage resultingImage() const = 0;
+    /// The image scaled to fit into `bound` (a side of 0 or less is not
+    /// bounded), its aspect ratio kept, as a view shows it; null without an
+    /// image. By default `resultingImage` scaled.
+    virtual QImage scaledImage(const QSize& bound) const;
     /// The display settings, for reading.
     virtual const PictureProperties* properties() const = 0;
     /// The display settings, for writing.
@@ -75,10 +83,13 @@ public:
     /// image.
     void setSources(const QImage& visible, const QImage& thermal, CameraType cameraType,
                     const Length& resolutionPerPx) override;
-    /// The image; one taken from a file (`setImageFile`) is decoded here,
-    /// the first time it is asked for (a file that cannot be decoded then
-    /// gives a null image).
-    const QImage& resultingImage() const override;
+    /// The image; one taken from a file (`setImageFile`) is decoded when
+    /// asked for and kept only by the `PictureCache` (a file that cannot be
+    /// decoded then gives a null image).
+    QImage resultingImage() const override;
+    /// Decoded at that size from a file where its format allows; small
+    /// sizes are scaled from one preview (`PictureSource::scaled`).
+    QImage scaledImage(const QSize& bound) const override;
     const PictureProperties* properties() const override { return m_properties; }
     PictureProperties* editProperties() override { return m_properties; }
     const QList<Annotation*>& annotations() const override { return m_annotations; }
@@ -91,7 +102,7 @@ public:
     void setNextAnnotationId(int id) override { m_nextAnnotationId = id; }
     /// True once the picture has an image, or a file whose image size could
     /// be read.
-    bool isLoaded() const override { return !m_image.isNull() || !m_file.isEmpty(); }
+    bool isLoaded() const override { return !source().isNull(); }
     Picture* copy(QObject* parent) const override;
     int revId() const override { return m_revId; }
 
@@ -105,15 +116,20 @@ public:
     /// size cannot be read. The file is read only while it is a regular file
     /// of at most `MaxFileSize` bytes (`RegularFile`), here and when decoded.
     bool setImageFile(const QString& file);
-    static constexpr qint64 MaxFileSize = qint64(64) << 20;
+    static constexpr qint64 MaxFileSize = PictureSource::MaxFileSize;
     /// The file the image comes from until it is replaced; empty otherwise.
-    const QString& imageFile() const { return m_file; }
+    QString imageFile() const { return source().file(); }
+    /// Where the image comes from, for any thread: the picture's sources are
+    /// replaced on its own thread only, under a lock.
+    PictureSource source() const;
     const QImage& thermalImage() const { return m_thermal; }
     CameraType cameraType() const { return m_cameraType; }
 
 private:
-    mutable QImage m_image;
-    QString m_file;
+    void setSource(const PictureSource& source);
+
+    mutable QMutex m_sourceLock;
+    PictureSource m_source;
     QImage m_thermal;
     CameraType m_cameraType = CameraType::Unknown;
     PictureProperties* m_properties;

@@ -550,4 +550,62 @@ TEST(FlightFileTest, ReadOnAWorkerHandsItsObjectsToTheFlightsThread)
     EXPECT_TRUE(twice->loadFailed());
 }
 
+struct PixelCase
+{
+    const char* name;
+    /// The bytes of one point's comment, laid out for display when opened.
+    qsizetype commentBytes;
+    /// Pictures of 5600 × 5600 pixels, 120 MiB each once decoded.
+    int pictures;
+    bool tooLarge;
+};
+
+class FlightFilePixelsTest : public ::testing::TestWithParam<PixelCase>
+{
+};
+
+// Opening a flight counts each picture by its pixels, read from its header,
+// not by its file's few bytes: a flight whose text alone fits is refused
+// once its large pictures would take it beyond what is allowed, while the
+// same pictures in a small flight open (they are decoded a few at a time).
+TEST_P(FlightFilePixelsTest, PicturesAreCountedByTheirPixels)
+{
+    const PixelCase c = GetParam();
+    FlightFixture fixture;
+    QJsonArray snapshots;
+    for (int i = 0; i < c.pictures; ++i) {
+        const QString file = QStringLiteral("snapshots/s%1.png").arg(i);
+        ASSERT_TRUE(fixture.folder.mkpath(QStringLiteral("snapshots")));
+        ASSERT_TRUE(missiontest::pngHeaderOnly(fixture.folder.filePath(file), QSize(5600, 5600)));
+        snapshots.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("s%1").arg(i)},
+                                     {QStringLiteral("picture"), QJsonObject{{QStringLiteral("file"), file}}}});
+    }
+    const QJsonObject flight{{QStringLiteral("pois"),
+                              QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("p1")},
+                                                     {QStringLiteral("name"), QStringLiteral("Crack")},
+                                                     {QStringLiteral("comment"), QString(c.commentBytes, QLatin1Char('x'))},
+                                                     {QStringLiteral("snapshots"), snapshots}}}}};
+    ASSERT_TRUE(FlightFileEnvelope::writeFixture(fixture.path, fixture.descriptor->flight(),
+                                                 FlightFileEnvelope::CurrentVersion, flight));
+
+    FlightFile::Reading reading = FlightFile::read(fixture.path, nullptr);
+    EXPECT_EQ(reading.tooLarge, c.tooLarge) << reading.error.toStdString();
+    if (c.tooLarge) {
+        EXPECT_FALSE(reading.flight);
+        EXPECT_TRUE(reading.error.contains(QStringLiteral("is too large to open"))) << reading.error.toStdString();
+        EXPECT_TRUE(reading.error.contains(fixture.path)) << reading.error.toStdString();
+    } else {
+        const std::unique_ptr<Flight> opened = fixture.makeFlight();
+        QString error;
+        ASSERT_TRUE(FlightFile::loadFlight(opened.get(), reading, &error)) << error.toStdString();
+        EXPECT_EQ(opened->pois()->pois().first()->snapshots().size(), c.pictures);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flights, FlightFilePixelsTest,
+                         ::testing::Values(PixelCase{"SmallWithLargePictures", 100, 3, false},
+                                           PixelCase{"LargeTextAlone", 6 << 20, 0, false},
+                                           PixelCase{"LargeTextAndLargePictures", 6 << 20, 3, true}),
+                         [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -21,6 +21,7 @@ PictureModel::PictureModel(IPicture* picture, QObject* parent)
     connect(properties, &PictureProperties::distanceChanged, this, &PictureModel::distanceChanged);
     connect(properties, &PictureProperties::hasThermalChanged, this, &PictureModel::hasThermalChanged);
     connect(properties, &PictureProperties::thermalColorMapChanged, this, &PictureModel::thermalColorMapChanged);
+    connect(properties, &PictureProperties::imageSizeChanged, this, &PictureModel::imageSizeChanged);
 }
 
 PictureModel::~PictureModel() = default;
@@ -201,6 +202,11 @@ void PictureModel::setThermalSliderMax(ushort max) const
 int PictureModel::revId() const
 {
     return m_picture ? m_picture->revId() : 0;
+}
+
+QSize PictureModel::imageSize() const
+{
+    return read() ? read()->imageSize() : QSize();
 }
 
 } // namespace korv

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QPointF>
+#include <QSize>
 
 namespace korv {
 
@@ -43,6 +44,7 @@ class POIVIEWMODEL_EXPORT PictureModel : public QObject
     Q_PROPERTY(ushort thermalMax READ thermalMax NOTIFY thermalMinMaxChanged)
     Q_PROPERTY(ushort thermalSliderMin READ thermalSliderMin WRITE setThermalSliderMin NOTIFY thermalMinMaxChanged)
     Q_PROPERTY(ushort thermalSliderMax READ thermalSliderMax WRITE setThermalSliderMax NOTIFY thermalMinMaxChanged)
+    Q_PROPERTY(QSize imageSize READ imageSize NOTIFY imageSizeChanged)
 
 public:
     PictureModel(IPicture* picture, QObject* parent = nullptr);
@@ -84,6 +86,9 @@ public:
     void setThermalSliderMax(ushort max) const;
     /// The picture's revision, 0 without a picture.
     int revId() const;
+    /// The size of the picture's image (known before it is decoded); empty
+    /// without a picture. The views ask for the image at the size they show.
+    QSize imageSize() const;
 
 signals:
     void imageChanged();
@@ -100,6 +105,7 @@ signals:
     void hasThermalMinMaxChanged();
     void thermalMinMaxChanged();
     void thermalVideoMinMaxChanged();
+    void imageSizeChanged();
 
 private:
     const PictureProperties* read() const;

@@ -12,17 +12,27 @@ namespace korv {
 
 namespace {
 
-// The part of the picture shown at its zoom, at the picture's size: the
-// pixel p of the picture lands at (p - offset × size) × zoom.
-QImage view(const QImage& image, const PictureProperties* properties)
+// The part of the picture shown at its zoom, fitted into `size` (at the
+// picture's size when no size is given): the pixel p of the picture lands at
+// (p - offset × size) × zoom, scaled to the view. At zoom 1 the view is the
+// picture scaled, decoded at that size.
+QImage view(const IPicture& picture, const QSize& size)
 {
-    if (image.isNull() || !properties || (properties->zoom() == 1.0 && properties->offset().isNull()))
+    const PictureProperties* properties = picture.properties();
+    if (!properties || (properties->zoom() == 1.0 && properties->offset().isNull()))
+        return size.isValid() ? picture.scaledImage(size) : picture.resultingImage();
+    const QImage image = picture.resultingImage();
+    if (image.isNull())
         return image;
-    QImage shown(image.size(), QImage::Format_ARGB32_Premultiplied);
+    const QSize shownSize = size.isValid() ? image.size().scaled(size, Qt::KeepAspectRatio) : image.size();
+    if (shownSize.isEmpty())
+        return QImage();
+    QImage shown(shownSize, QImage::Format_ARGB32_Premultiplied);
     shown.fill(Qt::black);
     QPainter painter(&shown);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.scale(properties->zoom(), properties->zoom());
+    painter.scale(properties->zoom() * shownSize.width() / image.width(),
+                  properties->zoom() * shownSize.height() / image.height());
     painter.translate(-properties->offset().x() * image.width(), -properties->offset().y() * image.height());
     painter.drawImage(0, 0, image);
     return shown;
@@ -47,18 +57,28 @@ QImage SnapshotImageProvider::requestImage(const QString& id, QSize* size, const
     const IPicture* picture = snapshot->picture();
     if (!picture)
         return QImage();
-    QImage image = picture->resultingImage();
-    if (kind == QLatin1String("image"))
-        image = view(image, picture->properties());
-    if (kind == QLatin1String("tile") && !image.isNull()) {
-        if (requestedSize.width() == -1 && requestedSize.height() == -1)
-            image = image.scaledToWidth(100, Qt::FastTransformation);
-        else
-            image = image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::FastTransformation);
+    const bool sized = requestedSize.width() >= 0 && requestedSize.height() >= 0;
+    QImage image;
+    QSize natural;
+    if (kind == QLatin1String("tile")) {
+        // Decoded at the size shown, never whole: a tile of a large picture
+        // costs what the tile shows.
+        const bool asked = requestedSize.width() != -1 || requestedSize.height() != -1;
+        image = picture->scaledImage(asked ? requestedSize : QSize(100, 0));
+        natural = image.size();
+    } else if (kind == QLatin1String("image")) {
+        // Made at the size asked, to which it is stretched anyway; its size
+        // is told as the picture's.
+        image = view(*picture, sized ? requestedSize : QSize());
+        const QSize pictureSize = picture->properties() ? picture->properties()->imageSize() : QSize();
+        natural = sized && !image.isNull() && pictureSize.isValid() ? pictureSize : image.size();
+    } else {
+        image = picture->resultingImage();
+        natural = image.size();
     }
     if (size)
-        *size = image.size();
-    if (requestedSize.width() >= 0 && requestedSize.height() >= 0 && !image.isNull())
+        *size = natural;
+    if (sized && !image.isNull())
         image = image.scaled(requestedSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     return image;
 }

@@ -5,7 +5,15 @@
 #include <mission/ISnapshot.h>
 #include <mission/PictureProperties.h>
 
+#include <QPainter>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+#include <veldratest/ProcessMemory.h>
+
+#include <iostream>
+#include <memory>
+#include <vector>
 
 using namespace korv;
 
@@ -56,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ids, SnapshotImageProviderTest,
     ::testing::Values(ProviderCase{"7/abc/tile", none, QSize(100, 75), QSize(100, 75)},
                       ProviderCase{"7/abc/tile", QSize(300, 100), QSize(133, 100), QSize(300, 100)},
+                      // One side asked: the other follows the picture's aspect.
+                      ProviderCase{"7/abc/tile", QSize(200, -1), QSize(200, 150), QSize(200, 150)},
                       ProviderCase{"abc/image", none, QSize(400, 300), QSize(400, 300)},
                       ProviderCase{"x/abc/image", none, QSize(400, 300), QSize(400, 300)},
                       ProviderCase{"y/abc/image", none, QSize(400, 300), QSize(400, 300)},
@@ -87,6 +97,14 @@ TEST(SnapshotImageProviderViewTest, ImagesShowTheZoomedViewAndTilesTheWholePictu
     EXPECT_EQ(shown.pixelColor(290, 150), QColor(Qt::red));
     EXPECT_EQ(shown.pixelColor(310, 150), QColor(Qt::blue));
     EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::red));
+    // Asked at half its size, the view is made so, the same view; its size
+    // is still told as the picture's.
+    const QImage half = provider.requestImage(QStringLiteral("1/zoomed/image"), &size, QSize(200, 150));
+    ASSERT_EQ(half.size(), QSize(200, 150));
+    EXPECT_EQ(size, QSize(400, 300));
+    EXPECT_EQ(half.pixelColor(140, 75), QColor(Qt::red));
+    EXPECT_EQ(half.pixelColor(160, 75), QColor(Qt::blue));
+    EXPECT_EQ(half.pixelColor(3, 3), QColor(Qt::red));
     const QImage tile = provider.requestImage(QStringLiteral("1/zoomed/tile"), nullptr, QSize(-1, -1));
     ASSERT_EQ(tile.size(), QSize(100, 75));
     EXPECT_EQ(tile.pixelColor(45, 30), QColor(Qt::red));
@@ -99,6 +117,52 @@ TEST(SnapshotImageProviderTypeTest, LoadsSynchronouslyAsImages)
     EXPECT_EQ(provider.imageType(), QQmlImageProviderBase::Image);
     EXPECT_FALSE(provider.flags() & QQmlImageProviderBase::ForceAsynchronousImageLoading);
     EXPECT_TRUE(provider.requestImage(QStringLiteral("7/abc/tile"), nullptr, QSize(-1, -1)).isNull());
+}
+
+// The tiles of a flight's many large pictures, read from their files as an
+// opened flight reads them: showing every tile decodes none of the pictures
+// whole and keeps none of them, so the tiles cost what they show.
+TEST(SnapshotImageProviderMemoryTest, TilesOfLargePicturesCostWhatTheyShow)
+{
+    constexpr int Side = 2400;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("large.png"));
+    {
+        QImage large(Side, Side, QImage::Format_RGB32);
+        large.fill(Qt::blue);
+        QPainter(&large).fillRect(0, 0, Side / 2, Side, Qt::red);
+        ASSERT_TRUE(large.save(file, "png"));
+    }
+    std::vector<std::unique_ptr<Snapshot>> snapshots;
+    for (int i = 0; i < 24; ++i) {
+        auto* picture = new Picture;
+        ASSERT_TRUE(picture->setImageFile(file));
+        snapshots.push_back(std::make_unique<Snapshot>(QStringLiteral("large-%1").arg(i), picture));
+    }
+
+    const bool peakKnown = veldratest::resetPeakMemory();
+    const qint64 before = veldratest::processMemory(0, "VmRSS:");
+    SnapshotImageProvider provider;
+    // Held, as the views hold what they show.
+    std::vector<QImage> tiles;
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        QSize size;
+        tiles.push_back(provider.requestImage(QStringLiteral("1/large-%1/tile").arg(i), &size, QSize(-1, -1)));
+        ASSERT_EQ(tiles.back().size(), QSize(100, 100));
+        EXPECT_EQ(size, QSize(100, 100));
+        EXPECT_EQ(tiles.back().pixelColor(25, 50), QColor(Qt::red));
+        EXPECT_EQ(tiles.back().pixelColor(75, 50), QColor(Qt::blue));
+    }
+    const qint64 peak = veldratest::processMemory(0, peakKnown ? "VmHWM:" : "VmRSS:");
+    const qint64 whole = qint64(Side) * Side * 4;
+    std::cout << "24 tiles of " << Side << " x " << Side << " pictures: memory +" << (peak - before) / 1048576.0
+              << " MiB (one picture whole: " << whole / 1048576.0 << " MiB)" << std::endl;
+    // Two pictures' worth at most, whatever the number of tiles.
+    if (!veldratest::underAddressSanitizer) {
+        EXPECT_LT(peak - before, 2 * whole);
+    }
 }
 
 } // namespace

@@ -98,6 +98,17 @@ QQC.Page {
                 height: pictureArea.height
                 cache: false
                 fillMode: Image.PreserveAspectFit
+                // The picture at most at twice the screen's size (the grabber
+                // copies the page at twice its size), its aspect kept: a large
+                // picture is never held whole for the page.
+                sourceSize: {
+                    const whole = page.picture ? page.picture.imageSize : Qt.size(0, 0)
+                    if (whole.width <= 0 || whole.height <= 0)
+                        return undefined
+                    const bound = 2 * Screen.devicePixelRatio
+                    const scale = Math.min(1, bound * Screen.width / whole.width, bound * Screen.height / whole.height)
+                    return Qt.size(Math.max(1, Math.round(whole.width * scale)), Math.max(1, Math.round(whole.height * scale)))
+                }
                 source: page.poi && page.poi.currentSnapshot ? "image://snapshot/" + page.poi.currentSnapshot.imageId : ""
                 onSourceChanged: {
                     x = 0

@@ -25,7 +25,7 @@ public:
 
     void setSources(const QImage& visible, const QImage& thermal, CameraType cameraType,
                     const Length& resolutionPerPx) override;
-    const QImage& resultingImage() const override { return m_image; }
+    QImage resultingImage() const override { return m_image; }
     const PictureProperties* properties() const override { return m_properties; }
     PictureProperties* editProperties() override { return m_properties; }
     const QList<Annotation*>& annotations() const override { return m_annotations; }
