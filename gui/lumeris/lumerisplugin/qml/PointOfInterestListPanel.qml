@@ -154,7 +154,10 @@ Item {
                                     anchors.fill: parent
                                     asynchronous: true
                                     fillMode: Image.PreserveAspectFit
-                                    source: "image://snapshot/" + snapshotRow.tile
+                                    // Asked for once the picture may be there:
+                                    // its arrival renews the row's tile id.
+                                    source: snapshotRow.modelData !== null && snapshotRow.modelData.pictureAwaited
+                                            ? "" : "image://snapshot/" + snapshotRow.tile
                                 }
                                 // Only while the picture may still come.
                                 C.BusyIndicator {

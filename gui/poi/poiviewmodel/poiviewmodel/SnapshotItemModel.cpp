@@ -20,10 +20,24 @@ void SnapshotItemModel::addSnapshot(ISnapshot* snapshot, IPointOfInterest* poi)
     const int row = int(m_rows.size());
     beginInsertRows(QModelIndex(), row, row);
     auto* model = new SnapshotModel(snapshot, poi, this);
+    // The views read the row's values through the model's roles: each
+    // change of the snapshot reaches them as a change of its cells.
+    connect(model, &SnapshotModel::imageChanged, this, [this, model] { rowChanged(model, {ImageRole, TileRole}); });
+    connect(model, &SnapshotModel::timeChanged, this, [this, model] { rowChanged(model, {TimeRole}); });
+    connect(model, &SnapshotModel::textChanged, this, [this, model] { rowChanged(model, {TextRole}, 1); });
     m_rows.append(model);
     m_index.insert(snapshot, model);
     emit snapshotAdded(model);
     endInsertRows();
+}
+
+void SnapshotItemModel::rowChanged(SnapshotModel* model, const QList<int>& roles, int lastColumn)
+{
+    const int row = int(m_rows.indexOf(model));
+    if (row < 0)
+        return;
+    // Columns after the first hold their value for every role.
+    emit dataChanged(index(row, 0), index(row, lastColumn), lastColumn > 0 ? QList<int>() : roles);
 }
 
 void SnapshotItemModel::removeSnapshot(ISnapshot* snapshot)

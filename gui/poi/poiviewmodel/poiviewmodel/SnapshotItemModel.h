@@ -12,7 +12,9 @@ namespace korv {
 
 /// Snapshots in insertion order, one row each, in three columns: column 0
 /// carries the roles, column 1 the point's name and column 2 the point's id
-/// (for every role). It owns the `SnapshotModel` of each row.
+/// (for every role). It owns the `SnapshotModel` of each row, and signals
+/// each change of a row's picture, time or name as a change of its cells
+/// (a picture that arrives after the row changes "image" and "tile").
 class POIVIEWMODEL_EXPORT SnapshotItemModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -50,6 +52,10 @@ signals:
     void snapshotAdded(korv::SnapshotModel* snapshot);
 
 private:
+    /// Tells the views that the row of `model` changed in these roles of
+    /// its first column, and in every role of the columns up to `lastColumn`.
+    void rowChanged(SnapshotModel* model, const QList<int>& roles, int lastColumn = 0);
+
     QList<SnapshotModel*> m_rows;
     QHash<const ISnapshot*, SnapshotModel*> m_index;
 };

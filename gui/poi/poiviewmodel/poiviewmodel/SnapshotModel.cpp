@@ -9,18 +9,15 @@ SnapshotModel::SnapshotModel(ISnapshot* snapshot, IPointOfInterest* poi, QObject
     : QObject(parent), m_snapshot(snapshot), m_poi(poi)
 {
     if (snapshot) {
-        // A snapshot whose picture could not be loaded gets no picture model.
-        if (IPicture* picture = snapshot->picture()) {
-            m_picture = new PictureModel(picture, this);
-            connect(picture, &IPicture::imageChanged, this, &SnapshotModel::onImageChanged);
-            connect(m_picture, &PictureModel::zoomChanged, this, [this] {
-                ++m_viewChanges;
-                emit imageChanged();
-            });
-        }
+        // A snapshot whose picture could not be loaded gets no picture model
+        // until its feed brings one.
+        followPicture();
         // The picture's state changes what the views show, also when the
         // feed answered without a picture.
-        connect(snapshot, &ISnapshot::loadedChanged, this, &SnapshotModel::imageChanged);
+        connect(snapshot, &ISnapshot::loadedChanged, this, [this] {
+            followPicture();
+            emit imageChanged();
+        });
         connect(snapshot, &ISnapshot::logTimeChanged, this, &SnapshotModel::timeChanged);
         connect(snapshot, &ISnapshot::commentChanged, this, &SnapshotModel::commentChanged);
         connect(snapshot, &ISnapshot::contextPicturesChanged, this, &SnapshotModel::contextPicturesChanged);
@@ -32,6 +29,20 @@ SnapshotModel::SnapshotModel(ISnapshot* snapshot, IPointOfInterest* poi, QObject
 }
 
 SnapshotModel::~SnapshotModel() = default;
+
+void SnapshotModel::followPicture()
+{
+    IPicture* picture = m_snapshot ? m_snapshot->picture() : nullptr;
+    if (m_picture || !picture)
+        return;
+    m_picture = new PictureModel(picture, this);
+    connect(picture, &IPicture::imageChanged, this, &SnapshotModel::onImageChanged);
+    connect(m_picture, &PictureModel::zoomChanged, this, [this] {
+        ++m_viewChanges;
+        emit imageChanged();
+    });
+    emit pictureChanged();
+}
 
 QString SnapshotModel::imageIdOf(const QString& kind) const
 {

@@ -21,6 +21,9 @@ namespace korv {
 /// the picture's; the image's is the picture's plus the number of zoom
 /// changes seen (the image shows the zoomed view). Each grows with every
 /// change of what it shows, so QML reloads the image.
+///
+/// A snapshot that had no picture when the model was made may get one later
+/// (its feed answers): the model then follows it, and `picture` changes.
 class POIVIEWMODEL_EXPORT SnapshotModel : public QObject
 {
     Q_OBJECT
@@ -32,7 +35,7 @@ class POIVIEWMODEL_EXPORT SnapshotModel : public QObject
     Q_PROPERTY(QString snapshotId READ snapshotId CONSTANT)
     Q_PROPERTY(double logTime READ logTime NOTIFY timeChanged)
     Q_PROPERTY(bool current READ current WRITE setCurrent NOTIFY currentChanged)
-    Q_PROPERTY(korv::PictureModel* picture READ picture CONSTANT)
+    Q_PROPERTY(korv::PictureModel* picture READ picture NOTIFY pictureChanged)
     Q_PROPERTY(QString comment READ comment WRITE setComment NOTIFY commentChanged)
     Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
     Q_PROPERTY(bool pictureAwaited READ pictureAwaited NOTIFY imageChanged)
@@ -56,8 +59,8 @@ public:
     double logTime() const;
     bool current() const { return m_current; }
     void setCurrent(bool current);
-    /// The model of the snapshot's picture; null when the snapshot had no
-    /// picture (or was gone) when this model was made.
+    /// The model of the snapshot's picture; null while the snapshot has no
+    /// picture (or was gone when this model was made).
     PictureModel* picture() const { return m_picture; }
     QString comment() const;
     void setComment(const QString& comment);
@@ -76,12 +79,15 @@ signals:
     void textChanged();
     void contextPicturesChanged();
     void enabledChanged();
+    void pictureChanged();
 
 protected slots:
     void onImageChanged();
 
 private:
     QString imageIdOf(const QString& kind) const;
+    /// Makes the model of the snapshot's picture, once it has one.
+    void followPicture();
 
     QPointer<ISnapshot> m_snapshot;
     QPointer<IPointOfInterest> m_poi;

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QMap>
+#include <QMetaProperty>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -28,6 +31,21 @@ protected:
         testers.clear();
         poitest::flushDeletes();
     }
+
+    /// A snapshot of `poi` whose picture comes from the test's feed once it
+    /// is asked for (`reconstruct`), as a new point's comes from the video.
+    Snapshot* fedSnapshot(PointOfInterest* poi, const QString& id, IPicture* picture)
+    {
+        auto* snapshot = new Snapshot(id, picture);
+        poi->addSnapshot(snapshot);
+        QImage frame(40, 30, QImage::Format_RGB32);
+        frame.fill(Qt::darkGreen);
+        videoFeed.setVideoFrame(frame);
+        snapshot->setFeed(&videoFeed);
+        return snapshot;
+    }
+
+    TestSnapshotFeed videoFeed;
 };
 
 QStringList proxyColumn(const QAbstractItemModel* proxy, int column)
@@ -266,6 +284,105 @@ TEST_F(SnapshotModelsTest, APictureIsAwaitedUntilTheFeedAnswers)
     auto* stored = addSnapshot(poi, QStringLiteral("stored"));
     EXPECT_FALSE(SnapshotModel(stored, poi).pictureAwaited());
     EXPECT_FALSE(SnapshotModel(nullptr, poi).pictureAwaited());
+}
+
+struct RowChange
+{
+    const char* what;
+    /// Changes the snapshot of the row, or its point.
+    void (*change)(Snapshot* snapshot, PointOfInterest* poi);
+    /// The roles of the first column that change.
+    QList<int> roles;
+    /// The last column that changes (in every role past the first).
+    int lastColumn;
+};
+
+// What the views of a row show comes through its cells: each change of the
+// snapshot or its point is told as a change of the row's cells, and the cells
+// then read the new values. A new point's picture arrives after its row is
+// shown, from its feed.
+class SnapshotRowChangeTest : public SnapshotModelsTest, public ::testing::WithParamInterface<RowChange>
+{
+};
+
+TEST_P(SnapshotRowChangeTest, RowsTellTheirChanges)
+{
+    const RowChange c = GetParam();
+    PointOfInterest* poi = addPoi(QStringLiteral("p"), QStringLiteral("Crack"));
+    Snapshot* snapshot = fedSnapshot(poi, QStringLiteral("new"), new Picture());
+    SnapshotListModel list;
+    watch(list.model());
+    watch(list.proxy());
+    list.addSnapshot(snapshot, poi);
+    const QModelIndex cell = list.model()->index(0, 0);
+    QMap<int, QVariant> before;
+    for (int role = SnapshotItemModel::ModelDataRole; role <= SnapshotItemModel::TextRole; ++role)
+        before.insert(role, cell.data(role));
+    const QVariant nameBefore = list.model()->index(0, 1).data();
+    QSignalSpy changed(list.model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy proxyChanged(list.proxy(), &QAbstractItemModel::dataChanged);
+
+    c.change(snapshot, poi);
+
+    ASSERT_GE(changed.count(), 1);
+    QSet<int> told;
+    for (const QList<QVariant>& signal : changed) {
+        const QModelIndex first = signal.at(0).toModelIndex();
+        const QModelIndex last = signal.at(1).toModelIndex();
+        EXPECT_EQ(first, cell);
+        EXPECT_EQ(last.row(), 0);
+        EXPECT_EQ(last.column(), c.lastColumn);
+        const QList<int> roles = signal.at(2).value<QList<int>>();
+        for (int role : roles)
+            told.insert(role);
+        if (roles.isEmpty())
+            told.insert(-1);
+    }
+    for (int role : c.roles) {
+        EXPECT_TRUE(told.contains(role) || told.contains(-1)) << "role " << role << " not told";
+        EXPECT_NE(cell.data(role), before.value(role)) << "role " << role;
+    }
+    if (c.lastColumn == 1) {
+        EXPECT_NE(list.model()->index(0, 1).data(), nameBefore);
+    }
+    EXPECT_GE(proxyChanged.count(), 1) << "the sorted rows the views read tell it too";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SnapshotRowChangeTest,
+    ::testing::Values(
+        RowChange{"PictureArrives", [](Snapshot* s, PointOfInterest*) { s->reconstruct(); },
+                  {SnapshotItemModel::ImageRole, SnapshotItemModel::TileRole}, 0},
+        RowChange{"Moved", [](Snapshot* s, PointOfInterest*) { s->setLogTime(Time(3, sec, true)); },
+                  {SnapshotItemModel::TimeRole}, 0},
+        RowChange{"Renamed", [](Snapshot*, PointOfInterest* p) { p->setName(QStringLiteral("Dent")); },
+                  {SnapshotItemModel::TextRole}, 1}),
+    [](const ::testing::TestParamInfo<RowChange>& info) { return std::string(info.param.what); });
+
+// A snapshot read without a picture gets one when its feed answers (a
+// trajectory changed): the model follows the new picture, the views get its
+// picture model, and the ids change so that they load it.
+TEST_F(SnapshotModelsTest, APictureThatArrivesLaterIsFollowed)
+{
+    PointOfInterest* poi = addPoi(QStringLiteral("p"), QStringLiteral("Crack"));
+    Snapshot* snapshot = fedSnapshot(poi, QStringLiteral("bare"), nullptr);
+    SnapshotModel model(snapshot, poi);
+    ASSERT_EQ(model.picture(), nullptr);
+    const QMetaProperty property = model.metaObject()->property(model.metaObject()->indexOfProperty("picture"));
+    ASSERT_TRUE(property.hasNotifySignal()) << "the views read the picture model again only when told";
+    QSignalSpy picture(&model, property.notifySignal());
+    const QString tile = model.tileId();
+
+    snapshot->reconstruct();
+    ASSERT_NE(model.picture(), nullptr);
+    EXPECT_EQ(picture.count(), 1);
+    EXPECT_NE(model.tileId(), tile);
+    QSignalSpy image(&model, &SnapshotModel::imageChanged);
+    model.picture()->setZoom(2, QPointF(0.5, 0.5));
+    EXPECT_EQ(image.count(), 1) << "the zoom of the new picture renews the image";
+    static_cast<Picture*>(snapshot->picture())->setImage(QImage(8, 8, QImage::Format_RGB32));
+    EXPECT_EQ(image.count(), 2);
+    EXPECT_EQ(picture.count(), 1);
 }
 
 } // namespace

@@ -154,4 +154,35 @@ TestCase {
         compare(strip.count, first.poi.snapshots.proxy.rowCount())
         compare(child(first, "add3dView").visible, flight.map.hasMap)
     }
+
+    // A point added while its row is shown: its picture comes from the video
+    // after the row is there, and the row's tile then shows it (not "No
+    // picture"), as the other rows' tiles do.
+    function test_newPointsRowShowsItsPictureOnceItArrives() {
+        const list = makePanel()
+        flight.video.seek(4)
+        flight.addNewPointOfInterest()
+        try {
+            tryCompare(list.list, "count", 3)
+            for (let index = 0; index < 3; ++index) {
+                const shown = row(list, index)
+                const noPicture = child(shown, "snapshotNoPicture")
+                const busy = child(shown, "snapshotBusy")
+                tryVerify(function() { return !noPicture.visible && !busy.running }, 20000,
+                          "row " + index + " (" + shown.poi.name + ") shows its picture")
+            }
+            list.list.positionViewAtBeginning()
+            screenshots.save(list, "poi_list_new_point_picture")
+        } finally {
+            // The flight keeps the two points the other tests count on.
+            for (let index = 0; index < list.list.count; ++index) {
+                const poi = row(list, index).poi
+                if (poi.name === "POI 3") {
+                    poi.remove()
+                    break
+                }
+            }
+            tryCompare(flight.pois, "count", 2)
+        }
+    }
 }
