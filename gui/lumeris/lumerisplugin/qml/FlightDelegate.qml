@@ -13,7 +13,8 @@ Rectangle {
     property VeldraModel veldramodel
     property ExplorerLauncher launcher: ExplorerLauncher {}
     readonly property bool hovered: hover.hovered
-    readonly property alias explorerMessage: explorerMessage
+    // The message said when nothing can show the folder; null until then.
+    readonly property alias explorerMessage: explorerMessageLoader.item
 
     function openExplorerHere() {
         if (root.flightDesc)
@@ -146,16 +147,25 @@ Rectangle {
             }
             // Said where the user clicked when nothing on the computer can
             // show the folder.
-            QQC.ToolTip {
-                id: explorerMessage
-                objectName: "explorerMessage"
-                // A long path wraps inside the tile.
-                width: Math.min(implicitWidth, root.width - 280)
-                timeout: 8000
+            // Made on the first failure only: a grid holds many tiles, and a
+            // tool tip is a pop-up of its own.
+            Loader {
+                id: explorerMessageLoader
+                active: false
+                sourceComponent: QQC.ToolTip {
+                    objectName: "explorerMessage"
+                    parent: link
+                    // A long path wraps inside the tile.
+                    width: Math.min(implicitWidth, root.width - 280)
+                    timeout: 8000
+                }
             }
             Connections {
                 target: root.launcher
-                function onFailed(path) { explorerMessage.show(qsTr("No file manager was found to open %1").arg(path)) }
+                function onFailed(path) {
+                    explorerMessageLoader.active = true
+                    explorerMessageLoader.item.show(qsTr("No file manager was found to open %1").arg(path))
+                }
             }
         }
         Row {

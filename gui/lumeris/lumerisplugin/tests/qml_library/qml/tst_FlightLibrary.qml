@@ -460,6 +460,9 @@ Item {
             var link = findNamed(tile, "explorerLink")
             mouseClick(link)
             compare(lumerisTest.openedUrls().slice(-1), ["file://" + tile.flightDesc.rootPath])
+            // No tile holds a pop-up of its own before it has something to say.
+            for (var shown in tiles)
+                compare(tiles[shown].explorerMessage, null, shown)
             // Nothing on the computer could show the folder: the tile says so
             // where the user clicked.
             tile.launcher.failed(tile.flightDesc.rootPath)
