@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Control 1.0 as C
+import "Contrast.js" as Contrast
 
 // A bold upper-case tab with an optional icon, its text cut short within
 // the tab's content; logs each click.
@@ -24,17 +25,8 @@ T.TabButton {
     // more from that background (a dark palette's button colour is light).
     readonly property color textColor: checked ? legibleOn(checkedColor, colors.windowText, colors.buttonText)
                                                : colors.windowText
-    function luminance(c) {
-        function linear(v) { return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
-        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b)
-    }
-    function contrast(a, b) {
-        var la = luminance(a), lb = luminance(b)
-        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
-    }
-    function legibleOn(background, first, second) {
-        return contrast(background, second) > contrast(background, first) ? second : first
-    }
+    function contrast(a, b) { return Contrast.ratio(a, b) }
+    function legibleOn(background, first, second) { return Contrast.legibleOn(background, first, second) }
     implicitHeight: 30
     implicitWidth: label.implicitWidth + 10
     focusPolicy: Qt.NoFocus

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Control 1.0 as C
+import "qrc:/control/qml/Contrast.js" as Contrast
 
 // Controls with behaviour of their own: the collapsing tool bar, the
 // breadcrumb, the drag-and-drop list, the multiple-tap button, the editable
@@ -66,6 +67,17 @@ Item {
         }
     }
 
+    // A ticked box on a panel, not on a whole pixel (as the map tree's boxes
+    // stand inside their floating panel).
+    Component {
+        id: tickedBox
+        Rectangle {
+            width: 80; height: 50
+            color: palette.window
+            property alias box: box
+            C.CheckBox { id: box; x: 20.4; y: 10.6; width: 30; height: 30 }
+        }
+    }
     SignalSpy { id: clicks; signalName: "clicked" }
     SignalSpy { id: edits }
 
@@ -309,6 +321,46 @@ Item {
             verify(Qt.colorEqual(label.color, tab.colors.windowText), "unchecked " + label.color)
             helper.setDark(true)
         }
+
+        // A ticked box shows its tick in any colour (a map object's own): the
+        // tick stands out 3:1 from what it lies on in the box, and the box's
+        // edge 3:1 from the panel around it, on both palettes.
+        function test_a_tick_of_any_colour_shows_data() {
+            var rows = []
+            var colours = ["#ffffff", "#f7af00", "#808080", "#e53935", "#1f3a93", "#000000", ""]
+            for (var dark of [false, true]) {
+                for (var colour of colours) {
+                    for (var state of [Qt.Checked, Qt.PartiallyChecked])
+                        rows.push({ tag: (dark ? "dark " : "light ") + (colour || "text colour")
+                                         + (state === Qt.Checked ? "" : " partly"),
+                                    dark: dark, colour: colour, state: state })
+                }
+            }
+            return rows
+        }
+        function test_a_tick_of_any_colour_shows(data) {
+            helper.setDark(data.dark)
+            var scene = createTemporaryObject(tickedBox, root)
+            var box = scene.box
+            if (data.colour !== "")
+                box.color = data.colour
+            box.tristate = true
+            box.checkState = data.state
+            waitForRendering(scene)
+            var image = grabImage(scene)
+            var r = box.indicator.mapToItem(scene, 0, 0, box.indicator.width, box.indicator.height)
+            var middle = Math.floor(r.y + r.height / 2)
+            var tick = image.pixel(Math.floor(r.x + r.width / 2), middle)
+            // Between the frame and the tick, and outside the box.
+            var inBox = image.pixel(Math.floor(r.x + 3.5), middle)
+            var around = image.pixel(Math.floor(r.x) - 3, middle)
+            var edge = [image.pixel(Math.floor(r.x), middle), image.pixel(Math.floor(r.x) + 1, middle)]
+            var edgeContrast = Math.max(contrast(edge[0], around), contrast(edge[1], around))
+            helper.setDark(true)
+            verify(contrast(tick, inBox) >= 3, "the tick " + tick + " on " + inBox + ": " + contrast(tick, inBox))
+            verify(edgeContrast >= 3, "the box's edge " + edge + " on " + around + ": " + edgeContrast)
+        }
+        function contrast(a, b) { return Contrast.ratio(a, b) }
 
         function test_grabber_flash() {
             var scene = createTemporaryObject(grabber, root)
