@@ -116,8 +116,9 @@ FocusScope {
                     wrapMode: Text.Wrap
                     text: root.model ? root.model.errorMessage : ""
                     visible: text !== ""
-                    color: palette.window.hslLightness < 0.5 ? "#ff8a80" : "#b3261e"
+                    color: palette.window.hslLightness < 0.5 ? "#ff8a80" : "#8c1d18"
                     font.italic: true
+                    font.weight: Font.DemiBold
                     font.pointSize: 8
                 }
             }

@@ -1,6 +1,8 @@
 import QtQuick
 import QtTest
 import "../qml_shared/Items.js" as Items
+import Control 1.0 as C
+import "qrc:/control/qml/Contrast.js" as Contrast
 import Lumeris 1.0
 
 // The login view over the local account and over the identity provider's
@@ -91,6 +93,54 @@ Item {
             compare(view.model.state, UserLoginModel.NotLogged)
             verify(screenshots.save(view, "login_local_no_name") !== "")
             lumerisTest.useLocalLogin(false)
+        }
+
+        // The error reads on its plate as drawn (its glyphs are thin at 8
+        // points, italic): the body of its strokes stands out 4.5:1 from the
+        // plate, on both palettes.
+        function test_errorReadsAsDrawn_data() {
+            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+        }
+        function test_errorReadsAsDrawn(data) {
+            lumerisTest.useLocalLogin(true)
+            lumerisTest.setGraphicsDark(data.dark)
+            var view = makeView()
+            mouseClick(child(view, "loginButton"))
+            var errorText = child(view, "errorText")
+            tryVerify(function() { return errorText.visible })
+            var plate = child(view, "errorPlate")
+            waitForRendering(view)
+            // The view lies at the window's corner: its grab is in its own coordinates.
+            var image = grabImage(view)
+            var at = errorText.mapToItem(view, (errorText.width - errorText.contentWidth) / 2, 0)
+            var pixels = []
+            for (var y = Math.floor(at.y); y < Math.ceil(at.y + errorText.contentHeight); ++y) {
+                for (var x = Math.floor(at.x); x < Math.ceil(at.x + errorText.contentWidth); ++x)
+                    pixels.push(image.pixel(x, y))
+            }
+            var drawn = drawnBody(pixels, plate.color)
+            var ratio = Contrast.ratio(drawn, plate.color)
+            lumerisTest.setGraphicsDark(true)
+            lumerisTest.useLocalLogin(false)
+            verify(ratio >= 4.5, "the error is drawn " + drawn + " on " + plate.color + ": " + ratio.toFixed(2) + ":1")
+        }
+        // The colour a text is drawn in: the mean of its pixels at least half
+        // as far from the background as the farthest one (its strokes'
+        // bodies, without their smoothed edges).
+        function drawnBody(pixels, background) {
+            function distance(a) {
+                return Math.abs(a.r - background.r) + Math.abs(a.g - background.g) + Math.abs(a.b - background.b)
+            }
+            var farthest = 0
+            for (var p of pixels)
+                farthest = Math.max(farthest, distance(p))
+            var sum = [0, 0, 0], count = 0
+            for (p of pixels) {
+                if (farthest > 0 && 2 * distance(p) >= farthest) {
+                    sum[0] += p.r; sum[1] += p.g; sum[2] += p.b; ++count
+                }
+            }
+            return count > 0 ? Qt.rgba(sum[0] / count, sum[1] / count, sum[2] / count, 1) : background
         }
 
         // Tab goes from the name field to the button for a local account,
