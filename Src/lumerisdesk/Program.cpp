@@ -2,6 +2,7 @@
 
 #include "AppLoading.h"
 #include "CrashReporting.h"
+#include "DialogCompletions.h"
 #include "SingleProgram.h"
 
 #include <analytics/AnalyticsApi.h>
@@ -407,6 +408,8 @@ int run(int& argc, char** argv, const RunOptions& options)
     QApplication app(argc, argv);
     if (options.applicationMade)
         options.applicationMade(app);
+    // The file dialogs' completion lists close with their dialogs.
+    const DialogCompletions dialogCompletions;
     QCommandLineParser parser;
     if (!parseCommandLine(parser, QCoreApplication::arguments()) || asksForAnswer(parser))
         return answerCommandLine(parser);
