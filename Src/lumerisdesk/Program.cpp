@@ -25,6 +25,7 @@
 #include <coretools/AppInfo.h>
 #include <coretools/ApplicationLogging.h>
 #include <coretools/Language.h>
+#include <coretools/OwnFileNotices.h>
 #include <coretools/PrivateFiles.h>
 #include <crashvault/CrashVaultDatabase.h>
 #include <firmwareupdater/RobotUpdateManager.h>
@@ -190,6 +191,23 @@ void keepSecretsPrivate(const QString& services)
         korv::PrivateFiles::secureFile(services, true);
     korv::PrivateFiles::secureFile(QDir(data).filePath(QStringLiteral("user.dat")), false);
 }
+
+// Shows the program's own files it left alone (`OwnFileNotices`) through
+// the notifier for as long as it lives.
+class OwnFileNoticesShown
+{
+public:
+    explicit OwnFileNoticesShown(korv::ICoreNotifier* notifier)
+    {
+        korv::OwnFileNotices::setReceiver([notifier](const QString& text) {
+            QMetaObject::invokeMethod(notifier, [notifier, text] { notifier->notifyOwnFileLeftAlone(text); },
+                                      Qt::QueuedConnection);
+        });
+    }
+    ~OwnFileNoticesShown() { korv::OwnFileNotices::setReceiver(nullptr); }
+    OwnFileNoticesShown(const OwnFileNoticesShown&) = delete;
+    OwnFileNoticesShown& operator=(const OwnFileNoticesShown&) = delete;
+};
 
 // Ends every request still under way on the shared network access manager,
 // so that nothing the shut-down waits for waits on the network.
@@ -513,6 +531,9 @@ int run(int& argc, char** argv, const RunOptions& options)
         child->setParent(veldra);
     veldra->setNotifier(notifier);
     flightManager->setNotifier(notifier);
+    // The program's own files it left alone are told in the window, each
+    // once: those refused before the window's notifications existed first.
+    const OwnFileNoticesShown ownFileNotices(notifier);
     korv::VeldraProvider::set(veldra);
     korv::FirmwareUpdaterModelFactory::get()->setNetworkAccessManager(&network);
 
@@ -678,6 +699,7 @@ int run(int& argc, char** argv, const RunOptions& options)
     cloudSdk.shutdown();
     qCInfo(lcDesk) << "- Free memory";
     korv::VeldraProvider::set(nullptr);
+    korv::OwnFileNotices::setReceiver(nullptr);
     delete veldra;
     qCInfo(lcDesk) << "Good bye";
     korv::ApplicationLogging::destroy();

@@ -2,6 +2,7 @@
 
 #include "analytics/AnalyticsLogging_p.h"
 
+#include <coretools/OwnFileNotices.h>
 #include <coretools/RegularFile.h>
 
 #include <QAtomicInteger>
@@ -13,13 +14,19 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
-#include <limits>
-
 namespace korv {
 
 namespace {
 
 constexpr int SchemaVersion = 1;
+
+/// Says once, naming the file, why the store records nothing.
+void warnNotOpened(const QString& why)
+{
+    const QString text = AnalyticsDatabase::tr("The analytics database was not opened: %1").arg(why);
+    qCWarning(lcAnalytics).noquote() << text;
+    OwnFileNotices::tell(text);
+}
 
 QString nextConnectionName()
 {
@@ -32,16 +39,17 @@ QString nextConnectionName()
 AnalyticsDatabase::AnalyticsDatabase(const QString& filePath, QObject* parent)
     : QObject(parent), m_filePath(filePath), m_connection(nextConnectionName())
 {
+    // The journal and the write-ahead log SQLite keeps beside it as well.
     QString refusal;
-    if (!RegularFile::checkOwn(filePath, std::numeric_limits<qint64>::max(), RegularFile::Links::Followed, &refusal)) {
-        qCWarning(lcAnalytics).noquote() << "Failed to open the analytics database:" << refusal;
+    if (!RegularFile::checkOwnDatabase(filePath, &refusal)) {
+        warnNotOpened(refusal);
         return;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     db.setDatabaseName(filePath);
     if (!db.open()) {
-        qCWarning(lcAnalytics) << "Failed to open the analytics database:" << filePath << db.lastError().text();
+        warnNotOpened(QStringLiteral("%1: %2").arg(filePath, db.lastError().text()));
         return;
     }
     QSqlQuery query(db);
@@ -49,8 +57,7 @@ AnalyticsDatabase::AnalyticsDatabase(const QString& filePath, QObject* parent)
                                    "time TEXT NOT NULL, name TEXT NOT NULL, properties TEXT NOT NULL, "
                                    "sent INTEGER NOT NULL DEFAULT 0)"))
         || !query.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion))) {
-        qCWarning(lcAnalytics) << "Failed to prepare the analytics database:" << filePath
-                               << query.lastError().text();
+        warnNotOpened(QStringLiteral("%1: %2").arg(filePath, query.lastError().text()));
         return;
     }
     m_open = true;

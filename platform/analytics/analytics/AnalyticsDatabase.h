@@ -21,11 +21,13 @@ namespace korv {
 /// SQLite's `user_version`, 1.
 ///
 /// The file (and its folder) is made when the database is built; when it
-/// cannot be opened the database warns once and records nothing
-/// (`isOpen` false, `addEvent` false). It is opened only where nothing is
-/// yet or a regular file stands (also behind a link,
-/// `RegularFile::checkOwn`): SQLite would wait for ever on a pipe in its
-/// place and write into a device.
+/// cannot be opened, or is no database, the database warns once, naming the
+/// file, tells the user (`OwnFileNotices`) and records nothing (`isOpen`
+/// false, `addEvent` false). It is opened only where nothing is yet or a
+/// regular file stands (also behind a link), with nothing but regular files
+/// beside it where SQLite keeps its journal and write-ahead log
+/// (`RegularFile::checkOwnDatabase`): SQLite would wait for ever on a pipe
+/// in the file's place or the journal's, and write into a device.
 class ANALYTICS_EXPORT AnalyticsDatabase : public QObject
 {
     Q_OBJECT

@@ -179,3 +179,28 @@ TEST(AnalyticsDatabaseFile, WhatIsNotARegularFileIsLeftAsItIs)
             EXPECT_TRUE(database.events().isEmpty());
         });
 }
+
+// SQLite opens the journal beside a store that holds something to learn
+// whether it is hot (and would wait there for ever on a pipe), and removes
+// a write-ahead log it finds beside a store not in that mode. What stands
+// beside the store and is no regular file is left as it is, with one
+// warning that names it, and nothing is recorded.
+TEST(AnalyticsDatabaseFile, WhatStandsBesideItIsLeftAsItIs)
+{
+    veldratest::expectDatabaseCompanionsLeftAsTheyAre(QStringLiteral("analytics.sqlite"), [](const QString& file) {
+        AnalyticsDatabase database(file);
+        EXPECT_FALSE(database.isOpen());
+        EXPECT_FALSE(database.addEvent(QStringLiteral("start"), QJsonObject(), QDateTime::currentDateTimeUtc()));
+    });
+}
+
+// A store that is no database (a sparse file of zeros) is said once, naming
+// it, and left as it is.
+TEST(AnalyticsDatabaseFile, AFileThatIsNoDatabaseIsNamedOnce)
+{
+    veldratest::expectNoDatabaseToldOnce(QStringLiteral("analytics.sqlite"), [](const QString& file) {
+        AnalyticsDatabase database(file);
+        EXPECT_FALSE(database.isOpen());
+        EXPECT_FALSE(database.addEvent(QStringLiteral("start"), QJsonObject(), QDateTime::currentDateTimeUtc()));
+    });
+}

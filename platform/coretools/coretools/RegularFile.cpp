@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
@@ -137,6 +139,27 @@ bool RegularFile::checkOwn(const QString& path, qint64 maxSize, Links links, QSt
     }
     return check(path, maxSize, error);
 #endif
+}
+
+const QStringList& RegularFile::databaseCompanions()
+{
+    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    return suffixes;
+}
+
+bool RegularFile::checkOwnDatabase(const QString& path, QString* error)
+{
+    constexpr qint64 AnySize = std::numeric_limits<qint64>::max();
+    if (!checkOwn(path, AnySize, Links::Followed, error))
+        return false;
+    // SQLite names its files after the database a link leads to.
+    const QFileInfo database(path);
+    const QString base = database.isSymLink() ? database.canonicalFilePath() : database.absoluteFilePath();
+    for (const QString& suffix : databaseCompanions()) {
+        if (!checkOwn(base + suffix, AnySize, Links::Refused, error))
+            return false;
+    }
+    return true;
 }
 
 bool RegularFile::open(QFile& file, const QString& path, qint64 maxSize, QString* error)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 class QFile;
 
@@ -35,7 +36,8 @@ namespace korv {
 ///
 /// The program's own files (its settings, its databases), which it makes
 /// when they are missing, are looked at with `checkOwn` before another
-/// component (QSettings, SQLite) opens them.
+/// component (QSettings, SQLite) opens them; an SQLite database with the
+/// files SQLite keeps beside it, with `checkOwnDatabase`.
 class CORETOOLS_EXPORT RegularFile
 {
     Q_DECLARE_TR_FUNCTIONS(korv::RegularFile)
@@ -71,6 +73,24 @@ public:
     /// link that leads nowhere"): the file made in its place would land
     /// wherever it points. Nothing is opened.
     static bool checkOwn(const QString& path, qint64 maxSize, Links links, QString* error = nullptr);
+
+    /// The names SQLite gives the files it keeps beside a database, after
+    /// the database's own: its rollback journal, its write-ahead log and
+    /// that log's shared-memory index.
+    static const QStringList& databaseCompanions();
+
+    /// Whether an SQLite database of the program's own may be opened at
+    /// `path`: the database as `checkOwn` takes it (of any size, a link to a
+    /// regular file followed), and each file SQLite opens, makes or removes
+    /// beside it (`databaseCompanions`, beside the file a link leads to,
+    /// where SQLite keeps them) missing or a regular file. SQLite opens its
+    /// journal to learn whether it is hot without waiting for a writer, and
+    /// would wait there for ever on a pipe; it removes a write-ahead log
+    /// that a database which is not in that mode finds beside it, whatever
+    /// it is; and it never opens these through a link. So a link there is
+    /// refused too ("... is a symbolic link, not a regular file"), as is
+    /// anything but a regular file. Nothing is opened.
+    static bool checkOwnDatabase(const QString& path, QString* error = nullptr);
 };
 
 } // namespace korv

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +136,68 @@ TEST(RegularFile, AProgramsOwnFileIsMissingOrRegular)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(things.path(QStringLiteral("missing"))));
+}
+
+// A store SQLite opens comes with the files SQLite keeps beside it: each is
+// missing or a regular file, and never a link (SQLite never follows one
+// there). Beside a store that is a link, they are looked at beside the file
+// it leads to, where SQLite keeps them.
+TEST(RegularFile, ADatabaseIsCheckedWithTheFilesBesideIt)
+{
+    Things things;
+    const QDir target(things.path(QStringLiteral("folder")));
+    const QString linked = things.path(QStringLiteral("linked.sqlite"));
+    {
+        QFile store(target.filePath(QStringLiteral("store.sqlite")));
+        ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(target.filePath(QStringLiteral("store.sqlite")), linked));
+    const struct
+    {
+        /// The store, in the folder of things.
+        const char* store;
+        /// What stands beside it, named after the file SQLite names its
+        /// companions by, and which of the things it is (null: nothing).
+        const char* companion;
+        const char* thing;
+        /// What a refusal says after the companion's path; null when taken.
+        const char* why;
+    } cases[] = {
+        {"small", "-journal", nullptr, nullptr},
+        {"small", "-journal", "empty", nullptr},
+        {"small", "-journal", "fifo", " is a named pipe, not a regular file"},
+        {"small", "-wal", "fifo", " is a named pipe, not a regular file"},
+        {"small", "-shm", "fifo", " is a named pipe, not a regular file"},
+        {"small", "-wal", "folder", " is a folder, not a regular file"},
+        {"small", "-journal", "link-to-small", " is a symbolic link, not a regular file"},
+        {"small", "-journal", "dangling", " is a symbolic link, not a regular file"},
+        {"missing", "-journal", "fifo", " is a named pipe, not a regular file"},
+        {"linked.sqlite", "-journal", "fifo", " is a named pipe, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.store) + c.companion + " " + (c.thing ? c.thing : "nothing"));
+        const QString store = things.path(QLatin1String(c.store));
+        const QString beside = (QLatin1String(c.store) == QLatin1String("linked.sqlite")
+                                    ? target.filePath(QStringLiteral("store.sqlite"))
+                                    : store)
+            + QLatin1String(c.companion);
+        if (c.thing) {
+            ASSERT_TRUE(QFile::rename(things.path(QLatin1String(c.thing)), beside));
+        }
+        QString error;
+        EXPECT_EQ(RegularFile::checkOwnDatabase(store, &error), c.why == nullptr) << qPrintable(error);
+        if (c.why) {
+            EXPECT_EQ(error, beside + QLatin1String(c.why));
+        }
+        if (c.thing) {
+            ASSERT_TRUE(QFile::rename(beside, things.path(QLatin1String(c.thing))));
+        }
+    }
+    // What stands beside the link itself is no file of SQLite's.
+    ASSERT_TRUE(QFile::rename(things.path(QStringLiteral("fifo")), linked + QStringLiteral("-journal")));
+    EXPECT_TRUE(RegularFile::checkOwnDatabase(linked));
+    // The store itself is checked as before.
+    EXPECT_FALSE(RegularFile::checkOwnDatabase(things.path(QStringLiteral("zero"))));
 }
 
 TEST(RegularFile, ANamedPipeWithAWriterIsRefusedToo)

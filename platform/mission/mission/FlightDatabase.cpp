@@ -2,6 +2,7 @@
 
 #include "MissionLog_p.h"
 
+#include <coretools/OwnFileNotices.h>
 #include <coretools/RegularFile.h>
 #include <ingest/FlightFileEnvelope.h>
 
@@ -97,6 +98,14 @@ bool readRow(const QString& path, const QByteArray& data, FlightDescriptorData& 
 QString errorText(const QSqlError& error)
 {
     return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+/// Whether SQLite found the file no database, or a damaged one: a state
+/// that lasts, unlike a lock another connection holds.
+bool isUnreadable(const QSqlError& error)
+{
+    const int code = error.nativeErrorCode().toInt();
+    return code == 26 /* SQLITE_NOTADB */ || code == 11 /* SQLITE_CORRUPT */;
 }
 
 bool fail(const QString& text)
@@ -274,11 +283,12 @@ bool FlightDatabase::open(Session& session) const
         return fail(m_unusable);
     // SQLite would wait for ever on a pipe, and write a device and its own
     // journal beside it: the library is a regular file, or made as one.
+    // So are the journal and the write-ahead log SQLite keeps beside it.
     QString refusal;
-    if (!RegularFile::checkOwn(m_filePath, std::numeric_limits<qint64>::max(), RegularFile::Links::Followed,
-                               &refusal)) {
+    if (!RegularFile::checkOwnDatabase(m_filePath, &refusal)) {
         // Said by whoever asked (the flight manager, an import), once.
         m_unusable = tr("The flight library was not opened: %1").arg(refusal);
+        OwnFileNotices::tell(m_unusable);
         return fail(m_unusable);
     }
     if (!m_checked)
@@ -288,6 +298,17 @@ bool FlightDatabase::open(Session& session) const
     if (m_checked)
         return true;
     QSqlDatabase& db = session.db();
+    {
+        // A file that is no SQLite database (or a damaged one) stays so: it
+        // is said once, naming it, and left alone.
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && isUnreadable(probe.lastError())) {
+            m_unusable = tr("The flight library was not opened: %1 cannot be read: %2")
+                             .arg(m_filePath, errorText(probe.lastError()));
+            OwnFileNotices::tell(m_unusable);
+            return fail(m_unusable);
+        }
+    }
     {
         QSqlQuery query(db);
         if (!exec(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'scheme'")))

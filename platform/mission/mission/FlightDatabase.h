@@ -30,10 +30,15 @@ namespace korv {
 /// every operation then fails. `lastError` gives the reason of the calling
 /// thread's last failure (the SQLite text, such as "database is locked").
 /// The file is opened only where nothing is yet or a regular file stands
-/// (also behind a link, `RegularFile::checkOwn`): a pipe, a device, a folder
-/// or a link that leads nowhere makes every operation fail, and `lastError`
-/// says why ("The flight library was not opened: ... is a named pipe, not a
-/// regular file") for the caller to tell.
+/// (also behind a link), and only while what SQLite keeps beside it (its
+/// journal, its write-ahead log and that log's index) is missing or a
+/// regular file (`RegularFile::checkOwnDatabase`): anything else (a pipe, a
+/// device, a folder, a link that leads nowhere, any link beside it) makes
+/// every operation fail, and `lastError` says why ("The flight library was
+/// not opened: ... is a named pipe, not a regular file") for the caller to
+/// tell; so does a file that SQLite finds no database, or damaged ("...
+/// cannot be read: file is not a database"). Such a refusal is also told to
+/// the user (`OwnFileNotices`), once.
 ///
 /// Schema (version 1, kept in the one-row table `scheme(version INTEGER)`):
 /// `flight(path TEXT PRIMARY KEY, uuid TEXT NOT NULL, data TEXT NOT NULL)`,

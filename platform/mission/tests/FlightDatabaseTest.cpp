@@ -558,6 +558,44 @@ TEST(FlightDatabaseFile, WhatIsNotARegularFileIsLeftAsItIs)
         0);
 }
 
+// What SQLite keeps beside the library (its journal, its write-ahead log
+// and that log's index) and is no regular file fails every operation with
+// the reason, naming it, and is left as it is: SQLite would wait for ever on
+// a pipe in the journal's place beside a library that holds flights, and
+// would remove a write-ahead log it found beside it.
+TEST(FlightDatabaseFile, WhatStandsBesideItIsLeftAsItIs)
+{
+    veldratest::expectDatabaseCompanionsLeftAsTheyAre(
+        QStringLiteral("flights.sqlite"),
+        [](const QString& file) {
+            FlightDatabase database(file);
+            EXPECT_FALSE(database.isOpen());
+            EXPECT_TRUE(database.lastError().contains(file + QLatin1Char('-'))) << qPrintable(database.lastError());
+            EXPECT_FALSE(database.addFlight(flight(QStringLiteral("a"), QStringLiteral("/flights/a/f.ekvo"))));
+            EXPECT_TRUE(database.listFlights().isEmpty());
+        },
+        0);
+}
+
+// A library that is no database (a sparse file of zeros) fails every
+// operation with one reason that names it, for its caller to tell once, and
+// is left as it is.
+TEST(FlightDatabaseFile, AFileThatIsNoDatabaseIsNamed)
+{
+    veldratest::expectNoDatabaseToldOnce(
+        QStringLiteral("flights.sqlite"),
+        [](const QString& file) {
+            FlightDatabase database(file);
+            EXPECT_TRUE(database.listNewestFlights(10).isEmpty());
+            const QString reason = database.lastError();
+            EXPECT_TRUE(reason.contains(file)) << qPrintable(reason);
+            EXPECT_FALSE(database.addFlight(flight(QStringLiteral("a"), QStringLiteral("/flights/a/f.ekvo"))));
+            EXPECT_TRUE(database.listFlights().isEmpty());
+            EXPECT_EQ(database.lastError(), reason);
+        },
+        0);
+}
+
 TEST(FlightDatabasePathTest, DefaultFileIsInTheLocalDataFolder)
 {
     EXPECT_EQ(FlightDatabase::defaultDatabaseFilePath(),

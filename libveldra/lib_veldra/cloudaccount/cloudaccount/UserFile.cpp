@@ -2,10 +2,13 @@
 
 #include "cloudaccount/CloudLogging_p.h"
 
+#include <coretools/OwnFileNotices.h>
 #include <coretools/RegularFile.h>
 #include <coretools/WholeFileWriter.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -14,12 +17,28 @@
 
 namespace korv {
 
+namespace {
+
+void tellLeftAlone(const QString& why)
+{
+    OwnFileNotices::tell(QCoreApplication::translate("korv::UserFile",
+                                                     "The signed-in user is not kept: %1. Log in at each start.")
+                             .arg(why));
+}
+
+} // namespace
+
 bool UserFile::load(User& user, const QString& path)
 {
     QByteArray bytes;
     QString why;
     if (!RegularFile::read(path, MaxFileSize, bytes, &why)) {
         qCWarning(lcUserLogin).noquote() << "Cannot load user from file:" << path << "-" << why;
+        // Missing before the first login; anything else standing there is
+        // told to the user.
+        const QFileInfo there(path);
+        if (there.exists() || there.isSymLink())
+            tellLeftAlone(why);
         return false;
     }
     QJsonParseError error;
@@ -46,6 +65,7 @@ bool UserFile::save(const User& user, const QString& path)
     QString refusal;
     if (!RegularFile::checkOwn(path, std::numeric_limits<qint64>::max(), RegularFile::Links::Followed, &refusal)) {
         qCWarning(lcUserLogin).noquote() << "Cannot save user to file:" << refusal;
+        tellLeftAlone(refusal);
         return false;
     }
     WholeFileWriter file(path);

@@ -244,4 +244,9 @@ void CoreNotifier::notifyFlightFileReplaced(QString flightName, QString listedPa
                  NotificationStaysForever));
 }
 
+void CoreNotifier::notifyOwnFileLeftAlone(QString text)
+{
+    publish(post(tr("File of the program left alone"), text, NotificationData::Caution, NotificationStaysForever));
+}
+
 } // namespace korv

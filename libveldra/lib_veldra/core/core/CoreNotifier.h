@@ -84,6 +84,7 @@ public slots:
     void notifyFlightFilesLeftOut(QString flightName, QStringList leftOut) override;
     void notifyFlightNotLoaded(QString flightName, QString error) override;
     void notifyFlightFileReplaced(QString flightName, QString listedPath, QString leftPath) override;
+    void notifyOwnFileLeftAlone(QString text) override;
 
 protected:
     static NotificationData::Level taskResultLevel(Tasks::Result result);

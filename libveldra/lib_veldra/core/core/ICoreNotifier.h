@@ -59,6 +59,10 @@ public slots:
     /// file: the library now lists it from `listedPath`, no longer from
     /// `leftPath` (which is left as it is).
     virtual void notifyFlightFileReplaced(QString flightName, QString listedPath, QString leftPath) = 0;
+    /// A file of the program's own (a settings file, a store, the log) was
+    /// left alone: `text` names it and says why, and what the program does
+    /// without it.
+    virtual void notifyOwnFileLeftAlone(QString text) = 0;
 
 signals:
     /// The user asked to open a file that an export wrote.

@@ -153,6 +153,10 @@ QList<NotifierCase> notifierCases()
            "F1\nThe library now lists this flight from /g/a.ekvo.\nIt no longer lists /f/a.ekvo, which is left as it "
            "is.",
            2, Forever, {}}}},
+        {"OwnFileLeftAlone",
+         [](ICoreNotifier& n) { n.notifyOwnFileLeftAlone("The settings were not read: /c/L.conf is a named pipe"); },
+         {{"File of the program left alone", "The settings were not read: /c/L.conf is a named pipe", 2, Forever,
+           {}}}},
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "CrashVaultLogging_p.h"
 
+#include <coretools/OwnFileNotices.h>
 #include <coretools/RegularFile.h>
 
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QVariant>
-
-#include <limits>
 
 namespace korv {
 
@@ -27,6 +26,14 @@ QSqlDatabase connection(const QString& name)
     return QSqlDatabase::database(name, false);
 }
 
+/// Says once, naming the file, why the store keeps nothing.
+void warnNotOpened(const QString& why)
+{
+    const QString text = QStringLiteral("Failed to open crash dump database: %1").arg(why);
+    qCWarning(lcCrashDumpDatabase).noquote() << text;
+    OwnFileNotices::tell(text);
+}
+
 void warnQueryFailed(const QSqlQuery& query)
 {
     qCWarning(lcCrashDumpDatabase) << "Failed to execute query:" << query.lastQuery() << query.lastError().text();
@@ -37,22 +44,36 @@ void warnQueryFailed(const QSqlQuery& query)
 CrashVaultDatabase::CrashVaultDatabase(const QString& filePath, QObject* parent)
     : ICrashVaultDatabase(parent)
 {
-    // SQLite would wait for ever on a pipe in the file's place, and write a
-    // device and its own journal beside it.
+    // SQLite would wait for ever on a pipe in the file's place, or in its
+    // journal's, and write a device and its own journal beside it.
     QString refusal;
-    if (!RegularFile::checkOwn(filePath, std::numeric_limits<qint64>::max(), RegularFile::Links::Followed, &refusal)) {
-        qCWarning(lcCrashDumpDatabase).noquote() << "Failed to open crash dump database:" << refusal;
+    if (!RegularFile::checkOwnDatabase(filePath, &refusal)) {
+        warnNotOpened(refusal);
+        m_leftAlone = true;
         return;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), s_connectionName);
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     db.setDatabaseName(filePath);
-    if (db.open()) {
-        if (db.tables().isEmpty())
-            createSchema();
-    } else {
+    if (!db.open()) {
         qCWarning(lcCrashDumpDatabase) << "Failed to open crash dump database:" << filePath << db.lastError().text();
+        return;
     }
+    // A file that is no database stays so: said once, and left alone as a
+    // refused one is.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        warnNotOpened(QStringLiteral("%1 cannot be read: %2").arg(filePath, probe.lastError().text()));
+        m_leftAlone = true;
+        probe = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(s_connectionName);
+        return;
+    }
+    probe = QSqlQuery();
+    if (db.tables().isEmpty())
+        createSchema();
 }
 
 CrashVaultDatabase::~CrashVaultDatabase()
@@ -69,6 +90,8 @@ QString CrashVaultDatabase::defaultDatabaseFilePath()
 
 bool CrashVaultDatabase::addCrashDump(const CrashDump& dump)
 {
+    if (m_leftAlone)
+        return false;
     qCDebug(lcCrashDumpDatabase) << "Add crash dump:" << dump.name;
     QSqlQuery query(connection(s_connectionName));
     query.prepare(QStringLiteral("SELECT name FROM crashdump WHERE name = :name"));
@@ -90,6 +113,8 @@ bool CrashVaultDatabase::addCrashDump(const CrashDump& dump)
 QList<ICrashVaultDatabase::CrashDump> CrashVaultDatabase::listDumpsToUpload() const
 {
     QList<CrashDump> dumps;
+    if (m_leftAlone)
+        return dumps;
     QSqlQuery query(connection(s_connectionName));
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT name, data FROM crashdump WHERE uploaded = 0")))
@@ -101,6 +126,8 @@ QList<ICrashVaultDatabase::CrashDump> CrashVaultDatabase::listDumpsToUpload() co
 
 bool CrashVaultDatabase::setUploaded(const QString& name)
 {
+    if (m_leftAlone)
+        return false;
     qCDebug(lcCrashDumpDatabase) << "Crash dump uploaded:" << name;
     QSqlQuery query(connection(s_connectionName));
     query.prepare(QStringLiteral("UPDATE crashdump SET uploaded = :uploaded WHERE name = :name"));
@@ -115,6 +142,8 @@ bool CrashVaultDatabase::setUploaded(const QString& name)
 
 ICrashVaultDatabase::CrashDump CrashVaultDatabase::getCrashDump(const QString& name) const
 {
+    if (m_leftAlone)
+        return CrashDump();
     QSqlQuery query(connection(s_connectionName));
     query.prepare(QStringLiteral("SELECT name, data FROM crashdump WHERE name = :name"));
     query.bindValue(QStringLiteral(":name"), name);
@@ -129,6 +158,8 @@ ICrashVaultDatabase::CrashDump CrashVaultDatabase::getCrashDump(const QString& n
 
 int CrashVaultDatabase::getSchemeVersion() const
 {
+    if (m_leftAlone)
+        return -1;
     QSqlQuery query(connection(s_connectionName));
     if (!query.exec(QStringLiteral("SELECT version FROM scheme"))) {
         warnQueryFailed(query);

@@ -16,9 +16,12 @@ namespace korv {
 /// construction to destruction, so a process holds one store at a time, and
 /// must be used on the thread that built it. A file that does not open leaves
 /// a usable object whose queries fail. The file is opened only where nothing
-/// is yet or a regular file stands (also behind a link,
-/// `RegularFile::checkOwn`); anything else (a pipe, a device) is refused
-/// with a warning and left as it is, and every query fails. Failures are warnings on the category
+/// is yet or a regular file stands (also behind a link), and only while what
+/// SQLite keeps beside it is missing or a regular file
+/// (`RegularFile::checkOwnDatabase`); anything else (a pipe, a device), and
+/// a file that is no database, is refused with one warning that names it
+/// (told to the user as well, `OwnFileNotices`) and left as it is, and every
+/// query fails. Failures are warnings on the category
 /// "crashdump.database" and a false, empty or -1 result.
 class CRASHVAULT_EXPORT CrashVaultDatabase : public ICrashVaultDatabase
 {
@@ -54,6 +57,9 @@ protected:
 
 private:
     static const QString s_connectionName;
+    /// The file was refused, or is no database: every query fails at once,
+    /// without a word more (the constructor said why).
+    bool m_leftAlone = false;
 };
 
 } // namespace korv

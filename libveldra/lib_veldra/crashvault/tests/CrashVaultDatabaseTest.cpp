@@ -170,7 +170,8 @@ TEST_F(CrashVaultDatabaseTest, APathBelowARegularFileGivesAnObjectWhoseQueriesFa
     EXPECT_TRUE(db.listDumpsToUpload().isEmpty());
     EXPECT_FALSE(db.setUploaded(QStringLiteral("a")));
     EXPECT_EQ(db.getSchemeVersion(), -1);
-    EXPECT_GE(log.find(QtWarningMsg, QStringLiteral("Failed to execute query:")).size(), 3);
+    // Said once: the queries fail without a word more.
+    EXPECT_EQ(log.count(QtWarningMsg), 1) << qPrintable(log.texts().join(QLatin1Char('\n')));
 }
 
 TEST_F(CrashVaultDatabaseTest, OneStoreAfterAnotherReopensTheConnection)
@@ -207,4 +208,26 @@ TEST(CrashVaultDatabaseFile, WhatIsNotARegularFileIsLeftAsItIs)
             EXPECT_FALSE(database.addCrashDump(CrashDump(QStringLiteral("dump-1"), QStringLiteral("data"))));
             EXPECT_TRUE(database.listDumpsToUpload().isEmpty());
         });
+}
+
+// What SQLite keeps beside the store and is no regular file is left as it
+// is, with one warning that names it, and no dump is stored.
+TEST(CrashVaultDatabaseFile, WhatStandsBesideItIsLeftAsItIs)
+{
+    veldratest::expectDatabaseCompanionsLeftAsTheyAre(QStringLiteral("crashdump.sqlite"), [](const QString& file) {
+        CrashVaultDatabase database(file);
+        EXPECT_FALSE(database.addCrashDump(CrashDump(QStringLiteral("dump-1"), QStringLiteral("data"))));
+        EXPECT_TRUE(database.listDumpsToUpload().isEmpty());
+    });
+}
+
+// A store that is no database (a sparse file of zeros) is said once, naming
+// it, and left as it is; later operations fail without a word more.
+TEST(CrashVaultDatabaseFile, AFileThatIsNoDatabaseIsNamedOnce)
+{
+    veldratest::expectNoDatabaseToldOnce(QStringLiteral("crashdump.sqlite"), [](const QString& file) {
+        CrashVaultDatabase database(file);
+        EXPECT_FALSE(database.addCrashDump(CrashDump(QStringLiteral("dump-1"), QStringLiteral("data"))));
+        EXPECT_TRUE(database.listDumpsToUpload().isEmpty());
+    });
 }

@@ -1,5 +1,6 @@
 #include <logbook/FlightLogbookDatabase.h>
 
+#include <coretools/OwnFileNotices.h>
 #include <coretools/RegularFile.h>
 
 #include <QDir>
@@ -11,8 +12,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QVariant>
-
-#include <limits>
 
 namespace korv {
 
@@ -41,6 +40,14 @@ void configure(QSqlDatabase& db)
     if (!query.exec(QStringLiteral("PRAGMA synchronous = FULL")))
         qCWarning(lcDatabase) << "Could not set the synchronous mode of the logbook database:"
                               << query.lastError().text();
+}
+
+/// Says once, naming the file, why the store keeps nothing.
+void warnNotOpened(const QString& why)
+{
+    const QString text = QStringLiteral("Failed to open logbook database: %1").arg(why);
+    qCWarning(lcDatabase).noquote() << text;
+    OwnFileNotices::tell(text);
 }
 
 /// Opens the connection and configures it; false when it did not open.
@@ -83,23 +90,37 @@ FlightLogbookDatabase::FlightLogbookDatabase(const QString& dbFilePath, QObject*
 {
     m_upgrades = {&FlightLogbookDatabase::upgradeV0toV1, &FlightLogbookDatabase::upgradeV1toV2};
 
-    // SQLite would wait for ever on a pipe in the file's place, and write a
-    // device and its own journal beside it.
+    // SQLite would wait for ever on a pipe in the file's place, or in its
+    // journal's, and write a device and its own journal beside it.
     QString refusal;
-    if (!RegularFile::checkOwn(dbFilePath, std::numeric_limits<qint64>::max(), RegularFile::Links::Followed,
-                               &refusal)) {
-        qCWarning(lcDatabase).noquote() << "Failed to open logbook database:" << refusal;
+    if (!RegularFile::checkOwnDatabase(dbFilePath, &refusal)) {
+        warnNotOpened(refusal);
+        m_leftAlone = true;
         return;
     }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         QDir().mkpath(QFileInfo(dbFilePath).absolutePath());
         db.setDatabaseName(dbFilePath);
-        if (openConfigured(db)) {
+        if (!db.open()) {
+            qCWarning(lcDatabase) << "Failed to open logbook database:" << dbFilePath << db.lastError().text();
+        } else {
+            // A file that is no database stays so: said once, and left alone
+            // as a refused one is.
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+                warnNotOpened(QStringLiteral("%1 cannot be read: %2").arg(dbFilePath, probe.lastError().text()));
+                m_leftAlone = true;
+                probe = QSqlQuery();
+                db.close();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(connectionName);
+                return;
+            }
+            probe.finish();
+            configure(db);
             if (db.tables().isEmpty())
                 createSchemaV0();
-        } else {
-            qCWarning(lcDatabase) << "Failed to open logbook database:" << dbFilePath << db.lastError().text();
         }
     }
     // The index needs the column uploaded: only a file whose upgrade went through has it.
@@ -122,6 +143,8 @@ QString FlightLogbookDatabase::defaultDatabaseFilePath()
 
 bool FlightLogbookDatabase::addFlight(const Flight& flight)
 {
+    if (m_leftAlone)
+        return false;
     qCDebug(lcDatabase) << "Add flight:" << flight.uid << ", version:" << flight.version;
     QSqlQuery query(connection());
     if (!execBound(query, QStringLiteral("INSERT INTO flight VALUES (:uid, :version, :flightData, 0)"),
@@ -134,6 +157,8 @@ bool FlightLogbookDatabase::addFlight(const Flight& flight)
 
 bool FlightLogbookDatabase::updateFlight(const Flight& flight)
 {
+    if (m_leftAlone)
+        return false;
     qCDebug(lcDatabase) << "Update flight:" << flight.uid << ", version:" << flight.version;
     QSqlQuery query(connection());
     if (!execBound(query,
@@ -148,6 +173,8 @@ bool FlightLogbookDatabase::updateFlight(const Flight& flight)
 QHash<QString, int> FlightLogbookDatabase::listFlights() const
 {
     QHash<QString, int> flights;
+    if (m_leftAlone)
+        return flights;
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     query.exec(QStringLiteral("SELECT uid, version FROM flight"));
@@ -158,6 +185,8 @@ QHash<QString, int> FlightLogbookDatabase::listFlights() const
 
 IFlightLogbookDatabase::Flight FlightLogbookDatabase::getFlight(const QString& uid) const
 {
+    if (m_leftAlone)
+        return {};
     QSqlQuery query(connection());
     if (!execBound(query, QStringLiteral("SELECT version, flightData, uploaded FROM flight WHERE uid = :uid"),
                    {{":uid", uid}})) {
@@ -177,6 +206,8 @@ IFlightLogbookDatabase::Flight FlightLogbookDatabase::getFlight(const QString& u
 QList<IFlightLogbookDatabase::Flight> FlightLogbookDatabase::getFlightsToUpload() const
 {
     QList<Flight> flights;
+    if (m_leftAlone)
+        return flights;
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT uid, version, flightData FROM flight WHERE uploaded = 0"))) {
@@ -195,6 +226,8 @@ QList<IFlightLogbookDatabase::Flight> FlightLogbookDatabase::getFlightsToUpload(
 
 bool FlightLogbookDatabase::setFlightUploaded(const QString& uid)
 {
+    if (m_leftAlone)
+        return false;
     QSqlQuery query(connection());
     if (!execBound(query, QStringLiteral("UPDATE flight SET uploaded = 1 WHERE uid = :uid"), {{":uid", uid}})) {
         qCWarning(lcDatabase) << "Error: could not mark flight as uploaded: " << uid << query.lastError().text();
@@ -205,6 +238,8 @@ bool FlightLogbookDatabase::setFlightUploaded(const QString& uid)
 
 int FlightLogbookDatabase::getSchemeVersion() const
 {
+    if (m_leftAlone)
+        return -1;
     QSqlQuery query(connection());
     query.exec(QStringLiteral("SELECT version FROM scheme"));
     if (query.lastError().isValid()) {

@@ -37,9 +37,12 @@ public:
     /// Opens (creating its folder and schema when needed) the SQLite file at
     /// `dbFilePath`. A file that cannot be opened leaves the store constructed,
     /// with a warning; every later operation tries to open it again. Only
-    /// a regular file (also behind a link) or nothing is opened
-    /// (`RegularFile::checkOwn`): anything else (a pipe, a device) is left as
-    /// it is, with a warning, and every operation fails.
+    /// a regular file (also behind a link) or nothing is opened, and only
+    /// while what SQLite keeps beside it is missing or a regular file
+    /// (`RegularFile::checkOwnDatabase`): anything else (a pipe, a device) is
+    /// left as it is, and so is a file that is no database, with one warning
+    /// that names it (told to the user as well, `OwnFileNotices`), and every
+    /// operation fails.
     explicit FlightLogbookDatabase(const QString& dbFilePath, QObject* parent = nullptr);
     ~FlightLogbookDatabase() override;
 
@@ -82,6 +85,9 @@ private:
 
     /// Step i takes the file from version i to version i + 1.
     QList<std::function<bool()>> m_upgrades;
+    /// The file was refused, or is no database: every operation fails at
+    /// once, without a word more (the constructor said why).
+    bool m_leftAlone = false;
 };
 
 } // namespace korv

@@ -434,7 +434,8 @@ TEST_F(LogbookDatabaseTest, UnopenableFileLeavesAStoreThatFailsEveryOperation)
     EXPECT_FALSE(db.getFlight(QStringLiteral("f1")).isValid());
     EXPECT_TRUE(db.listFlights().isEmpty());
     EXPECT_TRUE(db.getFlightsToUpload().isEmpty());
-    EXPECT_EQ(log.find(QtWarningMsg, QStringLiteral("Error: could not mark flight as uploaded: ")).size(), 1);
+    // Said once: the operations fail without a word more.
+    EXPECT_EQ(log.count(QtWarningMsg), 1) << qPrintable(log.texts().join(QLatin1Char('\n')));
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
@@ -480,4 +481,28 @@ TEST(LogbookDatabaseFile, WhatIsNotARegularFileIsLeftAsItIs)
             EXPECT_TRUE(database.listFlights().isEmpty());
             EXPECT_TRUE(database.getFlightsToUpload().isEmpty());
         });
+}
+
+// What SQLite keeps beside the store (its journal, its write-ahead log and
+// that log's index) and is no regular file is left as it is, with one
+// warning that names it, and nothing is stored: SQLite would wait for ever
+// on a pipe in the journal's place beside a store that holds flights.
+TEST(LogbookDatabaseFile, WhatStandsBesideItIsLeftAsItIs)
+{
+    veldratest::expectDatabaseCompanionsLeftAsTheyAre(QStringLiteral("logbook.sqlite"), [](const QString& file) {
+        FlightLogbookDatabase database(file);
+        EXPECT_FALSE(database.addFlight(Flight{QStringLiteral("f1"), 1, QStringLiteral("{}"), false}));
+        EXPECT_TRUE(database.listFlights().isEmpty());
+    });
+}
+
+// A store that is no database (a sparse file of zeros) is said once, naming
+// it, and left as it is; later operations fail without a word more.
+TEST(LogbookDatabaseFile, AFileThatIsNoDatabaseIsNamedOnce)
+{
+    veldratest::expectNoDatabaseToldOnce(QStringLiteral("logbook.sqlite"), [](const QString& file) {
+        FlightLogbookDatabase database(file);
+        EXPECT_FALSE(database.addFlight(Flight{QStringLiteral("f1"), 1, QStringLiteral("{}"), false}));
+        EXPECT_TRUE(database.getFlightsToUpload().isEmpty());
+    });
 }
