@@ -665,11 +665,12 @@ bool writeSettings(QIODevice& device, const QSettings::SettingsMap& map)
 {
     const QByteArray text = IniSettingsFormat::toText(map);
     auto* file = qobject_cast<QFileDevice*>(&device);
-    // QSettings' save file goes through a link and is renamed over whatever
-    // it leads to, a device included: only a regular file is replaced.
+    // QSaveFile's save file goes through a link and is renamed over whatever
+    // it leads to, a device included: only a regular file is replaced (the
+    // one a link leads to, in place).
     QString refusal;
     if (file
-        && !RegularFile::checkOwn(file->fileName(), std::numeric_limits<qint64>::max(), RegularFile::Links::Refused,
+        && !RegularFile::checkOwn(file->fileName(), std::numeric_limits<qint64>::max(), RegularFile::Links::Followed,
                                   &refusal)) {
         qCWarning(settingsLog).noquote() << "The settings were not written:" << refusal;
         return false;

@@ -21,10 +21,11 @@ namespace korv {
 ///
 /// A file larger than `SettingsFiles::MaxFileSize` is not read (QSettings
 /// then reports FormatError and holds none of its keys). A file is written
-/// only where a regular file or nothing stands: QSettings' save file would
-/// go through a symbolic link and be renamed over what it leads to, so a
-/// link, a device or a pipe makes the write fail with a warning and stays
-/// as it was. (Paths are checked before QSettings is made on them with
+/// only where a regular file or nothing stands, or a symbolic link to a
+/// regular file, whose target is then replaced in place (QSettings' save file
+/// is made beside the target and renamed over it; the link stays): a link to
+/// anything else, a device or a pipe makes the write fail with a warning and
+/// stays as it was. (Paths are checked before QSettings is made on them with
 /// `SettingsFiles`; this is the last guard, for a file replaced meanwhile.)
 ///
 /// - `format` answers the registered format (registered on first use).

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsLogging_p.h"
 
+#include <coretools/OwnFileNotices.h>
 #include <coretools/RegularFile.h>
 
 #include <QCoreApplication>
@@ -47,7 +48,19 @@ Files applicationFiles()
 
 bool SettingsFiles::usable(const QString& path, QString* why)
 {
-    return RegularFile::checkOwn(path, MaxFileSize, RegularFile::Links::Refused, why);
+    if (!RegularFile::checkOwn(path, MaxFileSize, RegularFile::Links::Followed, why))
+        return false;
+    for (const QString& lock : lockFiles(path)) {
+        if (!RegularFile::checkOwn(lock, MaxFileSize, RegularFile::Links::Refused, why))
+            return false;
+    }
+    return true;
+}
+
+QStringList SettingsFiles::lockFiles(const QString& path)
+{
+    const QString lock = path + QStringLiteral(".lock");
+    return {lock, lock + QStringLiteral(".rmlock")};
 }
 
 QString SettingsFiles::applicationFile()
@@ -69,6 +82,8 @@ QStringList SettingsFiles::protectApplicationFiles()
         if (!usable(file, &why) && !refusals.contains(refusedSettingsText(why)))
             refusals << refusedSettingsText(why);
     }
+    for (const QString& refusal : std::as_const(refusals))
+        OwnFileNotices::tell(refusal);
     if (!refusals.isEmpty())
         QSettings::setPath(QSettings::defaultFormat(), QSettings::UserScope, NoFolder);
     return refusals;

@@ -3,6 +3,7 @@
 #include "settings/LiveSettings_p.h"
 #include "settings/SettingsLogging_p.h"
 
+#include <coretools/OwnFileNotices.h>
 #include <settings/IniSettingsFormat.h>
 #include <settings/SettingsFiles.h>
 
@@ -68,8 +69,10 @@ bool SettingsRegister::usableFile()
         m_refusal.clear();
         return true;
     }
-    if (why != m_refusal)
+    if (why != m_refusal) {
         qCWarning(settingsLog).noquote() << refusedSettingsText(why);
+        OwnFileNotices::tell(refusedSettingsText(why));
+    }
     m_refusal = why;
     return false;
 }

@@ -29,10 +29,12 @@ namespace korv {
 ///   (`QStandardPaths::GenericConfigLocation`, where QSettings' IniFormat
 ///   places it in UserScope); `setFilePath` chooses another.
 /// - The file is used only when `SettingsFiles::usable` takes it (nothing
-///   there yet, or a regular file of at most 1 MiB; never a symbolic link).
-///   Otherwise `read` reads nothing (the settings keep their values) and
-///   `write` writes nothing, both answer false, and a warning says why: once
-///   for as long as the file is refused for that reason.
+///   there yet, or a regular file of at most 1 MiB, or a symbolic link to
+///   one, whose target is then written in place; its lock files missing or
+///   regular). Otherwise `read` reads nothing (the settings keep their
+///   values) and `write` writes nothing, both answer false, and a warning
+///   says why: once for as long as the file is refused for that reason. The
+///   user is told of it as well (`OwnFileNotices`).
 class SETTINGS_EXPORT SettingsRegister : public QObject
 {
     Q_OBJECT

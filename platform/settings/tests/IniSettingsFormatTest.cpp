@@ -332,17 +332,30 @@ TEST_F(IniSettingsFormatTest, AFileLargerThanSettingsAreIsNotRead)
 }
 
 // QSettings' save file goes through a link and is renamed over whatever the
-// link leads to. Written in this format, a settings file that is a link is
-// refused: what it leads to (a device node, a file elsewhere) stays as it
-// was, and nothing is left beside either.
+// link leads to. Written in this format, a settings file that is a link to a
+// device is refused: the device node stays as it was, and nothing is left
+// beside either.
 TEST(IniSettingsFormatFile, OnlyARegularFileIsWritten)
 {
     using veldratest::Hostile;
-    veldratest::expectOwnFileLeftAsItIs(QStringLiteral("Lumeris.conf"), {Hostile::DeviceLink, Hostile::OutsideFileLink},
+    veldratest::expectOwnFileLeftAsItIs(QStringLiteral("Lumeris.conf"), {Hostile::DeviceLink},
                                         [](const QString& file) {
                                             QSettings settings(file, IniSettingsFormat::format());
                                             settings.setValue("cloud/key", "secret");
                                             settings.sync();
                                             EXPECT_EQ(settings.status(), QSettings::AccessError);
                                         });
+}
+
+// A link to a regular file is written in place: the file it leads to is
+// replaced whole, the link stays.
+TEST(IniSettingsFormatFile, ALinkToARegularFileIsWrittenInPlace)
+{
+    veldratest::expectLinkedOwnFileWrittenInPlace(QStringLiteral("Lumeris.conf"), [](const QString& file) {
+        QSettings settings(file, IniSettingsFormat::format());
+        settings.setValue("cloud/key", "value");
+        settings.sync();
+        EXPECT_EQ(settings.status(), QSettings::NoError);
+        return IniSettingsFormat::toText({{QStringLiteral("cloud/key"), QStringLiteral("value")}});
+    });
 }

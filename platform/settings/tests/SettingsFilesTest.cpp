@@ -57,9 +57,10 @@ TEST(SettingsFiles, NameTheFilesQSettingsUses)
 }
 
 // When the application's file, or the organisation's, is anything but a
-// regular file of settings' size, QSettings() of the whole process is
-// pointed at no file of the user's: it reads nothing from the refused file,
-// writes nothing through it or beside it, and the refusal names the file.
+// regular file of settings' size (or a link to one), QSettings() of the
+// whole process is pointed at no file of the user's: it reads nothing from
+// the refused file, writes nothing through it or beside it, and the refusal
+// names the file.
 TEST(SettingsFiles, ARefusedFileIsNeitherReadNorWrittenByQSettings)
 {
     using veldratest::Hostile;
@@ -69,8 +70,7 @@ TEST(SettingsFiles, ARefusedFileIsNeitherReadNorWrittenByQSettings)
         // keeps the application's file there; its own file is "own.conf".
         veldratest::expectOwnFileLeftAsItIs(
             organisation ? QStringLiteral("own.conf") : QStringLiteral("SettingsFilesTest.conf"),
-            {Hostile::Pipe, Hostile::DeviceLink, Hostile::OutsideFileLink, Hostile::DanglingLink, Hostile::Folder,
-             Hostile::Huge},
+            {Hostile::Pipe, Hostile::DeviceLink, Hostile::DanglingLink, Hostile::Folder, Hostile::Huge},
             [organisation](const QString& file) {
                 const QString folder = QFileInfo(file).absolutePath();
                 // The organisation's file is read from the user's folder:
@@ -91,6 +91,51 @@ TEST(SettingsFiles, ARefusedFileIsNeitherReadNorWrittenByQSettings)
                 EXPECT_FALSE(QSettings().contains("news/lastRead"));
             });
     }
+}
+
+// Before QSettings writes a file it takes a lock file beside it; reading a
+// lock that is a pipe waits for ever, and taking one where a folder or a
+// link that leads nowhere stands never ends. Each lock file (also the one
+// QSettings takes while it removes a stale lock) that is anything but a
+// regular file refuses the settings file as the file itself would be
+// refused, and is left as it is.
+TEST(SettingsFiles, ALockFileThatIsNotARegularFileRefusesItsSettings)
+{
+    using veldratest::Hostile;
+    for (const char* lock : {".lock", ".lock.rmlock"}) {
+        veldratest::expectOwnFileLeftAsItIs(
+            QStringLiteral("SettingsFilesTest.conf") + QLatin1String(lock),
+            {Hostile::Pipe, Hostile::DeviceLink, Hostile::OutsideFileLink, Hostile::DanglingLink, Hostile::Folder},
+            [](const QString& file) {
+                const QString folder = QFileInfo(file).absolutePath();
+                ApplicationSettingsIn settings(QFileInfo(folder).absolutePath(), "own", "SettingsFilesTest");
+                ASSERT_TRUE(SettingsFiles::lockFiles(SettingsFiles::applicationFile()).contains(file));
+                const QStringList refusals = SettingsFiles::protectApplicationFiles();
+                ASSERT_EQ(refusals.size(), 1);
+                qWarning().noquote() << refusals.first(); // as the program logs it
+                QSettings application;
+                application.setValue("news/lastRead", "2024-01-01");
+                application.sync();
+                EXPECT_EQ(application.status(), QSettings::AccessError);
+            });
+    }
+}
+
+// Dotfile managers keep settings files as links: one that leads to a regular
+// file is read, and written in place (the link stays a link, the file it
+// leads to keeps its mode).
+TEST(SettingsFiles, ALinkToARegularFileIsReadAndWrittenInPlace)
+{
+    veldratest::expectLinkedOwnFileWrittenInPlace(QStringLiteral("SettingsFilesTest.conf"), [](const QString& file) {
+        const QString folder = QFileInfo(file).absolutePath();
+        ApplicationSettingsIn settings(QFileInfo(folder).absolutePath(), "own", "SettingsFilesTest");
+        EXPECT_TRUE(SettingsFiles::protectApplicationFiles().isEmpty());
+        QSettings application;
+        application.setValue("news/lastRead", "2024-01-01");
+        application.sync();
+        EXPECT_EQ(application.status(), QSettings::NoError);
+        return korv::IniSettingsFormat::toText({{QStringLiteral("news/lastRead"), QStringLiteral("2024-01-01")}});
+    });
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include <settings/SettingsGroup.h>
+#include <settings/IniSettingsFormat.h>
 #include <settings/SettingsRegister.h>
 
 #include "NumberSetting.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -86,26 +88,50 @@ TEST_F(SettingsRegisterTest, WriteFailsWhenASettingOrTheFileFails)
 }
 
 // The register's file is the program's own. Whatever else stands in its place
-// (a pipe, links to a device node or to a file elsewhere, a folder) is
-// neither read nor written and stays exactly as it was, nothing is made
-// beside it, the settings keep their values, and one warning names the file.
+// (a pipe, a link to a device node or that leads nowhere, a folder), or in
+// the place of a lock file QSettings takes to write it, is neither read nor
+// written and stays exactly as it was, nothing is made beside it, the
+// settings keep their values, and one warning names the file.
 TEST(SettingsRegisterFile, WhatIsNotARegularFileIsLeftAsItIs)
 {
     using veldratest::Hostile;
-    veldratest::expectOwnFileLeftAsItIs(
-        QStringLiteral("Lumeris.ini"),
-        {Hostile::Pipe, Hostile::DeviceLink, Hostile::OutsideFileLink, Hostile::DanglingLink, Hostile::Folder},
-        [](const QString& file) {
-            SettingsRegister screens;
-            screens.setFilePath(file);
-            NumberSetting a(QStringLiteral("a"), 7);
-            screens.registerSetting(&a);
-            EXPECT_FALSE(screens.read());
-            EXPECT_EQ(a.m_value, 7);
-            a.m_value = 8;
-            EXPECT_FALSE(screens.write());
-            EXPECT_FALSE(screens.write());
-        });
+    for (const char* name : {"Lumeris.ini", "Lumeris.ini.lock", "Lumeris.ini.lock.rmlock"}) {
+        veldratest::expectOwnFileLeftAsItIs(
+            QLatin1String(name),
+            {Hostile::Pipe, Hostile::DeviceLink, Hostile::DanglingLink, Hostile::Folder},
+            [](const QString& found) {
+                // The register's file, beside its lock files.
+                const QString file = found.left(found.lastIndexOf(QStringLiteral("Lumeris.ini")) + 11);
+                SettingsRegister screens;
+                screens.setFilePath(file);
+                NumberSetting a(QStringLiteral("a"), 7);
+                screens.registerSetting(&a);
+                EXPECT_FALSE(screens.read());
+                EXPECT_EQ(a.m_value, 7);
+                a.m_value = 8;
+                EXPECT_FALSE(screens.write());
+                EXPECT_FALSE(screens.write());
+            });
+    }
+}
+
+// A file kept as a link to a regular file (a dotfile manager's) is read and
+// written in place.
+TEST(SettingsRegisterFile, ALinkToARegularFileIsReadAndWrittenInPlace)
+{
+    veldratest::expectLinkedOwnFileWrittenInPlace(QStringLiteral("Lumeris.ini"), [](const QString& file) {
+        SettingsRegister screens;
+        screens.setFilePath(file);
+        NumberSetting a(QStringLiteral("a"), 7);
+        screens.registerSetting(&a);
+        EXPECT_FALSE(screens.read()); // the file there holds no setting yet
+        a.m_value = 8;
+        EXPECT_TRUE(screens.write());
+        a.m_value = 0;
+        EXPECT_TRUE(screens.read());
+        EXPECT_EQ(a.m_value, 8);
+        return korv::IniSettingsFormat::toText({{QStringLiteral("a"), 8}});
+    });
 }
 
 // Settings are a few kilobytes: a file larger than 1 MiB is not read, and not
