@@ -2,6 +2,7 @@
 
 #include <coretools/coretools_export.h>
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace korv {
@@ -18,12 +19,23 @@ namespace korv {
 ///   Only a regular file of at most `MaxRulesFileSize` bytes is read
 ///   (`RegularFile`); anything else in its place is left unread with a
 ///   warning (the program logs it once its log runs, so it calls
-///   `loadLoggingFilter` after `startLogging`).
+///   `loadLoggingFilter` after `startLogging`), told to the user as well
+///   (`OwnFileNotices`).
 /// - `create` opens the log file "<name>.log" (name "lumeris" when empty) in
 ///   the folder "logs" of the application's local data folder
 ///   (`QStandardPaths::AppLocalDataLocation`), made when missing. The file
-///   of the previous run is kept beside it as "<name>.previous.log". It
-///   answers whether the file could be opened.
+///   of the previous run is kept beside it as "<name>.previous.log" (moved
+///   there, over a regular file of that name). The log is the program's own
+///   file: it is made anew, never opened through a link, never a pipe, a
+///   device or a file of another user's, and opening it never waits. When
+///   the last run's log cannot be kept (a folder, a pipe or a link stands at
+///   "<name>.previous.log", which is left alone), this run's log follows it
+///   in the same file. When anything but a regular file stands at the log's
+///   place, it is left alone and no file is opened: the log goes to the
+///   standard error output only. It answers whether the file could be
+///   opened; what it could not do is said once, as a warning that names the
+///   file, when the log starts (`startLogging`), and told to the user
+///   (`OwnFileNotices`).
 /// - `startLogging` installs the message handler: every message that passes
 ///   the filter is written as one line "<ISO date and time with
 ///   milliseconds> <level> <category>: <text>" (followed by " (<file>:<line>)"
@@ -33,6 +45,8 @@ namespace korv {
 /// - `logFilePath` is the file opened by `create` (empty before).
 class CORETOOLS_EXPORT ApplicationLogging
 {
+    Q_DECLARE_TR_FUNCTIONS(korv::ApplicationLogging)
+
 public:
     /// The largest rules file read: rules are a few lines.
     static constexpr qint64 MaxRulesFileSize = qint64(64) << 10;
