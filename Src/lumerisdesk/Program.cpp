@@ -177,18 +177,22 @@ void loadFonts()
 // that hold secrets, are their user's alone (also those an earlier run left
 // readable by others). The stores' folder is made here, before any store
 // makes it. `services` is the file of QSettings(); it is made (private)
-// only where it may be used.
+// only where it may be used. A folder that is a symbolic link leads to one
+// that is not the program's own: nothing is tightened through it.
 void keepSecretsPrivate(const QString& services)
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    korv::PrivateFiles::secureFolder(data, true);
+    const QString config = QFileInfo(services).absolutePath();
+    const bool ownData = korv::PrivateFiles::secureFolder(data, true) || !QFileInfo(data).isSymLink();
+    const bool ownConfig = korv::PrivateFiles::secureFolder(config, false) || !QFileInfo(config).isSymLink();
+    if (ownConfig && korv::SettingsFiles::usable(services))
+        korv::PrivateFiles::secureFile(services, true);
+    if (!ownData)
+        return;
     for (const QString& store :
          {korv::FlightDatabase::defaultDatabaseFilePath(), korv::AnalyticsDatabase::defaultDatabaseFilePath(),
           korv::FlightLogbookDatabase::defaultDatabaseFilePath(), korv::CrashVaultDatabase::defaultDatabaseFilePath()})
         korv::PrivateFiles::secureFolder(QFileInfo(store).absolutePath(), false);
-    korv::PrivateFiles::secureFolder(QFileInfo(services).absolutePath(), false);
-    if (korv::SettingsFiles::usable(services))
-        korv::PrivateFiles::secureFile(services, true);
     korv::PrivateFiles::secureFile(QDir(data).filePath(QStringLiteral("user.dat")), false);
 }
 

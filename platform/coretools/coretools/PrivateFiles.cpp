@@ -48,7 +48,14 @@ bool PrivateFiles::secureFolder(const QString& path, bool subfolders)
         qCWarning(coreToolsLog) << "Could not make the folder:" << path;
         return false;
     }
-    bool ok = setMode(QFileInfo(path).canonicalFilePath(), FolderMode);
+    // A link leads to a folder that is not the program's: it and what it
+    // holds keep their modes.
+    if (QFileInfo(path).isSymLink()) {
+        qCWarning(coreToolsLog).noquote() << "Not made private:" << path
+                                          << "is a symbolic link; the folder it leads to is left as it is";
+        return false;
+    }
+    bool ok = setMode(path, FolderMode);
     if (!subfolders)
         return ok;
     QDirIterator below(path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,

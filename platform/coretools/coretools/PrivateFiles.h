@@ -11,7 +11,9 @@ namespace korv {
 /// - `secureFolder` makes the folder (with its missing parents) when needed
 ///   and gives it the mode 0700; with `subfolders`, every folder below it
 ///   that is not a symbolic link gets 0700 as well. A folder that is already
-///   private is left as it is.
+///   private is left as it is. A path that is a symbolic link is never
+///   followed: it leads to a folder that is not the program's own, which
+///   keeps its mode, as does everything below it (a warning says so).
 /// - `secureFile` gives a file the mode 0600; a missing one is made empty
 ///   with that mode when `create` asks, so that what is written into it later
 ///   (a save through a temporary file keeps the mode of the file it replaces)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,24 @@ TEST_F(PrivateFilesTest, FoldersAreMadeAndTightenedWithTheirSubfolders)
 
     // A file in the way is no folder.
     EXPECT_FALSE(PrivateFiles::secureFolder(path("data/logs/log.txt"), false));
+}
+
+// A folder that is a symbolic link leads to one that is not the program's
+// own (a data folder moved to another disk, a folder of the user's): neither
+// it nor anything below it is tightened.
+TEST_F(PrivateFilesTest, AFolderThatIsALinkIsNeverFollowed)
+{
+    ASSERT_TRUE(QDir().mkpath(path("elsewhere/db/old")));
+    for (const char* folder : {"elsewhere", "elsewhere/db", "elsewhere/db/old"})
+        setMode(path(folder), 0755);
+    ASSERT_TRUE(QFile::link(path("elsewhere"), path("data")));
+    for (const bool subfolders : {false, true}) {
+        SCOPED_TRACE(subfolders);
+        EXPECT_FALSE(PrivateFiles::secureFolder(path("data"), subfolders));
+        for (const char* folder : {"elsewhere", "elsewhere/db", "elsewhere/db/old"})
+            EXPECT_EQ(modeOf(path(folder)), 0755u) << folder;
+        EXPECT_TRUE(QFileInfo(path("data")).isSymLink());
+    }
 }
 
 TEST_F(PrivateFilesTest, SecretFilesAreTightenedOrMadePrivate)
