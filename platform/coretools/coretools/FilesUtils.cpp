@@ -1,6 +1,7 @@
 #include <coretools/FilesUtils.h>
 
 #include <coretools/Logging_p.h>
+#include <coretools/RegularFile.h>
 #include <coretools/WholeFileWriter.h>
 
 #include <tasks/TaskInfo.h>
@@ -12,6 +13,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <limits>
 
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>
@@ -90,9 +92,11 @@ bool FilesUtils::copyFile(const QString& source, const QString& target, QString*
             *error = reason;
         return false;
     };
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return failed(in.errorString());
+    // Only a regular file is copied, and opening it never waits.
+    QFile in;
+    QString refusal;
+    if (!RegularFile::open(in, source, std::numeric_limits<qint64>::max(), &refusal))
+        return failed(refusal);
     WholeFileWriter out(target);
     out.setPermissionsAtMost(in.permissions());
     if (!out.open(QIODevice::WriteOnly))

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <veldratest/HostileFiles.h>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -192,4 +193,25 @@ TEST_F(CopyFiles, CopiesNeverWidenPermissions)
     EXPECT_EQ(permissionBits(to + "/owners.yaml"), mode_t(0600));
     EXPECT_EQ(readFile(to + "/owners.yaml"), QByteArray("mine"));
     ::umask(umask);
+}
+
+// A copy's source is read only as a regular file, without waiting: a pipe
+// (whose opening would wait for ever), a device that never ends, a folder,
+// or a link to one of them is refused unopened, its reason named, and no
+// copy is made.
+TEST_F(CopyFiles, ASourceThatIsNotARegularFileIsRefusedUnopened)
+{
+    const QStringList refused = veldratest::makeRefusedFiles(QDir(root.filePath("from")), ".bin", true);
+    ASSERT_FALSE(refused.isEmpty());
+    for (const QString& path : refused) {
+        SCOPED_TRACE(path.toStdString());
+        QString error;
+        {
+            veldratest::PipeWatch watch(root.filePath("from/pipe.bin"));
+            EXPECT_FALSE(FilesUtils::copyFile(path, to + "/copy.bin", &error));
+            EXPECT_FALSE(watch.opened()) << "the pipe was opened";
+        }
+        EXPECT_TRUE(error.contains(path)) << qPrintable(error);
+        EXPECT_TRUE(entries(to).isEmpty()) << qPrintable(entries(to).join(','));
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <coretools/FileRemoval.h>
 #include <coretools/FilesUtils.h>
+#include <coretools/RegularFile.h>
 #include <coretools/WholeFileWriter.h>
 #include <tasks/TaskInfo.h>
 
@@ -11,6 +12,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <limits>
 
 namespace korv {
 
@@ -37,9 +40,11 @@ enum class CopyOutcome { Copied, Failed, Aborted };
 
 CopyOutcome copyFile(const QString& source, const QString& destination, CopyProgress& progress, QString& error)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = LocalFileClient::tr("Cannot read %1: %2").arg(source, in.errorString());
+    // Only a regular file is copied, and opening it never waits.
+    QFile in;
+    QString refusal;
+    if (!RegularFile::open(in, source, std::numeric_limits<qint64>::max(), &refusal)) {
+        error = refusal;
         return CopyOutcome::Failed;
     }
     if (!QDir().mkpath(QFileInfo(destination).absolutePath())) {

@@ -2,6 +2,7 @@
 
 #include "lumerisitems/LumerisPluginLogging_p.h"
 
+#include <coretools/RegularFile.h>
 #include <coretools/WholeFileWriter.h>
 
 #include <QFile>
@@ -12,12 +13,24 @@ HtmlConverter::HtmlConverter(const QString& source, QObject* parent)
     : QObject(parent)
     , m_url(m_folder.isValid() ? m_folder.filePath(QStringLiteral("output.xml")) : QString())
 {
-    QFile input(source);
-    if (m_url.isEmpty() || !input.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qCDebug(lcLumerisPlugin) << "Fail to open files " << input.isOpen() << !m_url.isEmpty() << source;
+    // The program's own licence texts are resources; any other source is
+    // read only as a regular file of a document's size, without waiting.
+    QByteArray bytes;
+    QString refusal;
+    bool read = false;
+    if (source.startsWith(QLatin1String(":/"))) {
+        QFile input(source);
+        read = input.open(QIODevice::ReadOnly);
+        bytes = read ? input.readAll() : QByteArray();
+    } else {
+        read = RegularFile::read(source, MaxSourceBytes, bytes, &refusal);
+    }
+    if (m_url.isEmpty() || !read) {
+        qCDebug(lcLumerisPlugin) << "Fail to open files " << read << !m_url.isEmpty() << source << refusal;
         return;
     }
-    const QString html = QString::fromUtf8(input.readAll());
+    // Line ends read as text reads them.
+    const QString html = QString::fromUtf8(bytes.replace("\r\n", "\n"));
     QString reason;
     if (!WholeFileWriter::writeFile(m_url, toXml(html).toUtf8(), &reason))
         qCWarning(lcLumerisPlugin).noquote().nospace() << "Could not write " << m_url << ": " << reason;

@@ -4,9 +4,11 @@
 #include <lumerisitems/HtmlConverter.h>
 #include <lumerisitems/HtmlConverterFactory.h>
 
+#include <veldratest/HostileFiles.h>
 #include <veldratest/LogCapture.h>
 #include <veldratest/QtPrinters.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -136,16 +138,29 @@ TEST(HtmlConverterTest, TheOutputGoesWithTheConverter)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(output).path()));
 }
 
+// A source that is missing, or is not a regular file (a pipe, whose opening
+// would hold the window for ever; a device that never ends; a folder; a
+// link to one of them), is not opened and leaves no items.
 TEST(HtmlConverterTest, AnUnreadableSourceLeavesNoItems)
 {
-    veldratest::LogCapture log;
-    const QString missing = QStringLiteral("/nonexistent/licenses.html");
-    HtmlConverter converter(missing, nullptr);
-    EXPECT_EQ(QFileInfo(converter.url()).size(), 0);
-    const auto lines = log.find(QtDebugMsg, QStringLiteral("Fail to open files "));
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].text.contains(missing));
-    EXPECT_EQ(lines[0].category, QStringLiteral("lumerisplugin.default"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList refused = veldratest::makeRefusedFiles(QDir(dir.path()), QStringLiteral(".html"), true);
+    ASSERT_FALSE(refused.isEmpty());
+    for (const QString& source : QStringList{QStringLiteral("/nonexistent/licenses.html")} + refused) {
+        SCOPED_TRACE(source.toStdString());
+        veldratest::LogCapture log;
+        {
+            veldratest::PipeWatch watch(dir.filePath(QStringLiteral("pipe.html")));
+            HtmlConverter converter(source, nullptr);
+            EXPECT_EQ(QFileInfo(converter.url()).size(), 0);
+            EXPECT_FALSE(watch.opened()) << "the pipe was opened";
+        }
+        const auto lines = log.find(QtDebugMsg, QStringLiteral("Fail to open files "));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].text.contains(source));
+        EXPECT_EQ(lines[0].category, QStringLiteral("lumerisplugin.default"));
+    }
 }
 
 TEST(HtmlConverterTest, TheFactoryIsOneInstanceMadeAgainWhenDeleted)

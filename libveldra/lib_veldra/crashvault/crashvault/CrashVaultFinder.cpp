@@ -1,5 +1,7 @@
 #include <crashvault/CrashVaultFinder.h>
 
+#include <coretools/RegularFile.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,11 +66,10 @@ QString CrashVaultFinder::readCrashDump(const QString& filePath)
 
 bool CrashVaultFinder::tryReadCrashDump(const QString& filePath, QString& text)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // The drone named it: read only as a regular file of a dump's size,
+    // without waiting.
+    QByteArray bytes;
+    if (!RegularFile::read(filePath, MaxDumpBytes, bytes))
         return false;
     text = QString::fromUtf8(bytes);
     return true;

@@ -14,13 +14,17 @@ namespace korv {
 /// with its path through `crashDumpFound`, and whoever stores it removes the
 /// file (`removeCrashDump`) once it is stored, so a dump leaves the drone
 /// only when it is kept. A file that cannot be read is skipped with a
-/// warning and stays where it is. Lives on the thread that runs
+/// warning and stays where it is; a dump is read only as a regular file of
+/// at most `MaxDumpBytes` (`RegularFile`). Lives on the thread that runs
 /// `getCrashDumps` (a worker of the global thread pool).
 class CRASHVAULT_EXPORT CrashVaultFinder : public QObject
 {
     Q_OBJECT
 
 public:
+    /// The largest dump read: a dump is a text of a few kilobytes.
+    static constexpr qint64 MaxDumpBytes = qint64(16) << 20;
+
     explicit CrashVaultFinder(QObject* parent = nullptr);
     ~CrashVaultFinder() override;
 

@@ -86,6 +86,12 @@ TEST(CrashVaultFinderTest, AnUnreadableFileIsSkippedWithAWarning)
     writeFile(folder.filePath("CRD_0001.LOG"), "one");
     ASSERT_TRUE(QFile::link(folder.filePath("gone"), folder.filePath("CRD_0000.LOG")));
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), folder.filePath("CRD_0002.LOG")));
+    // Larger than a dump ever is: not read whole into memory (sparse, it
+    // costs no disk).
+    {
+        QFile huge(folder.filePath("CRD_0003.LOG"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(CrashVaultFinder::MaxDumpBytes + 1));
+    }
 
     EXPECT_EQ(OpenFinder::readCrashDump(folder.filePath("CRD_0000.LOG")), QString());
     CrashVaultFinder finder;
@@ -94,8 +100,9 @@ TEST(CrashVaultFinderTest, AnUnreadableFileIsSkippedWithAWarning)
     finder.getCrashDumps(QStringLiteral("S"), dir.path());
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0][0].toString(), QStringLiteral("S-CRD_0001"));
-    EXPECT_EQ(log.find(QtWarningMsg, QStringLiteral("Could not read crash dump, left on the drone:")).size(), 1);
+    EXPECT_EQ(log.find(QtWarningMsg, QStringLiteral("Could not read crash dump, left on the drone:")).size(), 2);
     EXPECT_TRUE(QFileInfo(folder.filePath("CRD_0002.LOG")).isSymLink());
+    EXPECT_EQ(QFileInfo(folder.filePath("CRD_0003.LOG")).size(), CrashVaultFinder::MaxDumpBytes + 1);
 }
 
 } // namespace

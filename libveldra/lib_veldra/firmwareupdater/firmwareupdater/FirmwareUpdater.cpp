@@ -2,6 +2,9 @@
 
 #include "FirmwareUpdaterLogging_p.h"
 
+#include <coretools/RegularFile.h>
+#include <updater/UpdateManager.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -58,9 +61,12 @@ bool FirmwareUpdater::send(const QString& filePath)
     part.setHeader(QNetworkRequest::ContentDispositionHeader,
                    QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(QFileInfo(filePath).fileName()));
 
-    auto* file = new QFile(QFileInfo(filePath).absoluteFilePath(), this);
-    if (!file->open(QIODevice::ReadOnly)) {
-        qWarning() << "ERR: Could not open file for reading" << filePath;
+    // The user named the file: it is read only as a regular file, and
+    // opening it never waits (a pipe there would hold the window).
+    auto* file = new QFile(this);
+    QString refusal;
+    if (!RegularFile::open(*file, QFileInfo(filePath).absoluteFilePath(), UpdateManager::MaxModuleBytes, &refusal)) {
+        qWarning().noquote() << "ERR: Could not open file for reading" << filePath << "-" << refusal;
         delete file;
         m_webSocket->close(QWebSocketProtocol::CloseCodeNormal, QString());
         return false;

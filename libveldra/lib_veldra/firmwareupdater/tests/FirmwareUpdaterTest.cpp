@@ -1,6 +1,7 @@
 #include <firmwareservice/FirmwareServiceFixture.h>
 
 #include <firmwareupdater/FirmwareUpdater.h>
+#include <veldratest/HostileFiles.h>
 #include <veldratest/LogCapture.h>
 
 #include <QCryptographicHash>
@@ -202,11 +203,27 @@ TEST_F(FirmwareUpdaterTest, CancelStopsTheUploadOnly)
               QStringLiteral("next.swu"));
 }
 
-TEST_F(FirmwareUpdaterTest, AMissingFileIsRefusedWithoutASignal)
+// The user picks the package: what is missing or not a regular file (a
+// pipe, whose opening would hold the window for ever; a device; a folder; a
+// link to one of them) is refused at once, without being opened, with a
+// warning that says why, and without a signal.
+TEST_F(FirmwareUpdaterTest, AMissingFileOrOneThatIsNotARegularFileIsRefusedWithoutASignal)
 {
-    LogCapture log;
-    EXPECT_FALSE(m_updater.send(QDir(m_dir.path()).filePath(QStringLiteral("missing.swu"))));
-    EXPECT_EQ(log.find(QtWarningMsg, QStringLiteral("ERR: Could not open file for reading")).size(), 1);
+    const QStringList refused = veldratest::makeRefusedFiles(QDir(m_dir.path()), QStringLiteral(".swu"), true);
+    ASSERT_FALSE(refused.isEmpty());
+    const QString pipe = QDir(m_dir.path()).filePath(QStringLiteral("pipe.swu"));
+    for (const QString& path : QStringList{QDir(m_dir.path()).filePath(QStringLiteral("missing.swu"))} + refused) {
+        SCOPED_TRACE(path.toStdString());
+        LogCapture log;
+        {
+            veldratest::PipeWatch watch(pipe);
+            EXPECT_FALSE(m_updater.send(path));
+            EXPECT_FALSE(watch.opened()) << "the pipe was opened";
+        }
+        const auto warnings = log.find(QtWarningMsg, QStringLiteral("ERR: Could not open file for reading"));
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.first().text.contains(path)) << qPrintable(warnings.first().text);
+    }
     QTest::qWait(200);
     EXPECT_TRUE(m_started.isEmpty());
     EXPECT_TRUE(m_finished.isEmpty());

@@ -6,6 +6,7 @@
 
 #include <tasks/TaskInfo.h>
 #include <tasks/TaskScheduler.h>
+#include <veldratest/HostileFiles.h>
 #include <veldratest/LogCapture.h>
 
 #include <QCryptographicHash>
@@ -394,6 +395,30 @@ TEST_F(UpdateManagerTest, ChecksumsDecideWhatIsKept)
     TestUpdateManager second(&storage, QVersionNumber(1, 0), m_local.path());
     expectModuleRefused(second);
     EXPECT_EQ(second.updateTask()->info()->subTasks().last()->message(), "Failed to download module");
+}
+
+// What stands at the cached module's place and is not a regular file (a
+// pipe, whose reading would wait for ever) is not opened: the module is
+// fetched again in its place.
+TEST_F(UpdateManagerTest, ACachedModuleThatIsNotARegularFileIsFetchedAgain)
+{
+    const QByteArray module = "the right module";
+    putFile("manifests/update.json", manifest(validManifest("2.0.0", module)));
+    putFile("x/p/2.0.0/f.bin", module);
+    ASSERT_TRUE(veldratest::makeHostile(m_local.filePath("f.bin"), veldratest::Hostile::Pipe));
+    JFrogStorage storage(&m_manager);
+    TestUpdateManager manager(&storage, QVersionNumber(1, 0), m_local.path());
+    manager.checkUpdate();
+    ASSERT_TRUE(waitForState(manager, {IUpdateManager::UpdateFileAvailable}));
+    {
+        veldratest::PipeWatch watch(m_local.filePath("f.bin"));
+        manager.download();
+        EXPECT_FALSE(watch.opened()) << "the pipe was opened";
+    }
+    ASSERT_TRUE(waitForState(manager, {IUpdateManager::ModuleAvailable, IUpdateManager::Error}));
+    QFile fetched(m_local.filePath("f.bin"));
+    ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fetched.readAll(), module);
 }
 
 TEST_F(UpdateManagerTest, CancelOnlyStopsARunningDownload)

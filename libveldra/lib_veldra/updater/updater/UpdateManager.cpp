@@ -5,6 +5,7 @@
 #include "updater/UpdaterLogging_p.h"
 
 #include <coretools/FilesUtils.h>
+#include <coretools/RegularFile.h>
 #include <coretools/WholeFileWriter.h>
 #include <coretools/Versioning.h>
 #include <tasks/TaskScheduler.h>
@@ -146,14 +147,16 @@ void UpdateManager::download()
     emit filePathLocalChanged();
 
     QFile cached(m_filePathLocal);
-    if (cached.exists()) {
-        bool usable = m_expectedSize < 0 || cached.size() == m_expectedSize;
+    if (cached.exists() || QFileInfo(m_filePathLocal).isSymLink()) {
+        // Only a regular file is taken, and read without waiting.
+        bool usable = RegularFile::check(m_filePathLocal, MaxModuleBytes)
+            && (m_expectedSize < 0 || cached.size() == m_expectedSize);
         if (usable && !m_expectedSha256.isEmpty()) {
-            usable = cached.open(QIODevice::ReadOnly);
+            QFile opened;
+            usable = RegularFile::open(opened, m_filePathLocal, MaxModuleBytes);
             if (usable) {
                 QCryptographicHash hash(QCryptographicHash::Sha256);
-                usable = hash.addData(&cached) && QString::fromLatin1(hash.result().toHex()) == m_expectedSha256;
-                cached.close();
+                usable = hash.addData(&opened) && QString::fromLatin1(hash.result().toHex()) == m_expectedSha256;
             }
         }
         if (!usable) {
