@@ -55,6 +55,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -392,6 +393,27 @@ void bringToFront(QQuickWindow* window)
     window->requestActivate();
 }
 
+// Whether the argument read as `path` names its file: Qt reads and writes
+// file names as UTF-8, so bytes of another encoding in an argument are read
+// as replacement characters, and the text then names no file of the system.
+bool namesItself(const QString& path, int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (QFile::decodeName(argv[i]) == path)
+            return QFile::encodeName(path) == QByteArray(argv[i]);
+    }
+    return true;
+}
+
+QString unnamedPathText(const QString& path)
+{
+    return QCoreApplication::translate("main",
+                                       "The path %1 holds bytes that are not UTF-8 text (shown as \"\uFFFD\"): the "
+                                       "program cannot open a file under such a name. Rename the folder or the file "
+                                       "so that its name is UTF-8 text, and open it again.")
+        .arg(path);
+}
+
 } // namespace
 
 int run(int& argc, char** argv, const RunOptions& options)
@@ -412,7 +434,7 @@ int run(int& argc, char** argv, const RunOptions& options)
     // "--version" need no display, no window and no thread of the program.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QFile::decodeName(argv[i]);
     {
         // Qt's own options (-platform, -display, ...) are only known once
         // the application has taken them: a line that holds one is read
@@ -437,6 +459,7 @@ int run(int& argc, char** argv, const RunOptions& options)
         return answerCommandLine(parser);
     const QStringList positional = parser.positionalArguments();
     const QString flightFile = positional.isEmpty() ? QString() : positional.first();
+    const bool flightFileNamed = flightFile.isEmpty() || namesItself(flightFile, argc, argv);
 
     // One program per user account. A start that finds it running hands it
     // the flight file it was given and ends before anything of the
@@ -652,7 +675,12 @@ int run(int& argc, char** argv, const RunOptions& options)
     for (const korv::ICrashVaultDatabase::CrashDump& dump : crashDumpDatabase.listDumpsToUpload())
         crashDumpUploader.upload(dump.name, dump.data);
 
-    if (!flightFile.isEmpty()) {
+    if (!flightFileNamed) {
+        // Such a path cannot reach the file it names: it is not looked for.
+        const QString reason = unnamedPathText(flightFile);
+        qCWarning(lcDesk).noquote() << "Could not open flight:" << reason;
+        notifier->notifyOpenFlightFailed(reason);
+    } else if (!flightFile.isEmpty()) {
         qCDebug(lcDesk) << "Trying to open file:" << flightFile;
         if (QFileInfo::exists(flightFile))
             qCDebug(lcDesk) << "- Found";

@@ -83,9 +83,20 @@ protected:
     int run(const QStringList& arguments, const std::function<int(QApplication&)>& eventLoop,
             const std::function<void(QApplication&)>& applicationMade = {})
     {
-        std::vector<QByteArray> storage{QByteArray("lumerisdesk")};
+        QByteArrayList bytes;
         for (const QString& argument : arguments)
-            storage.push_back(argument.toLocal8Bit());
+            bytes.append(QFile::encodeName(argument));
+        return runWithBytes(bytes, eventLoop, applicationMade);
+    }
+
+    /// Runs the program with these arguments as the system gives them, byte
+    /// for byte (a file name in another encoding than UTF-8).
+    int runWithBytes(const QByteArrayList& arguments, const std::function<int(QApplication&)>& eventLoop,
+                     const std::function<void(QApplication&)>& applicationMade = {})
+    {
+        std::vector<QByteArray> storage{QByteArray("lumerisdesk")};
+        for (const QByteArray& argument : arguments)
+            storage.push_back(argument);
         std::vector<char*> argv;
         for (QByteArray& argument : storage)
             argv.push_back(argument.data());

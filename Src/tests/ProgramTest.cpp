@@ -30,6 +30,10 @@
 #include <QSettings>
 #include <QVariant>
 
+#include <veldratest/HostileFiles.h>
+
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -285,6 +289,50 @@ TEST_F(LumerisdeskRun, OpensTheFlightFileGivenOnTheCommandLineAfterLoadingFlight
     EXPECT_GE(findLine(lines, QStringLiteral("- Found"), trying), trying + 1);
     EXPECT_EQ(findLine(lines, QStringLiteral("second.ekvo")), -1) << "only the first positional argument counts";
     EXPECT_EQ(findLine(lines, QStringLiteral("ERR: File not found")), -1);
+}
+
+/// The live notifications of the running program with this title.
+QStringList liveNotifications(const QString& title)
+{
+    QStringList messages;
+    korv::IVeldra* veldra = korv::VeldraProvider::get();
+    if (!veldra || !veldra->notifications())
+        return messages;
+    for (const QSharedPointer<korv::Notification>& notification : veldra->notifications()->notifications()) {
+        if (notification->data().title() == title)
+            messages << notification->data().message();
+    }
+    return messages;
+}
+
+// Qt names files by UTF-8 text: a flight whose folder's name holds a byte of
+// another encoding is named on the command line by a path Qt cannot reach.
+// The user is told why, not that the file is missing, and nothing is read or
+// made under that path.
+TEST_F(LumerisdeskRun, AFlightPathThatIsNotUtf8IsToldAsSuch)
+{
+    const QString written = writeFlightFile(homePath(QStringLiteral("flights/cafe")));
+    ASSERT_FALSE(written.isEmpty());
+    const QByteArray folder = QFile::encodeName(homePath(QStringLiteral("flights/caf"))) + '\xe9';
+    ASSERT_EQ(::rename(QFile::encodeName(homePath(QStringLiteral("flights/cafe"))).constData(), folder.constData()), 0);
+    const QByteArray argument = folder + QFile::encodeName(written.mid(homePath(QStringLiteral("flights/cafe")).size()));
+    QStringList told;
+    QStringList notFound;
+    const int code = runWithBytes({argument}, [&](QApplication&) {
+        EXPECT_TRUE(spinUntil([&] {
+            told = liveNotifications(QStringLiteral("Could not open flight"));
+            return !told.isEmpty();
+        }));
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains(QStringLiteral("not UTF-8"))) << qPrintable(told.first());
+    EXPECT_FALSE(told.first().contains(QStringLiteral("not found"))) << qPrintable(told.first());
+    struct stat status {};
+    EXPECT_EQ(::stat(argument.constData(), &status), 0) << "the flight stays where it is";
+    // Qt cannot remove what it cannot name: the folder gets its name back.
+    EXPECT_EQ(::rename(folder.constData(), QFile::encodeName(homePath(QStringLiteral("flights/cafe"))).constData()), 0);
 }
 
 // The window closed while an open flight cannot be saved (its file may not
