@@ -7,14 +7,21 @@
 // settings files and the organisation's beside them, the logging rules, the
 // user file, the library and the analytics, crash-dump and logbook stores)
 // stand, in turn, a pipe, links to a device node and to a file outside the
-// program's folders, a dangling link, a folder and a sparse file of 1 GiB:
-// the program must leave each as it was, never open the pipe, and say once,
-// naming the file, that it goes on without it. The program must start
-// ("Running..."), stop ("Good bye", and end) once its window is closed, and
-// keep its memory under the idle program's and 256 MiB more. The times are held to those of the same
-// run with nothing hostile around, made first in each test on the machine
-// as it is loaded then: a hostile door adds at most 10 s to the start and 5 s
-// to the close.
+// program's folders, a dangling link, a folder and a sparse file of 1 GiB;
+// beside them (SQLite's journals and write-ahead log beside stores that hold
+// something, QSettings' lock files) and at the program's own log and the
+// last run's, a pipe, a link to a file outside and a folder. The program
+// must leave each as it was (a link to a regular file where it follows one:
+// still leading there, nothing left beside), never open the pipe, and say
+// once in its log and once in its window, naming the file, that it goes on
+// without it. The program must start ("Running..."), stop ("Good bye", and
+// end) once its window is closed, and keep its memory under the idle
+// program's and 256 MiB more. The times are held to those of the same run
+// with nothing hostile around, made first in each test on the machine as it
+// is loaded then: a hostile door adds at most 10 s to the start and 5 s to
+// the close. The run is followed on the program's standard error output,
+// which holds every line of its log (and is all there is when its log is
+// refused).
 
 #include "ProgramWindow.h"
 
@@ -65,6 +72,18 @@ enum class Door
     AnalyticsStore,
     CrashDumpStore,
     LogbookStore,
+    // The files beside the program's own: SQLite's journals and write-ahead
+    // log beside stores that hold something, QSettings' lock files.
+    FlightLibraryJournal,
+    FlightLibraryWal,
+    AnalyticsJournal,
+    CrashDumpJournal,
+    LogbookJournal,
+    ServiceSettingsLock,
+    ScreenSettingsLock,
+    // The program's own log, and the last run's beside it.
+    ProgramLog,
+    PreviousProgramLog,
 };
 
 using veldratest::Hostile;
@@ -76,18 +95,37 @@ bool isOwnFile(Door door)
     return door == Door::UserFile || door >= Door::ScreenSettings;
 }
 
-/// Whether the program refuses that kind at that door. The settings files
-/// are never used through a link (QSettings would write through it); the
-/// other files of the program's own are read through a link to a regular
-/// file. A large store is a regular file, which SQLite reads by its pages;
-/// the rest are refused past their bound.
+/// Whether the door is a file SQLite, QSettings or the log keeps beside the
+/// program's own, which is never used through a link.
+bool isBeside(Door door)
+{
+    return door >= Door::FlightLibraryJournal;
+}
+
+/// Whether the program's own file is used through a link to a regular file
+/// there: its settings (as dotfile managers keep them), the logging rules,
+/// the user file and the stores.
+bool followsLinks(Door door)
+{
+    return isOwnFile(door) && !isBeside(door);
+}
+
+/// Whether the door is one of the stores.
+bool isStore(Door door)
+{
+    return door >= Door::FlightLibrary && door <= Door::LogbookStore;
+}
+
+/// Whether the program refuses that kind at that door: everything but a
+/// regular file, or a link to one where links are followed. A store that
+/// holds no database (a large sparse file, a linked file of text) is refused
+/// once it is read.
 bool refuses(Door door, Hostile kind)
 {
-    const bool settings =
-        door == Door::ScreenSettings || door == Door::ServiceSettings || door == Door::OrganisationSettings;
-    const bool bounded = settings || door == Door::UserFile || door == Door::LoggingRules;
-    return (kind != Hostile::OutsideFileLink || settings) && (kind != Hostile::Huge || bounded);
+    return kind != Hostile::OutsideFileLink || !followsLinks(door) || isStore(door);
 }
+
+
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -182,15 +220,48 @@ public:
             return dataPath(QStringLiteral("db/crashdump.sqlite"));
         case Door::LogbookStore:
             return dataPath(QStringLiteral("db/logbook.sqlite"));
+        case Door::FlightLibraryJournal:
+            return dataPath(QStringLiteral("db/flights.sqlite-journal"));
+        case Door::FlightLibraryWal:
+            return dataPath(QStringLiteral("db/flights.sqlite-wal"));
+        case Door::AnalyticsJournal:
+            return dataPath(QStringLiteral("db/analytics.sqlite-journal"));
+        case Door::CrashDumpJournal:
+            return dataPath(QStringLiteral("db/crashdump.sqlite-journal"));
+        case Door::LogbookJournal:
+            return dataPath(QStringLiteral("db/logbook.sqlite-journal"));
+        case Door::ServiceSettingsLock:
+            return configPath(QStringLiteral("Korvane/Lumeris.conf.lock"));
+        case Door::ScreenSettingsLock:
+            return configPath(QStringLiteral("Korvane/Lumeris.ini.lock"));
+        case Door::ProgramLog:
+            return dataPath(QStringLiteral("logs/lumeris.log"));
+        case Door::PreviousProgramLog:
+            return dataPath(QStringLiteral("logs/lumeris.previous.log"));
         default:
             return QString();
         }
+    }
+
+    /// What stands at the door, where a link leads to a regular file that
+    /// the program may write through it: the link and its target, and that
+    /// the target is a regular file. The outside folder holds nothing more.
+    QString followedDoorState() const
+    {
+        const QString target = QFile::symLinkTarget(ownFile());
+        return QStringLiteral("link to %1, a regular file: %2 / outside holds %3")
+            .arg(target)
+            .arg(QFileInfo(target).isFile() && !QFileInfo(target).isSymLink())
+            .arg(QDir(outsidePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                     .join(QLatin1Char(',')));
     }
 
     /// What stands at the door and where its link leads, and what the outside
     /// folder holds.
     QString doorState() const
     {
+        if (m_kind == Hostile::OutsideFileLink && followsLinks(m_door))
+            return followedDoorState();
         return veldratest::describe(ownFile()) + " / " + veldratest::describe(outsidePath());
     }
 
@@ -247,6 +318,7 @@ public:
             // folders exist, as after a first run.
             const QString file = ownFile();
             ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()) && QDir().mkpath(outsidePath()));
+            prepareBeside(file);
             if (!veldratest::makeHostile(file, m_kind, outsidePath())) {
                 ASSERT_EQ(m_kind, Hostile::DeviceLink) << "cannot be made";
                 m_made = false;
@@ -267,9 +339,38 @@ public:
             m_argument = data.ekvoFilePath();
     }
 
+    /// What stands beside a file the door is beside: a store that holds a
+    /// row (SQLite looks for a journal to roll back only beside a store that
+    /// is not empty), or the last run's log.
+    void prepareBeside(const QString& file)
+    {
+        if (m_door == Door::PreviousProgramLog) {
+            writeFile(dataPath(QStringLiteral("logs/lumeris.log")), "the last run\n");
+            return;
+        }
+        if (!file.contains(QLatin1String(".sqlite-")))
+            return;
+        const QString store = file.left(file.indexOf(QLatin1String(".sqlite-")) + 7);
+        if (store.endsWith(QLatin1String("flights.sqlite"))) {
+            FlightDescriptorData row(QStringLiteral("7d3e2f1a-0b4c-4d5e-8f6a-1b2c3d4e5f60"));
+            row.setEkvoFilePath(QDir(m_home.path()).filePath(QStringLiteral("flights/kept/kept.ekvo")));
+            korv::FlightDatabase database(store);
+            ASSERT_TRUE(database.addFlight(row));
+            return;
+        }
+        const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        ASSERT_FALSE(sqlite.isEmpty()) << "the sqlite3 command is not installed";
+        QProcess tool;
+        tool.start(sqlite, {store, QStringLiteral("CREATE TABLE kept (x); INSERT INTO kept VALUES (1);")});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        ASSERT_EQ(tool.exitCode(), 0);
+    }
+
+    /// What the program logged: its standard error output, which holds every
+    /// line of its log (and is all there is when its log is refused).
     QString logText() const
     {
-        QFile file(dataPath(QStringLiteral("logs/lumeris.log")));
+        QFile file(QDir(m_home.path()).filePath(QStringLiteral("stderr.txt")));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
@@ -284,8 +385,10 @@ public:
             if (m_kind == Hostile::Pipe)
                 watch = std::make_unique<veldratest::PipeWatch>(ownFile());
         }
+        // The notifications shown in the window are logged too.
+        m_environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("notifications.default.debug=true"));
         m_program.setProcessEnvironment(m_environment);
-        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program.setStandardErrorFile(QDir(m_home.path()).filePath(QStringLiteral("stderr.txt")));
         QElapsedTimer clock;
         clock.start();
         m_program.start(QStringLiteral(LUMERISDESK_PROGRAM),
@@ -362,6 +465,8 @@ struct DoorCase
 };
 
 const std::vector<Hostile> ownFileKinds{std::begin(veldratest::OwnFileHostile), std::end(veldratest::OwnFileHostile)};
+/// What is tried beside the program's own files.
+const std::vector<Hostile> besideKinds{Hostile::Pipe, Hostile::OutsideFileLink, Hostile::Folder};
 
 class HostileDoors : public ::testing::TestWithParam<DoorCase>
 {
@@ -389,6 +494,19 @@ Outcome intactRun(Door door)
               << " ms, good bye " << run.closeMs << " ms after the close, peak " << run.peakBytes / 1048576.0
               << " MiB" << std::endl;
     return run;
+}
+
+/// The notices shown in the window (as the notification centre logs them)
+/// that tell of the program's own file `file`.
+QStringList noticesNaming(const QString& log, const QString& file)
+{
+    QStringList naming;
+    for (const QString& line : log.split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String("Notification:")) && line.contains(QLatin1String("File of the program left alone"))
+            && line.contains(file))
+            naming << line.section(QLatin1Char(' '), 3);
+    }
+    return naming;
 }
 
 /// The warnings of the log that name `file`.
@@ -425,6 +543,7 @@ Outcome hostileRun(const DoorCase& door, Hostile kind, QString* ownFile = nullpt
     if (!file.isEmpty()) {
         const QStringList told = warningsNaming(run.log, file);
         std::cout << ", told: " << qPrintable(told.isEmpty() ? QStringLiteral("nothing") : told.join(QStringLiteral(" | ")))
+                  << ", in the window: " << noticesNaming(run.log, file).size()
                   << ", left as it was: " << (run.before == run.after ? "yes" : "no");
     }
     std::cout << std::endl;
@@ -472,9 +591,13 @@ TEST_P(HostileDoors, TheProgramStartsStopsAndKeepsItsMemory)
             // a link leads; a pipe never opened; a refusal told once.
             EXPECT_EQ(run.after.toStdString(), run.before.toStdString());
             EXPECT_FALSE(run.pipeOpened) << "the pipe was opened";
+            // A refusal is told in the log and in the window, once each; a
+            // file used is told of in the window not at all.
             if (refuses(GetParam().door, kind)) {
                 EXPECT_EQ(warningsNaming(run.log, ownFile).size(), 1) << qPrintable(run.log);
             }
+            EXPECT_EQ(noticesNaming(run.log, ownFile).size(), refuses(GetParam().door, kind) ? 1 : 0)
+                << qPrintable(run.log);
         }
         if (measured) {
             EXPECT_LE(run.startMs, intact.startMs + MoreStartMs);
@@ -501,7 +624,17 @@ INSTANTIATE_TEST_SUITE_P(Doors, HostileDoors,
                                            DoorCase{"FlightLibrary", Door::FlightLibrary, ownFileKinds},
                                            DoorCase{"AnalyticsStore", Door::AnalyticsStore, ownFileKinds},
                                            DoorCase{"CrashDumpStore", Door::CrashDumpStore, ownFileKinds},
-                                           DoorCase{"LogbookStore", Door::LogbookStore, ownFileKinds}),
+                                           DoorCase{"LogbookStore", Door::LogbookStore, ownFileKinds},
+                                           DoorCase{"FlightLibraryJournal", Door::FlightLibraryJournal, besideKinds},
+                                           DoorCase{"FlightLibraryWal", Door::FlightLibraryWal, {Hostile::Pipe}},
+                                           DoorCase{"AnalyticsJournal", Door::AnalyticsJournal, {Hostile::Pipe}},
+                                           DoorCase{"CrashDumpJournal", Door::CrashDumpJournal, {Hostile::Pipe}},
+                                           DoorCase{"LogbookJournal", Door::LogbookJournal, {Hostile::Pipe}},
+                                           DoorCase{"ServiceSettingsLock", Door::ServiceSettingsLock, besideKinds},
+                                           DoorCase{"ScreenSettingsLock", Door::ScreenSettingsLock, besideKinds},
+                                           DoorCase{"ProgramLog", Door::ProgramLog, besideKinds},
+                                           DoorCase{"PreviousProgramLog", Door::PreviousProgramLog,
+                                                    {Hostile::Folder, Hostile::OutsideFileLink}}),
                          [](const ::testing::TestParamInfo<DoorCase>& info) { return std::string(info.param.name); });
 
 } // namespace

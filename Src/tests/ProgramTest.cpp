@@ -335,6 +335,84 @@ TEST_F(LumerisdeskRun, AFlightPathThatIsNotUtf8IsToldAsSuch)
     EXPECT_EQ(::rename(folder.constData(), QFile::encodeName(homePath(QStringLiteral("flights/cafe"))).constData()), 0);
 }
 
+// Dotfile managers keep settings files as links: the program reads both
+// through their links, writes the screens' file in place at each edit (the
+// link stays a link), and tells the user of nothing.
+TEST_F(LumerisdeskRun, SettingsFilesKeptAsLinksAreReadAndWrittenInPlace)
+{
+    const QString dotfiles = homePath(QStringLiteral("dotfiles"));
+    ASSERT_TRUE(QDir().mkpath(dotfiles) && QDir().mkpath(homePath(QStringLiteral(".config/Korvane"))));
+    {
+        QSettings screens(QDir(dotfiles).filePath(QStringLiteral("Lumeris.ini")), QSettings::IniFormat);
+        screens.setValue(QStringLiteral("core/measurementsystem"), QStringLiteral("Imperial"));
+        QSettings services(QDir(dotfiles).filePath(QStringLiteral("Lumeris.conf")), QSettings::IniFormat);
+        services.setValue(QStringLiteral("news/lastRead"), QStringLiteral("kept"));
+    }
+    for (const char* name : {"Lumeris.ini", "Lumeris.conf"})
+        ASSERT_TRUE(QFile::link(QDir(dotfiles).filePath(QLatin1String(name)),
+                                homePath(QStringLiteral(".config/Korvane/")) + QLatin1String(name)));
+    QString measurement;
+    QString lastRead;
+    QStringList told;
+    const int code = run({}, [&](QApplication&) {
+        EXPECT_TRUE(spinUntil(mainWindowShown));
+        for (korv::SettingBase* setting : korv::SettingsRegister::get()->settings()) {
+            if (auto* core = qobject_cast<korv::CoreSettings*>(setting)) {
+                measurement = core->measurementSystem() == korv::MeasurementSystem::Imperial ? QStringLiteral("Imperial")
+                                                                                             : QStringLiteral("other");
+                core->setRadiationUnit(korv::CoreSettings::Rem);
+            }
+        }
+        lastRead = QSettings().value(QStringLiteral("news/lastRead")).toString();
+        told = liveNotifications(QStringLiteral("File of the program left alone"));
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(measurement, QStringLiteral("Imperial"));
+    EXPECT_EQ(lastRead, QStringLiteral("kept"));
+    EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join(QLatin1Char('\n')));
+    EXPECT_TRUE(QFileInfo(settingsFile()).isSymLink());
+    const QSettings kept(QDir(dotfiles).filePath(QStringLiteral("Lumeris.ini")), QSettings::IniFormat);
+    EXPECT_EQ(kept.value(QStringLiteral("core/radiationUnit")).toInt(), 1);
+    EXPECT_EQ(kept.value(QStringLiteral("core/measurementsystem")).toString(), QStringLiteral("Imperial"));
+}
+
+// Files of the program's own that it leaves alone (the services' settings
+// whose lock file is a pipe, the last run's log whose place a folder takes)
+// are told in the window, each once, naming the file.
+TEST_F(LumerisdeskRun, FilesOfTheProgramLeftAloneAreToldInTheWindowOnce)
+{
+    ASSERT_TRUE(QDir().mkpath(homePath(QStringLiteral(".config/Korvane"))));
+    const QString lock = homePath(QStringLiteral(".config/Korvane/Lumeris.conf.lock"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+    const QString previous = dataPath(QStringLiteral("logs/lumeris.previous.log"));
+    ASSERT_TRUE(QDir().mkpath(previous));
+    {
+        QFile last(dataPath(QStringLiteral("logs/lumeris.log")));
+        ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+        last.write("the last run\n");
+    }
+    QStringList told;
+    const int code = run({}, [&](QApplication&) {
+        EXPECT_TRUE(spinUntil(mainWindowShown));
+        EXPECT_TRUE(spinUntil([&] {
+            told = liveNotifications(QStringLiteral("File of the program left alone"));
+            return told.size() >= 2;
+        }, 10000));
+        // Written settings find their file refused as well: not told again.
+        QSettings().setValue(QStringLiteral("news/lastRead"), QStringLiteral("today"));
+        QSettings().sync();
+        spinUntil([] { return false; }, 500);
+        told = liveNotifications(QStringLiteral("File of the program left alone"));
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(told.size(), 2) << qPrintable(told.join(QLatin1Char('\n')));
+    EXPECT_EQ(told.filter(lock).size(), 1) << qPrintable(told.join(QLatin1Char('\n')));
+    EXPECT_EQ(told.filter(previous).size(), 1) << qPrintable(told.join(QLatin1Char('\n')));
+    EXPECT_EQ(veldratest::describe(lock), QStringLiteral("pipe mode 600"));
+}
+
 // The window closed while an open flight cannot be saved (its file may not
 // grow past a few bytes, which fails the write as a full disk does): the
 // window and the flight stay, the user is told why, once however often the
