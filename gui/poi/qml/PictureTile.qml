@@ -38,7 +38,9 @@ V.TimelineElement {
         fillMode: Image.PreserveAspectCrop
         clip: true
         sourceSize: Qt.size(Math.max(1, root.width), Math.max(1, root.height))
-        source: root.snapshot ? "image://snapshot/" + root.snapshot.tileId : ""
+        // Asked for once the picture may be there: its arrival renews the
+        // tile id.
+        source: root.snapshot && !root.snapshot.pictureAwaited ? "image://snapshot/" + root.snapshot.tileId : ""
     }
     Rectangle {
         anchors.fill: parent

@@ -90,6 +90,28 @@ public:
         snapshot->setLogTime(korv::Time(logTime, korv::sec, true));
         poi->addSnapshot(snapshot);
     }
+    /// Adds a snapshot to the point at the log time whose picture is still on
+    /// its way, as a new point's is until the video answers (`deliverPicture`).
+    Q_INVOKABLE void addAwaitedSnapshot(const QString& poiId, const QString& snapshotId, double logTime)
+    {
+        korv::IPointOfInterest* poi = m_pois->pois().value(poiId);
+        if (!poi)
+            return;
+        auto* snapshot = new korv::Snapshot(snapshotId, new korv::Picture());
+        snapshot->setLogTime(korv::Time(logTime, korv::sec, true));
+        poi->addSnapshot(snapshot);
+    }
+    /// Gives the point's snapshot its picture, the four quarters.
+    Q_INVOKABLE void deliverPicture(const QString& poiId, const QString& snapshotId)
+    {
+        const korv::IPointOfInterest* poi = m_pois->pois().value(poiId);
+        if (!poi)
+            return;
+        for (korv::ISnapshot* snapshot : poi->snapshots()) {
+            if (snapshot->id() == snapshotId && snapshot->picture())
+                snapshot->picture()->setSources(quarters(), QImage(), korv::CameraType::Unknown, korv::Length());
+        }
+    }
     /// Shows the whole picture of the point's first snapshot again.
     Q_INVOKABLE void resetView(const QString& poiId)
     {

@@ -82,6 +82,25 @@ Item {
             screenshots.save(tile, "poi-tile")
         }
 
+        // A new point's tile is shown before its picture comes from the
+        // video: it waits for it (busy, asking the provider nothing that
+        // would fail), then shows it.
+        function test_tileOfAPictureOnItsWayShowsItOnceItArrives() {
+            failOnWarning(/Failed to get image from provider/)
+            scene.addAwaitedSnapshot(scene.poiId, "shot-late", 2.2)
+            const tile = createTemporaryObject(tileComponent, band, { snapshot: snapshot("shot-late", 2.2) })
+            const picture = find(tile, i => i.hasOwnProperty("status") && i.hasOwnProperty("sourceSize"))
+            const busy = find(tile, i => i.objectName === "pictureBusy")
+            verify(tile.snapshot.pictureAwaited)
+            verify(busy.running)
+            waitForRendering(tile)
+            scene.deliverPicture(scene.poiId, "shot-late")
+            verify(!tile.snapshot.pictureAwaited)
+            compare(String(picture.source), "image://snapshot/" + tile.snapshot.tileId)
+            tryCompare(picture, "status", Image.Ready)
+            verify(!busy.running)
+        }
+
         function test_clickSelectsAndLosingFocusClears() {
             const tile = createTemporaryObject(tileComponent, band, { snapshot: snapshot("shot-1", 1) })
             clicks.clear()
