@@ -157,9 +157,18 @@ struct SceneRenderer::Private : QOpenGLFunctions
     size_t sharesDrawn = 0;
     bool pictureComplete = true;
     bool frameComplete = true; // the last frame showed every point
-    // Cloud points drawn a millisecond, as the last frame with a budget
-    // measured them (0: not measured yet).
+    // Cloud points drawn a millisecond, as the frames with a budget measured
+    // them (0: not measured yet): points and milliseconds summed over those
+    // frames, each earlier frame weighing half as much as the next. A long
+    // frame so outweighs a short one, whose time a loaded machine tells
+    // poorly (a frame of one share may pass between two of the processor's
+    // turns and promise a rate the next, larger frame never reaches).
     double pointsPerMs = 0.0;
+    double measuredPoints = 0.0;
+    double measuredMs = 0.0;
+    // The shares the last frame of the picture in the making added (0 before
+    // its first): a frame adds at most twice as many.
+    size_t lastShares = 0;
 
     void initialise()
     {
@@ -395,8 +404,9 @@ struct SceneRenderer::Private : QOpenGLFunctions
     }
 
     /// How many of the shares from `first` on fit in this frame's budget at
-    /// the rate measured last: one before any is measured; a rest of less
-    /// than half of them joins them rather than taking a frame of its own.
+    /// the rate measured (`pointsPerMs`), at most twice as many as the frame
+    /// before added: one before any is measured; a rest of less than half of
+    /// them joins them rather than taking a frame of its own.
     size_t sharesWithinBudget(const SceneGeometry& geometry, size_t first) const
     {
         const size_t left = shares - first;
@@ -406,7 +416,8 @@ struct SceneRenderer::Private : QOpenGLFunctions
         for (const SceneGeometry::Cloud& cloud : geometry.clouds)
             points += cloud.pointCount();
         const double share = std::max(1.0, double(points) / double(shares));
-        const size_t fit = std::max<size_t>(1, size_t(pointsPerMs * sliceBudgetMs / share));
+        const size_t fit = std::min(std::max<size_t>(1, size_t(pointsPerMs * sliceBudgetMs / share)),
+                                    2 * std::max<size_t>(1, lastShares));
         return fit >= left || left - fit < (fit + 1) / 2 ? left : fit;
     }
 
@@ -431,10 +442,14 @@ struct SceneRenderer::Private : QOpenGLFunctions
         // A software renderer draws when it is made to finish: one wait a
         // frame tells what the frame's points took.
         glFinish();
+        lastShares = last - first;
         const size_t points = pointsOfShares(geometry, first, last);
         const double ms = std::max(double(timer.nsecsElapsed()) / 1e6, MinMeasuredMs);
-        if (points > 0)
-            pointsPerMs = double(points) / ms;
+        if (points > 0) {
+            measuredPoints = measuredPoints / 2.0 + double(points);
+            measuredMs = measuredMs / 2.0 + ms;
+            pointsPerMs = measuredPoints / measuredMs;
+        }
     }
 
     /// Copies the kept picture of the geometry into the framebuffer `target`,
@@ -461,6 +476,7 @@ struct SceneRenderer::Private : QOpenGLFunctions
                 clear(size);
                 pictureKey = key;
                 sharesDrawn = 0;
+                lastShares = 0;
                 pictureComplete = false;
                 sliceBudgetMs = frameBudgetMs;
             } else {

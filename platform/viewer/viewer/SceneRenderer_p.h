@@ -117,9 +117,10 @@ public:
     /// of a few thousand points from its own, so a picture fills in evenly
     /// while the points are read as they lie), as many as the rate measured
     /// over the frames before lets it draw within the budget, one share at
-    /// least; a frame waits once for its drawing to finish, which measures
-    /// the rate. A large cloud so fills in rather than freezing the thread
-    /// that draws; the finished picture is the one drawn in one go. The
+    /// least and at most twice as many as the frame before; a frame waits
+    /// once for its drawing to finish, which measures the rate. A large
+    /// cloud so fills in rather than freezing the thread that draws; the
+    /// finished picture is the one drawn in one go. The
     /// frame that builds the shaders draws only the background. The first
     /// frame of a picture has `milliseconds`; each further frame of the same
     /// picture twice the one before, up to `mostMilliseconds` when that is

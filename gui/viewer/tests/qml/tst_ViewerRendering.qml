@@ -163,6 +163,19 @@ Item {
             compare(drawn.differing, 0)
         }
 
+        // However fast its points draw, each frame adds at most twice the
+        // shares of the frame before, so a frame never runs far past its
+        // budget on a rate its smaller forerunner promised: a cloud of
+        // sixteen shares takes the frame that builds the shaders and four
+        // more (one share, two, four, the nine left).
+        function test_a_frame_adds_at_most_twice_the_shares_of_the_one_before() {
+            var drawn = scene.drawInFrames(16 * 32768, 100000)
+            verify(!drawn.error, drawn.error)
+            verify(drawn.complete)
+            compare(drawn.frames, 5)
+            verify(drawn.differing <= drawn.pixels * 0.005, drawn.differing + " of " + drawn.pixels + " pixels differ")
+        }
+
         function test_screenshot_and_thumbnails() {
             var path = scene.tempPath("context3d.png")
             var spy = Qt.createQmlObject("import QtTest; SignalSpy { signalName: 'screenshotFinished' }", root)
