@@ -38,6 +38,13 @@ endif()
 if(NOT DEFINED ENV{LSAN_OPTIONS})
   set(ENV{LSAN_OPTIONS} \"suppressions=${VELDRA_LSAN_SUPPRESSIONS}:print_suppressions=0\")
 endif()
+# OpenCV's gPhoto2 camera back end, tried when no other back end opens a
+# video file (a test's missing, held or broken video), scans the USB devices
+# and leaks libusb's device lists from a module it unloads, where no
+# suppression can name it: the tests do without that back end.
+if(NOT DEFINED ENV{OPENCV_VIDEOIO_PRIORITY_GPHOTO2})
+  set(ENV{OPENCV_VIDEOIO_PRIORITY_GPHOTO2} 0)
+endif()
 ")
   set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY
     TEST_INCLUDE_FILES "${CMAKE_BINARY_DIR}/VeldraSanitizerEnvironment.cmake")
