@@ -917,34 +917,49 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
         if (m_notifier)
             m_notifier->notifyFlightFilesLeftOut(data.flightDisplay(), reading.leftOut);
     }
-    // One that is never saved closes without a word unless the user changed it.
-    if (!loaded) {
-        state.unedited = FlightFile::editableContents(*flight);
-        state.uneditedDescriptor = descriptor->flight();
-    }
+    // One whose save fails at close closes without a word unless the user
+    // changed it: what it is as it opens is kept to tell.
+    state.unedited = FlightFile::editableContents(*flight);
+    state.uneditedDescriptor = descriptor->flight();
     emit flightOpened(flight);
     return true;
 }
 
-bool FlightManager::saveOpened(Flight* flight, const char* why, bool closing)
+bool FlightManager::saveOpened(Flight* flight, const char* why)
+{
+    const QString uuid = flight->descriptor() ? flight->descriptor()->flight().uuid() : m_openFlights.key(flight);
+    QString error;
+    if (saveFile(flight, uuid, &error))
+        return true;
+    tellNotSaved(flight, uuid, why, error, false);
+    return false;
+}
+
+bool FlightManager::saveFile(Flight* flight, const QString& uuid, QString* error)
 {
     const FlightDescriptor* descriptor = flight->descriptor();
-    const QString uuid = descriptor ? descriptor->flight().uuid() : m_openFlights.key(flight);
-    QString error;
     if (!descriptor) {
         // The manager keeps the descriptor of an open flight whose row left
         // the library; one deleted otherwise took the flight's file along.
-        error = tr("Flight %1 not saved: its flight file is no longer known").arg(uuid);
-    } else if (FlightFile::saveFlight(flight, &error)) {
-        m_saveFailing.remove(uuid);
-        // The save replaced the file: what the path leads to now is the file.
-        if (const std::optional<FileVersion> saved = versionOf(descriptor->flight().ekvoFilePath())) {
-            QList<FileVersion>& versions = m_openStates[uuid].versions;
-            if (!versions.contains(*saved))
-                versions << *saved;
-        }
-        return true;
+        *error = tr("Flight %1 not saved: its flight file is no longer known").arg(uuid);
+        return false;
     }
+    if (!FlightFile::saveFlight(flight, error))
+        return false;
+    m_saveFailing.remove(uuid);
+    // The save replaced the file: what the path leads to now is the file.
+    if (const std::optional<FileVersion> saved = versionOf(descriptor->flight().ekvoFilePath())) {
+        QList<FileVersion>& versions = m_openStates[uuid].versions;
+        if (!versions.contains(*saved))
+            versions << *saved;
+    }
+    return true;
+}
+
+void FlightManager::tellNotSaved(const Flight* flight, const QString& uuid, const char* why, const QString& error,
+                                 bool closing)
+{
+    const FlightDescriptor* descriptor = flight->descriptor();
     qCWarning(lcCore).noquote() << QStringLiteral("Flight not saved (%1):").arg(QLatin1String(why)) << error;
     // Told once while the saves go on failing; a close is always told.
     const bool told = m_saveFailing.contains(uuid);
@@ -952,7 +967,6 @@ bool FlightManager::saveOpened(Flight* flight, const char* why, bool closing)
     if (m_notifier && (closing || !told))
         m_notifier->notifyFlightNotSaved(uuid, descriptor ? descriptor->flight().flightDisplay() : uuid, error,
                                          closing);
-    return false;
 }
 
 bool FlightManager::editedSinceOpening(const QString& uuid, const Flight& flight) const
@@ -967,10 +981,6 @@ bool FlightManager::editedSinceOpening(const QString& uuid, const Flight& flight
 
 void FlightManager::changeUnedited(const QString& uuid, Flight& flight, const std::function<void()>& change)
 {
-    if (!flight.loadFailed()) {
-        change();
-        return;
-    }
     const bool edited = editedSinceOpening(uuid, flight);
     change();
     OpenState& state = m_openStates[uuid];
@@ -1165,10 +1175,19 @@ bool FlightManager::closeOpened(const QString& uuid, bool save)
         qCInfo(lcCore) << "Flight closed unchanged, its file did not load:" << uuid;
         save = false;
     }
-    if (save && !saveOpened(flight, "close", true)) {
-        qCWarning(lcCore) << "Flight left open, it could not be saved:" << uuid;
-        m_closeRefused.insert(uuid);
-        return false;
+    if (save) {
+        // Tried first: a save that works still saves. One that fails loses
+        // nothing of the user's unless the user changed the flight.
+        QString error;
+        if (!saveFile(flight, uuid, &error)) {
+            if (editedSinceOpening(uuid, *flight)) {
+                tellNotSaved(flight, uuid, "close", error, true);
+                qCWarning(lcCore) << "Flight left open, it could not be saved:" << uuid;
+                m_closeRefused.insert(uuid);
+                return false;
+            }
+            qCInfo(lcCore).noquote() << "Flight closed unsaved, unchanged since it opened:" << uuid << "-" << error;
+        }
     }
     m_openFlights.remove(uuid);
     m_openStates.remove(uuid);

@@ -112,7 +112,10 @@ class TaskScheduler;
 /// that fails leaves the file as it was and is told through the notifier's
 /// `notifyFlightNotSaved` with the reason (once while the saves go on
 /// failing); a close whose save fails leaves the flight open, until it is
-/// closed again and saved, or closed without saving from that notification.
+/// closed again and saved, or closed without saving from that notification,
+/// when the user changed the flight since it opened (as above: the drone's
+/// log and the pictures the program takes again are no change); otherwise
+/// the flight closes unsaved, the reason logged and nothing told.
 class CORE_EXPORT FlightManager : public IFlightManager
 {
     Q_OBJECT
@@ -214,9 +217,8 @@ private:
         /// left it. A save replaces the file, so a hard link made before it
         /// keeps the state before.
         QList<FileVersion> versions;
-        /// For a flight whose file did not load (it is never saved): what
-        /// the user can change of it as it opened (or as the program alone
-        /// changed it since), and whether the user changed it.
+        /// What the user can change of it as it opened (or as the program
+        /// alone changed it since), and whether the user changed it.
         QJsonObject unedited;
         FlightDescriptorData uneditedDescriptor;
         bool edited = false;
@@ -238,12 +240,10 @@ private:
     bool alreadyOpen(const QString& uuid);
     /// The open flight whose flight file `path` is (links resolved), or null.
     Flight* flightOfFile(const QString& path) const;
-    /// Whether the user changed the open flight since it was opened (only
-    /// followed for a flight whose file did not load).
+    /// Whether the user changed the open flight since it was opened.
     bool editedSinceOpening(const QString& uuid, const Flight& flight) const;
     /// Runs `change`, a change the program itself makes to the open flight:
-    /// a flight whose file did not load and that the user had not changed
-    /// counts as unchanged after it.
+    /// a flight the user had not changed counts as unchanged after it.
     void changeUnedited(const QString& uuid, Flight& flight, const std::function<void()>& change);
     /// Reads the flight file on the thread pool while the event loop turns
     /// (user input waits); false when the program quits first.
@@ -251,12 +251,17 @@ private:
     /// Opens the flight from what was read of its file.
     bool openRead(FlightDescriptor* descriptor, FlightFile::Reading& reading);
     void onOpenFinished(const QString& uuid, Robot* robot);
-    /// Saves an opened flight unless its file failed to load (true then).
-    /// A failure is logged and told through the notifier: always when
+    /// Saves an opened flight; a failure is told (`tellNotSaved`).
+    bool saveOpened(Flight* flight, const char* why);
+    /// Saves an opened flight to its file (one whose file failed to load
+    /// fails), the reason of a failure in `error`; tells nothing.
+    bool saveFile(Flight* flight, const QString& uuid, QString* error);
+    /// Logs a failed save and tells it through the notifier: always when
     /// `closing`, otherwise once while the saves go on failing.
-    bool saveOpened(Flight* flight, const char* why, bool closing = false);
+    void tellNotSaved(const Flight* flight, const QString& uuid, const char* why, const QString& error, bool closing);
     /// Closes the open flight, saved unless not `save`; one that cannot be
-    /// saved stays open (false).
+    /// saved stays open (false) when the user changed it since it opened,
+    /// and closes unsaved otherwise.
     bool closeOpened(const QString& uuid, bool save = true);
     /// What the file at the path (links followed) is now, or none when
     /// nothing is there.

@@ -64,6 +64,8 @@
 
 #include <veldratest/HangGuard.h>
 #include <veldratest/HeldFileOpens.h>
+#include <veldratest/HostileFiles.h>
+#include <veldratest/LogCapture.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,6 +162,22 @@ protected:
         EXPECT_TRUE(
             QDir(m_settings->importFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
         EXPECT_TRUE(m_flights.flights().isEmpty());
+    }
+
+    /// The ways a user closes an open flight: from its tab, with the window,
+    /// by a logout.
+    struct Close
+    {
+        const char* way;
+        std::function<void(const QString&)> close;
+    };
+    QList<Close> closeWays(UserManager& users)
+    {
+        return {
+            {"tab", [this](const QString& uuid) { m_manager->closeFlight(m_flights.flight(uuid)); }},
+            {"window", [this](const QString&) { m_manager->closeAll(); }},
+            {"logout", [&users](const QString&) { users.logout(); }},
+        };
     }
 };
 
@@ -1282,16 +1300,7 @@ TEST_F(FlightManagerTest, AFlightWhoseFileDidNotLoadClosesUnlessTheUserChangedIt
     Accounts accounts(*this);
     UserManager& users = accounts.users;
 
-    struct Close
-    {
-        const char* way;
-        std::function<void(const QString&)> close;
-    };
-    const QList<Close> closes{
-        {"tab", [this](const QString& uuid) { m_manager->closeFlight(m_flights.flight(uuid)); }},
-        {"window", [this](const QString&) { m_manager->closeAll(); }},
-        {"logout", [&users](const QString&) { users.logout(); }},
-    };
+    const QList<Close> closes = closeWays(users);
     struct Change
     {
         const char* what;
@@ -1355,6 +1364,115 @@ TEST_F(FlightManagerTest, AFlightWhoseFileDidNotLoadClosesUnlessTheUserChangedIt
             EXPECT_EQ(closed.size(), 0);
             ASSERT_EQ(shown.size(), 1);
             EXPECT_EQ(shown.at(0).title, "Flight not saved");
+            EXPECT_EQ(shown.at(0).actions, QStringList{"Close without saving"});
+            EXPECT_TRUE(users.isUserLoggedIn());
+            m_manager->closeFlightWithoutSaving(uuid);
+            EXPECT_FALSE(m_manager->openedFlight(uuid));
+            EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
+            users.logout();
+            EXPECT_FALSE(users.isUserLoggedIn());
+        }
+    }
+}
+
+// A loaded flight whose point's picture file is a named pipe: the picture
+// is left out, then taken again by the program, and every save fails on the
+// pipe. Closed from its tab, with the window or by a logout, it closes
+// unsaved (logged with the reason, nothing told) unless the user changed it
+// since it opened; changed, its close is refused until it is closed without
+// saving. The pipe replaced by a regular file again, the close saves.
+TEST_F(FlightManagerTest, ALoadedFlightThatCannotBeSavedClosesUnlessTheUserChangedIt)
+{
+    Accounts accounts(*this);
+    UserManager& users = accounts.users;
+
+    const QList<Close> closes = closeWays(users);
+    enum class Before
+    {
+        Nothing,
+        Edit,
+        PictureFileRestored,
+    };
+    const QList<std::pair<const char*, Before>> befores{
+        {"none", Before::Nothing}, {"point", Before::Edit}, {"restored", Before::PictureFileRestored}};
+    for (const Close& close : closes) {
+        for (const auto& [what, before] : befores) {
+            SCOPED_TRACE(std::string(close.way) + " after " + what);
+            const QString uuid = QStringLiteral("%1-%2").arg(QLatin1String(close.way), QLatin1String(what));
+            const FlightDescriptorData data = writeFlight(m_root, uuid, "x.kvn");
+            ASSERT_TRUE(FlightFixture::writePacketLog(data.flightLogFilePath(), 30));
+            const QDir folder = QFileInfo(data.ekvoFilePath()).dir();
+            ASSERT_TRUE(folder.mkpath("snapshots"));
+            const QString pipe = folder.filePath("snapshots/poi-1-s0.png");
+            ASSERT_TRUE(veldratest::makeHostile(pipe, veldratest::Hostile::Pipe));
+            const QJsonObject snapshot{{"id", "poi-1-s0"},
+                                       {"picture", QJsonObject{{"file", "snapshots/poi-1-s0.png"}}}};
+            const QJsonObject part{{"pois", QJsonArray{QJsonObject{{"id", "poi-1"},
+                                                                   {"name", "Crack"},
+                                                                   {"snapshots", QJsonArray{snapshot}}}}}};
+            {
+                QFile file(data.ekvoFilePath());
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(FlightFileEnvelope::toBytes(data.ekvoFilePath(), data, part));
+            }
+            const QByteArray bytes = readFile(data.ekvoFilePath());
+            QSignalSpy loggedIn(&users, &UserManager::userLoginSuccess);
+            users.login(Credentials(QStringLiteral("Ann"), QString()));
+            ASSERT_TRUE(loggedIn.wait(Wait));
+
+            veldratest::HangGuard guard({pipe});
+            ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+            Flight* flight = m_manager->openedFlight(uuid);
+            ASSERT_TRUE(flight);
+            ASSERT_FALSE(flight->loadFailed());
+            runTasks();
+            ASSERT_TRUE(flight->robot());
+            const IPointOfInterest* poi = flight->pois()->pois().value("poi-1");
+            ASSERT_TRUE(poi);
+            ASSERT_EQ(poi->snapshots().size(), 1);
+            // The picture taken again, as from the video: its target is the pipe.
+            auto* picture = qobject_cast<Picture*>(poi->snapshots().first()->picture());
+            ASSERT_TRUE(picture);
+            QImage image(8, 6, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            picture->setImage(image);
+            if (before == Before::Edit)
+                flight->pois()->addPoi(new PointOfInterest("poi-2"));
+            if (before == Before::PictureFileRestored) {
+                ASSERT_TRUE(QFile::remove(pipe));
+            }
+            const qsizetype told = posted().size();
+            QSignalSpy closed(m_manager.get(), &IFlightManager::flightClosed);
+            const veldratest::LogCapture log;
+
+            close.close(uuid);
+            EXPECT_TRUE(guard.done()) << "the close waited on the pipe";
+            const QList<PostedNotification> shown = posted().mid(told);
+            if (before != Before::Edit) {
+                EXPECT_FALSE(m_manager->openedFlight(uuid));
+                EXPECT_EQ(closed.size(), 1);
+                EXPECT_TRUE(shown.isEmpty()) << shown.value(0).title.toStdString();
+                EXPECT_EQ(users.isUserLoggedIn(), QLatin1String(close.way) != QLatin1String("logout"));
+                users.logout();
+                const QList<veldratest::LogCapture::Entry> unsaved =
+                    log.find(QtInfoMsg, QStringLiteral("Flight closed unsaved"));
+                if (before == Before::Nothing) {
+                    EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
+                    EXPECT_TRUE(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile()) << "the pipe stays";
+                    ASSERT_EQ(unsaved.size(), 1) << log.texts().join("\n").toStdString();
+                    EXPECT_TRUE(unsaved.at(0).text.contains("Cannot write picture")) << unsaved.at(0).text.toStdString();
+                } else {
+                    EXPECT_NE(readFile(data.ekvoFilePath()), bytes) << "saved at close";
+                    EXPECT_EQ(QImage(pipe).size(), image.size()) << "the picture was written";
+                    EXPECT_TRUE(unsaved.isEmpty());
+                }
+                continue;
+            }
+            EXPECT_EQ(m_manager->openedFlight(uuid), flight);
+            EXPECT_EQ(closed.size(), 0);
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_EQ(shown.at(0).title, "Flight not saved");
+            EXPECT_TRUE(shown.at(0).message.contains("Cannot write picture")) << shown.at(0).message.toStdString();
             EXPECT_EQ(shown.at(0).actions, QStringList{"Close without saving"});
             EXPECT_TRUE(users.isUserLoggedIn());
             m_manager->closeFlightWithoutSaving(uuid);
