@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <limits>
 
@@ -160,6 +163,23 @@ bool RegularFile::checkOwnDatabase(const QString& path, QString* error)
             return false;
     }
     return true;
+}
+
+bool RegularFile::keepIfDatabase(QSqlDatabase& db, const QString& path, QString* error)
+{
+    QString why;
+    {
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            return true;
+        why = probe.lastError().text();
+    }
+    setError(error, tr("%1 cannot be read: %2").arg(path, why));
+    const QString connection = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connection);
+    return false;
 }
 
 bool RegularFile::open(QFile& file, const QString& path, qint64 maxSize, QString* error)

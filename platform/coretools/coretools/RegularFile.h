@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QFile;
+class QSqlDatabase;
 
 namespace korv {
 
@@ -91,6 +92,13 @@ public:
     /// refused too ("... is a symbolic link, not a regular file"), as is
     /// anything but a regular file. Nothing is opened.
     static bool checkOwnDatabase(const QString& path, QString* error = nullptr);
+
+    /// Whether the just opened connection `db` to `path` reads as an SQLite
+    /// database: SQLite opens any file, and only a first read finds one that
+    /// is none (or is damaged). When it does not, the connection is closed
+    /// and removed (`db` the only handle left on it), and `error` says "...
+    /// cannot be read: ..." naming the file, so its store leaves it alone.
+    static bool keepIfDatabase(QSqlDatabase& db, const QString& path, QString* error = nullptr);
 };
 
 } // namespace korv

@@ -61,17 +61,11 @@ CrashVaultDatabase::CrashVaultDatabase(const QString& filePath, QObject* parent)
     }
     // A file that is no database stays so: said once, and left alone as a
     // refused one is.
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        warnNotOpened(QStringLiteral("%1 cannot be read: %2").arg(filePath, probe.lastError().text()));
+    if (!RegularFile::keepIfDatabase(db, filePath, &refusal)) {
+        warnNotOpened(refusal);
         m_leftAlone = true;
-        probe = QSqlQuery();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(s_connectionName);
         return;
     }
-    probe = QSqlQuery();
     if (db.tables().isEmpty())
         createSchema();
 }

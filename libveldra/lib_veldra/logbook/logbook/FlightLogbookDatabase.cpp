@@ -107,17 +107,11 @@ FlightLogbookDatabase::FlightLogbookDatabase(const QString& dbFilePath, QObject*
         } else {
             // A file that is no database stays so: said once, and left alone
             // as a refused one is.
-            QSqlQuery probe(db);
-            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-                warnNotOpened(QStringLiteral("%1 cannot be read: %2").arg(dbFilePath, probe.lastError().text()));
+            if (!RegularFile::keepIfDatabase(db, dbFilePath, &refusal)) {
+                warnNotOpened(refusal);
                 m_leftAlone = true;
-                probe = QSqlQuery();
-                db.close();
-                db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(connectionName);
                 return;
             }
-            probe.finish();
             configure(db);
             if (db.tables().isEmpty())
                 createSchemaV0();
