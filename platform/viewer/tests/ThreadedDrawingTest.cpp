@@ -225,24 +225,26 @@ TEST_F(ThreadedDrawingTest, TheWindowGoesWhileACloudIsDrawn)
 
 TEST_F(ThreadedDrawingTest, ACloudShownHoldsSixteenBytesAPoint)
 {
-    // Held back while the heap it reads settles at 30 to 32 bytes a point
-    // (the growth stays put for seconds after the picture is whole) where the
-    // scene's own share is 16: what keeps the rest is not found yet.
-    GTEST_SKIP() << "the heap's growth with a cloud shown is 30 to 32 bytes a point, not yet 16";
     if (veldratest::heapInUse() < 0)
         GTEST_SKIP() << "the C library does not say what its heap holds";
-    ASSERT_NO_FATAL_FAILURE(showWindow());
+    veldratest::LogCapture log;
     // What a cloud's points take, however many there are: the growth from a
-    // cloud shown to a larger one shown beside it (what the window, its
-    // thread and the software renderer make once is there by then). Each
-    // point's position and colour take 16 bytes; the renderer draws them
-    // where they lie, and points recorded at one time keep no time each.
+    // cloud shown to a larger one shown beside it. Each point's position and
+    // colour take 16 bytes, and points recorded at one time keep no time
+    // each. The heap is read once the window that showed the cloud is gone:
+    // while its context lives, the software renderer keeps the points it
+    // binned for its last frames (tens of megabytes after a large cloud,
+    // more or less as its threads kept up, whatever the cloud's size), which
+    // are not the cloud's.
     std::vector<qint64> held;
     for (const int points : {200'000, 2'000'000}) {
         ASSERT_NO_FATAL_FAILURE(addCloud(points));
+        ASSERT_NO_FATAL_FAILURE(showWindow());
         ASSERT_TRUE(windowDrawsTheSceneWhole());
-        // What is still in flight (a reader given up later, a frame's
-        // buffers) is not the cloud's: the least of a few looks.
+        m_item = nullptr;
+        m_window.reset();
+        // What is still in flight (a reader given up later, an object
+        // deleted later) is not the cloud's: the least of a few looks.
         qint64 least = veldratest::heapInUse();
         for (int look = 0; look < 5; ++look) {
             QTest::qWait(50);
@@ -253,6 +255,11 @@ TEST_F(ThreadedDrawingTest, ACloudShownHoldsSixteenBytesAPoint)
     const double perPoint = double(held[1] - held[0]) / 2'000'000.0;
     std::cout << "A cloud shown: " << perPoint << " bytes a point" << std::endl;
     EXPECT_LE(perPoint, 17.0);
+    // The window drew the points where the scene keeps them: it made no copy
+    // of them in buffer objects (which this software renderer would keep in
+    // this process's heap only while the window lives).
+    EXPECT_FALSE(log.find(QtDebugMsg, QStringLiteral("Clouds are drawn from the scene's memory")).isEmpty());
+    EXPECT_TRUE(log.find(QtDebugMsg, QStringLiteral("Clouds are drawn from buffer objects")).isEmpty());
 }
 
 } // namespace
