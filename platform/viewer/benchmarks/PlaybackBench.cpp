@@ -30,7 +30,8 @@
 //                    `video_fps`), without the map (0, the anchor) and with
 //                    it (1); and the window's frames per second.
 //   BM_Idle          the window open, nothing moving, five seconds: the
-//                    heartbeat's own longest gap on this machine now.
+//                    heartbeat's own longest gap on this machine now,
+//                    timed from the window's first frame on the screen.
 // Each reports the longest gap of a 10 ms heartbeat timer on the GUI thread
 // (`longest_gap_ms`). A benchmark that cannot measure (no cloud, no video
 // decoded, no picture shown) stops with an error and the program fails. The
@@ -247,6 +248,7 @@ struct View
     std::unique_ptr<MapManager> maps;
     Robot robot;
     QString error; // why the view cannot show the video
+    bool firstFrameShown = false;
 
     View()
     {
@@ -273,6 +275,7 @@ struct View
                 viewer->setRobotLogTime(Time(videoModel.timePosition(), sec, true));
         });
         showVideo(false);
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [this] { firstFrameShown = true; });
         window.show();
     }
     ~View()
@@ -374,6 +377,18 @@ struct View
         loop.exec();
         QObject::disconnect(connection);
         return shown;
+    }
+
+    /// Waits for the window's first frame on the screen: until then the
+    /// window is being mapped and its drawing set up, which is no gap of an
+    /// open window.
+    bool waitForFirstFrame()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!firstFrameShown && clock.elapsed() < FrameWaitMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return firstFrameShown;
     }
 };
 
@@ -652,6 +667,10 @@ BENCHMARK(BM_Playback)->Arg(0)->Arg(1)->Apply([](benchmark::internal::Benchmark*
 void BM_Idle(benchmark::State& state)
 {
     View& shown = view();
+    if (!shown.waitForFirstFrame()) {
+        state.SkipWithError("the window showed no frame");
+        return;
+    }
     double longest = 0.0;
     for (auto _ : state) {
         Heartbeat heartbeat;
