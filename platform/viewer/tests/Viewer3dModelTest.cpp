@@ -13,6 +13,7 @@
 #include <scenedata/PointCloudData.h>
 #include <scenedata/TrajectoryData.h>
 #include <unitsview/MeasurementSystemModel.h>
+#include <veldratest/ProcessMemory.h>
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <array>
 #include <limits>
 #include <string>
@@ -39,6 +41,15 @@ void waitForClouds(Viewer3dModel& viewer)
     QSignalSpy loaded(&viewer, &Viewer3dModel::loadingChanged);
     ASSERT_TRUE(loaded.wait(60000));
     ASSERT_FALSE(viewer.isLoading());
+}
+
+/// Adds to `maps` a map of one cloud, the file at `path`: the map, or null
+/// when the manager refused it.
+MapData* addMapOfCloud(MapManager& maps, const QString& path)
+{
+    auto* map = new MapData(QStringLiteral("m"), QStringLiteral("m"), true, QMatrix4x4());
+    map->addPointCloud(new PointCloudData(QStringLiteral("c"), QStringLiteral("c"), path, true, QMatrix4x4(), 1.0f, map));
+    return maps.add(map) ? map : nullptr;
 }
 
 /// A map folder with a LAS cloud of eleven points, point i at height i m,
@@ -162,9 +173,8 @@ TEST_P(CloudTimesTest, TheTimeCutoffsKeepThePointsRecordedWithin)
                                        Time(c.times[i], sec, true)));
     ASSERT_TRUE(LasLoader::encode(path, points, 3, nullptr));
     MapManager maps;
-    auto* map = new MapData(QStringLiteral("m"), QStringLiteral("m"), true, QMatrix4x4());
-    map->addPointCloud(new PointCloudData(QStringLiteral("c"), QStringLiteral("c"), path, true, QMatrix4x4(), 1.0f, map));
-    ASSERT_TRUE(maps.add(map));
+    MapData* const map = addMapOfCloud(maps, path);
+    ASSERT_NE(map, nullptr);
     Viewer3dModel viewer;
     viewer.setMaps(&maps);
     viewer.finishLoading();
@@ -337,9 +347,8 @@ TEST(SceneLoading, CloudsArriveThroughTheEventLoop)
         points.append(ColoredDataPoint(QVector3D(float(i), float(i % 7), 2.0f), Qt::white, 0.0f, Time(i, sec, true)));
     ASSERT_TRUE(LasLoader::encode(path, points, 1, nullptr));
     MapManager maps;
-    auto* map = new MapData(QStringLiteral("m"), QStringLiteral("m"), true, QMatrix4x4());
-    map->addPointCloud(new PointCloudData(QStringLiteral("c"), QStringLiteral("c"), path, true, QMatrix4x4(), 1.0f, map));
-    ASSERT_TRUE(maps.add(map));
+    MapData* const map = addMapOfCloud(maps, path);
+    ASSERT_NE(map, nullptr);
 
     Viewer3dModel viewer;
     QSignalSpy loading(&viewer, &Viewer3dModel::loadingChanged);
@@ -367,6 +376,40 @@ TEST(SceneLoading, CloudsArriveThroughTheEventLoop)
     viewer.finishLoading();
     EXPECT_FALSE(viewer.isLoading());
     EXPECT_EQ(viewer.visiblePointCount(), 100);
+}
+
+// A LAS cloud is read into the scene a block at a time: the process never
+// holds the file's points in the reader's wider form beside the 16 bytes a
+// point the scene keeps.
+TEST(SceneLoading, ALasCloudIsReadWithoutAWiderCopy)
+{
+    if (veldratest::underAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer's memory is not the program's";
+    constexpr int Points = 1'000'000;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("cloud.las"));
+    {
+        QList<ColoredDataPoint> points;
+        points.reserve(Points);
+        for (int i = 0; i < Points; ++i)
+            points.append(ColoredDataPoint(QVector3D(float(i % 1000), float(i / 1000), 1.0f), QColor(i % 256, 128, 255),
+                                           0.0f, Time(0, sec, true)));
+        ASSERT_TRUE(LasLoader::encode(path, points, 3, nullptr));
+    }
+    MapManager maps;
+    MapData* const map = addMapOfCloud(maps, path);
+    ASSERT_NE(map, nullptr);
+    Viewer3dModel viewer;
+    if (!veldratest::resetPeakMemory())
+        GTEST_SKIP() << "the system does not let a process start a new peak of its memory";
+    const qint64 before = veldratest::processMemory(0, "VmRSS:");
+    viewer.setMaps(&maps);
+    viewer.finishLoading();
+    ASSERT_EQ(viewer.visiblePointCount(), Points);
+    const double perPoint = double(veldratest::processMemory(0, "VmHWM:") - before) / Points;
+    std::cout << "Reading a LAS cloud: at most " << perPoint << " bytes a point" << std::endl;
+    EXPECT_LE(perPoint, 24.0);
 }
 
 TEST_F(SceneTest, ThumbnailOfAnEmptySizeIsRefused)

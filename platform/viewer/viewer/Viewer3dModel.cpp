@@ -223,10 +223,21 @@ Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
     // The readers say through it why a file did not read.
     const auto reading = QSharedPointer<TaskInfo>::create();
     if (QFileInfo(path).suffix().toLower() == QLatin1String("las")) {
-        const QList<ColoredDataPoint> read = LasLoader::decode(path, reading);
-        points->reserve(size_t(read.size()));
-        for (const ColoredDataPoint& point : read)
-            take(point);
+        // Each block of points is taken as the reader makes it: the cloud
+        // never exists twice in memory, and its buffer is made at its size
+        // once.
+        const auto takeBlock = [&](const ColoredDataPoint* read, size_t count, quint64 total) {
+            if (points->capacity() == 0)
+                points->reserve(size_t(total));
+            std::for_each(read, read + count, take);
+        };
+        if (!LasLoader::decode(path, reading, takeBlock)) {
+            // A file that failed to read shows none of its points.
+            points = std::make_shared<std::vector<CloudPoint>>();
+            loaded.times = {};
+            std::fill(std::begin(low), std::end(low), inf);
+            std::fill(std::begin(high), std::end(high), -inf);
+        }
     } else {
         // Each point is taken as the reader offers it and none is kept in
         // its list: the cloud never exists twice in memory, and its buffer

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -293,19 +294,55 @@ private:
     DataPointer m_data;
 };
 
-/// Reads `count` records of `Format`, `stride` bytes apart, from the file's
-/// current position into `points`, a block at a time, with progress and its
-/// debug line before records 0, 65536, ... False when the file ends early.
-template <int Format>
-bool readRecords(QFile& file, const LasHeader& header, quint64 count, quint64 stride, PointStore& points,
-                 const TaskInfoPtr& info)
+/// The records of a block: a power of two up to the progress step, about
+/// 1 MiB at most, so every progress step falls on the start of a block.
+quint64 blockRecordsOf(quint64 stride)
 {
-    // Blocks of a power of two records up to the progress step, about 1 MiB
-    // at most, so every progress step falls on the start of a block.
     constexpr quint64 BlockBytes = quint64(1) << 20;
     quint64 blockRecords = ProgressStep;
     while (blockRecords > 1 && blockRecords * stride > BlockBytes)
         blockRecords /= 2;
+    return blockRecords;
+}
+
+/// Hands each block of points to a sink as soon as it is made, in room for
+/// one block that it reuses: the points are never all kept.
+class PointHandout
+{
+public:
+    PointHandout(const LasLoader::BlockSink& sink, quint64 total, quint64 stride)
+        : m_sink(sink), m_total(total),
+          m_room(std::size_t(std::min(blockRecordsOf(stride), std::max<quint64>(total, 1))))
+    {
+    }
+
+    ColoredDataPoint* end() { return reinterpret_cast<ColoredDataPoint*>(m_room.data()); }
+    void added(qsizetype count)
+    {
+        ColoredDataPoint* const points = end();
+        m_sink(points, std::size_t(count), m_total);
+        std::destroy_n(points, count);
+        m_size += count;
+    }
+    qsizetype size() const { return m_size; }
+
+private:
+    using Room = std::aligned_storage_t<sizeof(ColoredDataPoint), alignof(ColoredDataPoint)>;
+
+    const LasLoader::BlockSink& m_sink;
+    const quint64 m_total;
+    std::vector<Room> m_room;
+    qsizetype m_size = 0;
+};
+
+/// Reads `count` records of `Format`, `stride` bytes apart, from the file's
+/// current position into `points`, a block at a time, with progress and its
+/// debug line before records 0, 65536, ... False when the file ends early.
+template <int Format, typename Points>
+bool readRecords(QFile& file, const LasHeader& header, quint64 count, quint64 stride, Points& points,
+                 const TaskInfoPtr& info)
+{
+    const quint64 blockRecords = blockRecordsOf(stride);
     std::vector<uchar> block(std::size_t(std::min(blockRecords, std::max<quint64>(count, 1)) * stride));
     const RecordDecoder<Format> decoder(header);
     for (quint64 i = 0; i < count; i += blockRecords) {
@@ -512,7 +549,14 @@ LasHeader LasLoader::decodeHeader(const QByteArray& data, quint64& offset)
     return h;
 }
 
-QList<ColoredDataPoint> LasLoader::decode(const QString& path, QSharedPointer<TaskInfo> info)
+namespace {
+
+/// Reads the LAS file at `path` as `LasLoader::decode` says, into the points
+/// that `makePoints(count, stride)` makes for its `count` records, `stride`
+/// bytes apart (a `PointStore` or a `PointHandout`); `takePoints` takes them
+/// once the whole file was read. True then.
+template <typename MakePoints, typename TakePoints>
+bool decodeFile(const QString& path, const QSharedPointer<TaskInfo>& info, MakePoints makePoints, TakePoints takePoints)
 {
     // One pass over the file: the header, then the records a block at a time.
     // A file of any size is read, as far as its header announces and its
@@ -521,30 +565,30 @@ QList<ColoredDataPoint> LasLoader::decode(const QString& path, QSharedPointer<Ta
     QString refusal;
     if (!RegularFile::open(file, path, std::numeric_limits<qint64>::max(), &refusal)) {
         qCWarning(sceneDataLog).noquote() << "Could not open LAS file:" << refusal;
-        reportFailure(info, QFileInfo::exists(path) ? refusal : tr("Could not open file %1").arg(path));
-        return {};
+        reportFailure(info, QFileInfo::exists(path) ? refusal : LasLoader::tr("Could not open file %1").arg(path));
+        return false;
     }
     const quint64 length = quint64(file.size());
 
     quint64 offset = 0;
-    const LasHeader header = decodeHeader(file.read(LasHeader::HeaderSize), offset);
+    const LasHeader header = LasLoader::decodeHeader(file.read(LasHeader::HeaderSize), offset);
     if (length < UsedHeaderBytes) {
-        reportFailure(info, tr("Could not read LAS file header"));
-        return {};
+        reportFailure(info, LasLoader::tr("Could not read LAS file header"));
+        return false;
     }
     const int size = recordSize(header.pointDataRecordFormat);
     if (size == 0) {
         qCWarning(sceneDataLog) << "Point record format" << header.pointDataRecordFormat << "not supported:" << path;
-        reportFailure(info, tr("Point record format not supported"));
-        return {};
+        reportFailure(info, LasLoader::tr("Point record format not supported"));
+        return false;
     }
     // Positions are the records' values times the scale factors plus the offsets.
     const double placement[] = {header.xScaleFactor, header.yScaleFactor, header.zScaleFactor,
                                 header.xOffset,      header.yOffset,      header.zOffset};
     if (!std::all_of(std::begin(placement), std::end(placement), [](double v) { return std::isfinite(v); })) {
         qCWarning(sceneDataLog) << path << "has a scale factor or offset that is not a finite number";
-        reportFailure(info, tr("LAS file %1 has a scale factor or offset that is not a number").arg(path));
-        return {};
+        reportFailure(info, LasLoader::tr("LAS file %1 has a scale factor or offset that is not a number").arg(path));
+        return false;
     }
     // Other writers may add bytes to every record; the record length says how many.
     const quint64 stride = std::max<quint64>(size, header.pointDataRecordLength);
@@ -555,17 +599,17 @@ QList<ColoredDataPoint> LasLoader::decode(const QString& path, QSharedPointer<Ta
     if (count > 0 && header.offsetToPointData < headerEnd) {
         qCWarning(sceneDataLog) << path << "places its points at" << header.offsetToPointData
                                 << "inside its header of" << headerEnd << "bytes";
-        reportFailure(info, tr("LAS file %1 places its points inside its header").arg(path));
-        return {};
+        reportFailure(info, LasLoader::tr("LAS file %1 places its points inside its header").arg(path));
+        return false;
     }
     const quint64 available = header.offsetToPointData <= length ? (length - header.offsetToPointData) / stride : 0;
     if (count > available) {
         qCWarning(sceneDataLog) << path << "announces" << count << "points but holds" << available;
-        reportFailure(info, tr("LAS file %1 is truncated").arg(path));
-        return {};
+        reportFailure(info, LasLoader::tr("LAS file %1 is truncated").arg(path));
+        return false;
     }
 
-    PointStore points{qsizetype(count)};
+    auto points = makePoints(count, stride);
     // With no points the offset may lie anywhere: nothing is read there.
     bool complete = count == 0 || file.seek(qint64(header.offsetToPointData));
     if (complete && count > 0) {
@@ -584,13 +628,32 @@ QList<ColoredDataPoint> LasLoader::decode(const QString& path, QSharedPointer<Ta
     if (!complete) {
         // The file became shorter while it was read.
         qCWarning(sceneDataLog) << path << "ended after" << points.size() << "of" << count << "points";
-        reportFailure(info, tr("LAS file %1 is truncated").arg(path));
-        return {};
+        reportFailure(info, LasLoader::tr("LAS file %1 is truncated").arg(path));
+        return false;
     }
     reportProgress(info, count, count);
     reportSuccess(info);
     qCDebug(sceneDataLog) << "Read" << points.size() << "points from" << path;
-    return points.take();
+    takePoints(points);
+    return true;
+}
+
+} // namespace
+
+QList<ColoredDataPoint> LasLoader::decode(const QString& path, QSharedPointer<TaskInfo> info)
+{
+    QList<ColoredDataPoint> read;
+    decodeFile(
+        path, info, [](quint64 count, quint64) { return PointStore{qsizetype(count)}; },
+        [&read](PointStore& points) { read = points.take(); });
+    return read;
+}
+
+bool LasLoader::decode(const QString& path, QSharedPointer<TaskInfo> info, const BlockSink& sink)
+{
+    return decodeFile(
+        path, info, [&sink](quint64 count, quint64 stride) { return PointHandout(sink, count, stride); },
+        [](PointHandout&) {});
 }
 
 bool LasLoader::encode(const QString& path, const QList<ColoredDataPoint>& points, int format,

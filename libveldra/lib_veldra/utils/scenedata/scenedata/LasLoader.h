@@ -11,6 +11,8 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <cstddef>
+#include <functional>
 #include <limits>
 
 namespace korv {
@@ -191,6 +193,16 @@ public:
     LasLoader() = delete;
 
     static QList<ColoredDataPoint> decode(const QString& path, QSharedPointer<TaskInfo> info);
+    /// Takes one block of points as it is read: `count` points at `points`
+    /// (valid during the call only) of the `total` that the file holds.
+    using BlockSink = std::function<void(const ColoredDataPoint* points, std::size_t count, quint64 total)>;
+    /// As `decode`, each block of points handed to `sink` in file order as
+    /// soon as it is read, and none kept: a caller that keeps the points in
+    /// a smaller form of its own never holds the file's cloud twice. True
+    /// when the whole file was read; on a failure (the same checks and texts
+    /// as `decode`, most before any point is handed) the points handed so far
+    /// are not the file's cloud.
+    static bool decode(const QString& path, QSharedPointer<TaskInfo> info, const BlockSink& sink);
     /// Reads the header at `offset` (advancing it) and logs its fields at
     /// debug level; logs the warning "Could not read LAS file header" when the
     /// bytes end early and answers the header as far as it was read.

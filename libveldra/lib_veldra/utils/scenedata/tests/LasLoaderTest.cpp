@@ -12,7 +12,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <csignal>
 #include <functional>
 #include <limits>
@@ -82,8 +84,39 @@ protected:
         const QString file = path("round.las");
         EXPECT_TRUE(LasLoader::encode(file, points, format, TaskInfoPtr::create()));
         auto info = TaskInfoPtr::create();
-        const auto read = LasLoader::decode(file, info);
+        const auto read = decodeBothWays(file, info);
         EXPECT_TRUE(info->isSuccess()) << info->message().toStdString();
+        return read;
+    }
+
+    /// The points of the file as the list answers them; the reading that
+    /// hands them a block at a time hands the same points, the same outcome
+    /// and the same text.
+    static QList<ColoredDataPoint> decodeBothWays(const QString& file, const TaskInfoPtr& info)
+    {
+        const QList<ColoredDataPoint> read = LasLoader::decode(file, info);
+        auto blockInfo = TaskInfoPtr::create();
+        QList<ColoredDataPoint> handed;
+        quint64 announced = 0;
+        const bool whole =
+            LasLoader::decode(file, blockInfo, [&](const ColoredDataPoint* points, std::size_t count, quint64 total) {
+                EXPECT_GT(count, 0u);
+                announced = total;
+                handed.append(QList<ColoredDataPoint>(points, points + count));
+            });
+        EXPECT_EQ(whole, blockInfo->isSuccess());
+        EXPECT_EQ(blockInfo->result(), info->result());
+        EXPECT_EQ(blockInfo->message(), info->message());
+        if (whole) {
+            EXPECT_EQ(handed.size(), read.size());
+            EXPECT_TRUE(handed.isEmpty() || announced == quint64(read.size()));
+            for (qsizetype i = 0; i < std::min(handed.size(), read.size()); ++i) {
+                EXPECT_EQ(handed[i].v(), read[i].v()) << i;
+                EXPECT_EQ(handed[i].color(), read[i].color()) << i;
+                EXPECT_EQ(handed[i].intensity(), read[i].intensity()) << i;
+                EXPECT_EQ(handed[i].timeRecorded(), read[i].timeRecorded()) << i;
+            }
+        }
         return read;
     }
 
@@ -93,7 +126,7 @@ protected:
         const QString file = path("in.las");
         writeAll(file, bytes);
         info = TaskInfoPtr::create();
-        return LasLoader::decode(file, info);
+        return decodeBothWays(file, info);
     }
 
     QTemporaryDir dir;
