@@ -22,6 +22,7 @@
 #include <mission/FlightDatabase.h>
 #include <mission/FlightDescriptor.h>
 #include <mission/FlightFile.h>
+#include <mission/IPointOfInterest.h>
 #include <notifications/Notification.h>
 #include <notifications/NotificationCenter.h>
 #include <tasks/TaskInfo.h>
@@ -537,10 +538,11 @@ TEST_F(FlightOpenModelTest, FlightModelsOfOneFlightAreIndependent)
     }
 }
 
-// A tab closed while its flight cannot be saved (its file may not grow past
-// a few bytes, which fails the write as a full disk does) stays, with its
-// flight and its file as they were, and the user is told why; "Close
-// without saving" of that notification then closes the tab.
+// A tab closed while its flight, which the user changed, cannot be saved
+// (its file may not grow past a few bytes, which fails the write as a full
+// disk does) stays, with its flight and its file as they were, and the user
+// is told why; "Close without saving" of that notification then closes the
+// tab. (A flight the user did not change closes unsaved.)
 TEST_F(FlightOpenModelTest, ATabWhoseFlightCannotBeSavedStaysUntilClosedWithoutSaving)
 {
     CoreNotifier notifier(&m_center);
@@ -557,6 +559,7 @@ TEST_F(FlightOpenModelTest, ATabWhoseFlightCannotBeSavedStaysUntilClosedWithoutS
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
+    model->flight()->pois()->addPoi(new PointOfInterest(QStringLiteral("added-poi")));
     QSignalSpy closed(m_manager.get(), &IFlightManager::flightClosed);
 
     {
