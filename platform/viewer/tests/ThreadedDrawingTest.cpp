@@ -1,8 +1,9 @@
 // The drawing item under Qt Quick's render loop of its own thread, in a real
 // window (Xvfb, Mesa's llvmpipe): the scene is drawn on a further thread and
 // the window shows the same picture as one drawn in one go, follows the
-// camera, and lets the window go while a large cloud is being drawn; a cloud
-// it shows holds its points once, 16 bytes each.
+// camera, and lets the window go while a large cloud is being drawn; drawn on
+// the processor, a frame's freed memory stays for the next; a cloud it shows
+// holds its points once, 16 bytes each.
 #include <viewer/FramebufferObjectItem.h>
 #include <viewer/SceneRenderer_p.h>
 #include <viewer/Viewer3dModel.h>
@@ -26,8 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace korv;
@@ -221,6 +224,45 @@ TEST_F(ThreadedDrawingTest, TheWindowGoesWhileACloudIsDrawn)
     m_window.reset();
     for (const veldratest::LogCapture::Entry& entry : log.find(QtWarningMsg, QString()))
         EXPECT_NE(entry.category, QStringLiteral("viewer.default")) << entry.text.toStdString();
+}
+
+TEST_F(ThreadedDrawingTest, WhileDrawingOnTheProcessorAThreadsHeapKeepsWhatItFreed)
+{
+    if (veldratest::heapHeld() < 0)
+        GTEST_SKIP() << "the C library does not say what its heap holds";
+    veldratest::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(makeScene(1000));
+    ASSERT_TRUE(windowDrawsTheSceneWhole());
+    ASSERT_FALSE(log.find(QtDebugMsg, QStringLiteral("The 3D view is drawn on a thread of its own")).isEmpty());
+    {
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext context;
+        ASSERT_TRUE(context.create() && context.makeCurrent(&surface));
+        if (!SceneRenderer::drawsOnTheProcessor())
+            GTEST_SKIP() << "OpenGL does not draw on the processor here";
+    }
+    // What the software renderer takes for a frame of a large cloud and
+    // frees when the frame is finished: many blocks of 64 KiB, here on a
+    // thread of its own, more than one of a thread's heaps holds. What it
+    // freed stays with the process for the next frame, rather than being
+    // handed back to the system and every page of it faulted in again.
+    constexpr size_t Block = 64 << 10;
+    constexpr int Blocks = 1536;
+    qint64 taken = 0;
+    qint64 kept = 0;
+    std::thread([&] {
+        std::vector<void*> blocks;
+        const qint64 before = veldratest::heapHeld();
+        for (int i = 0; i < Blocks; ++i)
+            blocks.push_back(std::malloc(Block));
+        taken = veldratest::heapHeld() - before;
+        for (void* block : blocks)
+            std::free(block);
+        kept = veldratest::heapHeld() - before;
+    }).join();
+    ASSERT_GE(taken, qint64(Block) * Blocks);
+    EXPECT_GE(kept, taken - (16 << 20)) << "of " << taken << " bytes taken, " << kept << " kept";
 }
 
 TEST_F(ThreadedDrawingTest, ACloudShownHoldsSixteenBytesAPoint)

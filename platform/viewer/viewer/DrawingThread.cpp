@@ -8,7 +8,45 @@
 #include <QOpenGLFunctions>
 #include <QThread>
 
+#include <mutex>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace korv {
+
+namespace {
+
+// What the frames of a picture drawn on the processor free and take again:
+// the software renderer sorts a frame's points into memory of its own, tens
+// of megabytes, freed when the frame is finished.
+constexpr int FrameMemoryBytes = 64 << 20;
+
+/// Lets the C library keep `FrameMemoryBytes` of freed heap for the next
+/// frame (for the whole process: the setting is the library's one). By
+/// default a thread's heap hands the memory a finished frame freed back to
+/// the system and the next frame takes it again, every page of it faulted in
+/// and cleared anew, while the system flushes every processor's view of the
+/// memory each time: frames of a large cloud drew three to five times slower
+/// than one draw of all their points.
+void keepFrameMemory()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_TOP_PAD, FrameMemoryBytes); });
+#endif
+}
+
+/// Hands the freed heap back to the system once a picture is whole.
+void returnFrameMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 DrawingThread::DrawingThread(int frameBudgetMs, int mostBudgetMs, std::function<void()> drawn)
     : m_frameBudgetMs(frameBudgetMs), m_mostBudgetMs(mostBudgetMs), m_drawn(std::move(drawn))
@@ -84,11 +122,17 @@ void DrawingThread::run(QOpenGLContext* window)
         return;
     }
     qCDebug(viewerLog) << "The 3D view is drawn on a thread of its own";
+    const bool onTheProcessor = SceneRenderer::drawsOnTheProcessor();
+    if (onTheProcessor)
+        keepFrameMemory();
     {
         SceneRenderer renderer;
         renderer.setFrameBudget(m_frameBudgetMs, m_mostBudgetMs);
         quint64 drawnAsk = 0;
         bool drawnComplete = true;
+        // Whether a picture took several frames since the heap was last
+        // handed back.
+        bool drawnInFrames = false;
         for (;;) {
             SceneFrame frame;
             QSize size;
@@ -122,6 +166,13 @@ void DrawingThread::run(QOpenGLContext* window)
             }
             drawnAsk = ask;
             drawnComplete = picture.complete;
+            drawnInFrames = drawnInFrames || !picture.complete;
+            // Before the whole picture is shown, so whoever sees it sees the
+            // heap handed back.
+            if (onTheProcessor && picture.complete && drawnInFrames) {
+                returnFrameMemory();
+                drawnInFrames = false;
+            }
             {
                 const std::lock_guard lock(m_mutex);
                 m_pictures[size_t(m_drawing)] = picture;

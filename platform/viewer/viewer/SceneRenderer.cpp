@@ -187,17 +187,8 @@ struct SceneRenderer::Private : QOpenGLFunctions
         const bool sceneMemoryAllowed =
             QOpenGLContext::currentContext()->format().profile() != QSurfaceFormat::CoreProfile;
         fromSceneMemory = sceneMemoryAllowed
-            && (source == CloudSource::SceneMemory || (source == CloudSource::Automatic && softwareRenderer()));
+            && (source == CloudSource::SceneMemory || (source == CloudSource::Automatic && drawsOnTheProcessor()));
         qCDebug(viewerLog) << "Clouds are drawn from" << (fromSceneMemory ? "the scene's memory" : "buffer objects");
-    }
-
-    /// Whether the current context draws on the processor, in this process's
-    /// memory (Mesa's llvmpipe and softpipe, its older software rasterizer).
-    bool softwareRenderer()
-    {
-        const QByteArray renderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-        return renderer.contains("llvmpipe") || renderer.contains("softpipe")
-            || renderer.contains("Software Rasterizer");
     }
 
     void upload(const SceneGeometry& geometry)
@@ -567,6 +558,15 @@ bool SceneRenderer::complete() const
 void SceneRenderer::setCloudSource(CloudSource source)
 {
     d->source = source;
+}
+
+bool SceneRenderer::drawsOnTheProcessor()
+{
+    const QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context)
+        return false;
+    const QByteArray renderer(reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER)));
+    return renderer.contains("llvmpipe") || renderer.contains("softpipe") || renderer.contains("Software Rasterizer");
 }
 
 } // namespace korv

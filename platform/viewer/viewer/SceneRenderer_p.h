@@ -135,6 +135,10 @@ public:
     /// unless set before the first `render`.
     void setCloudSource(CloudSource source);
 
+    /// Whether the current context draws on the processor, in this process's
+    /// memory (Mesa's llvmpipe and softpipe, its older software rasterizer).
+    static bool drawsOnTheProcessor();
+
 private:
     struct Private;
     std::unique_ptr<Private> d;

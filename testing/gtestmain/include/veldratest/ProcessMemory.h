@@ -57,20 +57,36 @@ inline double processCpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-/// The bytes this process's heap holds in use now, its small blocks and the
-/// ones it mapped (what is freed is not counted, unlike a resident size the
-/// heap keeps for later); -1 where the C library does not say (another
-/// allocator, as the address sanitizer's, serves the process).
-inline qint64 heapInUse()
+/// `read` applied to the C library's account of its heap, or -1 where the
+/// C library gives none (another allocator, as the address sanitizer's,
+/// serves the process).
+template <typename Read>
+qint64 fromHeapAccount(Read read)
 {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
     if (underAddressSanitizer)
         return -1;
-    const struct mallinfo2 heap = mallinfo2();
-    return qint64(heap.uordblks + heap.hblkhd);
+    return read(mallinfo2());
 #else
+    Q_UNUSED(read)
     return -1;
 #endif
+}
+
+/// The bytes this process's heap holds in use now, its small blocks and the
+/// ones it mapped (what is freed is not counted, unlike a resident size the
+/// heap keeps for later); -1 where the C library does not say.
+inline qint64 heapInUse()
+{
+    return fromHeapAccount([](const auto& heap) { return qint64(heap.uordblks + heap.hblkhd); });
+}
+
+/// The bytes this process's heap holds from the system now: what is in use
+/// and what is freed but kept for later (its arenas and the blocks it
+/// mapped); -1 where the C library does not say.
+inline qint64 heapHeld()
+{
+    return fromHeapAccount([](const auto& heap) { return qint64(heap.arena + heap.hblkhd); });
 }
 
 } // namespace veldratest
