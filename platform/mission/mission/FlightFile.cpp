@@ -167,9 +167,30 @@ struct PendingPicture
 {
     IPicture* picture;
     QString file;
+    /// The file the picture's image is read from when `file` is to get its
+    /// bytes as they are (the same image under its own name); empty when
+    /// the image is encoded.
+    QString copiedFrom = {};
     /// Where the file is written: its path with links resolved.
     QString target = {};
 };
+
+/// The file a picture's image is still read from, unchanged since; empty
+/// when its image was made otherwise.
+QString imageFileOf(const IPicture* picture)
+{
+    const auto* own = qobject_cast<const Picture*>(picture);
+    return own ? QDir::cleanPath(own->imageFile()) : QString();
+}
+
+/// Whether the file at `path` holds a PNG picture: one whose bytes may take
+/// a picture file's name as they are.
+bool holdsPng(const QString& path)
+{
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    QFile file;
+    return RegularFile::open(file, path, Picture::MaxFileSize) && file.read(signature.size()) == signature;
+}
 
 /// One save: what it writes besides the flight file, and its first fault.
 /// One that only describes the flight leaves out what the program reads
@@ -182,6 +203,10 @@ struct Save
     QList<PendingPicture> pictures;
     QString error;
     bool describing = false;
+    /// The picture files this save names for the pictures it writes.
+    QSet<QString> claimed = {};
+    /// The files the flight's pictures are read from or were saved to.
+    QSet<QString> pictureFiles = {};
 
     /// The text the flight file names `path` by: relative to the folder. A
     /// path that leads out of the folder would make the file fail to load:
@@ -237,8 +262,28 @@ QJsonObject snapshotToJson(const ISnapshot& snapshot, Save& save)
                                             : save.folder.dir().filePath(FlightFile::PicturesFolderName
                                                                          + QLatin1Char('/') + name
                                                                          + QStringLiteral(".png"));
-        // A picture already in its file is not decoded for nothing.
-        if (!name.isEmpty() && (isSaved(picture, file) || !picture->resultingImage().isNull())) {
+        const QString imageFile = imageFileOf(picture);
+        // A picture already in its file is not decoded for nothing; one
+        // still read from a file of another name takes its own name with
+        // the bytes as they are, unless another picture's file stands
+        // there. One whose bytes do not fit its own name stays where it is.
+        if (!name.isEmpty() && imageFile == QDir::cleanPath(file))
+            markSaved(picture, file);
+        if (!name.isEmpty() && isSaved(picture, file)) {
+            save.claimed.insert(file);
+            save.pictures.append({picture, file});
+            pictureObject.insert(QStringLiteral("file"), save.folder.dir().relativeFilePath(file));
+        } else if (!imageFile.isEmpty() && save.folder.contains(imageFile)) {
+            const bool free = !name.isEmpty() && !save.claimed.contains(file)
+                && !save.pictureFiles.contains(QDir::cleanPath(file));
+            const bool copied = free && holdsPng(imageFile);
+            if (copied) {
+                save.claimed.insert(file);
+                save.pictures.append({picture, file, imageFile});
+            }
+            pictureObject.insert(QStringLiteral("file"), save.folder.dir().relativeFilePath(copied ? file : imageFile));
+        } else if (!name.isEmpty() && !picture->resultingImage().isNull()) {
+            save.claimed.insert(file);
             save.pictures.append({picture, file});
             pictureObject.insert(QStringLiteral("file"), save.folder.dir().relativeFilePath(file));
         } else if (!saved.isEmpty() && save.folder.contains(saved)) {
@@ -373,6 +418,18 @@ bool writePicture(const PendingPicture& pending, QString* error)
         return false;
     }
     markSaved(pending.picture, pending.file);
+    return true;
+}
+
+/// Copies a picture's file as it is to its own name.
+bool copyPicture(const PendingPicture& pending, QString* error)
+{
+    QString reason;
+    if (!FilesUtils::ensureFolder(QFileInfo(pending.target).absoluteDir(), &reason)
+        || !FilesUtils::copyFile(pending.copiedFrom, pending.target, &reason)) {
+        *error = FlightFile::tr("Cannot write picture %1: %2").arg(pending.file, reason);
+        return false;
+    }
     return true;
 }
 
@@ -702,6 +759,81 @@ QList<QJsonObject> objectsOf(const QJsonObject& object, const QString& key)
     return objects;
 }
 
+/// What the "flight" member `flight` names on disk (see `namedPaths`).
+FlightFile::NamedPaths namedIn(const QJsonObject& flight, const ConfinedFolder& folder)
+{
+    FlightFile::NamedPaths named;
+    const auto add = [&folder](QStringList& list, const QString& text) {
+        const QString path = namedPath(text, folder);
+        if (!path.isEmpty() && !list.contains(path))
+            list << path;
+    };
+    for (const QJsonObject& poi : objectsOf(flight, QStringLiteral("pois"))) {
+        for (const QJsonObject& snapshot : objectsOf(poi, QStringLiteral("snapshots"))) {
+            add(named.files, snapshot.value(QStringLiteral("picture")).toObject().value(QStringLiteral("file")).toString());
+            for (const QJsonValue& picture : snapshot.value(QStringLiteral("context_pictures")).toArray())
+                add(named.files, picture.toString());
+        }
+    }
+    for (const QJsonObject& map : objectsOf(flight, QStringLiteral("maps"))) {
+        add(named.folders, map.value(QStringLiteral("path")).toString());
+        for (const QString& kind : {QStringLiteral("point_clouds"), QStringLiteral("trajectories")}) {
+            for (const QJsonObject& element : objectsOf(map, kind))
+                add(named.files, element.value(QStringLiteral("file")).toString());
+        }
+    }
+    return named;
+}
+
+/// Everything a flight file with this descriptor and "flight" member names,
+/// as written and with its links resolved; the map folders with a trailing
+/// "/", so that what lies in them is found by its start.
+QSet<QString> namedFiles(const FlightDescriptorData& data, const QJsonObject& flight, const ConfinedFolder& folder)
+{
+    const FlightFile::NamedPaths named = namedIn(flight, folder);
+    QStringList paths = named.files + data.flightFiles();
+    for (const QJsonObject& poi : objectsOf(flight, QStringLiteral("pois"))) {
+        for (const QJsonObject& snapshot : objectsOf(poi, QStringLiteral("snapshots")))
+            paths << namedPath(snapshot.value(QStringLiteral("camera_image")).toString(), folder);
+    }
+    QSet<QString> all;
+    const auto add = [&all](const QString& path, const QString& end) {
+        if (path.isEmpty())
+            return;
+        all.insert(QDir::cleanPath(path) + end);
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty())
+            all.insert(canonical + end);
+    };
+    for (const QString& path : std::as_const(paths))
+        add(path, QString());
+    for (const QString& path : named.folders)
+        add(path, QStringLiteral("/"));
+    return all;
+}
+
+/// Removes the picture file at `path`, which a save left unnamed: only a
+/// regular file inside the flight's folder that nothing the flight names
+/// is, or lies in, by any of its paths.
+void removeUnnamed(const QString& path, const QSet<QString>& named, const ConfinedFolder& folder)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (info.isSymLink() || !info.isFile() || canonical.isEmpty() || !folder.contains(path))
+        return;
+    for (const QString& name : named) {
+        const bool folderName = name.endsWith(QLatin1Char('/'));
+        for (const QString& own : {QDir::cleanPath(path), canonical}) {
+            if (folderName ? own.startsWith(name) : own == name)
+                return;
+        }
+    }
+    if (QFile::remove(path))
+        qCInfo(lcMission) << "Picture file removed, saved under its own name:" << path;
+    else
+        qCWarning(lcMission) << "Picture file saved under its own name, the old one could not be removed:" << path;
+}
+
 /// What the program makes of a flight file's parts (`FlightFile`'s costs).
 qint64 buildMemory(FlightFileEnvelope::Part part, const JsonShape& shape)
 {
@@ -869,26 +1001,7 @@ bool FlightFile::namedPaths(const QString& path, NamedPaths& named, QString* err
         fail(error, message);
         return false;
     }
-    const ConfinedFolder folder(QFileInfo(path).absolutePath());
-    const auto add = [&folder](QStringList& list, const QString& text) {
-        const QString named = namedPath(text, folder);
-        if (!named.isEmpty() && !list.contains(named))
-            list << named;
-    };
-    for (const QJsonObject& poi : objectsOf(contents.flight, QStringLiteral("pois"))) {
-        for (const QJsonObject& snapshot : objectsOf(poi, QStringLiteral("snapshots"))) {
-            add(named.files, snapshot.value(QStringLiteral("picture")).toObject().value(QStringLiteral("file")).toString());
-            for (const QJsonValue& picture : snapshot.value(QStringLiteral("context_pictures")).toArray())
-                add(named.files, picture.toString());
-        }
-    }
-    for (const QJsonObject& map : objectsOf(contents.flight, QStringLiteral("maps"))) {
-        add(named.folders, map.value(QStringLiteral("path")).toString());
-        for (const QString& kind : {QStringLiteral("point_clouds"), QStringLiteral("trajectories")}) {
-            for (const QJsonObject& element : objectsOf(map, kind))
-                add(named.files, element.value(QStringLiteral("file")).toString());
-        }
-    }
+    named = namedIn(contents.flight, ConfinedFolder(QFileInfo(path).absolutePath()));
     return true;
 }
 
@@ -918,6 +1031,16 @@ bool FlightFile::saveFlight(Flight* flight, QString* error)
     }
     const ConfinedFolder folder(QFileInfo(path).absolutePath());
     Save save{folder, {}, {}};
+    if (const PointOfInterestManager* pois = flight->pois()) {
+        for (const IPointOfInterest* poi : pois->pois()) {
+            for (const ISnapshot* snapshot : poi->snapshots()) {
+                if (const IPicture* picture = snapshot->picture()) {
+                    save.pictureFiles << imageFileOf(picture)
+                                      << QDir::cleanPath(picture->property(SavedFileProperty).toString());
+                }
+            }
+        }
+    }
     const QJsonObject contents = flightToJson(*flight, save);
     if (!save.error.isEmpty()) {
         fail(error, tr("Flight file %1 not saved: %2").arg(path, save.error));
@@ -937,16 +1060,41 @@ bool FlightFile::saveFlight(Flight* flight, QString* error)
         fail(error, tr("Flight file %1 not saved: it leads out of its folder").arg(path));
         return false;
     }
+    // Copies first: a picture encoded to its file may take the place of
+    // one that a copy reads. A failed save takes its copies back.
     QString message;
-    for (const PendingPicture& picture : std::as_const(save.pictures)) {
-        if (!writePicture(picture, &message)) {
-            fail(error, message);
-            return false;
-        }
-    }
-    if (!FlightFileEnvelope::write(path, data, contents, &message)) {
+    QStringList copies;
+    const auto failed = [&] {
+        for (const QString& copy : std::as_const(copies))
+            QFile::remove(copy);
         fail(error, message);
         return false;
+    };
+    for (const PendingPicture& picture : std::as_const(save.pictures)) {
+        if (picture.copiedFrom.isEmpty())
+            continue;
+        const bool made = !QFileInfo::exists(picture.target);
+        if (!copyPicture(picture, &message))
+            return failed();
+        if (made)
+            copies << picture.target;
+    }
+    for (const PendingPicture& picture : std::as_const(save.pictures)) {
+        if (picture.copiedFrom.isEmpty() && !writePicture(picture, &message))
+            return failed();
+    }
+    if (!FlightFileEnvelope::write(path, data, contents, &message))
+        return failed();
+    // The copied pictures are read from their own names now; the files they
+    // were copied from go, unless the flight still names them.
+    const QSet<QString> named = namedFiles(data, contents, folder);
+    for (const PendingPicture& picture : std::as_const(save.pictures)) {
+        if (picture.copiedFrom.isEmpty())
+            continue;
+        if (auto* own = qobject_cast<Picture*>(picture.picture))
+            own->followImageFile(picture.file);
+        markSaved(picture.picture, picture.file);
+        removeUnnamed(picture.copiedFrom, named, folder);
     }
     return true;
 }

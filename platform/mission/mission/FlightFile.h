@@ -44,7 +44,14 @@ struct StagedFlight;
 /// Pictures are PNG files in the folder "snapshots" beside the flight file,
 /// named after their snapshot id, which must be a valid file name
 /// (`FilesUtils::validateName`); a picture file is written only when it is
-/// new or its image changed since it was read or last written.
+/// new or its image changed since it was read or last written. A picture
+/// still read from a PNG file of another name (an older version's, or the
+/// user's) is copied to its own name byte for byte, never decoded; once the
+/// flight file is written, the file it was copied from is removed unless
+/// the flight still names it or something in it (a picture, a map element
+/// or folder, a descriptor's file, by any of its paths). One whose file
+/// holds another format, or whose own name is another picture's file, keeps
+/// its file's name. A save that fails removes the files its copies made.
 ///
 /// Every path a flight file names (pictures, map folders, map elements) and
 /// every file a save writes must resolve inside the flight's folder, symbolic

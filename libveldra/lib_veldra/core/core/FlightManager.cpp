@@ -172,6 +172,19 @@ QList<FlightDescriptorData> unlistedImports(IFlightDatabase* database, const QSt
 // part is listed.
 constexpr qsizetype ListedPart = 1024;
 
+/// Whether the user's part of the flight (what its file keeps of what the
+/// user can change, and its descriptor) differs from the one given.
+bool changedFrom(const Flight& flight, const QJsonObject& now, const QJsonObject& contents,
+                 const FlightDescriptorData& descriptor)
+{
+    return (flight.descriptor() && !(flight.descriptor()->flight() == descriptor)) || now != contents;
+}
+
+bool changedFrom(const Flight& flight, const QJsonObject& contents, const FlightDescriptorData& descriptor)
+{
+    return changedFrom(flight, FlightFile::editableContents(flight), contents, descriptor);
+}
+
 } // namespace
 
 /// Whether the library's loading run waits before reading past its first part.
@@ -921,6 +934,8 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
     // changed it: what it is as it opens is kept to tell.
     state.unedited = FlightFile::editableContents(*flight);
     state.uneditedDescriptor = descriptor->flight();
+    state.saved = state.unedited;
+    state.savedDescriptor = state.uneditedDescriptor;
     emit flightOpened(flight);
     return true;
 }
@@ -928,6 +943,10 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
 bool FlightManager::saveOpened(Flight* flight, const char* why)
 {
     const QString uuid = flight->descriptor() ? flight->descriptor()->flight().uuid() : m_openFlights.key(flight);
+    if (!editedSinceSaved(uuid, *flight)) {
+        qCDebug(lcCore) << "Flight not written, its file holds it already:" << uuid << why;
+        return true;
+    }
     QString error;
     if (saveFile(flight, uuid, &error))
         return true;
@@ -947,11 +966,13 @@ bool FlightManager::saveFile(Flight* flight, const QString& uuid, QString* error
     if (!FlightFile::saveFlight(flight, error))
         return false;
     m_saveFailing.remove(uuid);
+    OpenState& state = m_openStates[uuid];
+    state.saved = FlightFile::editableContents(*flight);
+    state.savedDescriptor = descriptor->flight();
     // The save replaced the file: what the path leads to now is the file.
     if (const std::optional<FileVersion> saved = versionOf(descriptor->flight().ekvoFilePath())) {
-        QList<FileVersion>& versions = m_openStates[uuid].versions;
-        if (!versions.contains(*saved))
-            versions << *saved;
+        if (!state.versions.contains(*saved))
+            state.versions << *saved;
     }
     return true;
 }
@@ -972,25 +993,40 @@ void FlightManager::tellNotSaved(const Flight* flight, const QString& uuid, cons
 bool FlightManager::editedSinceOpening(const QString& uuid, const Flight& flight) const
 {
     const auto state = m_openStates.constFind(uuid);
-    if (state == m_openStates.cend() || state->edited)
-        return true;
-    if (flight.descriptor() && !(flight.descriptor()->flight() == state->uneditedDescriptor))
-        return true;
-    return FlightFile::editableContents(flight) != state->unedited;
+    return state == m_openStates.cend() || state->edited
+        || changedFrom(flight, state->unedited, state->uneditedDescriptor);
+}
+
+bool FlightManager::editedSinceSaved(const QString& uuid, const Flight& flight) const
+{
+    const auto state = m_openStates.constFind(uuid);
+    return state == m_openStates.cend() || changedFrom(flight, state->saved, state->savedDescriptor);
 }
 
 void FlightManager::changeUnedited(const QString& uuid, Flight& flight, const std::function<void()>& change)
 {
-    const bool edited = editedSinceOpening(uuid, flight);
-    change();
-    OpenState& state = m_openStates[uuid];
-    if (edited) {
-        state.edited = true;
+    // What the user can change is taken once before and once after.
+    const auto state = m_openStates.find(uuid);
+    if (state == m_openStates.end()) {
+        change();
         return;
     }
-    state.unedited = FlightFile::editableContents(flight);
-    if (flight.descriptor())
-        state.uneditedDescriptor = flight.descriptor()->flight();
+    const QJsonObject before = FlightFile::editableContents(flight);
+    const bool edited = state->edited || changedFrom(flight, before, state->unedited, state->uneditedDescriptor);
+    const bool unsaved = changedFrom(flight, before, state->saved, state->savedDescriptor);
+    change();
+    const QJsonObject after = FlightFile::editableContents(flight);
+    const FlightDescriptorData descriptor = flight.descriptor() ? flight.descriptor()->flight() : FlightDescriptorData();
+    if (!unsaved) {
+        state->saved = after;
+        state->savedDescriptor = descriptor;
+    }
+    if (edited) {
+        state->edited = true;
+        return;
+    }
+    state->unedited = after;
+    state->uneditedDescriptor = descriptor;
 }
 
 void FlightManager::onOpenFinished(const QString& uuid, Robot* robot)

@@ -99,7 +99,10 @@ class TaskScheduler;
 /// when the log cannot be read. An open task that ends without a drone model
 /// (aborted before it ran) notifies "Could not open flight".
 /// Each opened flight is saved every 20000 ms, on every added map and when
-/// it is closed. A flight whose file failed to load is told through the
+/// it is closed; the saves every 20000 ms, on an added map and before
+/// another flight file is read write nothing unless the user changed the
+/// flight since it was read or last saved (as below: the drone's log and
+/// the pictures the program takes again are no change). A flight whose file failed to load is told through the
 /// notifier's `notifyFlightNotLoaded` as it opens; it is never saved over
 /// (each save fails, with that reason) and gets no maps attached. Its close
 /// saves nothing and closes it, unless the user changed it since it opened
@@ -222,6 +225,10 @@ private:
         QJsonObject unedited;
         FlightDescriptorData uneditedDescriptor;
         bool edited = false;
+        /// The same as its file holds it: as read or last saved (or as the
+        /// program alone changed it since).
+        QJsonObject saved;
+        FlightDescriptorData savedDescriptor;
     };
 
     /// Lists the first of the parts read (all of them when `all`).
@@ -242,6 +249,9 @@ private:
     Flight* flightOfFile(const QString& path) const;
     /// Whether the user changed the open flight since it was opened.
     bool editedSinceOpening(const QString& uuid, const Flight& flight) const;
+    /// Whether the user changed the open flight since it was read or last
+    /// saved: otherwise its file holds it already.
+    bool editedSinceSaved(const QString& uuid, const Flight& flight) const;
     /// Runs `change`, a change the program itself makes to the open flight:
     /// a flight the user had not changed counts as unchanged after it.
     void changeUnedited(const QString& uuid, Flight& flight, const std::function<void()>& change);
@@ -251,7 +261,9 @@ private:
     /// Opens the flight from what was read of its file.
     bool openRead(FlightDescriptor* descriptor, FlightFile::Reading& reading);
     void onOpenFinished(const QString& uuid, Robot* robot);
-    /// Saves an opened flight; a failure is told (`tellNotSaved`).
+    /// Saves an opened flight that the user changed since it was read or
+    /// last saved (true otherwise, nothing written); a failure is told
+    /// (`tellNotSaved`).
     bool saveOpened(Flight* flight, const char* why);
     /// Saves an opened flight to its file (one whose file failed to load
     /// fails), the reason of a failure in `error`; tells nothing.

@@ -8,6 +8,7 @@
 #include <core/CoreNotifier.h>
 #include <core/CoreSettings.h>
 #include <core/FlightManager.h>
+#include <coretools/WholeFileWriter.h>
 #include <cvcodecs/CvCodecs.h>
 
 #include <analytics/AnalyticsDatabase.h>
@@ -27,6 +28,7 @@
 #include <mission/IPointOfInterest.h>
 #include <mission/ISnapshot.h>
 #include <mission/MapManager.h>
+#include <mission/PictureSource.h>
 #include <mission/SnapshotFeed.h>
 #include <mission/VisualParameters.h>
 #include <notifications/Notification.h>
@@ -43,7 +45,9 @@
 #include <videofixtures/VideoFixture.h>
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -66,6 +70,7 @@
 #include <veldratest/HeldFileOpens.h>
 #include <veldratest/HostileFiles.h>
 #include <veldratest/LogCapture.h>
+#include <veldratest/QtPrinters.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1481,6 +1486,146 @@ TEST_F(FlightManagerTest, ALoadedFlightThatCannotBeSavedClosesUnlessTheUserChang
             users.logout();
             EXPECT_FALSE(users.isUserLoggedIn());
         }
+    }
+}
+
+// A flight whose points' pictures lie in files not named as the program names
+// them (the user's names, or an older version's) is left open. With no edit,
+// its autosave writes nothing: every file of its folder keeps its name, bytes
+// and time, and no picture is decoded. Once the user changes it, the autosave
+// gives each PNG picture its own name with its bytes as they are (nothing
+// decoded) and removes the file it came from, unless the flight still names
+// that file (here as a context picture too); a picture that is no PNG keeps
+// its file. One file a picture is left, and the flight opens again with them.
+TEST_F(FlightManagerTest, PicturesUnderOtherNamesAreNotReencodedBySaves)
+{
+    const auto folderState = [](const QDir& folder) {
+        QStringList state;
+        QDirIterator it(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat status{};
+            EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+            state << QStringLiteral("%1 %2 %3.%4 %5")
+                         .arg(folder.relativeFilePath(path))
+                         .arg(status.st_size)
+                         .arg(status.st_mtim.tv_sec)
+                         .arg(status.st_mtim.tv_nsec)
+                         .arg(QString::fromLatin1(
+                             QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex()));
+        }
+        state.sort();
+        return state;
+    };
+    // Bytes after a PNG's end are no part of its picture: an encoder does
+    // not write them again.
+    const auto pictureBytes = [](const char* format, Qt::GlobalColor color) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(color);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, format));
+        return buffer.data() + QByteArrayLiteral("written by another tool");
+    };
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "no edit");
+        const QString uuid = edited ? QStringLiteral("other-names-edited") : QStringLiteral("other-names");
+        const FlightDescriptorData data = writeFlight(m_root, uuid, "x.kvn");
+        ASSERT_TRUE(FlightFixture::writePacketLog(data.flightLogFilePath(), 30));
+        const QDir folder = QFileInfo(data.ekvoFilePath()).dir();
+        ASSERT_TRUE(folder.mkpath("snapshots"));
+        struct Shot
+        {
+            QString id;
+            QString file;
+            QByteArray bytes;
+            bool alsoContext = false;
+        };
+        const QList<Shot> shots{
+            {"big-0-s0", "snapshots/big-0-0.png", pictureBytes("PNG", Qt::darkCyan)},
+            {"big-1-s0", "snapshots/big-1-0.png", pictureBytes("PNG", Qt::darkRed)},
+            {"big-2-s0", "snapshots/big-2-0.png", pictureBytes("PNG", Qt::darkBlue), true},
+            {"big-3-s0", "snapshots/big-3-0.jpg", pictureBytes("JPEG", Qt::gray)},
+        };
+        QJsonArray pois;
+        for (const Shot& shot : shots) {
+            ASSERT_TRUE(WholeFileWriter::writeFile(folder.filePath(shot.file), shot.bytes));
+            const QJsonArray context = shot.alsoContext ? QJsonArray{shot.file} : QJsonArray{};
+            const QJsonObject snapshot{{"id", shot.id},
+                                       {"context_pictures", context},
+                                       {"picture", QJsonObject{{"file", shot.file}}}};
+            pois.append(QJsonObject{{"id", shot.id.chopped(3)}, {"name", "Crack"}, {"snapshots", QJsonArray{snapshot}}});
+        }
+        ASSERT_TRUE(WholeFileWriter::writeFile(
+            data.ekvoFilePath(), FlightFileEnvelope::toBytes(data.ekvoFilePath(), data, QJsonObject{{"pois", pois}})));
+        // Files a second old, so that a rewrite within the same tick shows.
+        const QDateTime past = QDateTime::currentDateTimeUtc().addSecs(-60);
+        QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(past, QFileDevice::FileModificationTime));
+        }
+
+        ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+        runTasks();
+        Flight* flight = m_manager->openedFlight(uuid);
+        ASSERT_TRUE(flight);
+        ASSERT_TRUE(flight->robot());
+        ASSERT_EQ(flight->pois()->pois().size(), shots.size());
+        const QStringList before = folderState(folder);
+        if (edited)
+            flight->pois()->pois().value("big-0")->setName("Crack, renamed");
+        PictureCache::get().clear();
+
+        auto* autosave = flight->findChild<QTimer*>(QStringLiteral("autosave"));
+        ASSERT_TRUE(autosave);
+        autosave->setInterval(1);
+        QSignalSpy tick(autosave, &QTimer::timeout);
+        ASSERT_TRUE(tick.wait(Wait));
+        autosave->setInterval(FlightManager::AutosaveIntervalMs);
+        EXPECT_EQ(PictureCache::get().bytes(), 0) << "a picture was decoded";
+        EXPECT_TRUE(postedTitles().isEmpty()) << postedTitles().join(", ").toStdString();
+        if (!edited) {
+            EXPECT_EQ(folderState(folder), before);
+            m_manager->closeAll();
+            continue;
+        }
+
+        FlightFileEnvelope::Contents contents;
+        ASSERT_TRUE(FlightFileEnvelope::read(data.ekvoFilePath(), contents));
+        QStringList named;
+        for (const QJsonValue& poi : contents.flight.value("pois").toArray())
+            named << poi["snapshots"][0]["picture"]["file"].toString();
+        named.sort();
+        EXPECT_EQ(named, QStringList({"snapshots/big-0-s0.png", "snapshots/big-1-s0.png", "snapshots/big-2-s0.png",
+                                      "snapshots/big-3-0.jpg"}));
+        for (const Shot& shot : shots) {
+            const QString own = shot.file.endsWith(".jpg") ? shot.file : "snapshots/" + shot.id + ".png";
+            const QByteArray kept = readFile(folder.filePath(own));
+            EXPECT_TRUE(kept == shot.bytes) << own.toStdString() << " holds " << kept.size() << " bytes, not the "
+                                            << shot.bytes.size() << " it was read from";
+        }
+        EXPECT_EQ(QDir(folder.filePath("snapshots")).entryList(QDir::Files, QDir::Name),
+                  QStringList({"big-0-s0.png", "big-1-s0.png", "big-2-0.png", "big-2-s0.png", "big-3-0.jpg"}))
+            << "the file named as a context picture too stays";
+
+        // The pictures are read from their own files from now on.
+        m_manager->closeAll();
+        ASSERT_FALSE(m_manager->openedFlight(uuid));
+        ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+        runTasks();
+        flight = m_manager->openedFlight(uuid);
+        ASSERT_TRUE(flight);
+        for (const Shot& shot : shots) {
+            SCOPED_TRACE(shot.id.toStdString());
+            const IPointOfInterest* poi = flight->pois()->pois().value(shot.id.chopped(3));
+            ASSERT_TRUE(poi);
+            ASSERT_EQ(poi->snapshots().size(), 1);
+            const auto* picture = qobject_cast<const Picture*>(poi->snapshots().first()->picture());
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(picture->properties()->imageSize(), QSize(40, 30));
+        }
+        m_manager->closeAll();
     }
 }
 
