@@ -184,6 +184,32 @@ protected:
             {"logout", [&users](const QString&) { users.logout(); }},
         };
     }
+
+    /// A close of a flight the user changed and that cannot be saved is
+    /// refused: the flight stays open, "Flight not saved" is shown once with
+    /// "Close without saving" (saying `reason` when given), the user stays
+    /// logged in. Closed without saving, the flight goes and its file holds
+    /// `bytes` still.
+    void expectCloseRefusedUntilClosedWithoutSaving(UserManager& users, const QString& uuid, const Flight* flight,
+                                                    const QSignalSpy& closed, const QList<PostedNotification>& shown,
+                                                    const QString& file, const QByteArray& bytes,
+                                                    const QString& reason = {})
+    {
+        EXPECT_EQ(m_manager->openedFlight(uuid), flight);
+        EXPECT_EQ(closed.size(), 0);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.at(0).title, "Flight not saved");
+        if (!reason.isEmpty()) {
+            EXPECT_TRUE(shown.at(0).message.contains(reason)) << shown.at(0).message.toStdString();
+        }
+        EXPECT_EQ(shown.at(0).actions, QStringList{"Close without saving"});
+        EXPECT_TRUE(users.isUserLoggedIn());
+        m_manager->closeFlightWithoutSaving(uuid);
+        EXPECT_FALSE(m_manager->openedFlight(uuid));
+        EXPECT_EQ(readFile(file), bytes);
+        users.logout();
+        EXPECT_FALSE(users.isUserLoggedIn());
+    }
 };
 
 } // namespace
@@ -1365,17 +1391,7 @@ TEST_F(FlightManagerTest, AFlightWhoseFileDidNotLoadClosesUnlessTheUserChangedIt
                 users.logout();
                 continue;
             }
-            EXPECT_EQ(m_manager->openedFlight(uuid), flight);
-            EXPECT_EQ(closed.size(), 0);
-            ASSERT_EQ(shown.size(), 1);
-            EXPECT_EQ(shown.at(0).title, "Flight not saved");
-            EXPECT_EQ(shown.at(0).actions, QStringList{"Close without saving"});
-            EXPECT_TRUE(users.isUserLoggedIn());
-            m_manager->closeFlightWithoutSaving(uuid);
-            EXPECT_FALSE(m_manager->openedFlight(uuid));
-            EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
-            users.logout();
-            EXPECT_FALSE(users.isUserLoggedIn());
+            expectCloseRefusedUntilClosedWithoutSaving(users, uuid, flight, closed, shown, data.ekvoFilePath(), bytes);
         }
     }
 }
@@ -1473,18 +1489,8 @@ TEST_F(FlightManagerTest, ALoadedFlightThatCannotBeSavedClosesUnlessTheUserChang
                 }
                 continue;
             }
-            EXPECT_EQ(m_manager->openedFlight(uuid), flight);
-            EXPECT_EQ(closed.size(), 0);
-            ASSERT_EQ(shown.size(), 1);
-            EXPECT_EQ(shown.at(0).title, "Flight not saved");
-            EXPECT_TRUE(shown.at(0).message.contains("Cannot write picture")) << shown.at(0).message.toStdString();
-            EXPECT_EQ(shown.at(0).actions, QStringList{"Close without saving"});
-            EXPECT_TRUE(users.isUserLoggedIn());
-            m_manager->closeFlightWithoutSaving(uuid);
-            EXPECT_FALSE(m_manager->openedFlight(uuid));
-            EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
-            users.logout();
-            EXPECT_FALSE(users.isUserLoggedIn());
+            expectCloseRefusedUntilClosedWithoutSaving(users, uuid, flight, closed, shown, data.ekvoFilePath(), bytes,
+                                                       QStringLiteral("Cannot write picture"));
         }
     }
 }
