@@ -226,7 +226,7 @@ TEST_F(ThreadedDrawingTest, TheWindowGoesWhileACloudIsDrawn)
         EXPECT_NE(entry.category, QStringLiteral("viewer.default")) << entry.text.toStdString();
 }
 
-TEST_F(ThreadedDrawingTest, WhileDrawingOnTheProcessorAThreadsHeapKeepsSomeOfWhatItFreed)
+TEST_F(ThreadedDrawingTest, WhileDrawingOnTheProcessorAThreadsHeapKeepsWhatItFreed)
 {
     if (veldratest::heapHeld() < 0)
         GTEST_SKIP() << "the C library does not say what its heap holds";
@@ -244,32 +244,25 @@ TEST_F(ThreadedDrawingTest, WhileDrawingOnTheProcessorAThreadsHeapKeepsSomeOfWha
     }
     // What the software renderer takes for a frame of a large cloud and
     // frees when the frame is finished: many blocks of 64 KiB, here on a
-    // thread of its own, taken and freed twice. Of what the first time
-    // freed, 16 MiB stays with the thread's heap for the second, rather than
-    // being handed back to the system and every page of it faulted in
-    // again; no more stays, as every thread's heap keeps as much.
+    // thread of its own, more than one of a thread's heaps holds. What it
+    // freed stays with the process for the next frame, rather than being
+    // handed back to the system and every page of it faulted in again.
     constexpr size_t Block = 64 << 10;
-    constexpr int Blocks = 768;
-    constexpr qint64 Frame = qint64(Block) * Blocks;
-    qint64 grown = -1;
+    constexpr int Blocks = 1536;
+    qint64 taken = 0;
+    qint64 kept = 0;
     std::thread([&] {
-        const auto takeAndFree = [] {
-            std::vector<void*> blocks;
-            blocks.reserve(Blocks);
-            const qint64 before = veldratest::heapHeld();
-            for (int i = 0; i < Blocks; ++i)
-                blocks.push_back(std::malloc(Block));
-            const qint64 taken = veldratest::heapHeld() - before;
-            for (void* block : blocks)
-                std::free(block);
-            return taken;
-        };
-        takeAndFree();
-        grown = takeAndFree();
+        std::vector<void*> blocks;
+        const qint64 before = veldratest::heapHeld();
+        for (int i = 0; i < Blocks; ++i)
+            blocks.push_back(std::malloc(Block));
+        taken = veldratest::heapHeld() - before;
+        for (void* block : blocks)
+            std::free(block);
+        kept = veldratest::heapHeld() - before;
     }).join();
-    const qint64 kept = Frame - grown;
-    EXPECT_GE(kept, qint64(12) << 20) << "of a frame's " << Frame << " bytes freed, " << kept << " stayed";
-    EXPECT_LE(kept, qint64(24) << 20) << "of a frame's " << Frame << " bytes freed, " << kept << " stayed";
+    ASSERT_GE(taken, qint64(Block) * Blocks);
+    EXPECT_GE(kept, taken - (16 << 20)) << "of " << taken << " bytes taken, " << kept << " kept";
 }
 
 TEST_F(ThreadedDrawingTest, ACloudShownHoldsSixteenBytesAPoint)

@@ -20,11 +20,8 @@ namespace {
 
 // What the frames of a picture drawn on the processor free and take again:
 // the software renderer sorts a frame's points into memory of its own, tens
-// of megabytes, freed when the frame is finished. Every heap of the process
-// keeps this much: 64 MiB filled a picture of a million discs sooner, but
-// took the process 30 to 50 MB more at its peak with a large flight open and
-// playing.
-constexpr int FrameMemoryBytes = 16 << 20;
+// of megabytes, freed when the frame is finished.
+constexpr int FrameMemoryBytes = 64 << 20;
 
 /// Lets the C library keep `FrameMemoryBytes` of freed heap for the next
 /// frame (for the whole process: the setting is the library's one). By
