@@ -53,11 +53,11 @@ protected:
         return answer;
     }
 
-    /// The records of one event seen so far.
+    /// The records of one event seen so far. The service keeps every record:
+    /// one read and cleared apart could lose a record that came between.
     QList<QJsonObject> events(const QString& event)
     {
-        m_records += m_service->records(50);
-        m_service->clearRecords();
+        m_records = m_service->records(50);
         QList<QJsonObject> found;
         for (const QJsonObject& record : m_records)
             if (record.value(QStringLiteral("event")).toString() == event)
