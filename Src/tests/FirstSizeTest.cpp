@@ -79,7 +79,8 @@ TEST(LumerisdeskFirstSize, TheWindowOpensInsideASmallScreen)
                                     QStringLiteral(VELDRA_SCREENSHOTS_DIR "/lumerisdesk-first-size-%1.png")
                                         .arg(expected)});
 
-    clickCloseButton(window);
+    EXPECT_TRUE(clickCloseButtonUntil(window, [&] { return windowGone(window) || program.waitForFinished(0); }))
+        << "the window's close button did not close it";
     ASSERT_TRUE(program.waitForFinished(60000)) << "the window's close button did not end the program";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);

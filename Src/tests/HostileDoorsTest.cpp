@@ -413,12 +413,7 @@ public:
             }, WaitMs);
         run.peakBytes = veldratest::processMemory(m_program.processId(), "VmHWM:");
         if (shown) {
-            // A click that comes before the window takes clicks is lost:
-            // click again until the program says it is ending.
-            for (int tries = 0; tries < 20 && !logText().contains(QStringLiteral("Exiting...")); ++tries) {
-                clickCloseButton(window);
-                pollUntil([&] { return logText().contains(QStringLiteral("Exiting...")); }, 3000);
-            }
+            clickCloseButtonUntil(window, [&] { return logText().contains(QStringLiteral("Exiting...")); });
             run.goodBye = pollUntil([&] { return logText().contains(QStringLiteral("Good bye")); }, WaitMs);
             run.ended = m_program.waitForFinished(WaitMs);
         }

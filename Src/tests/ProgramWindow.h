@@ -89,8 +89,9 @@ inline QProcessEnvironment programEnvironment(const QString& homePath)
     return environment;
 }
 
-/// Clicks the window's own close button (top right of its title bar).
-inline void clickCloseButton(const QString& window)
+/// Clicks the window's own close button (top right of its title bar);
+/// answers false when the window is gone (its geometry cannot be read).
+inline bool clickCloseButton(const QString& window)
 {
     const QString geometry =
         tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
@@ -99,10 +100,38 @@ inline void clickCloseButton(const QString& window)
         if (line.startsWith(QLatin1String("WIDTH=")))
             width = line.mid(6).toInt();
     }
-    EXPECT_GT(width, 0) << qPrintable(geometry);
+    if (width <= 0)
+        return false;
     tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                                      QString::number(width - 20), QStringLiteral("15"), QStringLiteral("click"),
                                      QStringLiteral("1")});
+    return true;
+}
+
+/// Clicks the window's close button until `closing` answers true. A click
+/// that comes before the window takes clicks (the main view still loading,
+/// a busy machine) is lost, as it is for a user, who clicks again: so does
+/// this, every 3 s, at most 20 times. Answers whether the program took a
+/// click.
+inline bool clickCloseButtonUntil(const QString& window, const std::function<bool()>& closing)
+{
+    for (int tries = 0; tries < 20; ++tries) {
+        if (closing())
+            return true;
+        const bool clicked = clickCloseButton(window);
+        EXPECT_TRUE(clicked || tries > 0) << "the window " << qPrintable(window) << " was gone before its close button was clicked";
+        if (pollUntil(closing, 3000))
+            return true;
+    }
+    return false;
+}
+
+/// Whether the window is no longer on screen.
+inline bool windowGone(const QString& window)
+{
+    int code = 0;
+    const QString state = tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, &code);
+    return code != 0 || !state.contains(QStringLiteral("IsViewable"));
 }
 
 } // namespace desktest

@@ -161,7 +161,8 @@ protected:
     /// program to end; answers its exit code.
     int closeWithItsButton(const QString& window)
     {
-        clickCloseButton(window);
+        EXPECT_TRUE(clickCloseButtonUntil(window, [&] { return logText().contains(QStringLiteral("Exiting...")); }))
+            << "the window's close button did not end the program";
         if (!m_program.waitForFinished(60000))
             return -1;
         return m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -1;
