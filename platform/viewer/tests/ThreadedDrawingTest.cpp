@@ -174,6 +174,23 @@ protected:
             60000);
     }
 
+    /// Shows a small scene, drawn on the window's drawing thread; skips the
+    /// test where OpenGL does not draw on the processor (only there does the
+    /// drawing thread set how the process's heaps keep memory).
+    void drawOnTheProcessor()
+    {
+        veldratest::LogCapture log;
+        ASSERT_NO_FATAL_FAILURE(makeScene(1000));
+        ASSERT_TRUE(windowDrawsTheSceneWhole());
+        ASSERT_FALSE(log.find(QtDebugMsg, QStringLiteral("The 3D view is drawn on a thread of its own")).isEmpty());
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext context;
+        ASSERT_TRUE(context.create() && context.makeCurrent(&surface));
+        if (!SceneRenderer::drawsOnTheProcessor())
+            GTEST_SKIP() << "OpenGL does not draw on the processor here";
+    }
+
     QTemporaryDir m_dir;
     MapManager m_maps;
     Viewer3dModel m_viewer;
@@ -230,18 +247,9 @@ TEST_F(ThreadedDrawingTest, WhileDrawingOnTheProcessorAThreadsHeapKeepsWhatItFre
 {
     if (veldratest::heapHeld() < 0)
         GTEST_SKIP() << "the C library does not say what its heap holds";
-    veldratest::LogCapture log;
-    ASSERT_NO_FATAL_FAILURE(makeScene(1000));
-    ASSERT_TRUE(windowDrawsTheSceneWhole());
-    ASSERT_FALSE(log.find(QtDebugMsg, QStringLiteral("The 3D view is drawn on a thread of its own")).isEmpty());
-    {
-        QOffscreenSurface surface;
-        surface.create();
-        QOpenGLContext context;
-        ASSERT_TRUE(context.create() && context.makeCurrent(&surface));
-        if (!SceneRenderer::drawsOnTheProcessor())
-            GTEST_SKIP() << "OpenGL does not draw on the processor here";
-    }
+    ASSERT_NO_FATAL_FAILURE(drawOnTheProcessor());
+    if (IsSkipped())
+        return;
     // What the software renderer takes for a frame of a large cloud and
     // frees when the frame is finished: many blocks of 64 KiB, here on a
     // thread of its own, more than one of a thread's heaps holds. What it
@@ -263,6 +271,37 @@ TEST_F(ThreadedDrawingTest, WhileDrawingOnTheProcessorAThreadsHeapKeepsWhatItFre
     }).join();
     ASSERT_GE(taken, qint64(Block) * Blocks);
     EXPECT_GE(kept, taken - (16 << 20)) << "of " << taken << " bytes taken, " << kept << " kept";
+}
+
+TEST_F(ThreadedDrawingTest, WhileDrawingOnTheProcessorPicturesComeFromTheHeaps)
+{
+    if (veldratest::heapMapped() < 0)
+        GTEST_SKIP() << "the C library does not say what its heap holds";
+    ASSERT_NO_FATAL_FAILURE(drawOnTheProcessor());
+    if (IsSkipped())
+        return;
+    // A playing video's pictures, 1080p in four bytes a pixel, taken and
+    // freed on a thread of their own, more of them than one of a thread's
+    // heaps holds: once some were freed, the next ones come from the heaps,
+    // not each mapped, faulted in and unmapped on its own.
+    constexpr size_t Picture = 1920 * 1080 * 4;
+    constexpr int Pictures = 12;
+    qint64 mapped = 0;
+    std::thread([&] {
+        for (int round = 0; round < 2; ++round) {
+            std::vector<char*> pictures;
+            const qint64 before = veldratest::heapMapped();
+            for (int i = 0; i < Pictures; ++i) {
+                pictures.push_back(static_cast<char*>(std::malloc(Picture)));
+                pictures.back()[Picture - 1] = 1;
+            }
+            mapped = veldratest::heapMapped() - before;
+            for (char* picture : pictures)
+                std::free(picture);
+        }
+    }).join();
+    EXPECT_LT(mapped, qint64(Picture)) << mapped / qint64(Picture) << " of " << Pictures
+                                       << " pictures were mapped on their own";
 }
 
 TEST_F(ThreadedDrawingTest, ACloudShownHoldsSixteenBytesAPoint)

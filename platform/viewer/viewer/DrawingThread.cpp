@@ -23,6 +23,10 @@ namespace {
 // of megabytes, freed when the frame is finished.
 constexpr int FrameMemoryBytes = 64 << 20;
 
+// The largest block the C library takes from a heap rather than mapping it
+// on its own: the most its own rule ever raises that size to.
+constexpr int HeapBlockBytes = 32 << 20;
+
 /// Lets the C library keep `FrameMemoryBytes` of freed heap for the next
 /// frame (for the whole process: the setting is the library's one). By
 /// default a thread's heap hands the memory a finished frame freed back to
@@ -30,11 +34,19 @@ constexpr int FrameMemoryBytes = 64 << 20;
 /// and cleared anew, while the system flushes every processor's view of the
 /// memory each time: frames of a large cloud drew three to five times slower
 /// than one draw of all their points.
+/// Setting that also fixes the size from which the library maps a block on
+/// its own, which it otherwise raises to the largest block freed: every
+/// picture of a playing video (8 MB at 1080p) was then mapped, faulted in and
+/// unmapped anew, and a video played at a few pictures a second on a busy
+/// machine. Blocks up to `HeapBlockBytes` come from the heaps again.
 void keepFrameMemory()
 {
 #ifdef __GLIBC__
     static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_TOP_PAD, FrameMemoryBytes); });
+    std::call_once(once, [] {
+        mallopt(M_TOP_PAD, FrameMemoryBytes);
+        mallopt(M_MMAP_THRESHOLD, HeapBlockBytes);
+    });
 #endif
 }
 

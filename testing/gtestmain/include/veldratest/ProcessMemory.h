@@ -89,4 +89,12 @@ inline qint64 heapHeld()
     return fromHeapAccount([](const auto& heap) { return qint64(heap.arena + heap.hblkhd); });
 }
 
+/// The bytes of the blocks this process's heap mapped on their own (each
+/// large block it did not take from an arena); -1 where the C library does
+/// not say.
+inline qint64 heapMapped()
+{
+    return fromHeapAccount([](const auto& heap) { return qint64(heap.hblkhd); });
+}
+
 } // namespace veldratest
