@@ -53,6 +53,9 @@ TEST(LumerisdeskFirstSize, TheWindowOpensInsideASmallScreen)
     program.start(QStringLiteral(LUMERISDESK_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted());
 
+    // The splash comes first; the main window is looked for once it did.
+    ASSERT_TRUE(pollUntil([] { return !findWindow(QStringLiteral("^Splash Window$"), false).isEmpty(); }))
+        << "no splash window";
     QString window;
     ASSERT_TRUE(pollUntil([&] {
         window = findWindow(QStringLiteral("^Lumeris$"), true);
