@@ -2,7 +2,8 @@ import QtQuick
 
 // A small blurred picture, for backdrops that show parts of it (see
 // `FrostedPart`): the part `rect` of `source` (in the source's coordinates),
-// taken at this item's size and blurred both ways, in two passes. A texture
+// taken at this item's size (not at the part's own: the picture is made
+// small before it is blurred) and blurred both ways, in two passes. A texture
 // provider; it draws nothing itself when hidden. Made at a fraction of the
 // size it is shown at, it costs a fraction of a blur at full size, and it
 // enlarges smoothly since it holds no sharp detail.
@@ -16,11 +17,13 @@ ShaderEffectSource {
 
     ShaderEffectSource {
         id: capture
+        objectName: "frostCapture"
         width: root.width
         height: root.height
         visible: false
         sourceItem: root.source
         sourceRect: root.rect
+        textureSize: Qt.size(Math.max(1, Math.ceil(root.width)), Math.max(1, Math.ceil(root.height)))
         live: true
     }
     ShaderEffect {

@@ -211,6 +211,16 @@ Item {
             screenshots.save(edgeShown, "frost-edge")
         }
 
+        // The frost takes its picture of the part it shows at its own size:
+        // made at a quarter of the part's width and height, it costs a
+        // sixteenth of a picture at the part's size, redrawn with every
+        // change beneath it (a playing video's every picture).
+        function test_frost_takes_its_picture_at_its_own_size() {
+            var capture = findChild(edgeFrost, "frostCapture")
+            verify(capture !== null, "the frost's capture")
+            compare(capture.textureSize, Qt.size(edgeFrost.width, edgeFrost.height))
+        }
+
         function test_identifier_logs_data() {
             return [
                 { tag: "Button", component: button, act: "click", value: "" },
