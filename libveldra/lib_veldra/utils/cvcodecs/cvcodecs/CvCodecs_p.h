@@ -9,6 +9,10 @@
 
 namespace korv::cvcodecs {
 
+/// How many threads a codec that the plug-in's OpenCV opens runs at most
+/// (OpenCV asks FFmpeg for one per processor, and offers no setting).
+constexpr int CodecThreads = 2;
+
 /// Raised with every change of the table below.
 constexpr int ApiVersion = 1;
 

@@ -4,6 +4,12 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <dlfcn.h>
+
 namespace {
 
 cv::VideoCapture* capture(void* handle)
@@ -35,4 +41,23 @@ const korv::cvcodecs::Api api = {
 extern "C" __attribute__((visibility("default"))) const korv::cvcodecs::Api* veldraCvCodecsApi()
 {
     return &api;
+}
+
+// FFmpeg runs a codec in as many threads as OpenCV asks for, one per
+// processor, and each thread holds pictures of its own: a 1080p video took
+// 45 MB more in 8 threads than in 2, and decoded no faster than it plays.
+// OpenCV's call that opens a codec reaches this definition first (the plug-in
+// leads the lookup order of the libraries it brings in, which are opened for
+// it alone), which lowers the count to `CodecThreads` and hands the call on to
+// FFmpeg's own.
+extern "C" __attribute__((visibility("default"))) int avcodec_open2(AVCodecContext* context, const AVCodec* codec,
+                                                                    AVDictionary** options)
+{
+    using Open = int (*)(AVCodecContext*, const AVCodec*, AVDictionary**);
+    static const auto ffmpegOpen = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "avcodec_open2"));
+    if (!ffmpegOpen)
+        return AVERROR(ENOSYS);
+    if (context && (context->thread_count <= 0 || context->thread_count > korv::cvcodecs::CodecThreads))
+        context->thread_count = korv::cvcodecs::CodecThreads;
+    return ffmpegOpen(context, codec, options);
 }

@@ -1,6 +1,7 @@
 // OpenCV's codecs reached through the plug-in: loaded on first use only,
 // with OpenCV's own answers.
 #include <cvcodecs/CvCodecs.h>
+#include <cvcodecs/CvCodecs_p.h>
 
 #include <videofixtures/VideoFixture.h>
 
@@ -83,6 +84,37 @@ TEST(CvVideoCapture, ReadsAVideoAsOpenCVDoes)
     EXPECT_FALSE(capture.isOpened());
     EXPECT_FALSE(capture.grab());
     EXPECT_EQ(capture.get(cv::CAP_PROP_FPS), 0.0);
+}
+
+/// How many threads this process runs now.
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// FFmpeg would decode in one thread per processor, each holding pictures of
+// its own; an open video adds at most `CodecThreads`.
+TEST(CvVideoCapture, AVideoDecodesInFewThreads)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString video = QDir(dir.path()).filePath(QStringLiteral("counter.mp4"));
+    QString error;
+    ASSERT_TRUE(korv::testing::VideoFixture::makeCounterVideo(video, 1.0, 10, 320, 240, &error))
+        << error.toStdString();
+    cv::Mat frame;
+    {
+        // Whatever the codecs start once (their libraries' own threads).
+        CvVideoCapture first(video.toStdString(), cv::CAP_FFMPEG);
+        ASSERT_TRUE(first.read(frame));
+    }
+    const int before = threadCount();
+    CvVideoCapture capture(video.toStdString(), cv::CAP_FFMPEG);
+    ASSERT_TRUE(capture.read(frame));
+    EXPECT_LE(threadCount() - before, korv::cvcodecs::CodecThreads);
+    ASSERT_TRUE(capture.set(cv::CAP_PROP_POS_FRAMES, 9));
+    EXPECT_TRUE(capture.read(frame)) << "the last frame";
+    EXPECT_FALSE(capture.read(frame)) << "past the end";
 }
 
 TEST(CvVideoCapture, AMissingOrBrokenFileDoesNotOpen)
