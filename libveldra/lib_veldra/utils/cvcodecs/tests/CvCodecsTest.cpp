@@ -27,6 +27,18 @@ bool mapped(const char* name)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
 }
 
+/// A counter video made in `dir`: ten frames of 320 x 240, ten a second.
+/// Empty, with `error` set, when it could not be made.
+QString counterVideo(const QTemporaryDir& dir, QString* error)
+{
+    if (!dir.isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return {};
+    }
+    const QString video = QDir(dir.path()).filePath(QStringLiteral("counter.mp4"));
+    return korv::testing::VideoFixture::makeCounterVideo(video, 1.0, 10, 320, 240, error) ? video : QString();
+}
+
 // Runs first (the tests of one binary run in order, each in its own process
 // under CTest, and alone here too): nothing has asked for a codec yet.
 TEST(CvCodecs, LoadsTheCodecsOnFirstUseOnly)
@@ -56,11 +68,9 @@ TEST(CvCodecs, LoadsTheCodecsOnFirstUseOnly)
 TEST(CvVideoCapture, ReadsAVideoAsOpenCVDoes)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString video = QDir(dir.path()).filePath(QStringLiteral("counter.mp4"));
     QString error;
-    ASSERT_TRUE(korv::testing::VideoFixture::makeCounterVideo(video, 1.0, 10, 320, 240, &error))
-        << error.toStdString();
+    const QString video = counterVideo(dir, &error);
+    ASSERT_FALSE(video.isEmpty()) << error.toStdString();
 
     CvVideoCapture capture(video.toStdString(), cv::CAP_FFMPEG);
     ASSERT_TRUE(capture.isOpened());
@@ -97,11 +107,9 @@ int threadCount()
 TEST(CvVideoCapture, AVideoDecodesInFewThreads)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString video = QDir(dir.path()).filePath(QStringLiteral("counter.mp4"));
     QString error;
-    ASSERT_TRUE(korv::testing::VideoFixture::makeCounterVideo(video, 1.0, 10, 320, 240, &error))
-        << error.toStdString();
+    const QString video = counterVideo(dir, &error);
+    ASSERT_FALSE(video.isEmpty()) << error.toStdString();
     cv::Mat frame;
     {
         // Whatever the codecs start once (their libraries' own threads).
