@@ -84,6 +84,12 @@ void quietLogging()
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
 }
 
+void usersRenderLoop()
+{
+    qunsetenv("QSG_RENDER_LOOP");
+    qunsetenv("QSG_USE_SIMPLE_ANIMATION_DRIVER");
+}
+
 QString largeFile(const QString& name)
 {
     const QString dir = qEnvironmentVariableIsEmpty("VELDRA_BENCH_DIR") ? QDir::tempPath()

@@ -33,10 +33,14 @@
 //                    heartbeat's own longest gap on this machine now,
 //                    timed from the window's first frame on the screen.
 // Each reports the longest gap of a 10 ms heartbeat timer on the GUI thread
-// (`longest_gap_ms`). A benchmark that cannot measure (no cloud, no video
-// decoded, no picture shown) stops with an error and the program fails. The
-// fixtures are written into $VELDRA_BENCH_DIR (the temporary folder when
-// unset), which must exist; the video by ffmpeg. With
+// (`longest_gap_ms`). The window draws under the render loop Qt Quick
+// chooses, as users run it, even where the environment asks for another (the
+// display script of the tests asks for the GUI thread's): BM_Playback and
+// BM_Idle report `threaded_render_loop`, 1 when its frames were swapped on a
+// render thread of their own. A benchmark that cannot measure (no cloud, no
+// video decoded, no picture shown) stops with an error and the program
+// fails. The fixtures are written into $VELDRA_BENCH_DIR (the temporary
+// folder when unset), which must exist; the video by ffmpeg. With
 // VELDRA_BENCH_SCREENSHOT set, the window as playback shows it with the map
 // is also saved once at 1600 x 900 into that PNG (the camera the scene fits
 // on its own).
@@ -68,6 +72,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -249,6 +254,10 @@ struct View
     Robot robot;
     QString error; // why the view cannot show the video
     bool firstFrameShown = false;
+    // Whether the window's frames are swapped on a thread of their own (Qt
+    // Quick's threaded render loop) rather than the GUI thread (the basic
+    // loop); -1 before the first.
+    std::atomic<int> renderThread{-1};
 
     View()
     {
@@ -276,6 +285,9 @@ struct View
         });
         showVideo(false);
         QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [this] { firstFrameShown = true; });
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window,
+            [this] { renderThread = QThread::currentThread() != window.thread() ? 1 : 0; }, Qt::DirectConnection);
         window.show();
     }
     ~View()
@@ -635,7 +647,7 @@ void BM_Playback(benchmark::State& state)
     for (auto _ : state) {
         Heartbeat heartbeat;
         ShownPictures pictures(shown.window, shown.video.get());
-        int frames = 0;
+        std::atomic<int> frames{0};
         const auto counting = QObject::connect(&shown.window, &QQuickWindow::frameSwapped, [&] { ++frames; });
         QEventLoop loop;
         QElapsedTimer clock;
@@ -660,6 +672,7 @@ void BM_Playback(benchmark::State& state)
     state.counters["video_fps"] = VideoFps;
     state.counters["frames_per_s"] = frameRate;
     state.counters["longest_gap_ms"] = longest;
+    state.counters["threaded_render_loop"] = shown.renderThread.load();
     state.SetLabel(withMap ? "with the map" : "anchor: without the map");
 }
 BENCHMARK(BM_Playback)->Arg(0)->Arg(1)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b); });
@@ -680,6 +693,7 @@ void BM_Idle(benchmark::State& state)
         longest = heartbeat.longestMs();
     }
     state.counters["longest_gap_ms"] = longest;
+    state.counters["threaded_render_loop"] = shown.renderThread.load();
     state.SetLabel(shown.viewer ? "anchor of the gaps" : "anchor of the gaps (no scene)");
 }
 BENCHMARK(BM_Idle)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b); });
@@ -688,6 +702,7 @@ BENCHMARK(BM_Idle)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b);
 
 int main(int argc, char** argv)
 {
+    veldrabench::usersRenderLoop();
     QGuiApplication app(argc, argv);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     if (qEnvironmentVariableIsSet(OpenMapOnce)) {

@@ -4,7 +4,7 @@
 // discs (1).
 //   BM_WindowFrame/<points>/<shading>  a `FramebufferObjectItem` filling a
 //       1600 x 900 Qt Quick window over the scene, under the render loop Qt
-//       Quick chooses (as users run it). Each iteration takes a zoom step
+//       Quick chooses (as users run it, whatever the environment asks). Each iteration takes a zoom step
 //       (the wheel's, in and out by turns) and times it to the swap of the
 //       first window frame that shows the whole picture of the new camera
 //       (`window_*_ms`); then the same points are drawn bare with the new
@@ -372,6 +372,7 @@ BENCHMARK(BM_WindowFrame)
 
 int main(int argc, char** argv)
 {
+    veldrabench::usersRenderLoop();
     QGuiApplication app(argc, argv);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     return veldrabench::runBenchmarks(argc, argv);

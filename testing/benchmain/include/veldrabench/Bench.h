@@ -12,6 +12,14 @@ namespace veldrabench {
 /// QT_LOGGING_RULES still overrides this.
 void quietLogging();
 
+/// Lets Qt Quick choose its render loop and animation driver, as the
+/// programs run for their users (threaded where the OpenGL driver allows
+/// it), whatever the environment asks: the display script the tests run on
+/// asks for the GUI thread's loop and the simple driver, for the tests, and
+/// under that loop the GUI thread draws every frame itself. For a benchmark
+/// that times a window; call it before the application object exists.
+void usersRenderLoop();
+
 /// The path of a large file a benchmark writes and leaves for others to read:
 /// <name> in $VELDRA_BENCH_DIR, or in the temporary folder when that is not
 /// set. At the end of the run the program lists every such file that exists,
