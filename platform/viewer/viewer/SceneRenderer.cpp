@@ -166,8 +166,12 @@ struct SceneRenderer::Private : QOpenGLFunctions
     double pointsPerMs = 0.0;
     double measuredPoints = 0.0;
     double measuredMs = 0.0;
-    // The shares the last frame of the picture in the making added (0 before
-    // its first): a frame adds at most twice as many.
+    // The shares the last frame added (0 before the first), to the picture in
+    // the making or to the one before it: a frame adds at most twice as
+    // many. A new camera's picture so starts at the pace the last one ended
+    // with, where from one share it took a frame more for each doubling (a
+    // million points came in four frames where one bare draw took a third
+    // of their time).
     size_t lastShares = 0;
 
     void initialise()
@@ -467,7 +471,6 @@ struct SceneRenderer::Private : QOpenGLFunctions
                 clear(size);
                 pictureKey = key;
                 sharesDrawn = 0;
-                lastShares = 0;
                 pictureComplete = false;
                 sliceBudgetMs = frameBudgetMs;
             } else {

@@ -104,7 +104,9 @@ public:
     /// in one go and once with a frame budget (frame after frame until the
     /// renderer is complete, at most 10,000), and answers: "frames" drawn
     /// with the budget, "complete", "differing" pixels of the two finished
-    /// pictures (more than 16 levels on a channel) and "pixels".
+    /// pictures (more than 16 levels on a channel) and "pixels"; then the
+    /// camera moves and the budgeted renderer draws the new picture whole:
+    /// "framesAfterMove".
     Q_INVOKABLE QVariantMap drawInFrames(int points, int budgetMs, int smallerPoints = 0) const
     {
         QOffscreenSurface surface;
@@ -148,6 +150,14 @@ public:
             ++frames;
         } while (!sliced.complete() && frames < 10000);
         const QImage slicedImage = target.toImage(false);
+        const bool complete = sliced.complete();
+        frame.view.setToIdentity();
+        frame.view.lookAt(QVector3D(1, 0, 20), QVector3D(0, 0, 0), QVector3D(0, 1, 0));
+        int framesAfterMove = 0;
+        do {
+            sliced.render(frame, size);
+            ++framesAfterMove;
+        } while (!sliced.complete() && framesAfterMove < 10000);
         target.release();
         context.doneCurrent();
         int differing = 0;
@@ -160,7 +170,8 @@ public:
             }
         }
         return {{QStringLiteral("frames"), frames},
-                {QStringLiteral("complete"), sliced.complete()},
+                {QStringLiteral("complete"), complete},
+                {QStringLiteral("framesAfterMove"), framesAfterMove},
                 {QStringLiteral("differing"), differing},
                 {QStringLiteral("pixels"), size.width() * size.height()}};
     }

@@ -167,13 +167,17 @@ Item {
         // shares of the frame before, so a frame never runs far past its
         // budget on a rate its smaller forerunner promised: a cloud of
         // sixteen shares takes the frame that builds the shaders and four
-        // more (one share, two, four, the nine left).
+        // more (one share, two, four, the nine left). The frame before is
+        // the last one drawn, whichever picture it added to: once the camera
+        // moves, the new picture's first frame may add eighteen, and the
+        // sixteen come in one.
         function test_a_frame_adds_at_most_twice_the_shares_of_the_one_before() {
             var drawn = scene.drawInFrames(16 * 32768, 100000)
             verify(!drawn.error, drawn.error)
             verify(drawn.complete)
             compare(drawn.frames, 5)
             verify(drawn.differing <= drawn.pixels * 0.005, drawn.differing + " of " + drawn.pixels + " pixels differ")
+            compare(drawn.framesAfterMove, 1)
         }
 
         function test_screenshot_and_thumbnails() {
