@@ -170,11 +170,6 @@ public:
         m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
         m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
         m_environment.insert(QStringLiteral("LUMERISDESK_PROBE_FLIGHTS"), QString::number(flights));
-        // Qt Quick's own choice of render loop and animation driver, as the
-        // program runs for its users (the display script asks for the GUI
-        // thread's loop and the simple driver, for the tests).
-        m_environment.remove(QStringLiteral("QSG_RENDER_LOOP"));
-        m_environment.remove(QStringLiteral("QSG_USE_SIMPLE_ANIMATION_DRIVER"));
         // The screens' modules, where the build puts them.
         if (!m_environment.contains(QStringLiteral("QML_IMPORT_PATH")))
             m_environment.insert(QStringLiteral("QML_IMPORT_PATH"), QStringLiteral(VELDRA_PLUGINS_DIR));
@@ -505,6 +500,8 @@ BENCHMARK(BM_ProgramFirstFrameEmptyLibraryCodecsAtStart)
 
 int main(int argc, char** argv)
 {
+    // Every program started draws under Qt Quick's own choice of loop.
+    veldrabench::usersRenderLoop();
     veldrabench::quietLogging();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));

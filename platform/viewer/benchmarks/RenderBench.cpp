@@ -4,19 +4,19 @@
 // discs (1).
 //   BM_WindowFrame/<points>/<shading>  a `FramebufferObjectItem` filling a
 //       1600 x 900 Qt Quick window over the scene, under the render loop Qt
-//       Quick chooses (as users run it, whatever the environment asks). Each iteration takes a zoom step
-//       (the wheel's, in and out by turns) and times it to the swap of the
-//       first window frame that shows the whole picture of the new camera
-//       (`window_*_ms`); then the same points are drawn bare with the new
-//       camera (`bare_*_ms`): one vertex buffer of their positions, made
-//       before the timing, the same point shaders and uniforms, cleared,
-//       drawn by one `glDrawArrays(GL_POINTS)` into a framebuffer of the
-//       view's size and finished (`glFinish`). Both are timed by turns in one
-//       run, so each figure meets the same load; the medians' ratio is
-//       `window_per_bare`, and the one-minute load average at the end is
-//       `load`. Standard error says when each zoom step was taken ("zoom at
-//       <CLOCK_MONOTONIC nanoseconds>"), to place what is read from the X
-//       server's frame buffer beside it.
+//       Quick chooses (as users run it, whatever the environment asks). Each
+//       iteration takes a zoom step (the wheel's, in and out by turns) and
+//       times it to the swap of the first window frame that shows the whole
+//       picture of the new camera (`window_*_ms`); then the same points are
+//       drawn bare with the new camera (`bare_*_ms`): one vertex buffer of
+//       their positions, made before the timing, the same point shaders and
+//       uniforms, cleared, drawn by one `glDrawArrays(GL_POINTS)` into a
+//       framebuffer of the view's size and finished (`glFinish`). Both are
+//       timed by turns in one run, so each figure meets the same load; the
+//       medians' ratio is `window_per_bare`, and the one-minute load average
+//       at the end is `load`. Standard error says when each zoom step was
+//       taken ("zoom at <CLOCK_MONOTONIC nanoseconds>"), to place what is
+//       read from the X server's frame buffer beside it.
 // The clouds are written into $VELDRA_BENCH_DIR (the temporary folder when
 // unset); the program stops with an error when they cannot be. Needs OpenGL
 // and a display of 1600 x 900 at least, e.g. (one command):
