@@ -130,16 +130,8 @@ public:
         if (!m_context.create() || !m_context.makeCurrent(&m_surface))
             return;
         m_target = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::CombinedDepthStencil);
-        const QString name = discs ? QStringLiteral("surfel") : QStringLiteral("pointcloud");
-        for (const auto& [type, suffix] : {std::pair(QOpenGLShader::Vertex, ".vert"),
-                                           std::pair(QOpenGLShader::Fragment, ".frag")}) {
-            QFile source(QStringLiteral(":/viewer/data/") + name + QLatin1String(suffix));
-            if (!source.open(QIODevice::ReadOnly) || !m_program->addShaderFromSourceCode(type, source.readAll()))
-                return;
-        }
-        m_program->bindAttributeLocation("vertexPosition", 0);
-        m_program->bindAttributeLocation("vertexNormal", 1);
-        if (!m_program->link())
+        m_program = SceneRenderer::pointProgram(discs, frame.coloring);
+        if (!m_program)
             return;
         // Positions only, three floats a point, as a plain program keeps them.
         std::vector<float> xyz;
@@ -170,9 +162,9 @@ public:
 
     bool ready() const { return m_ready; }
 
-    /// Milliseconds to clear and draw every point with the frame's camera
-    /// (its projection at the draw's size given), finished.
-    double drawMs(const SceneFrame& frame, const QMatrix4x4& projection)
+    /// Milliseconds to clear and draw every point with the frame's camera,
+    /// colours and shading, finished.
+    double drawMs(const SceneFrame& frame)
     {
         m_context.makeCurrent(&m_surface);
         QOpenGLExtraFunctions* gl = m_context.extraFunctions();
@@ -184,26 +176,8 @@ public:
         gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         gl->glEnable(GL_DEPTH_TEST);
         gl->glEnable(0x8642); // GL_PROGRAM_POINT_SIZE
-        QMatrix4x4 viewport;
-        viewport(0, 0) = viewport(0, 3) = float(m_size.width()) / 2.0f;
-        viewport(1, 1) = viewport(1, 3) = float(m_size.height()) / 2.0f;
-        viewport(2, 2) = viewport(2, 3) = 0.5f;
         m_program->bind();
-        m_program->setUniformValue("modelView", frame.view);
-        m_program->setUniformValue("viewMatrix", frame.view);
-        m_program->setUniformValue("mvp", projection * frame.view);
-        m_program->setUniformValue("projectionMatrix", projection);
-        m_program->setUniformValue("inverseProjectionMatrix", projection.inverted());
-        m_program->setUniformValue("viewportMatrix", viewport);
-        m_program->setUniformValue("modelViewNormal", frame.view.normalMatrix());
-        m_program->setUniformValue("nearPlane", frame.nearPlane);
-        m_program->setUniformValue("farPlane", frame.farPlane);
-        m_program->setUniformValue("width", float(m_size.width()));
-        m_program->setUniformValue("height", float(m_size.height()));
-        m_program->setUniformValue("fieldOfViewVertical", frame.fieldOfViewDeg);
-        m_program->setUniformValue("fieldOfView", frame.fieldOfViewDeg * float(m_size.width()) / float(m_size.height()));
-        m_program->setUniformValue("pointSize", m_pointSize);
-        gl->glVertexAttrib3f(1, frame.towardCamera.x(), frame.towardCamera.y(), frame.towardCamera.z());
+        SceneRenderer::setPointUniforms(*m_program, frame, m_size, m_pointSize);
         m_positions.bind();
         gl->glEnableVertexAttribArray(0);
         gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -222,7 +196,7 @@ private:
     QOffscreenSurface m_surface;
     QOpenGLContext m_context;
     std::unique_ptr<QOpenGLFramebufferObject> m_target;
-    std::unique_ptr<QOpenGLShaderProgram> m_program = std::make_unique<QOpenGLShaderProgram>();
+    std::unique_ptr<QOpenGLShaderProgram> m_program;
     QOpenGLBuffer m_positions{QOpenGLBuffer::VertexBuffer};
     GLsizei m_count = 0;
     float m_pointSize = 1.0f;
@@ -336,7 +310,7 @@ void BM_WindowFrame(benchmark::State& state)
         return;
     }
     const auto drawBare = [&] {
-        return bare.drawMs(view->scene->viewer.frame(), view->scene->viewer.projectionMatrix(size));
+        return bare.drawMs(view->scene->viewer.frame());
     };
     drawBare();
     std::vector<double> window;

@@ -204,6 +204,9 @@ TEST_F(ThreadedDrawingTest, ShowsWhatOneGoDrawsAndFollowsTheCamera)
 {
     veldratest::LogCapture log;
     ASSERT_NO_FATAL_FAILURE(makeScene(200'000));
+    // The cube's points are of one colour: coloured by their heights, its
+    // top and its front differ.
+    m_viewer.setColorType(int(PointColoring::Elevation));
     m_viewer.setCameraTop();
     const QImage top = drawnInOneGo();
     ASSERT_FALSE(top.isNull());

@@ -1,7 +1,8 @@
 // The scene model without drawing: which points the cut-offs and the
 // downsampling keep, how the scene follows its maps, the measurement modes,
-// picking a trajectory sample, clouds read on a worker thread and the drone
-// moving without the scene being built again.
+// picking a trajectory sample, what the colours take of each point, clouds
+// read on a worker thread and the drone moving without the scene being built
+// again.
 #include <viewer/SceneRenderer_p.h>
 #include <viewer/SelectionDataModel.h>
 #include <viewer/Viewer3dModel.h>
@@ -50,6 +51,19 @@ MapData* addMapOfCloud(MapManager& maps, const QString& path)
     auto* map = new MapData(QStringLiteral("m"), QStringLiteral("m"), true, QMatrix4x4());
     map->addPointCloud(new PointCloudData(QStringLiteral("c"), QStringLiteral("c"), path, true, QMatrix4x4(), 1.0f, map));
     return maps.add(map) ? map : nullptr;
+}
+
+/// Writes `points` as a LAS file (format 1) in `dir` and shows its cloud in
+/// `viewer`, through a map of `maps`, read.
+void showLasCloud(const QList<ColoredDataPoint>& points, const QTemporaryDir& dir, MapManager& maps,
+                  Viewer3dModel& viewer)
+{
+    ASSERT_TRUE(dir.isValid());
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("cloud.las"));
+    ASSERT_TRUE(LasLoader::encode(path, points, 1, nullptr));
+    ASSERT_NE(addMapOfCloud(maps, path), nullptr);
+    viewer.setMaps(&maps);
+    viewer.finishLoading();
 }
 
 /// A map folder with a LAS cloud of eleven points, point i at height i m,
@@ -200,6 +214,94 @@ INSTANTIATE_TEST_SUITE_P(
                     CloudTimesCase{"the last differs", {5, 5, 5, 7}, 6, 8, 1},
                     CloudTimesCase{"the first differs", {1, 5, 5, 5}, 4, 6, 3}),
     caseName<CloudTimesCase>);
+
+// What the colours need of each point beside its position and colour goes
+// to the renderers only while they need it, and along with its points
+// through the cut-offs; the ramps span the scene's heights, intensities and
+// times (not the cut's), and the reach of its bounds from the camera.
+TEST(SceneColours, IntensitiesAndTimesGoAlongWithTheirPoints)
+{
+    // Point i at height i m, of intensity 100 i, recorded at 20 + i s.
+    QList<ColoredDataPoint> points;
+    for (int i = 0; i <= 10; ++i)
+        points.append(ColoredDataPoint(QVector3D(1.0f, 2.0f, float(i)), Qt::white, float(100 * i),
+                                       Time(20 + i, sec, true)));
+    QTemporaryDir dir;
+    MapManager maps;
+    Viewer3dModel viewer;
+    ASSERT_NO_FATAL_FAILURE(showLasCloud(points, dir, maps, viewer));
+    const auto cloud = [&] { return viewer.frame().geometry->clouds.at(0); };
+    const auto ramp = [&] { return std::pair(viewer.frame().rampLow, viewer.frame().rampHigh); };
+
+    EXPECT_EQ(viewer.frame().coloring, PointColoring::Own);
+    EXPECT_FALSE(cloud().intensities);
+    EXPECT_FALSE(cloud().times);
+
+    viewer.setColorType(int(PointColoring::Intensity));
+    ASSERT_TRUE(cloud().intensities);
+    EXPECT_EQ(cloud().intensities->size(), 11u);
+    EXPECT_FALSE(cloud().times);
+    EXPECT_EQ(ramp(), std::pair(0.0f, 1000.0f));
+    viewer.setCutoffHeightMin(4);
+    viewer.setCutoffHeightMax(6);
+    ASSERT_EQ(cloud().pointCount(), 3u);
+    EXPECT_EQ(*cloud().intensities, (std::vector<float>{400, 500, 600}));
+    EXPECT_EQ(ramp(), std::pair(0.0f, 1000.0f));
+
+    viewer.setColorType(int(PointColoring::Time));
+    EXPECT_FALSE(cloud().intensities);
+    ASSERT_TRUE(cloud().times);
+    EXPECT_EQ(*cloud().times, (std::vector<float>{24, 25, 26}));
+    EXPECT_EQ(ramp(), std::pair(20.0f, 30.0f));
+
+    // The detected points are found by their times, whatever colours them;
+    // without a log time none is.
+    viewer.setColorType(int(PointColoring::Own));
+    viewer.setShadingType(int(PointShading::Detected));
+    ASSERT_TRUE(cloud().times);
+    EXPECT_EQ(viewer.frame().detectedUntil, std::numeric_limits<float>::lowest());
+    viewer.setRobotLogTime(Time(25.5, sec, true));
+    EXPECT_EQ(viewer.frame().detectedUntil, 25.5f);
+
+    viewer.setColorType(int(PointColoring::Elevation));
+    EXPECT_EQ(ramp(), std::pair(0.0f, 10.0f));
+
+    // From the top, the camera above (1, 2): the top of the bounds, to their
+    // bottom.
+    viewer.setColorType(int(PointColoring::Distance));
+    viewer.setCameraTop();
+    const QVector3D eye = viewer.viewMatrix().inverted().map(QVector3D());
+    EXPECT_NEAR(ramp().first, eye.z() - 10.0f, 1e-3f);
+    EXPECT_NEAR(ramp().second, eye.z(), 1e-3f);
+
+    // Other values draw the points' own colours as squares.
+    viewer.setColorType(7);
+    viewer.setShadingType(-1);
+    EXPECT_EQ(viewer.frame().coloring, PointColoring::Own);
+    EXPECT_EQ(viewer.frame().shading, PointShading::Pixels);
+}
+
+// A cloud whose points all hold one intensity keeps none for each point, and
+// its one intensity colours them all.
+TEST(SceneColours, PointsOfOneIntensityKeepNoneEach)
+{
+    QList<ColoredDataPoint> points;
+    for (int i = 0; i < 5; ++i)
+        points.append(ColoredDataPoint(QVector3D(float(i), 0.0f, 0.0f), Qt::white, 300.0f, Time(4, sec, true)));
+    QTemporaryDir dir;
+    MapManager maps;
+    Viewer3dModel viewer;
+    ASSERT_NO_FATAL_FAILURE(showLasCloud(points, dir, maps, viewer));
+    viewer.setColorType(int(PointColoring::Intensity));
+    const SceneGeometry::Cloud cloud = viewer.frame().geometry->clouds.at(0);
+    EXPECT_FALSE(cloud.intensities);
+    EXPECT_EQ(cloud.intensity, 300.0f);
+    EXPECT_EQ(viewer.frame().rampLow, 300.0f);
+    EXPECT_EQ(viewer.frame().rampHigh, 300.0f);
+    viewer.setColorType(int(PointColoring::Time));
+    EXPECT_FALSE(viewer.frame().geometry->clouds.at(0).times);
+    EXPECT_EQ(viewer.frame().geometry->clouds.at(0).time, 4.0f);
+}
 
 TEST_F(SceneTest, HeightPercentagesSpanTheScene)
 {

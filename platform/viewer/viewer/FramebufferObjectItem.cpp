@@ -33,8 +33,8 @@ bool sameFrame(const SceneFrame& a, const SceneFrame& b)
     return a.geometry == b.geometry && (!a.geometry || a.geometry->generation == b.geometry->generation)
         && a.view == b.view && a.orthographic == b.orthographic && a.fieldOfViewDeg == b.fieldOfViewDeg
         && a.orthographicHeight == b.orthographicHeight && a.nearPlane == b.nearPlane && a.farPlane == b.farPlane
-        && a.discs == b.discs && a.seeThrough == b.seeThrough && a.towardCamera == b.towardCamera
-        && a.markers == b.markers;
+        && a.shading == b.shading && a.coloring == b.coloring && a.rampLow == b.rampLow && a.rampHigh == b.rampHigh
+        && a.detectedUntil == b.detectedUntil && a.seeThrough == b.seeThrough && a.markers == b.markers;
 }
 
 /// Runs on Qt Quick's render thread; the frame is copied from the model

@@ -3,7 +3,6 @@
 #include "ViewerLog_p.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -21,9 +20,11 @@ namespace korv {
 namespace {
 
 constexpr GLenum ProgramPointSize = 0x8642; // GL_PROGRAM_POINT_SIZE
+// The point programs' attributes (see `SceneRenderer::pointProgram`).
 constexpr int PositionLocation = 0;
-constexpr int NormalLocation = 1;
 constexpr int ColorLocation = 2;
+constexpr int IntensityLocation = 3;
+constexpr int TimeLocation = 4;
 constexpr float MarkerPixels = 12.0f;
 // A cloud is drawn in shares of about this many points (n shares), each
 // share holding every n-th block of `BlockPoints` points: one share is what a
@@ -53,34 +54,25 @@ const char* const PlainFragment = "#version 130\n"
                                   "    fragColor = vec4(finalColor, 1.0);\n"
                                   "}\n";
 
-QString shaderSource(const QString& name)
-{
-    QFile file(QStringLiteral(":/viewer/data/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(viewerLog) << "Shader source not found:" << file.fileName();
-        return QString();
-    }
-    return QString::fromUtf8(file.readAll());
-}
-
-std::unique_ptr<QOpenGLShaderProgram> buildProgram(const QString& vertex, const QString& fragment,
-                                                   const QString& name)
+std::unique_ptr<QOpenGLShaderProgram> buildLineProgram()
 {
     auto program = std::make_unique<QOpenGLShaderProgram>();
-    if (vertex.isEmpty() || fragment.isEmpty()
-        || !program->addCacheableShaderFromSourceCode(QOpenGLShader::Vertex, vertex)
-        || !program->addCacheableShaderFromSourceCode(QOpenGLShader::Fragment, fragment)) {
-        qCWarning(viewerLog) << "Could not compile the" << name << "shaders:" << program->log();
+    if (!program->addCacheableShaderFromSourceCode(QOpenGLShader::Vertex, PlainVertex)
+        || !program->addCacheableShaderFromSourceCode(QOpenGLShader::Fragment, PlainFragment)) {
+        qCWarning(viewerLog) << "Could not compile the line shaders:" << program->log();
         return nullptr;
     }
     program->bindAttributeLocation("vertexPosition", PositionLocation);
-    program->bindAttributeLocation("vertexNormal", NormalLocation);
-    program->bindAttributeLocation("vertexColor", ColorLocation);
     if (!program->link()) {
-        qCWarning(viewerLog) << "Could not link the" << name << "shaders:" << program->log();
+        qCWarning(viewerLog) << "Could not link the line shaders:" << program->log();
         return nullptr;
     }
     return program;
+}
+
+bool transparent(PointShading shading)
+{
+    return shading == PointShading::Transparent || shading == PointShading::Detected;
 }
 
 void setColor(QOpenGLShaderProgram& program, const QColor& color)
@@ -115,29 +107,52 @@ struct SceneRenderer::Private : QOpenGLFunctions
         QMatrix4x4 view;
         QMatrix4x4 projection;
         QSize size;
-        bool discs = false;
+        PointShading shading = PointShading::Pixels;
+        PointColoring coloring = PointColoring::Own;
+        float rampLow = 0.0f;
+        float rampHigh = 0.0f;
         bool seeThrough = false;
 
         bool operator==(const PictureKey& other) const
         {
             return geometry == other.geometry && generation == other.generation && view == other.view
-                && projection == other.projection && size == other.size && discs == other.discs
+                && projection == other.projection && size == other.size && shading == other.shading
+                && coloring == other.coloring && rampLow == other.rampLow && rampHigh == other.rampHigh
                 && seeThrough == other.seeThrough;
         }
     };
+    /// The buffer objects of a cloud: its points, and its intensities and
+    /// times where the geometry holds them.
+    struct CloudBuffers
+    {
+        QOpenGLBuffer points{QOpenGLBuffer::VertexBuffer};
+        QOpenGLBuffer intensities{QOpenGLBuffer::VertexBuffer};
+        QOpenGLBuffer times{QOpenGLBuffer::VertexBuffer};
+    };
 
     bool initialised = false;
-    std::unique_ptr<QOpenGLShaderProgram> sprites;
-    std::unique_ptr<QOpenGLShaderProgram> discs;
+    // The point programs, squares and discs, a pair a colouring (index:
+    // `PointColoring`); those of the points' own colours are built with the
+    // renderer, the others when first drawn (a failure is not tried again).
+    struct PointPrograms
+    {
+        std::unique_ptr<QOpenGLShaderProgram> squares;
+        std::unique_ptr<QOpenGLShaderProgram> discs;
+        bool built = false;
+    };
+    std::array<PointPrograms, size_t(PointColoring::Time) + 1> pointPrograms;
     std::unique_ptr<QOpenGLShaderProgram> plain;
     QOpenGLVertexArrayObject vao;
     CloudSource source = CloudSource::Automatic;
     // Whether the clouds are drawn straight from the scene's memory (no
     // buffer object, the default vertex array object).
     bool fromSceneMemory = false;
-    // The clouds' buffer objects, one a cloud, unless drawn from the scene's
-    // memory.
-    std::vector<std::unique_ptr<QOpenGLBuffer>> cloudBuffers;
+    // The clouds' buffer objects, one set a cloud, unless drawn from the
+    // scene's memory.
+    std::vector<std::unique_ptr<CloudBuffers>> cloudBuffers;
+    // The least and the greatest time of each block of each cloud that holds
+    // times: the blocks `PointShading::Detected` highlights points of.
+    std::vector<std::vector<std::pair<float, float>>> blockTimes;
     // The shares the geometry's clouds are drawn in: share k holds every
     // n-th block from block k.
     size_t shares = 1;
@@ -179,12 +194,8 @@ struct SceneRenderer::Private : QOpenGLFunctions
         initialised = true;
         initializeOpenGLFunctions();
         vao.create();
-        sprites = buildProgram(shaderSource(QStringLiteral("pointcloud.vert")),
-                               shaderSource(QStringLiteral("pointcloud.frag")), QStringLiteral("point cloud"));
-        discs = buildProgram(shaderSource(QStringLiteral("surfel.vert")), shaderSource(QStringLiteral("surfel.frag")),
-                             QStringLiteral("surfel"));
-        plain = buildProgram(QString::fromLatin1(PlainVertex), QString::fromLatin1(PlainFragment),
-                             QStringLiteral("line"));
+        programsOf(PointColoring::Own);
+        plain = buildLineProgram();
         canCopyPictures = QOpenGLFramebufferObject::hasOpenGLFramebufferBlit();
         // Vertices come from the process's memory only with the default
         // vertex array object, which a core profile does not have.
@@ -204,14 +215,34 @@ struct SceneRenderer::Private : QOpenGLFunctions
         shares = shareCount(geometry);
         cloudBuffers.clear();
         if (!fromSceneMemory) {
+            const auto fill = [this](QOpenGLBuffer& buffer, const void* data, size_t bytes) {
+                buffer.create();
+                buffer.bind();
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
+            };
             for (const SceneGeometry::Cloud& cloud : geometry.clouds) {
-                auto buffer = std::make_unique<QOpenGLBuffer>(QOpenGLBuffer::VertexBuffer);
-                buffer->create();
-                buffer->bind();
-                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cloud.pointCount() * sizeof(CloudPoint)),
-                             cloud.points->data(), GL_STATIC_DRAW);
-                cloudBuffers.push_back(std::move(buffer));
+                auto buffers = std::make_unique<CloudBuffers>();
+                fill(buffers->points, cloud.points->data(), cloud.pointCount() * sizeof(CloudPoint));
+                if (cloud.intensities)
+                    fill(buffers->intensities, cloud.intensities->data(), cloud.intensities->size() * sizeof(float));
+                if (cloud.times)
+                    fill(buffers->times, cloud.times->data(), cloud.times->size() * sizeof(float));
+                cloudBuffers.push_back(std::move(buffers));
             }
+        }
+        blockTimes.clear();
+        for (const SceneGeometry::Cloud& cloud : geometry.clouds) {
+            std::vector<std::pair<float, float>> ranges;
+            if (cloud.times) {
+                const std::vector<float>& times = *cloud.times;
+                for (size_t from = 0; from < times.size(); from += BlockPoints) {
+                    const auto [low, high] = std::minmax_element(
+                        times.begin() + std::ptrdiff_t(from),
+                        times.begin() + std::ptrdiff_t(std::min(times.size(), from + BlockPoints)));
+                    ranges.emplace_back(*low, *high);
+                }
+            }
+            blockTimes.push_back(std::move(ranges));
         }
         std::vector<float> all;
         lineRanges.clear();
@@ -263,12 +294,13 @@ struct SceneRenderer::Private : QOpenGLFunctions
     /// object or the scene's memory.
     void bindCloud(const SceneGeometry& geometry, size_t cloud)
     {
+        const SceneGeometry::Cloud& points = geometry.clouds[cloud];
         quintptr base = 0;
         if (fromSceneMemory) {
             glBindBuffer(GL_ARRAY_BUFFER, 0);
-            base = quintptr(geometry.clouds[cloud].points->data());
+            base = quintptr(points.points->data());
         } else {
-            cloudBuffers[cloud]->bind();
+            cloudBuffers[cloud]->points.bind();
         }
         const auto at = [&](size_t offset) {
             return reinterpret_cast<const void*>(base + offset);
@@ -278,6 +310,73 @@ struct SceneRenderer::Private : QOpenGLFunctions
         glVertexAttribPointer(PositionLocation, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(CloudPoint, x)));
         glEnableVertexAttribArray(ColorLocation);
         glVertexAttribPointer(ColorLocation, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(CloudPoint, rgba)));
+        bindValues(IntensityLocation, points.intensities.get(), points.intensity,
+                   fromSceneMemory ? nullptr : &cloudBuffers[cloud]->intensities);
+        bindValues(TimeLocation, points.times.get(), points.time,
+                   fromSceneMemory ? nullptr : &cloudBuffers[cloud]->times);
+    }
+
+    /// A float a point at `location`, from `values` (in `buffer` unless read
+    /// from the scene's memory), or `constant` for every point.
+    void bindValues(int location, const std::vector<float>* values, float constant, QOpenGLBuffer* buffer)
+    {
+        if (!values) {
+            glDisableVertexAttribArray(GLuint(location));
+            glVertexAttrib1f(GLuint(location), constant);
+            return;
+        }
+        const void* at = values->data();
+        if (buffer) {
+            buffer->bind();
+            at = nullptr;
+        } else {
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+        }
+        glEnableVertexAttribArray(GLuint(location));
+        glVertexAttribPointer(GLuint(location), 1, GL_FLOAT, GL_FALSE, 0, at);
+    }
+
+    void unbindClouds()
+    {
+        for (const int location : {ColorLocation, IntensityLocation, TimeLocation})
+            glDisableVertexAttribArray(GLuint(location));
+    }
+
+    /// The point programs of a colouring, built on first use.
+    const PointPrograms& programsOf(PointColoring coloring)
+    {
+        PointPrograms& programs = pointPrograms[size_t(coloring)];
+        if (!programs.built) {
+            programs.built = true;
+            programs.squares = pointProgram(false, coloring);
+            programs.discs = pointProgram(true, coloring);
+        }
+        return programs;
+    }
+
+    /// The program that draws the frame's shading and colours, bound,
+    /// blending as it needs; null when it was not built.
+    QOpenGLShaderProgram* bindPointProgram(const SceneFrame& frame)
+    {
+        const PointPrograms& programs = programsOf(frame.coloring);
+        QOpenGLShaderProgram* program =
+            (frame.shading == PointShading::Pixels ? programs.squares : programs.discs).get();
+        if (!program)
+            return nullptr;
+        program->bind();
+        if (transparent(frame.shading)) {
+            glEnable(GL_BLEND);
+            // The picture stays opaque.
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        }
+        return program;
+    }
+
+    void releasePointProgram(QOpenGLShaderProgram& program)
+    {
+        unbindClouds();
+        glDisable(GL_BLEND);
+        program.release();
     }
 
     /// Positions from `buffer`, three floats a point.
@@ -289,46 +388,18 @@ struct SceneRenderer::Private : QOpenGLFunctions
     }
 
     /// Shares `first` to `last` (not included) of each cloud.
-    void drawClouds(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
-                    const QSize& size, size_t first, size_t last)
+    void drawClouds(const SceneFrame& frame, const SceneGeometry& geometry, const QSize& size, size_t first,
+                    size_t last)
     {
-        // Discs need a perspective ray through each fragment; an orthographic
-        // camera draws sprites.
-        QOpenGLShaderProgram* program = frame.discs && !frame.orthographic && discs ? discs.get() : sprites.get();
+        QOpenGLShaderProgram* program = bindPointProgram(frame);
         if (!program)
             return;
-        QMatrix4x4 viewport;
-        viewport(0, 0) = float(size.width()) / 2.0f;
-        viewport(0, 3) = float(size.width()) / 2.0f;
-        viewport(1, 1) = float(size.height()) / 2.0f;
-        viewport(1, 3) = float(size.height()) / 2.0f;
-        viewport(2, 2) = 0.5f;
-        viewport(2, 3) = 0.5f;
-        program->bind();
-        program->setUniformValue("modelView", frame.view);
-        program->setUniformValue("viewMatrix", frame.view);
-        program->setUniformValue("mvp", projection * frame.view);
-        program->setUniformValue("projectionMatrix", projection);
-        program->setUniformValue("inverseProjectionMatrix", projection.inverted());
-        program->setUniformValue("viewportMatrix", viewport);
-        program->setUniformValue("modelViewNormal", frame.view.normalMatrix());
-        program->setUniformValue("nearPlane", frame.nearPlane);
-        program->setUniformValue("farPlane", frame.farPlane);
-        program->setUniformValue("width", float(size.width()));
-        program->setUniformValue("height", float(size.height()));
-        program->setUniformValue("fieldOfViewVertical", frame.fieldOfViewDeg);
-        program->setUniformValue("fieldOfView",
-                                 frame.fieldOfViewDeg * float(size.width()) / float(qMax(1, size.height())));
-        setColor(*program, Qt::white);
-        // Point clouds carry no normals: every point faces the camera.
-        glDisableVertexAttribArray(NormalLocation);
-        glVertexAttrib3f(NormalLocation, frame.towardCamera.x(), frame.towardCamera.y(), frame.towardCamera.z());
         for (size_t index = first; index < last; ++index) {
             for (size_t cloud = 0; cloud < geometry.clouds.size(); ++cloud) {
                 const size_t points = geometry.clouds[cloud].pointCount();
                 if (sharePoints(points, index) == 0)
                     continue;
-                program->setUniformValue("pointSize", geometry.clouds[cloud].pointSize);
+                setPointUniforms(*program, frame, size, geometry.clouds[cloud].pointSize);
                 bindCloud(geometry, cloud);
                 for (size_t block = index; block * BlockPoints < points; block += shares) {
                     const size_t from = block * BlockPoints;
@@ -336,8 +407,44 @@ struct SceneRenderer::Private : QOpenGLFunctions
                 }
             }
         }
-        glDisableVertexAttribArray(ColorLocation);
-        program->release();
+        releasePointProgram(*program);
+    }
+
+    /// Under `PointShading::Detected`, the points recorded in the detected
+    /// time, over what is drawn: the blocks that hold any, of which the
+    /// program draws only those points.
+    void drawDetected(const SceneFrame& frame, const SceneGeometry& geometry, const QSize& size)
+    {
+        if (frame.shading != PointShading::Detected)
+            return;
+        const float from = frame.detectedUntil - DetectedSeconds;
+        const float until = frame.detectedUntil;
+        const auto detected = [&](float low, float high) {
+            return high > from && low <= until;
+        };
+        QOpenGLShaderProgram* program = bindPointProgram(frame);
+        if (!program)
+            return;
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        for (size_t cloud = 0; cloud < geometry.clouds.size(); ++cloud) {
+            const SceneGeometry::Cloud& points = geometry.clouds[cloud];
+            if (!points.times && !detected(points.time, points.time))
+                continue;
+            setPointUniforms(*program, frame, size, points.pointSize);
+            program->setUniformValue("onlyDetected", GLint(true));
+            program->setUniformValue("lighten", GLint(true));
+            program->setUniformValue("opacity", 1.0f);
+            bindCloud(geometry, cloud);
+            const std::vector<std::pair<float, float>>& ranges = blockTimes[cloud];
+            for (size_t block = 0; block * BlockPoints < points.pointCount(); ++block) {
+                if (points.times && !detected(ranges[block].first, ranges[block].second))
+                    continue;
+                const size_t first = block * BlockPoints;
+                glDrawArrays(GL_POINTS, GLint(first), GLsizei(std::min(BlockPoints, points.pointCount() - first)));
+            }
+        }
+        releasePointProgram(*program);
     }
 
     void drawLines(const SceneGeometry& geometry, const QMatrix4x4& mvp)
@@ -380,13 +487,16 @@ struct SceneRenderer::Private : QOpenGLFunctions
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    void drawCloudShares(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
-                         const QSize& size, size_t first, size_t last)
+    void drawCloudShares(const SceneFrame& frame, const SceneGeometry& geometry, const QSize& size, size_t first,
+                         size_t last)
     {
-        if (frame.seeThrough)
+        // Points that others show through, or that lie behind everything,
+        // hide nothing.
+        const bool noDepth = frame.seeThrough || transparent(frame.shading);
+        if (noDepth)
             glDepthMask(GL_FALSE);
-        drawClouds(frame, geometry, projection, size, first, last);
-        if (frame.seeThrough)
+        drawClouds(frame, geometry, size, first, last);
+        if (noDepth)
             glDepthMask(GL_TRUE);
     }
 
@@ -394,7 +504,7 @@ struct SceneRenderer::Private : QOpenGLFunctions
     void drawGeometry(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
                       const QSize& size)
     {
-        drawCloudShares(frame, geometry, projection, size, 0, shares);
+        drawCloudShares(frame, geometry, size, 0, shares);
         drawLines(geometry, projection * frame.view);
     }
 
@@ -426,7 +536,7 @@ struct SceneRenderer::Private : QOpenGLFunctions
         timer.start();
         const size_t first = sharesDrawn;
         const size_t last = frameBudgetMs > 0 ? first + sharesWithinBudget(geometry, first) : shares;
-        drawCloudShares(frame, geometry, projection, size, first, last);
+        drawCloudShares(frame, geometry, size, first, last);
         sharesDrawn = last;
         if (sharesDrawn == shares) {
             drawLines(geometry, projection * frame.view);
@@ -453,8 +563,9 @@ struct SceneRenderer::Private : QOpenGLFunctions
     bool copyPicture(const SceneFrame& frame, const SceneGeometry& geometry, const QMatrix4x4& projection,
                      const QSize& size, GLuint target)
     {
-        const PictureKey key{&geometry, geometry.generation, frame.view, projection, size, frame.discs,
-                             frame.seeThrough};
+        const PictureKey key{&geometry,      geometry.generation, frame.view,     projection,
+                             size,           frame.shading,       frame.coloring, frame.rampLow,
+                             frame.rampHigh, frame.seeThrough};
         const bool fresh = !picture || picture->size() != size || !(key == pictureKey);
         if (fresh || !pictureComplete) {
             if (!picture || picture->size() != size) {
@@ -481,11 +592,11 @@ struct SceneRenderer::Private : QOpenGLFunctions
         QOpenGLExtraFunctions* extra = QOpenGLContext::currentContext()->extraFunctions();
         extra->glBindFramebuffer(GL_READ_FRAMEBUFFER, picture->handle());
         extra->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-        // The depth goes along only for the markers drawn over the copy.
+        // The depth goes along only for what is drawn over the copy: the
+        // markers and the detected points.
+        const bool over = !frame.markers.empty() || frame.shading == PointShading::Detected;
         extra->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
-                                 frame.markers.empty() ? GL_COLOR_BUFFER_BIT
-                                                       : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
-                                 GL_NEAREST);
+                                 over ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         return true;
     }
@@ -505,7 +616,7 @@ bool SceneRenderer::render(const SceneFrame& frame, const QSize& size)
     d->clear(size);
     // Complete unless a picture in the making is copied below.
     d->frameComplete = true;
-    if (!d->sprites || !d->plain)
+    if (!d->pointPrograms[size_t(PointColoring::Own)].squares || !d->plain)
         return false;
     if (!frame.geometry || size.isEmpty())
         return true;
@@ -529,15 +640,17 @@ bool SceneRenderer::render(const SceneFrame& frame, const QSize& size)
     d->glEnable(GL_DEPTH_TEST);
     d->glDepthFunc(GL_LESS);
     const QMatrix4x4 projection = frame.projection(size);
-    // Only the markers move while the video plays: the geometry's picture is
-    // kept and copied under them rather than drawn again. A picture drawn
-    // over several frames is kept too.
-    const bool copied = (!frame.markers.empty() || d->frameBudgetMs > 0) && d->canCopyPictures
+    // Only the markers and the detected points move while the video plays:
+    // the geometry's picture is kept and copied under them rather than drawn
+    // again. A picture drawn over several frames is kept too.
+    const bool over = !frame.markers.empty() || frame.shading == PointShading::Detected;
+    const bool copied = (over || d->frameBudgetMs > 0) && d->canCopyPictures
         && d->copyPicture(frame, geometry, projection, size, GLuint(target));
     if (copied)
         d->frameComplete = d->pictureComplete;
     else
         d->drawGeometry(frame, geometry, projection, size);
+    d->drawDetected(frame, geometry, size);
     d->drawMarkers(frame.markers, projection * frame.view);
     d->glDisableVertexAttribArray(PositionLocation);
     d->glBindBuffer(GL_ARRAY_BUFFER, 0);

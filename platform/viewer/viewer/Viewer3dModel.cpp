@@ -87,6 +87,46 @@ bool roomToGiveBack(size_t size, size_t capacity)
     return capacity - size > capacity / 16;
 }
 
+/// Gives back a buffer's unused room where that is worth a copy.
+template <typename T>
+void giveBackRoom(std::vector<T>& buffer)
+{
+    if (roomToGiveBack(buffer.size(), buffer.capacity()))
+        buffer.shrink_to_fit();
+}
+
+/// The values of one point's attribute (a time, an intensity) as a cloud is
+/// read: none while every point holds the first point's, one a point from
+/// the first that differs, in a buffer the size of the points' (`room`).
+void keepDiffering(std::vector<float>& kept, float first, float value, size_t count, size_t room)
+{
+    if (kept.empty() && value != first) {
+        kept.reserve(room);
+        kept.assign(count, first);
+    }
+    if (!kept.empty())
+        kept.push_back(value);
+}
+
+/// A buffer for the values of the points shown of a cloud, where they are
+/// wanted and the cloud holds them (`values`); null otherwise.
+std::shared_ptr<std::vector<float>> valuesShown(bool wanted, const std::shared_ptr<const std::vector<float>>& values,
+                                                size_t room)
+{
+    if (!wanted || !values)
+        return nullptr;
+    auto shown = std::make_shared<std::vector<float>>();
+    shown->reserve(room);
+    return shown;
+}
+
+/// Widens `span` (low, high) to hold `low` to `high`.
+void widen(std::pair<float, float>& span, float low, float high)
+{
+    span.first = std::min(span.first, low);
+    span.second = std::max(span.second, high);
+}
+
 } // namespace
 
 struct Viewer3dModel::OffscreenTarget
@@ -195,27 +235,30 @@ Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
 {
     Cloud loaded;
     const float inf = std::numeric_limits<float>::infinity();
-    float low[4] = {inf, inf, inf, inf}; // x, y, z, time
-    float high[4] = {-inf, -inf, -inf, -inf};
+    float low[5] = {inf, inf, inf, inf, inf}; // x, y, z, time, intensity
+    float high[5] = {-inf, -inf, -inf, -inf, -inf};
     auto points = std::make_shared<std::vector<CloudPoint>>();
+    std::vector<float> times;
+    std::vector<float> intensities;
     float firstTime = 0.0f;
+    float firstIntensity = 0.0f;
     auto take = [&](const ColoredDataPoint& point) {
         const QVector3D& v = point.v();
-        const float value[4] = {v.x(), v.y(), v.z(), float(point.timeRecorded().value(sec))};
-        for (int axis = 0; axis < 4; ++axis) {
+        const float time = float(point.timeRecorded().value(sec));
+        const float value[5] = {v.x(), v.y(), v.z(), time, point.intensity()};
+        for (int axis = 0; axis < 5; ++axis) {
             low[axis] = qMin(low[axis], value[axis]);
             high[axis] = qMax(high[axis], value[axis]);
         }
-        // The points' times are kept once one differs from the first's.
-        const float time = value[3];
+        // The points' times and intensities are kept once one differs from
+        // the first's.
         if (points->empty()) {
             firstTime = time;
-        } else if (loaded.times.empty() && time != firstTime) {
-            loaded.times.reserve(points->capacity());
-            loaded.times.assign(points->size(), firstTime);
+            firstIntensity = point.intensity();
+        } else {
+            keepDiffering(times, firstTime, time, points->size(), points->capacity());
+            keepDiffering(intensities, firstIntensity, point.intensity(), points->size(), points->capacity());
         }
-        if (!loaded.times.empty())
-            loaded.times.push_back(time);
         const QColor& color = point.color();
         points->push_back({v.x(), v.y(), v.z(),
                            {{quint8(color.red()), quint8(color.green()), quint8(color.blue()), quint8(color.alpha())}}});
@@ -234,7 +277,8 @@ Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
         if (!LasLoader::decode(path, reading, takeBlock)) {
             // A file that failed to read shows none of its points.
             points = std::make_shared<std::vector<CloudPoint>>();
-            loaded.times = {};
+            times = {};
+            intensities = {};
             std::fill(std::begin(low), std::end(low), inf);
             std::fill(std::begin(high), std::end(high), -inf);
         }
@@ -250,22 +294,28 @@ Viewer3dModel::Cloud Viewer3dModel::readCloud(const QString& path)
                 return false;
             },
             QQuaternion());
-        if (roomToGiveBack(points->size(), points->capacity()))
-            points->shrink_to_fit();
-        if (roomToGiveBack(loaded.times.size(), loaded.times.capacity()))
-            loaded.times.shrink_to_fit();
+        giveBackRoom(*points);
+        giveBackRoom(times);
+        giveBackRoom(intensities);
     }
     if (reading->result() == Tasks::Failure && QFileInfo(path).isFile()) {
         const QString why = reading->message();
         loaded.error = why.contains(path) ? why : QStringLiteral("%1: %2").arg(path, why);
     }
     loaded.points = std::move(points);
+    if (!times.empty())
+        loaded.times = std::make_shared<const std::vector<float>>(std::move(times));
+    if (!intensities.empty())
+        loaded.intensities = std::make_shared<const std::vector<float>>(std::move(intensities));
     loaded.low = QVector3D(low[0], low[1], low[2]);
     loaded.high = QVector3D(high[0], high[1], high[2]);
     loaded.timeLow = low[3];
     loaded.timeHigh = high[3];
+    loaded.intensityLow = low[4];
+    loaded.intensityHigh = high[4];
     qCDebug(viewerLog) << "Point cloud" << path << "holds" << loaded.pointCount() << "points"
-                       << (loaded.times.empty() ? "recorded at one time" : "with their times");
+                       << (loaded.times ? "with their times" : "recorded at one time")
+                       << (loaded.intensities ? "and their intensities" : "of one intensity");
     return loaded;
 }
 
@@ -449,6 +499,14 @@ void Viewer3dModel::rebuild()
     };
     const int stride = m_detailLevels ? qMax(1, qRound(100.0 / qMax(1, m_quality))) : 1;
     const float scale = float(m_pointSizeScale) / 100.0f;
+    // What the frames' colours and shading need of each point beside its
+    // position and colour.
+    const SceneFrame settings = frame();
+    const bool withIntensities = settings.coloring == PointColoring::Intensity;
+    const bool withTimes = settings.coloring == PointColoring::Time || settings.shading == PointShading::Detected;
+    const float inf = std::numeric_limits<float>::infinity();
+    m_intensitySpan = {inf, -inf};
+    m_timeSpan = {inf, -inf};
     if (m_maps) {
         for (const MapData* map : m_maps->maps()) {
             if (!map->isActive())
@@ -460,20 +518,41 @@ void Viewer3dModel::rebuild()
                 SceneGeometry::Cloud cloud;
                 cloud.pointSize = cloudData->pointSize() * scale;
                 const Cloud& source = found.value();
+                if (source.pointCount() > 0) {
+                    widen(m_intensitySpan, source.intensityLow, source.intensityHigh);
+                    widen(m_timeSpan, source.timeLow, source.timeHigh);
+                }
+                cloud.intensity = source.intensityLow;
+                cloud.time = source.timeLow;
                 const bool everyPointShown = stride == 1 && shown(source.low, double(source.timeLow))
                     && shown(source.high, double(source.timeHigh));
                 if (everyPointShown) {
                     cloud.points = source.points;
+                    if (withIntensities)
+                        cloud.intensities = source.intensities;
+                    if (withTimes)
+                        cloud.times = source.times;
                 } else {
                     const std::vector<CloudPoint>& from = *source.points;
+                    const size_t room = from.size() / size_t(stride) + 1;
                     auto points = std::make_shared<std::vector<CloudPoint>>();
-                    points->reserve(from.size() / size_t(stride) + 1);
+                    points->reserve(room);
+                    // The points' values go along with them.
+                    auto intensities = valuesShown(withIntensities, source.intensities, room);
+                    auto times = valuesShown(withTimes, source.times, room);
                     for (size_t i = 0; i < from.size(); i += size_t(stride)) {
                         const CloudPoint& point = from[i];
-                        if (shown(QVector3D(point.x, point.y, point.z), double(source.timeOf(i))))
-                            points->push_back(point);
+                        if (!shown(QVector3D(point.x, point.y, point.z), double(source.timeOf(i))))
+                            continue;
+                        points->push_back(point);
+                        if (intensities)
+                            intensities->push_back((*source.intensities)[i]);
+                        if (times)
+                            times->push_back((*source.times)[i]);
                     }
                     cloud.points = std::move(points);
+                    cloud.intensities = std::move(intensities);
+                    cloud.times = std::move(times);
                 }
                 geometry->clouds.push_back(std::move(cloud));
             }
@@ -606,13 +685,12 @@ void Viewer3dModel::setManualFlightAlign(bool align)
 
 void Viewer3dModel::setShadingType(int type)
 {
-    assign(m_shadingType, type, &Viewer3dModel::shadingTypeChanged, false);
-    emit sceneChanged();
+    assign(m_shadingType, type, &Viewer3dModel::shadingTypeChanged, true);
 }
 
 void Viewer3dModel::setColorType(int type)
 {
-    assign(m_colorType, type, &Viewer3dModel::colorTypeChanged, false);
+    assign(m_colorType, type, &Viewer3dModel::colorTypeChanged, true);
 }
 
 void Viewer3dModel::setPointSizeScalePercent(int percent)
@@ -755,9 +833,48 @@ SceneFrame Viewer3dModel::frame() const
     const float distance = (m_camera.eye - (m_boundsMin + m_boundsMax) / 2.0f).length();
     frame.farPlane = distance + radius * 4.0f;
     frame.nearPlane = qMax(0.01f, frame.farPlane / 10000.0f);
-    frame.discs = m_shadingType != 0;
+    frame.shading = m_shadingType >= 0 && m_shadingType <= int(PointShading::Detected) ? PointShading(m_shadingType)
+                                                                                      : PointShading::Pixels;
+    frame.coloring = m_colorType >= 0 && m_colorType <= int(PointColoring::Time) ? PointColoring(m_colorType)
+                                                                                  : PointColoring::Own;
+    std::pair<float, float> ramp{0.0f, 0.0f};
+    switch (frame.coloring) {
+    case PointColoring::Own:
+        break;
+    case PointColoring::Distance: {
+        // From the nearest point of the scene's bounds to its farthest corner.
+        const QVector3D& eye = m_camera.eye;
+        const QVector3D nearest(qBound(m_boundsMin.x(), eye.x(), m_boundsMax.x()),
+                                qBound(m_boundsMin.y(), eye.y(), m_boundsMax.y()),
+                                qBound(m_boundsMin.z(), eye.z(), m_boundsMax.z()));
+        const QVector3D farthest(
+            std::abs(eye.x() - m_boundsMin.x()) > std::abs(eye.x() - m_boundsMax.x()) ? m_boundsMin.x() : m_boundsMax.x(),
+            std::abs(eye.y() - m_boundsMin.y()) > std::abs(eye.y() - m_boundsMax.y()) ? m_boundsMin.y() : m_boundsMax.y(),
+            std::abs(eye.z() - m_boundsMin.z()) > std::abs(eye.z() - m_boundsMax.z()) ? m_boundsMin.z() : m_boundsMax.z());
+        ramp = {(eye - nearest).length(), (eye - farthest).length()};
+        break;
+    }
+    case PointColoring::Elevation:
+        ramp = {m_boundsMin.z(), m_boundsMax.z()};
+        break;
+    case PointColoring::Intensity:
+        ramp = m_intensitySpan;
+        break;
+    case PointColoring::Time:
+        ramp = m_timeSpan;
+        break;
+    }
+    // No values: one colour.
+    if (!(ramp.first <= ramp.second))
+        ramp = {0.0f, 0.0f};
+    frame.rampLow = ramp.first;
+    frame.rampHigh = ramp.second;
+    if (frame.shading == PointShading::Detected) {
+        // Without a log time, nothing is being detected.
+        frame.detectedUntil = m_robotLogTime.isValid() ? float(m_robotLogTime.value(sec))
+                                                       : std::numeric_limits<float>::lowest();
+    }
     frame.seeThrough = m_seeThrough;
-    frame.towardCamera = (m_camera.eye - m_camera.center).normalized();
     frame.markers = m_markers;
     return frame;
 }

@@ -15,6 +15,7 @@
 #include <QVector>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace korv {
@@ -59,11 +60,20 @@ class SceneRenderer;
 /// frames the scene from the top once, when the scene first has bounds and
 /// no cloud is being read.
 ///
-/// Shading: 0 draws sprites (pointcloud shaders); 1 to 4 draw discs (surfel
-/// shaders) under a perspective camera and sprites under an orthographic one.
-/// The point colours are the shaders' own, so `colorType` is kept for the
-/// settings panel only. Downsampling (`detailLevelsChecked`) keeps one point
-/// in round(100 / `pointCloudQualityPercent`).
+/// Points: `shadingType` is a `PointShading` (0 squares of a fixed size in
+/// pixels, 1 discs, 2 discs with a contour, 3 transparent discs, 4 those with
+/// the points the drone detects at its log time highlighted) and `colorType`
+/// a `PointColoring` (0 the points' own colours, 1 their distance from the
+/// camera, 2 their elevation, 3 their intensity, 4 the time at which they
+/// were recorded); other values draw as 0. The ramps span, from blue to red:
+/// for the distance, the nearest to the farthest reach of the scene's bounds
+/// from the camera; for the elevation, the scene's heights (those of the
+/// slice's percentages); for intensities and times, those of the shown
+/// clouds' points, whatever the cut-offs. A cloud whose points all share an
+/// intensity or a time (a PCD holds neither: 0 each) keeps none for each
+/// point, and its points share one colour. Downsampling
+/// (`detailLevelsChecked`) keeps one point in round(100 /
+/// `pointCloudQualityPercent`).
 ///
 /// Measurements: in distance or area mode (one at a time) `selectPoint` adds
 /// the picked point to the current measurement, which the selection model
@@ -247,18 +257,25 @@ private:
     struct Cloud
     {
         std::shared_ptr<const std::vector<CloudPoint>> points;
-        /// Seconds, one a point; empty when every point was recorded at
+        /// Seconds, one a point; null when every point was recorded at
         /// `timeLow` (a PCD's points all are).
-        std::vector<float> times;
-        QVector3D low; ///< bounds of the positions and the times (low above high when empty)
+        std::shared_ptr<const std::vector<float>> times;
+        /// Intensities, one a point; null when every point holds
+        /// `intensityLow` (a PCD's points hold 0).
+        std::shared_ptr<const std::vector<float>> intensities;
+        /// Bounds of the positions, then of the times and the intensities
+        /// (low above high when empty).
+        QVector3D low;
         QVector3D high;
         float timeLow = 0.0f;
         float timeHigh = 0.0f;
+        float intensityLow = 0.0f;
+        float intensityHigh = 0.0f;
         QString error; ///< why a regular file did not read, naming it
 
         size_t pointCount() const;
         /// The time at which point `point` was recorded.
-        float timeOf(size_t point) const { return times.empty() ? timeLow : times[point]; }
+        float timeOf(size_t point) const { return times ? (*times)[point] : timeLow; }
     };
     struct Camera
     {
@@ -327,6 +344,10 @@ private:
 
     QVector3D m_boundsMin;
     QVector3D m_boundsMax;
+    // The intensities and the times of the shown clouds' points (low above
+    // high when there are none).
+    std::pair<float, float> m_intensitySpan;
+    std::pair<float, float> m_timeSpan;
     std::shared_ptr<const SceneGeometry> m_geometry;
     std::vector<float> m_markers;
     bool m_rebuildPending = false;

@@ -7,6 +7,7 @@
 #include <viewer/Viewer3dModel.h>
 
 #include <mission/MapManager.h>
+#include <scenedata/LasLoader.h>
 #include <scenedata/MapData.h>
 #include <scenedata/PointCloudData.h>
 
@@ -28,14 +29,15 @@
 namespace {
 
 
-/// A flight's scene for one test engine: a map manager whose clouds PCL
-/// writes, the scene and selection models over it, and pixel checks on
-/// grabbed windows.
+/// A flight's scene for one test engine: a map manager whose clouds PCL or
+/// the LAS writer write, the scene and selection models over it, and pixel
+/// checks on grabbed windows.
 class SceneFixture : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(korv::Viewer3dModel* viewerModel READ viewerModel CONSTANT)
     Q_PROPERTY(korv::SelectionDataModel* selectionModel READ selectionModel CONSTANT)
+    Q_PROPERTY(QColor background READ background CONSTANT)
 
 public:
     explicit SceneFixture(QObject* parent) : QObject(parent)
@@ -73,14 +75,40 @@ public:
         auto* map = new korv::MapData(QStringLiteral("map%1").arg(m_count), QStringLiteral("Map"), true, QMatrix4x4());
         map->addPointCloud(new korv::PointCloudData(QStringLiteral("cloud"), QStringLiteral("Cloud"), pcd, true,
                                                     QMatrix4x4(), 1.0f, map));
-        ++m_count;
-        m_maps.add(map);
-        m_viewer->finishLoading();
-        return m_viewer->visiblePointCount();
+        return addMap(map);
     }
+
+    /// Writes the points ([x, y, z, red, green, blue, intensity, seconds]
+    /// lists) as a LAS file of this format (1 has no colours, 3 has colours
+    /// and times) and adds that cloud, of this point size, in a new map;
+    /// answers the number of points shown (-1 on failure).
+    Q_INVOKABLE int addLasCloud(const QVariantList& points, double pointSize, int format)
+    {
+        QList<korv::ColoredDataPoint> cloud;
+        for (const QVariant& point : points) {
+            const QVariantList v = point.toList();
+            cloud.append(korv::ColoredDataPoint(
+                QVector3D(v.value(0).toFloat(), v.value(1).toFloat(), v.value(2).toFloat()),
+                QColor(v.value(3).toInt(), v.value(4).toInt(), v.value(5).toInt()), v.value(6).toFloat(),
+                korv::Time(v.value(7).toDouble(), korv::sec, true)));
+        }
+        const QString las = m_dir.filePath(QStringLiteral("cloud%1.las").arg(m_count));
+        if (!korv::LasLoader::encode(las, cloud, format, nullptr))
+            return -1;
+        auto* map = new korv::MapData(QStringLiteral("map%1").arg(m_count), QStringLiteral("Map"), true, QMatrix4x4());
+        map->addPointCloud(new korv::PointCloudData(QStringLiteral("cloud"), QStringLiteral("Cloud"), las, true,
+                                                    QMatrix4x4(), float(pointSize), map));
+        return addMap(map);
+    }
+
+    /// Sets the drone's log time (seconds).
+    Q_INVOKABLE void setLogTime(double seconds) { m_viewer->setRobotLogTime(korv::Time(seconds, korv::sec, true)); }
 
     /// Grabs the item's window for the pixel checks.
     Q_INVOKABLE void grab(QQuickItem* item) { m_image = item->window()->grabWindow(); }
+    /// The colour of the grabbed window's pixel at this position.
+    Q_INVOKABLE QColor colorAt(qreal x, qreal y) const { return m_image.pixelColor(int(x), int(y)); }
+    QColor background() const { return korv::SceneRenderer::Background; }
     /// Whether any pixel of the 3 x 3 square at this window position differs
     /// from the background.
     Q_INVOKABLE bool drawnAt(qreal x, qreal y) const
@@ -180,6 +208,14 @@ public:
     Q_INVOKABLE QSize imageSize(const QString& path) const { return QImageReader(path).size(); }
 
 private:
+    int addMap(korv::MapData* map)
+    {
+        ++m_count;
+        m_maps.add(map);
+        m_viewer->finishLoading();
+        return m_viewer->visiblePointCount();
+    }
+
     QTemporaryDir m_dir;
     korv::MapManager m_maps;
     korv::Viewer3dModel* m_viewer = new korv::Viewer3dModel(this);
