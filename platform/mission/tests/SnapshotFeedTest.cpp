@@ -277,8 +277,7 @@ TEST_P(PicturesOffTheWindowThreadTest, ReturnsWhileItsVideoIsHeld)
     RedFlight flight(videos.red, GetParam().storedPoint);
 
     veldratest::HeldFileOpens held(videos.red);
-    if (!held.isHeld())
-        GTEST_SKIP() << held.error().toStdString();
+    ASSERT_TRUE(held.isHeld()) << held.error().toStdString();
     GetParam().act(flight);
     EXPECT_TRUE(held.isHeld()) << GetParam().name << " waited on the video's open";
     EXPECT_TRUE(QTest::qWaitFor([&held] { return held.opensWaiting(); }, Wait)) << "the video was never opened";
@@ -313,8 +312,7 @@ TEST(SnapshotFeedTest, WhatGoesWhileItsPictureIsReadIsNotWaitedFor)
     auto flight = std::make_unique<RedFlight>(videos.red, false);
     {
         veldratest::HeldFileOpens held(videos.red);
-        if (!held.isHeld())
-            GTEST_SKIP() << held.error().toStdString();
+        ASSERT_TRUE(held.isHeld()) << held.error().toStdString();
         const IPointOfInterest* removed =
             flight->pois.addFromTime(&flight->flight, Time(1, sec, true), QString(), false, false, ColorMap::Grayscale);
         flight->pois.removePoi(removed->id());

@@ -200,8 +200,7 @@ TEST_F(FlightVideoModelTest, SettingFilesNeverWaitsOnAHeldOpen)
 {
     const QString video = path("a.mp4");
     veldratest::HeldFileOpens held(video);
-    if (!held.isHeld())
-        GTEST_SKIP() << held.error().toStdString();
+    ASSERT_TRUE(held.isHeld()) << held.error().toStdString();
 
     FlightVideoModel model;
     model.setRgb({video});

@@ -979,8 +979,7 @@ TEST_F(FlightManagerTest, HeldSnapshotReadingsDoNotDelayAFlightFileRead)
     const std::shared_ptr<void> restore(nullptr, [global, threads](void*) { global->setMaxThreadCount(threads); });
 
     veldratest::HeldFileOpens held(video);
-    if (!held.isHeld())
-        GTEST_SKIP() << held.error().toStdString();
+    ASSERT_TRUE(held.isHeld()) << held.error().toStdString();
     std::vector<std::unique_ptr<SnapshotFeed>> feeds;
     for (int i = 0; i < 8; ++i) {
         feeds.push_back(std::make_unique<SnapshotFeed>());
