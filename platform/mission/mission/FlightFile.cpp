@@ -20,12 +20,19 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QSet>
 #include <QThread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -162,35 +169,21 @@ QJsonObject annotationToJson(const Annotation& annotation)
     return object;
 }
 
-/// A picture and its file.
+/// How much of a flight `flightToJson` tells.
+enum class Telling
+{
+    /// All a save writes, and the pictures to write with it.
+    Saving,
+    /// What the user can change (`FlightFile::editableContents`).
+    Describing,
+};
+
+/// A picture whose image no file holds yet, and the snapshot it is of.
 struct PendingPicture
 {
     IPicture* picture;
-    QString file;
-    /// The file the picture's image is read from when `file` is to get its
-    /// bytes as they are (the same image under its own name); empty when
-    /// the image is encoded.
-    QString copiedFrom = {};
-    /// Where the file is written: its path with links resolved.
-    QString target = {};
+    QString snapshotId;
 };
-
-/// The file a picture's image is still read from, unchanged since; empty
-/// when its image was made otherwise.
-QString imageFileOf(const IPicture* picture)
-{
-    const auto* own = qobject_cast<const Picture*>(picture);
-    return own ? QDir::cleanPath(own->imageFile()) : QString();
-}
-
-/// Whether the file at `path` holds a PNG picture: one whose bytes may take
-/// a picture file's name as they are.
-bool holdsPng(const QString& path)
-{
-    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    QFile file;
-    return RegularFile::open(file, path, Picture::MaxFileSize) && file.read(signature.size()) == signature;
-}
 
 /// One save: what it writes besides the flight file, and its first fault.
 /// One that only describes the flight leaves out what the program reads
@@ -200,13 +193,16 @@ bool holdsPng(const QString& path)
 struct Save
 {
     const ConfinedFolder& folder;
-    QList<PendingPicture> pictures;
-    QString error;
-    bool describing = false;
-    /// The picture files this save names for the pictures it writes.
-    QSet<QString> claimed = {};
-    /// The files the flight's pictures are read from or were saved to.
-    QSet<QString> pictureFiles = {};
+    Telling telling = Telling::Saving;
+    QString error = {};
+    /// The pictures whose image no file holds yet (new, or changed since
+    /// read or written): gathered by the first pass.
+    QList<PendingPicture> pending = {};
+    /// The files the pending pictures were written to (or found in), by
+    /// picture: named by the second pass.
+    QHash<IPicture*, QString> written = {};
+
+    bool describing() const { return telling != Telling::Saving; }
 
     /// The text the flight file names `path` by: relative to the folder. A
     /// path that leads out of the folder would make the file fail to load:
@@ -232,7 +228,7 @@ QJsonObject snapshotToJson(const ISnapshot& snapshot, Save& save)
     };
     if (snapshot.logTime().isValid())
         object.insert(QStringLiteral("log_time_s"), snapshot.logTime().value(sec));
-    if (!save.describing) {
+    if (!save.describing()) {
         if (snapshot.cameraDistance().isValid())
             object.insert(QStringLiteral("distance_m"), snapshot.cameraDistance().value(m));
         if (snapshot.radiationDoseRate().isValid())
@@ -245,53 +241,36 @@ QJsonObject snapshotToJson(const ISnapshot& snapshot, Save& save)
     }
     if (IPicture* picture = snapshot.picture()) {
         QJsonObject pictureObject{
-            {QStringLiteral("properties"), propertiesToJson(*picture->properties(), save.describing)},
+            {QStringLiteral("properties"), propertiesToJson(*picture->properties(), save.describing())},
             {QStringLiteral("next_annotation_id"), picture->nextAnnotationId()},
         };
         QJsonArray annotations;
         for (const Annotation* annotation : picture->annotations())
             annotations.append(annotationToJson(*annotation));
         pictureObject.insert(QStringLiteral("annotations"), annotations);
-        if (save.describing) {
+        if (save.describing()) {
             object.insert(QStringLiteral("picture"), pictureObject);
             return object;
         }
-        const QString name = FilesUtils::validateName(snapshot.id());
+        // A picture whose file holds it still keeps that file, whatever its
+        // name; one whose image no file holds is written to a new file (or
+        // was, by this save). One whose image cannot be had keeps its file.
         const QString saved = picture->property(SavedFileProperty).toString();
-        const QString file = name.isEmpty() ? QString()
-                                            : save.folder.dir().filePath(FlightFile::PicturesFolderName
-                                                                         + QLatin1Char('/') + name
-                                                                         + QStringLiteral(".png"));
-        const QString imageFile = imageFileOf(picture);
-        // A picture already in its file is not decoded for nothing; one
-        // still read from a file of another name takes its own name with
-        // the bytes as they are, unless another picture's file stands
-        // there. One whose bytes do not fit its own name stays where it is.
-        if (!name.isEmpty() && imageFile == QDir::cleanPath(file))
-            markSaved(picture, file);
-        if (!name.isEmpty() && isSaved(picture, file)) {
-            save.claimed.insert(file);
-            save.pictures.append({picture, file});
-            pictureObject.insert(QStringLiteral("file"), save.folder.dir().relativeFilePath(file));
-        } else if (!imageFile.isEmpty() && save.folder.contains(imageFile)) {
-            const bool free = !name.isEmpty() && !save.claimed.contains(file)
-                && !save.pictureFiles.contains(QDir::cleanPath(file));
-            const bool copied = free && holdsPng(imageFile);
-            if (copied) {
-                save.claimed.insert(file);
-                save.pictures.append({picture, file, imageFile});
-            }
-            pictureObject.insert(QStringLiteral("file"), save.folder.dir().relativeFilePath(copied ? file : imageFile));
-        } else if (!name.isEmpty() && !picture->resultingImage().isNull()) {
-            save.claimed.insert(file);
-            save.pictures.append({picture, file});
-            pictureObject.insert(QStringLiteral("file"), save.folder.dir().relativeFilePath(file));
+        const bool nameable = !FilesUtils::validateName(snapshot.id()).isEmpty();
+        QString file;
+        if (save.written.contains(picture)) {
+            file = save.written.value(picture);
+        } else if (!saved.isEmpty() && isSaved(picture, saved)) {
+            file = saved;
+        } else if (nameable && !picture->resultingImage().isNull()) {
+            save.pending.append({picture, snapshot.id()});
         } else if (!saved.isEmpty() && save.folder.contains(saved)) {
-            // An image that could not be read stays where it was.
-            pictureObject.insert(QStringLiteral("file"), save.folder.dir().relativeFilePath(saved));
-        } else if (name.isEmpty()) {
+            file = saved;
+        } else if (!nameable) {
             qCWarning(lcMission) << "Snapshot picture not written, its id is not a file name:" << snapshot.id();
         }
+        if (!file.isEmpty())
+            pictureObject.insert(QStringLiteral("file"), save.name(file));
         object.insert(QStringLiteral("picture"), pictureObject);
     }
     return object;
@@ -395,42 +374,102 @@ QJsonObject flightToJson(const Flight& flight, Save& save)
     };
 }
 
-/// Writes a picture that is not in its file yet to its target.
-bool writePicture(const PendingPicture& pending, QString* error)
+/// A file a save made: its path as the flight file names it, and where it
+/// is, its links resolved.
+struct MadeFile
 {
-    if (isSaved(pending.picture, pending.file))
-        return true;
-    if (!QDir().mkpath(QFileInfo(pending.target).absolutePath())) {
-        *error = FlightFile::tr("Cannot make the pictures folder of %1").arg(pending.file);
-        return false;
+    QString path;
+    QString target;
+};
+
+/// Makes the first file of the name "<stem><suffix>", then "<stem>-1<suffix>",
+/// "<stem>-2<suffix>"... in `folder` (inside the flight's folder) at which
+/// nothing stands (no file, no link, wherever it leads) and that is not
+/// `avoided`, as an empty regular file of the save's own. Empty with `error`
+/// set when none can be made.
+MadeFile makeFreeFile(const ConfinedFolder& flightFolder, const QString& folder, const QString& stem,
+                      const QString& suffix, const std::function<bool(const QString&)>& avoided, QString* error)
+{
+    constexpr int MaxTries = 10000;
+    for (int n = 0; n < MaxTries; ++n) {
+        const QString name = n == 0 ? stem + suffix : QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix);
+        const QString path = QDir::cleanPath(QDir(folder).filePath(name));
+        const QFileInfo there(path);
+        if (avoided(path) || there.exists() || there.isSymLink())
+            continue;
+        const QString target = flightFolder.resolve(path);
+        if (target.isEmpty()) {
+            *error = FlightFile::tr("%1 leads out of the flight's folder").arg(path);
+            return {};
+        }
+        // Made only where nothing stands: a file that appears meanwhile is
+        // never written over.
+        const int fd = ::open(QFile::encodeName(target).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return {path, target};
+        }
+        if (errno != EEXIST) {
+            *error = QStringLiteral("%1: %2").arg(path, qt_error_string(errno));
+            return {};
+        }
     }
-    WholeFileWriter file(pending.target);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = FlightFile::tr("Cannot write picture %1: %2").arg(pending.file, file.errorString());
-        return false;
-    }
-    QImageWriter writer(&file, "png");
-    const bool encoded = writer.write(pending.picture->resultingImage());
-    if (!encoded || !file.commit()) {
-        const QString reason = file.failed() ? file.errorString() : writer.errorString();
-        *error = FlightFile::tr("Cannot write picture %1: %2").arg(pending.file, reason);
-        file.cancel();
-        return false;
-    }
-    markSaved(pending.picture, pending.file);
-    return true;
+    *error = FlightFile::tr("No free name for %1 in %2").arg(stem + suffix, folder);
+    return {};
 }
 
-/// Copies a picture's file as it is to its own name.
-bool copyPicture(const PendingPicture& pending, QString* error)
+/// Whether the file at `path` is a regular file that holds exactly `bytes`.
+bool holdsBytes(const QString& path, const QByteArray& bytes)
 {
-    QString reason;
-    if (!FilesUtils::ensureFolder(QFileInfo(pending.target).absoluteDir(), &reason)
-        || !FilesUtils::copyFile(pending.copiedFrom, pending.target, &reason)) {
-        *error = FlightFile::tr("Cannot write picture %1: %2").arg(pending.file, reason);
+    QFile file;
+    if (!RegularFile::open(file, path, Picture::MaxFileSize) || file.size() != bytes.size())
         return false;
+    constexpr qint64 Chunk = qint64(1) << 20;
+    for (qint64 at = 0; at < bytes.size();) {
+        const QByteArray read = file.read(qMin(Chunk, bytes.size() - at));
+        if (read.isEmpty() || std::memcmp(read.constData(), bytes.constData() + at, size_t(read.size())) != 0)
+            return false;
+        at += read.size();
     }
-    return true;
+    return file.read(1).isEmpty();
+}
+
+/// Writes the picture's image as a PNG file to a new file in the pictures
+/// folder `pictures` (inside the flight's folder and there), named after its
+/// snapshot where that name is free, and answers the file; the new file goes
+/// in `made`. A file the picture was saved to that holds those very bytes
+/// already is answered instead, and nothing is written. A name that `named`
+/// counts for another snapshot is passed over.
+QString writePicture(const PendingPicture& pending, const ConfinedFolder& folder, const QString& pictures,
+                     const QHash<QString, int>& named, QList<MadeFile>& made, QString* error)
+{
+    const QString stem = FilesUtils::validateName(pending.snapshotId);
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "png");
+    if (!writer.write(pending.picture->resultingImage())) {
+        *error = FlightFile::tr("Cannot write picture %1: %2").arg(stem, writer.errorString());
+        return {};
+    }
+    const QString saved = pending.picture->property(SavedFileProperty).toString();
+    if (!saved.isEmpty() && folder.contains(saved) && holdsBytes(saved, encoded.data()))
+        return saved;
+    QString reason;
+    // A name another snapshot gives a file is not taken, even where no file is.
+    const QString own = QDir::cleanPath(saved);
+    const auto avoided = [&](const QString& path) { return named.value(path) > (path == own ? 1 : 0); };
+    const MadeFile file = makeFreeFile(folder, pictures, stem, QStringLiteral(".png"), avoided, &reason);
+    if (file.path.isEmpty()) {
+        *error = FlightFile::tr("Cannot write picture %1: %2").arg(stem, reason);
+        return {};
+    }
+    made << file;
+    if (!WholeFileWriter::writeFile(file.target, encoded.data(), &reason)) {
+        *error = FlightFile::tr("Cannot write picture %1: %2").arg(file.path, reason);
+        return {};
+    }
+    return file.path;
 }
 
 // ---------------------------------------------------------------- reading
@@ -785,55 +824,6 @@ FlightFile::NamedPaths namedIn(const QJsonObject& flight, const ConfinedFolder& 
     return named;
 }
 
-/// Everything a flight file with this descriptor and "flight" member names,
-/// as written and with its links resolved; the map folders with a trailing
-/// "/", so that what lies in them is found by its start.
-QSet<QString> namedFiles(const FlightDescriptorData& data, const QJsonObject& flight, const ConfinedFolder& folder)
-{
-    const FlightFile::NamedPaths named = namedIn(flight, folder);
-    QStringList paths = named.files + data.flightFiles();
-    for (const QJsonObject& poi : objectsOf(flight, QStringLiteral("pois"))) {
-        for (const QJsonObject& snapshot : objectsOf(poi, QStringLiteral("snapshots")))
-            paths << namedPath(snapshot.value(QStringLiteral("camera_image")).toString(), folder);
-    }
-    QSet<QString> all;
-    const auto add = [&all](const QString& path, const QString& end) {
-        if (path.isEmpty())
-            return;
-        all.insert(QDir::cleanPath(path) + end);
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        if (!canonical.isEmpty())
-            all.insert(canonical + end);
-    };
-    for (const QString& path : std::as_const(paths))
-        add(path, QString());
-    for (const QString& path : named.folders)
-        add(path, QStringLiteral("/"));
-    return all;
-}
-
-/// Removes the picture file at `path`, which a save left unnamed: only a
-/// regular file inside the flight's folder that nothing the flight names
-/// is, or lies in, by any of its paths.
-void removeUnnamed(const QString& path, const QSet<QString>& named, const ConfinedFolder& folder)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    if (info.isSymLink() || !info.isFile() || canonical.isEmpty() || !folder.contains(path))
-        return;
-    for (const QString& name : named) {
-        const bool folderName = name.endsWith(QLatin1Char('/'));
-        for (const QString& own : {QDir::cleanPath(path), canonical}) {
-            if (folderName ? own.startsWith(name) : own == name)
-                return;
-        }
-    }
-    if (QFile::remove(path))
-        qCInfo(lcMission) << "Picture file removed, saved under its own name:" << path;
-    else
-        qCWarning(lcMission) << "Picture file saved under its own name, the old one could not be removed:" << path;
-}
-
 /// What the program makes of a flight file's parts (`FlightFile`'s costs).
 qint64 buildMemory(FlightFileEnvelope::Part part, const JsonShape& shape)
 {
@@ -1009,9 +999,37 @@ QJsonObject FlightFile::editableContents(const Flight& flight)
 {
     const QString path = flight.descriptor() ? flight.descriptor()->flight().ekvoFilePath() : QString();
     const ConfinedFolder folder(QFileInfo(path).absolutePath());
-    Save save{folder, {}, {}, true};
+    Save save{folder, Telling::Describing};
     return flightToJson(flight, save);
 }
+
+namespace {
+
+/// The files the flight's snapshots name (pictures where they were read or
+/// saved, context pictures, camera images), cleaned, each with the number of
+/// times it is named.
+QHash<QString, int> snapshotFiles(const Flight& flight)
+{
+    QHash<QString, int> files;
+    if (!flight.pois())
+        return files;
+    const auto add = [&files](const QString& path) {
+        if (!path.isEmpty())
+            ++files[QDir::cleanPath(path)];
+    };
+    for (const IPointOfInterest* poi : flight.pois()->pois()) {
+        for (const ISnapshot* snapshot : poi->snapshots()) {
+            if (const IPicture* picture = snapshot->picture())
+                add(picture->property(SavedFileProperty).toString());
+            for (const QString& context : snapshot->contextPictures())
+                add(context);
+            add(snapshot->cameraImage());
+        }
+    }
+    return files;
+}
+
+} // namespace
 
 bool FlightFile::saveFlight(Flight* flight, QString* error)
 {
@@ -1030,72 +1048,53 @@ bool FlightFile::saveFlight(Flight* flight, QString* error)
         return false;
     }
     const ConfinedFolder folder(QFileInfo(path).absolutePath());
-    Save save{folder, {}, {}};
-    if (const PointOfInterestManager* pois = flight->pois()) {
-        for (const IPointOfInterest* poi : pois->pois()) {
-            for (const ISnapshot* snapshot : poi->snapshots()) {
-                if (const IPicture* picture = snapshot->picture()) {
-                    save.pictureFiles << imageFileOf(picture)
-                                      << QDir::cleanPath(picture->property(SavedFileProperty).toString());
-                }
-            }
-        }
-    }
-    const QJsonObject contents = flightToJson(*flight, save);
-    if (!save.error.isEmpty()) {
-        fail(error, tr("Flight file %1 not saved: %2").arg(path, save.error));
+    // A first pass finds the pictures to write; once they are, a second one
+    // names their files.
+    Save first{folder};
+    flightToJson(*flight, first);
+    if (!first.error.isEmpty()) {
+        fail(error, tr("Flight file %1 not saved: %2").arg(path, first.error));
         return false;
     }
     // Nothing is written unless every file the save writes stays inside.
-    for (PendingPicture& picture : save.pictures) {
-        if (isSaved(picture.picture, picture.file))
-            continue;
-        picture.target = folder.resolve(picture.file);
-        if (picture.target.isEmpty()) {
-            fail(error, tr("Flight file %1 not saved: %2 leads out of the flight's folder").arg(path, picture.file));
-            return false;
-        }
+    const QString pictures = folder.dir().filePath(PicturesFolderName);
+    const QString picturesTarget = folder.resolve(pictures);
+    if (!first.pending.isEmpty() && picturesTarget.isEmpty()) {
+        fail(error, tr("Flight file %1 not saved: %2 leads out of the flight's folder").arg(path, pictures));
+        return false;
     }
     if (!folder.contains(path)) {
         fail(error, tr("Flight file %1 not saved: it leads out of its folder").arg(path));
         return false;
     }
-    // Copies first: a picture encoded to its file may take the place of
-    // one that a copy reads. A failed save takes its copies back.
+    // Only new files are made; a save that fails removes them.
+    QList<MadeFile> made;
     QString message;
-    QStringList copies;
     const auto failed = [&] {
-        for (const QString& copy : std::as_const(copies))
-            QFile::remove(copy);
+        for (const MadeFile& file : std::as_const(made))
+            QFile::remove(file.target);
         fail(error, message);
         return false;
     };
-    for (const PendingPicture& picture : std::as_const(save.pictures)) {
-        if (picture.copiedFrom.isEmpty())
-            continue;
-        const bool made = !QFileInfo::exists(picture.target);
-        if (!copyPicture(picture, &message))
+    Save second{folder};
+    if (!first.pending.isEmpty()) {
+        if (!FilesUtils::ensureFolder(QDir(picturesTarget), &message)) {
+            message = tr("Cannot make the pictures folder %1: %2").arg(pictures, message);
             return failed();
-        if (made)
-            copies << picture.target;
+        }
+        const QHash<QString, int> named = snapshotFiles(*flight);
+        for (const PendingPicture& pending : std::as_const(first.pending)) {
+            const QString file = writePicture(pending, folder, pictures, named, made, &message);
+            if (file.isEmpty())
+                return failed();
+            second.written.insert(pending.picture, file);
+        }
     }
-    for (const PendingPicture& picture : std::as_const(save.pictures)) {
-        if (picture.copiedFrom.isEmpty() && !writePicture(picture, &message))
-            return failed();
-    }
+    const QJsonObject contents = flightToJson(*flight, second);
     if (!FlightFileEnvelope::write(path, data, contents, &message))
         return failed();
-    // The copied pictures are read from their own names now; the files they
-    // were copied from go, unless the flight still names them.
-    const QSet<QString> named = namedFiles(data, contents, folder);
-    for (const PendingPicture& picture : std::as_const(save.pictures)) {
-        if (picture.copiedFrom.isEmpty())
-            continue;
-        if (auto* own = qobject_cast<Picture*>(picture.picture))
-            own->followImageFile(picture.file);
-        markSaved(picture.picture, picture.file);
-        removeUnnamed(picture.copiedFrom, named, folder);
-    }
+    for (auto it = second.written.cbegin(); it != second.written.cend(); ++it)
+        markSaved(it.key(), it.value());
     return true;
 }
 

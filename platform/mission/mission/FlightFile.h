@@ -41,17 +41,20 @@ struct StagedFlight;
 ///   "radiation_auto_bounds", "radiation_lower_usvh", "radiation_upper_usvh"}.
 /// - "pois_imported": whether the drone's points were taken in.
 ///
-/// Pictures are PNG files in the folder "snapshots" beside the flight file,
-/// named after their snapshot id, which must be a valid file name
-/// (`FilesUtils::validateName`); a picture file is written only when it is
-/// new or its image changed since it was read or last written. A picture
-/// still read from a PNG file of another name (an older version's, or the
-/// user's) is copied to its own name byte for byte, never decoded; once the
-/// flight file is written, the file it was copied from is removed unless
-/// the flight still names it or something in it (a picture, a map element
-/// or folder, a descriptor's file, by any of its paths). One whose file
-/// holds another format, or whose own name is another picture's file, keeps
-/// its file's name. A save that fails removes the files its copies made.
+/// A save writes the flight file and new files only: it never removes,
+/// renames or writes over a file it did not make itself. A picture whose
+/// file holds it still (as read, or as written since) keeps that file,
+/// whatever its name and wherever it lies in the flight's folder (beside the
+/// flight file, in a folder of the user's, or named by another flight too);
+/// nothing is copied or decoded for it. A picture whose image no file holds
+/// (taken from the video, or changed since it was read or written) is
+/// written as a PNG file in the folder "snapshots" beside the flight file,
+/// named after its snapshot id (which must be a valid file name,
+/// `FilesUtils::validateName`) where no file stands at that name and no
+/// snapshot of the flight names it, or else "<id>-1.png", "<id>-2.png"...:
+/// the file is made anew, never over one that stands there (a file the
+/// picture was written to that holds those very bytes already is kept
+/// instead). A save that fails removes the files it made.
 ///
 /// Every path a flight file names (pictures, map folders, map elements) and
 /// every file a save writes must resolve inside the flight's folder, symbolic

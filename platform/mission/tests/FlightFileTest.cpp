@@ -130,11 +130,34 @@ TEST(FlightFileTest, PicturesAreWrittenOnlyWhenNewOrChanged)
     ASSERT_TRUE(FlightFile::saveFlight(loaded.get()));
     EXPECT_TRUE(marked()) << "a picture read from its file is not written again";
 
+    // A picture taken again with the bytes its file holds keeps the file;
+    // a changed one goes to a new file, never over the one that stands.
+    QFile::remove(png);
+    ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get()));
+    loaded = fixture.makeFlight();
+    ASSERT_TRUE(FlightFile::loadFlight(loaded.get()));
     auto* picture = static_cast<Picture*>(loaded->pois()->pois().first()->snapshots().first()->picture());
+    picture->setImage(patternImage(32, 24, 1));
+    const QStringList files{QStringLiteral("snap-1.png")};
+    ASSERT_TRUE(FlightFile::saveFlight(loaded.get()));
+    EXPECT_EQ(fixture.folder.entryList({QStringLiteral("*.png")}, QDir::Files), QStringList())
+        << "nothing beside the flight file";
+    EXPECT_EQ(QDir(fixture.folder.filePath(QStringLiteral("snapshots"))).entryList(QDir::Files), files);
+
+    stamp();
     picture->setImage(patternImage(8, 8, 2));
     ASSERT_TRUE(FlightFile::saveFlight(loaded.get()));
-    EXPECT_FALSE(marked());
-    EXPECT_EQ(QImage(png).size(), QSize(8, 8));
+    EXPECT_TRUE(marked()) << "the file that stood there is not written over";
+    const QString changed = fixture.folder.filePath(QStringLiteral("snapshots/snap-1-1.png"));
+    EXPECT_EQ(QImage(changed).size(), QSize(8, 8));
+    ASSERT_TRUE(FlightFile::saveFlight(loaded.get()));
+    EXPECT_EQ(QDir(fixture.folder.filePath(QStringLiteral("snapshots"))).entryList(QDir::Files),
+              QStringList({QStringLiteral("snap-1-1.png"), QStringLiteral("snap-1.png")}))
+        << "written once";
+    std::unique_ptr<Flight> again = fixture.makeFlight();
+    ASSERT_TRUE(FlightFile::loadFlight(again.get()));
+    EXPECT_EQ(static_cast<Picture*>(again->pois()->pois().first()->snapshots().first()->picture())->imageFile(),
+              changed);
 }
 
 TEST(FlightFileTest, PicturesAreDecodedOnlyWhenShown)

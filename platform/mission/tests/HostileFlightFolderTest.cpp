@@ -176,6 +176,9 @@ struct HostileCase
     Outcome outcome;
     /// A part of the message of the step that fails.
     const char* message;
+    /// The loaded snapshot takes a new picture (from the video, say), which
+    /// the save writes to a new file in "snapshots".
+    bool newPicture = false;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out)
@@ -207,6 +210,11 @@ TEST_P(HostileFlightFolderTest, NothingOutsideChangesNothingHangsWhatLoadsLoadsA
         EXPECT_TRUE(loaded->pois()->pois().isEmpty());
     } else {
         ASSERT_TRUE(load) << error.toStdString();
+        if (c.newPicture) {
+            auto* picture = qobject_cast<Picture*>(loaded->pois()->pois().first()->snapshots().first()->picture());
+            ASSERT_TRUE(picture);
+            picture->setImage(missiontest::patternImage(8, 6, 3));
+        }
         const QMap<QString, QByteArray> folderBefore = contents(hostile.fixture.folder);
         const bool save = FlightFile::saveFlight(loaded.get(), &error);
         if (c.outcome == Outcome::SaveFails) {
@@ -219,6 +227,11 @@ TEST_P(HostileFlightFolderTest, NothingOutsideChangesNothingHangsWhatLoadsLoadsA
         std::unique_ptr<Flight> again = hostile.fixture.makeFlight();
         EXPECT_TRUE(FlightFile::loadFlight(again.get(), &error)) << error.toStdString();
         EXPECT_EQ(again->pois()->pois().keys(), loaded->pois()->pois().keys());
+        if (c.newPicture && save) {
+            const IPicture* picture = again->pois()->pois().first()->snapshots().first()->picture();
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(picture->properties()->imageSize(), QSize(8, 6)) << "the new picture is read back";
+        }
     }
     EXPECT_EQ(contents(hostile.root, flightFolder), outsideBefore) << "something outside the flight folder changed";
 }
@@ -226,26 +239,29 @@ TEST_P(HostileFlightFolderTest, NothingOutsideChangesNothingHangsWhatLoadsLoadsA
 INSTANTIATE_TEST_SUITE_P(
     Table, HostileFlightFolderTest,
     ::testing::Values(
-        // The picture is named elsewhere inside, so the load is fine and the
-        // save wants to write "snapshots/snap-1.png".
+        // The picture is named elsewhere inside, so the load is fine; it
+        // takes a new picture, which the save wants to write as
+        // "snapshots/snap-1.png": a link there (whatever it leads to) is
+        // passed over for a free name, a pictures folder that leads out
+        // fails the save.
         HostileCase{"DanglingLink",
                     [](Hostile& h) {
                         h.movePicture(QStringLiteral("pictures/snap-1.png"));
                         h.link(QStringLiteral("snapshots/snap-1.png"), h.inOutside(QStringLiteral("planted.png")));
                     },
-                    Outcome::SaveFails, "snapshots/snap-1.png leads out of the flight's folder"},
+                    Outcome::Saves, "", true},
         HostileCase{"LinkedSnapshotsFolder",
                     [](Hostile& h) {
                         h.movePicture(QStringLiteral("pictures/snap-1.png"));
                         h.link(QStringLiteral("snapshots"), h.outside.path());
                     },
-                    Outcome::SaveFails, "snapshots/snap-1.png leads out of the flight's folder"},
+                    Outcome::SaveFails, "snapshots leads out of the flight's folder", true},
         HostileCase{"LinkToAUsersFile",
                     [](Hostile& h) {
                         h.movePicture(QStringLiteral("pictures/snap-1.png"));
                         h.link(QStringLiteral("snapshots/snap-1.png"), h.inOutside(QStringLiteral("user.txt")));
                     },
-                    Outcome::SaveFails, "snapshots/snap-1.png leads out of the flight's folder"},
+                    Outcome::Saves, "", true},
         HostileCase{"FlightFileIsALinkOut",
                     [](Hostile& h) {
                         QFile::rename(h.fixture.path, h.inOutside(QStringLiteral("flight.ekvo")));
@@ -261,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                         h.link(QStringLiteral("snapshots/deep"), h.inOutside(QStringLiteral("deep/er")));
                         h.link(QStringLiteral("snapshots/snap-1.png"), QStringLiteral("deep/../planted.png"));
                     },
-                    Outcome::SaveFails, "snapshots/snap-1.png leads out of the flight's folder"},
+                    Outcome::Saves, "", true},
         HostileCase{"PictureNamedThroughALinkOut",
                     [](Hostile& h) {
                         QFile::rename(h.inFolder(QStringLiteral("snapshots/snap-1.png")),
@@ -323,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                         h.link(QStringLiteral("snapshots"), QStringLiteral("store"));
                         h.link(QStringLiteral("maps/run1/cloud.pcd"), QStringLiteral("../../pictures/cloud.pcd"));
                     },
-                    Outcome::Saves, ""}),
+                    Outcome::Saves, "", true}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1211,6 +1211,11 @@ bool FlightManager::closeOpened(const QString& uuid, bool save)
         qCInfo(lcCore) << "Flight closed unchanged, its file did not load:" << uuid;
         save = false;
     }
+    // Its file holds it already: nothing is written.
+    if (save && !editedSinceSaved(uuid, *flight)) {
+        qCDebug(lcCore) << "Flight closed, its file holds it already:" << uuid;
+        save = false;
+    }
     if (save) {
         // Tried first: a save that works still saves. One that fails loses
         // nothing of the user's unless the user changed the flight.

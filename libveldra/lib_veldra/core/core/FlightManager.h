@@ -98,11 +98,11 @@ class TaskScheduler;
 /// task ends if the flight is still open; the task fails with the reason
 /// when the log cannot be read. An open task that ends without a drone model
 /// (aborted before it ran) notifies "Could not open flight".
-/// Each opened flight is saved every 20000 ms, on every added map and when
-/// it is closed; the saves every 20000 ms, on an added map and before
-/// another flight file is read write nothing unless the user changed the
-/// flight since it was read or last saved (as below: the drone's log and
-/// the pictures the program takes again are no change). A flight whose file failed to load is told through the
+/// Each opened flight is saved every 20000 ms, on every added map, before
+/// another flight file is read and when it is closed; each of these saves
+/// writes nothing unless the user changed the flight since it was read or
+/// last saved (as below: the drone's log and the pictures the program takes
+/// again are no change). A flight whose file failed to load is told through the
 /// notifier's `notifyFlightNotLoaded` as it opens; it is never saved over
 /// (each save fails, with that reason) and gets no maps attached. Its close
 /// saves nothing and closes it, unless the user changed it since it opened
@@ -159,8 +159,8 @@ public:
     FlightDescriptorList* flights() const override;
     bool openFlight(FlightDescriptor* descriptor) override;
     bool openFlightByFile(const QString& path) override;
-    /// Saves and closes the flight; one that cannot be saved stays open,
-    /// and the notifier tells why.
+    /// Saves the flight when the user changed it, and closes it; one that
+    /// cannot be saved stays open, and the notifier tells why.
     void closeFlight(FlightDescriptor* descriptor) override;
     /// Closes every open flight as `closeFlight` does.
     void closeAll() override;
@@ -271,9 +271,10 @@ private:
     /// Logs a failed save and tells it through the notifier: always when
     /// `closing`, otherwise once while the saves go on failing.
     void tellNotSaved(const Flight* flight, const QString& uuid, const char* why, const QString& error, bool closing);
-    /// Closes the open flight, saved unless not `save`; one that cannot be
-    /// saved stays open (false) when the user changed it since it opened,
-    /// and closes unsaved otherwise.
+    /// Closes the open flight, saved unless not `save` or unchanged since
+    /// it was read or saved; one that cannot be saved stays open (false)
+    /// when the user changed it since it opened, and closes unsaved
+    /// otherwise.
     bool closeOpened(const QString& uuid, bool save = true);
     /// What the file at the path (links followed) is now, or none when
     /// nothing is there.

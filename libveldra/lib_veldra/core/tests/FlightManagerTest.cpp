@@ -169,6 +169,17 @@ protected:
         EXPECT_TRUE(m_flights.flights().isEmpty());
     }
 
+    /// Runs the flight's autosave once, now.
+    static void autosaveNow(Flight* flight)
+    {
+        auto* autosave = flight->findChild<QTimer*>(QStringLiteral("autosave"));
+        ASSERT_TRUE(autosave);
+        autosave->setInterval(1);
+        QSignalSpy tick(autosave, &QTimer::timeout);
+        ASSERT_TRUE(tick.wait(Wait));
+        autosave->setInterval(FlightManager::AutosaveIntervalMs);
+    }
+
     /// The ways a user closes an open flight: from its tab, with the window,
     /// by a logout.
     struct Close
@@ -1395,12 +1406,12 @@ TEST_F(FlightManagerTest, AFlightWhoseFileDidNotLoadClosesUnlessTheUserChangedIt
     }
 }
 
-// A loaded flight whose point's picture file is a named pipe: the picture
-// is left out, then taken again by the program, and every save fails on the
-// pipe. Closed from its tab, with the window or by a logout, it closes
-// unsaved (logged with the reason, nothing told) unless the user changed it
-// since it opened; changed, its close is refused until it is closed without
-// saving. The pipe replaced by a regular file again, the close saves.
+// A loaded flight whose pictures folder is a named pipe: its point's picture
+// is not there, the program takes it again, and every save that writes it
+// fails on the pipe. Closed from its tab, with the window or by a logout, it
+// closes, nothing written, unless the user changed it since it opened;
+// changed, its close is refused until it is closed without saving. The pipe
+// gone, a close of the changed flight saves it and its picture.
 TEST_F(FlightManagerTest, ALoadedFlightThatCannotBeSavedClosesUnlessTheUserChangedIt)
 {
     Accounts accounts(*this);
@@ -1411,10 +1422,10 @@ TEST_F(FlightManagerTest, ALoadedFlightThatCannotBeSavedClosesUnlessTheUserChang
     {
         Nothing,
         Edit,
-        PictureFileRestored,
+        PipeGone,
     };
     const QList<std::pair<const char*, Before>> befores{
-        {"none", Before::Nothing}, {"point", Before::Edit}, {"restored", Before::PictureFileRestored}};
+        {"none", Before::Nothing}, {"point", Before::Edit}, {"pipe-gone", Before::PipeGone}};
     for (const Close& close : closes) {
         for (const auto& [what, before] : befores) {
             SCOPED_TRACE(std::string(close.way) + " after " + what);
@@ -1422,8 +1433,7 @@ TEST_F(FlightManagerTest, ALoadedFlightThatCannotBeSavedClosesUnlessTheUserChang
             const FlightDescriptorData data = writeFlight(m_root, uuid, "x.kvn");
             ASSERT_TRUE(FlightFixture::writePacketLog(data.flightLogFilePath(), 30));
             const QDir folder = QFileInfo(data.ekvoFilePath()).dir();
-            ASSERT_TRUE(folder.mkpath("snapshots"));
-            const QString pipe = folder.filePath("snapshots/poi-1-s0.png");
+            const QString pipe = folder.filePath("snapshots");
             ASSERT_TRUE(veldratest::makeHostile(pipe, veldratest::Hostile::Pipe));
             const QJsonObject snapshot{{"id", "poi-1-s0"},
                                        {"picture", QJsonObject{{"file", "snapshots/poi-1-s0.png"}}}};
@@ -1450,15 +1460,15 @@ TEST_F(FlightManagerTest, ALoadedFlightThatCannotBeSavedClosesUnlessTheUserChang
             const IPointOfInterest* poi = flight->pois()->pois().value("poi-1");
             ASSERT_TRUE(poi);
             ASSERT_EQ(poi->snapshots().size(), 1);
-            // The picture taken again, as from the video: its target is the pipe.
+            // The picture taken again, as from the video: it goes in the pipe.
             auto* picture = qobject_cast<Picture*>(poi->snapshots().first()->picture());
             ASSERT_TRUE(picture);
             QImage image(8, 6, QImage::Format_RGB32);
             image.fill(Qt::darkCyan);
             picture->setImage(image);
-            if (before == Before::Edit)
+            if (before != Before::Nothing)
                 flight->pois()->addPoi(new PointOfInterest("poi-2"));
-            if (before == Before::PictureFileRestored) {
+            if (before == Before::PipeGone) {
                 ASSERT_TRUE(QFile::remove(pipe));
             }
             const qsizetype told = posted().size();
@@ -1474,54 +1484,38 @@ TEST_F(FlightManagerTest, ALoadedFlightThatCannotBeSavedClosesUnlessTheUserChang
                 EXPECT_TRUE(shown.isEmpty()) << shown.value(0).title.toStdString();
                 EXPECT_EQ(users.isUserLoggedIn(), QLatin1String(close.way) != QLatin1String("logout"));
                 users.logout();
-                const QList<veldratest::LogCapture::Entry> unsaved =
-                    log.find(QtInfoMsg, QStringLiteral("Flight closed unsaved"));
+                EXPECT_TRUE(log.find(QtInfoMsg, QStringLiteral("Flight closed unsaved")).isEmpty());
                 if (before == Before::Nothing) {
-                    EXPECT_EQ(readFile(data.ekvoFilePath()), bytes);
+                    EXPECT_EQ(readFile(data.ekvoFilePath()), bytes) << "nothing changed, nothing written";
                     EXPECT_TRUE(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile()) << "the pipe stays";
-                    ASSERT_EQ(unsaved.size(), 1) << log.texts().join("\n").toStdString();
-                    EXPECT_TRUE(unsaved.at(0).text.contains("Cannot write picture")) << unsaved.at(0).text.toStdString();
                 } else {
                     EXPECT_NE(readFile(data.ekvoFilePath()), bytes) << "saved at close";
-                    EXPECT_EQ(QImage(pipe).size(), image.size()) << "the picture was written";
-                    EXPECT_TRUE(unsaved.isEmpty());
+                    EXPECT_EQ(QImage(folder.filePath("snapshots/poi-1-s0.png")).size(), image.size())
+                        << "the picture was written";
                 }
                 continue;
             }
             expectCloseRefusedUntilClosedWithoutSaving(users, uuid, flight, closed, shown, data.ekvoFilePath(), bytes,
-                                                       QStringLiteral("Cannot write picture"));
+                                                       QStringLiteral("Cannot make the pictures folder"));
         }
     }
 }
 
-// A flight whose points' pictures lie in files not named as the program names
-// them (the user's names, or an older version's) is left open. With no edit,
-// its autosave writes nothing: every file of its folder keeps its name, bytes
-// and time, and no picture is decoded. Once the user changes it, the autosave
-// gives each PNG picture its own name with its bytes as they are (nothing
-// decoded) and removes the file it came from, unless the flight still names
-// that file (here as a context picture too); a picture that is no PNG keeps
-// its file. One file a picture is left, and the flight opens again with them.
-TEST_F(FlightManagerTest, PicturesUnderOtherNamesAreNotReencodedBySaves)
+// Two flights in one folder with the user's files beside them. Flight A's
+// points name their pictures as the program would not: "holiday.png" beside
+// the flight file and "Reports/figure.png" in a folder of the user's (named
+// as a context picture too), "snapshots/shared.png" that flight B names too,
+// a JPEG, and "snapshots/a-own.png" for its snapshot "poi-0000-s0", whose
+// own name "snapshots/poi-0000-s0.png" holds B's picture of its own point
+// "poi-0000-s0". Both open; nobody changes anything, or the user renames a
+// point of A, or A's first picture is also taken again with new pixels.
+// Every file of the folder but A's flight file keeps its bytes, its times
+// and its name; with no edit nothing at all is written (autosave or close)
+// and A's file is as it was; a save names each picture as it was read (no
+// copy, nothing decoded); the one new picture goes to a free name. Both
+// flights open again with their pictures.
+TEST_F(FlightManagerTest, ASaveLeavesEveryFileItDidNotMakeAsItIs)
 {
-    const auto folderState = [](const QDir& folder) {
-        QStringList state;
-        QDirIterator it(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            struct stat status{};
-            EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
-            state << QStringLiteral("%1 %2 %3.%4 %5")
-                         .arg(folder.relativeFilePath(path))
-                         .arg(status.st_size)
-                         .arg(status.st_mtim.tv_sec)
-                         .arg(status.st_mtim.tv_nsec)
-                         .arg(QString::fromLatin1(
-                             QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex()));
-        }
-        state.sort();
-        return state;
-    };
     // Bytes after a PNG's end are no part of its picture: an encoder does
     // not write them again.
     const auto pictureBytes = [](const char* format, Qt::GlobalColor color) {
@@ -1532,103 +1526,139 @@ TEST_F(FlightManagerTest, PicturesUnderOtherNamesAreNotReencodedBySaves)
         EXPECT_TRUE(image.save(&buffer, format));
         return buffer.data() + QByteArrayLiteral("written by another tool");
     };
-    for (const bool edited : {false, true}) {
-        SCOPED_TRACE(edited ? "edited" : "no edit");
-        const QString uuid = edited ? QStringLiteral("other-names-edited") : QStringLiteral("other-names");
-        const FlightDescriptorData data = writeFlight(m_root, uuid, "x.kvn");
-        ASSERT_TRUE(FlightFixture::writePacketLog(data.flightLogFilePath(), 30));
-        const QDir folder = QFileInfo(data.ekvoFilePath()).dir();
-        ASSERT_TRUE(folder.mkpath("snapshots"));
-        struct Shot
-        {
-            QString id;
-            QString file;
-            QByteArray bytes;
-            bool alsoContext = false;
+    struct Shot
+    {
+        const char* point;
+        const char* file;
+        bool alsoContext = false;
+    };
+    const QList<Shot> shotsOfA{
+        {"poi-0000", "snapshots/a-own.png"}, {"poi-0001", "holiday.png"},
+        {"poi-0002", "Reports/figure.png", true}, {"poi-0003", "snapshots/shared.png"},
+        {"poi-0004", "snapshots/scan.jpg"},
+    };
+    const QList<Shot> shotsOfB{{"poi-0000", "snapshots/poi-0000-s0.png"}, {"poi-0001", "snapshots/shared.png"}};
+    enum class Change
+    {
+        Nothing,
+        Edit,
+        EditAndNewPicture,
+    };
+    for (const auto& [what, change] : {std::pair{"nothing", Change::Nothing}, std::pair{"edit", Change::Edit},
+                                       std::pair{"new picture", Change::EditAndNewPicture}}) {
+        SCOPED_TRACE(what);
+        const QString tag = QString::fromLatin1(what).replace(' ', '-');
+        const QDir folder(m_root.filePath("shared-" + tag));
+        ASSERT_TRUE(folder.mkpath("snapshots") && folder.mkpath("Reports"));
+        const auto writeFlightOf = [&](const QString& uuid, const QList<Shot>& shots) {
+            FlightDescriptorData data(uuid);
+            data.setMission("Tank", uuid, 1, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+            data.setDateTime(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+            data.editRobot()->setRobotType(DroneSpecType::Tarvo3);
+            data.setFlightLogFilePath(folder.filePath(uuid + ".kvn"));
+            data.setEkvoFilePath(folder.filePath(uuid + ".ekvo"));
+            EXPECT_TRUE(FlightFixture::writePacketLog(data.flightLogFilePath(), 30));
+            QJsonArray pois;
+            for (const Shot& shot : shots) {
+                const QString file = QLatin1String(shot.file);
+                if (!QFileInfo::exists(folder.filePath(file))) {
+                    const char* format = file.endsWith(".jpg") ? "JPEG" : "PNG";
+                    EXPECT_TRUE(WholeFileWriter::writeFile(folder.filePath(file),
+                                                           pictureBytes(format, Qt::GlobalColor(7 + pois.size()))));
+                }
+                const QJsonObject snapshot{
+                    {"id", QLatin1String(shot.point) + QStringLiteral("-s0")},
+                    {"context_pictures", shot.alsoContext ? QJsonArray{file} : QJsonArray{}},
+                    {"picture", QJsonObject{{"file", file}}}};
+                pois.append(QJsonObject{{"id", shot.point}, {"name", "Crack"}, {"snapshots", QJsonArray{snapshot}}});
+            }
+            EXPECT_TRUE(WholeFileWriter::writeFile(
+                data.ekvoFilePath(), FlightFileEnvelope::toBytes(data.ekvoFilePath(), data, {{"pois", pois}})));
+            return data;
         };
-        const QList<Shot> shots{
-            {"big-0-s0", "snapshots/big-0-0.png", pictureBytes("PNG", Qt::darkCyan)},
-            {"big-1-s0", "snapshots/big-1-0.png", pictureBytes("PNG", Qt::darkRed)},
-            {"big-2-s0", "snapshots/big-2-0.png", pictureBytes("PNG", Qt::darkBlue), true},
-            {"big-3-s0", "snapshots/big-3-0.jpg", pictureBytes("JPEG", Qt::gray)},
-        };
-        QJsonArray pois;
-        for (const Shot& shot : shots) {
-            ASSERT_TRUE(WholeFileWriter::writeFile(folder.filePath(shot.file), shot.bytes));
-            const QJsonArray context = shot.alsoContext ? QJsonArray{shot.file} : QJsonArray{};
-            const QJsonObject snapshot{{"id", shot.id},
-                                       {"context_pictures", context},
-                                       {"picture", QJsonObject{{"file", shot.file}}}};
-            pois.append(QJsonObject{{"id", shot.id.chopped(3)}, {"name", "Crack"}, {"snapshots", QJsonArray{snapshot}}});
-        }
-        ASSERT_TRUE(WholeFileWriter::writeFile(
-            data.ekvoFilePath(), FlightFileEnvelope::toBytes(data.ekvoFilePath(), data, QJsonObject{{"pois", pois}})));
-        // Files a second old, so that a rewrite within the same tick shows.
+        // B's pictures are written first: "snapshots/shared.png" is B's.
+        const QString uuidA = "flight-a-" + tag;
+        const QString uuidB = "flight-b-" + tag;
+        const FlightDescriptorData b = writeFlightOf(uuidB, shotsOfB);
+        const FlightDescriptorData a = writeFlightOf(uuidA, shotsOfA);
+        ASSERT_TRUE(WholeFileWriter::writeFile(folder.filePath("notes.txt"), "the user's notes\n"));
+        ASSERT_TRUE(WholeFileWriter::writeFile(folder.filePath("Reports/report.txt"), "the user's report\n"));
+        // Files a minute old, so that a rewrite within the same tick shows.
         const QDateTime past = QDateTime::currentDateTimeUtc().addSecs(-60);
         QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile file(files.next());
             ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(past, QFileDevice::FileModificationTime));
         }
+        const QStringList before = coretest::folderState(folder);
 
-        ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+        for (const FlightDescriptorData& data : {a, b})
+            ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
         runTasks();
-        Flight* flight = m_manager->openedFlight(uuid);
-        ASSERT_TRUE(flight);
-        ASSERT_TRUE(flight->robot());
-        ASSERT_EQ(flight->pois()->pois().size(), shots.size());
-        const QStringList before = folderState(folder);
-        if (edited)
-            flight->pois()->pois().value("big-0")->setName("Crack, renamed");
+        Flight* flightA = m_manager->openedFlight(uuidA);
+        ASSERT_TRUE(flightA && m_manager->openedFlight(uuidB));
+        ASSERT_TRUE(flightA->robot());
+        if (change != Change::Nothing)
+            flightA->pois()->pois().value("poi-0001")->setName("Crack, renamed");
+        QImage taken(8, 6, QImage::Format_RGB32);
+        taken.fill(Qt::darkMagenta);
+        if (change == Change::EditAndNewPicture)
+            qobject_cast<Picture*>(flightA->pois()->pois().value("poi-0000")->snapshots().first()->picture())
+                ->setImage(taken);
         PictureCache::get().clear();
 
-        auto* autosave = flight->findChild<QTimer*>(QStringLiteral("autosave"));
-        ASSERT_TRUE(autosave);
-        autosave->setInterval(1);
-        QSignalSpy tick(autosave, &QTimer::timeout);
-        ASSERT_TRUE(tick.wait(Wait));
-        autosave->setInterval(FlightManager::AutosaveIntervalMs);
+        autosaveNow(flightA);
         EXPECT_EQ(PictureCache::get().bytes(), 0) << "a picture was decoded";
+        m_manager->closeAll();
         EXPECT_TRUE(postedTitles().isEmpty()) << postedTitles().join(", ").toStdString();
-        if (!edited) {
-            EXPECT_EQ(folderState(folder), before);
-            m_manager->closeAll();
-            continue;
+
+        // Every file as it was, but A's flight file once A changed, and the
+        // new picture.
+        const QString newPicture = "snapshots/poi-0000-s0-1.png";
+        QStringList after = coretest::folderState(folder);
+        QStringList expected = before;
+        if (change != Change::Nothing) {
+            const auto isA = [&](const QString& line) { return line.startsWith(uuidA + ".ekvo "); };
+            EXPECT_NE(std::find_if(after.cbegin(), after.cend(), isA), std::find_if(before.cbegin(), before.cend(), isA))
+                << "A was saved";
+            after.erase(std::remove_if(after.begin(), after.end(), isA), after.end());
+            expected.erase(std::remove_if(expected.begin(), expected.end(), isA), expected.end());
         }
+        if (change == Change::EditAndNewPicture) {
+            EXPECT_EQ(QImage(folder.filePath(newPicture)).size(), taken.size());
+            after.erase(std::remove_if(after.begin(), after.end(),
+                                       [&](const QString& line) { return line.startsWith(newPicture + ' '); }),
+                        after.end());
+        }
+        EXPECT_EQ(after, expected);
 
         FlightFileEnvelope::Contents contents;
-        ASSERT_TRUE(FlightFileEnvelope::read(data.ekvoFilePath(), contents));
+        ASSERT_TRUE(FlightFileEnvelope::read(a.ekvoFilePath(), contents));
         QStringList named;
         for (const QJsonValue& poi : contents.flight.value("pois").toArray())
             named << poi["snapshots"][0]["picture"]["file"].toString();
-        named.sort();
-        EXPECT_EQ(named, QStringList({"snapshots/big-0-s0.png", "snapshots/big-1-s0.png", "snapshots/big-2-s0.png",
-                                      "snapshots/big-3-0.jpg"}));
-        for (const Shot& shot : shots) {
-            const QString own = shot.file.endsWith(".jpg") ? shot.file : "snapshots/" + shot.id + ".png";
-            const QByteArray kept = readFile(folder.filePath(own));
-            EXPECT_TRUE(kept == shot.bytes) << own.toStdString() << " holds " << kept.size() << " bytes, not the "
-                                            << shot.bytes.size() << " it was read from";
-        }
-        EXPECT_EQ(QDir(folder.filePath("snapshots")).entryList(QDir::Files, QDir::Name),
-                  QStringList({"big-0-s0.png", "big-1-s0.png", "big-2-0.png", "big-2-s0.png", "big-3-0.jpg"}))
-            << "the file named as a context picture too stays";
+        QStringList read;
+        for (const Shot& shot : shotsOfA)
+            read << QLatin1String(shot.file);
+        if (change == Change::EditAndNewPicture)
+            read.replace(0, newPicture);
+        EXPECT_EQ(named, read);
 
-        // The pictures are read from their own files from now on.
-        m_manager->closeAll();
-        ASSERT_FALSE(m_manager->openedFlight(uuid));
-        ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+        // Both open again, each picture as it was saved.
+        for (const FlightDescriptorData& data : {a, b})
+            ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
         runTasks();
-        flight = m_manager->openedFlight(uuid);
-        ASSERT_TRUE(flight);
-        for (const Shot& shot : shots) {
-            SCOPED_TRACE(shot.id.toStdString());
-            const IPointOfInterest* poi = flight->pois()->pois().value(shot.id.chopped(3));
-            ASSERT_TRUE(poi);
-            ASSERT_EQ(poi->snapshots().size(), 1);
-            const auto* picture = qobject_cast<const Picture*>(poi->snapshots().first()->picture());
-            ASSERT_TRUE(picture);
-            EXPECT_EQ(picture->properties()->imageSize(), QSize(40, 30));
+        for (const auto& [uuid, shots] : {std::pair{uuidA, shotsOfA}, std::pair{uuidB, shotsOfB}}) {
+            const Flight* flight = m_manager->openedFlight(uuid);
+            ASSERT_TRUE(flight);
+            for (const Shot& shot : shots) {
+                SCOPED_TRACE((uuid + " " + QLatin1String(shot.point)).toStdString());
+                const IPointOfInterest* poi = flight->pois()->pois().value(QLatin1String(shot.point));
+                ASSERT_TRUE(poi && !poi->snapshots().isEmpty() && poi->snapshots().first()->picture());
+                const bool isNew = change == Change::EditAndNewPicture && poi->id() == "poi-0000" && uuid == uuidA;
+                EXPECT_EQ(poi->snapshots().first()->picture()->properties()->imageSize(),
+                          isNew ? taken.size() : QSize(40, 30));
+            }
         }
         m_manager->closeAll();
     }
@@ -1717,19 +1747,194 @@ TEST_F(FlightManagerTest, AnUnreadableMapElementOrPictureIsLeftOutAndTold)
     EXPECT_TRUE(pictureFile.exists() && !pictureFile.isFile()) << "the pipe stays as it was";
 }
 
-// A loaded flight is saved on an added map and at close.
-TEST_F(FlightManagerTest, LoadedFlightIsSaved)
+namespace {
+
+/// A flight folder with a flight of one of everything the user changes: a
+/// point with a snapshot whose picture ("snapshots/poi-1-s0.png") has a
+/// point and a line annotation, a second point, a map with a point cloud;
+/// and its drone's log.
+FlightDescriptorData writeRichFlight(const QDir& root, const QString& uuid)
 {
-    const FlightDescriptorData data = writeFlight(m_root, "saved");
+    FlightDescriptorData data = writeFlight(root, uuid, "x.kvn");
+    EXPECT_TRUE(FlightFixture::writePacketLog(data.flightLogFilePath(), 30));
+    const QDir folder = QFileInfo(data.ekvoFilePath()).dir();
+    folder.mkpath("snapshots");
+    folder.mkpath("maps/run1");
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    EXPECT_TRUE(image.save(folder.filePath("snapshots/poi-1-s0.png")));
+    EXPECT_TRUE(WholeFileWriter::writeFile(folder.filePath("maps/run1/cloud.pcd"), "DATA ascii\n1 2 3 0\n"));
+    const QJsonArray annotations{
+        QJsonObject{{"type", 1}, {"text", "1"}, {"position", QJsonArray{4.5, 6.25}}},
+        QJsonObject{{"type", 2}, {"text", "gap"}, {"line", QJsonArray{1, 2, 30, 20}}, {"measured", true}}};
+    const QJsonObject snapshot{
+        {"id", "poi-1-s0"},
+        {"log_time_s", 1.0},
+        {"comment", "seen once"},
+        {"picture", QJsonObject{{"file", "snapshots/poi-1-s0.png"},
+                                {"next_annotation_id", 2},
+                                {"annotations", annotations},
+                                {"properties", QJsonObject{{"contrast", 1.0}, {"brightness", 0.0}}}}}};
+    const QJsonArray pois{QJsonObject{{"id", "poi-1"},
+                                      {"name", "Crack"},
+                                      {"comment", "left of the door"},
+                                      {"tags", QJsonArray{"concrete"}},
+                                      {"criticality", 2},
+                                      {"snapshots", QJsonArray{snapshot}}},
+                          QJsonObject{{"id", "poi-2"}, {"name", "Rust"}}};
+    const QJsonObject map{{"id", "map-1"},
+                          {"name", "Run"},
+                          {"path", "maps/run1"},
+                          {"point_clouds", QJsonArray{QJsonObject{
+                                               {"id", "cloud"}, {"name", "cloud"}, {"file", "maps/run1/cloud.pcd"}}}}};
+    EXPECT_TRUE(WholeFileWriter::writeFile(
+        data.ekvoFilePath(),
+        FlightFileEnvelope::toBytes(data.ekvoFilePath(), data, {{"pois", pois}, {"maps", QJsonArray{map}}})));
+    return data;
+}
+
+ISnapshot* firstSnapshot(Flight& flight)
+{
+    return flight.pois()->pois().value("poi-1")->snapshots().first();
+}
+
+IPicture* firstPicture(Flight& flight)
+{
+    return firstSnapshot(flight)->picture();
+}
+
+/// An edit a user makes to an open flight.
+struct UserEdit
+{
+    const char* name;
+    std::function<void(Flight&)> make;
+};
+
+void PrintTo(const UserEdit& edit, std::ostream* out)
+{
+    *out << edit.name;
+}
+
+class UserEditTest : public FlightManagerTest, public ::testing::WithParamInterface<UserEdit>
+{
+};
+
+} // namespace
+
+// Every edit a user makes counts as a change: the autosave writes the
+// flight, and it opens again with the edit. A close after that writes
+// nothing more. Without an edit, neither the autosave nor the close writes
+// anything in the flight's folder.
+TEST_P(UserEditTest, IsSavedAndNothingElseIs)
+{
+    const FlightDescriptorData data = writeRichFlight(m_root, "edited");
+    const QDir folder = QFileInfo(data.ekvoFilePath()).dir();
+    const QStringList unopened = coretest::folderState(folder);
     ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
     runTasks();
-    const QByteArray before = readFile(data.ekvoFilePath());
-    m_manager->closeFlight(m_flights.flight("saved"));
-    FlightFileEnvelope::Contents contents;
-    ASSERT_TRUE(FlightFileEnvelope::read(data.ekvoFilePath(), contents));
-    EXPECT_TRUE(contents.descriptor.lastOpenedDateTimeUtc().isValid()) << "saved at close";
-    EXPECT_NE(readFile(data.ekvoFilePath()), before);
+    Flight* flight = m_manager->openedFlight("edited");
+    ASSERT_TRUE(flight && flight->robot());
+    const bool edits = QLatin1String(GetParam().name) != QLatin1String("nothing");
+
+    GetParam().make(*flight);
+    const QJsonObject edited = FlightFile::editableContents(*flight);
+    const FlightDescriptorData editedDescriptor = flight->descriptor()->flight();
+    autosaveNow(flight);
+    const QStringList saved = coretest::folderState(folder);
+    EXPECT_EQ(saved != unopened, edits) << "the autosave wrote " << (edits ? "nothing" : "an unchanged flight");
+    m_manager->closeAll();
+    EXPECT_EQ(coretest::folderState(folder), saved) << "the close wrote what the autosave had";
+    EXPECT_TRUE(postedTitles().isEmpty()) << postedTitles().join(", ").toStdString();
+
+    ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+    runTasks();
+    Flight* again = m_manager->openedFlight("edited");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(FlightFile::editableContents(*again), edited);
+    EXPECT_EQ(again->descriptor()->flight().flightName(), editedDescriptor.flightName());
+    m_manager->closeAll();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FlightManagerTest, UserEditTest,
+    ::testing::Values(
+        UserEdit{"nothing", [](Flight&) {}},
+        UserEdit{"flight_renamed",
+                 [](Flight& f) {
+                     FlightDescriptorData& data = f.descriptor()->editFlight();
+                     data.setMission(data.inspectionName(), "Renamed", data.flightNumber(), data.missionDate());
+                 }},
+        UserEdit{"point_renamed", [](Flight& f) { f.pois()->pois().value("poi-1")->setName("Crack, wider"); }},
+        UserEdit{"point_comment", [](Flight& f) { f.pois()->pois().value("poi-1")->setComment("right of it"); }},
+        UserEdit{"point_tags", [](Flight& f) { f.pois()->pois().value("poi-1")->setTags({"concrete", "urgent"}); }},
+        UserEdit{"point_criticality",
+                 [](Flight& f) { f.pois()->pois().value("poi-1")->setCriticality(Criticality::High); }},
+        UserEdit{"point_hidden", [](Flight& f) { f.pois()->pois().value("poi-2")->setEnabled(false); }},
+        UserEdit{"point_added", [](Flight& f) { f.pois()->addPoi(new PointOfInterest("poi-3")); }},
+        UserEdit{"point_removed",
+                 [](Flight& f) {
+                     f.pois()->removePoi("poi-2");
+                     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                 }},
+        UserEdit{"snapshot_comment", [](Flight& f) { firstSnapshot(f)->setComment("seen twice"); }},
+        UserEdit{"snapshot_moved", [](Flight& f) { firstSnapshot(f)->setLogTime(Time(2.5, sec, true)); }},
+        UserEdit{"context_picture_added",
+                 [](Flight& f) {
+                     const QDir folder = QFileInfo(f.descriptor()->flight().ekvoFilePath()).dir();
+                     firstSnapshot(f)->addContextPicture(folder.filePath("snapshots/poi-1-s0.png"));
+                 }},
+        UserEdit{"annotation_added",
+                 [](Flight& f) {
+                     IPicture* picture = firstPicture(f);
+                     auto* point = new PointAnnotation(picture->properties());
+                     point->setText(QString::number(picture->createAnnotationId()));
+                     picture->addAnnotation(point);
+                 }},
+        UserEdit{"annotation_removed",
+                 [](Flight& f) { firstPicture(f)->removeAnnotation(firstPicture(f)->annotations().first()); }},
+        UserEdit{"annotation_text", [](Flight& f) { firstPicture(f)->annotations().first()->setText("A"); }},
+        UserEdit{"annotation_moved",
+                 [](Flight& f) {
+                     qobject_cast<PointAnnotation*>(firstPicture(f)->annotations().first())->setPosition({9, 9});
+                 }},
+        UserEdit{"line_redrawn",
+                 [](Flight& f) {
+                     qobject_cast<LineAnnotation*>(firstPicture(f)->annotations().last())->setLine({0, 0, 5, 5});
+                 }},
+        UserEdit{"line_not_measured",
+                 [](Flight& f) { qobject_cast<LineAnnotation*>(firstPicture(f)->annotations().last())->setMeasured(false); }},
+        UserEdit{"brightness", [](Flight& f) { firstPicture(f)->editProperties()->setBrightness(0.25); }},
+        UserEdit{"contrast", [](Flight& f) { firstPicture(f)->editProperties()->setContrast(1.5); }},
+        UserEdit{"thermal_colours",
+                 [](Flight& f) { firstPicture(f)->editProperties()->setThermalColorMap(ColorMap::Iron); }},
+        UserEdit{"trajectory_colouring",
+                 [](Flight& f) {
+                     f.visualParameters()->setAutoAssociateData(false);
+                     f.visualParameters()->setDataAssociatedWithTrajectory(AssociatedData::Radiation);
+                 }},
+        UserEdit{"radiation_bounds",
+                 [](Flight& f) {
+                     f.visualParameters()->editRadiationDoseRateRange().setBounds(RadiationDoseRate(0.1, uSvh, true),
+                                                                                 RadiationDoseRate(2, uSvh, true));
+                 }},
+        UserEdit{"map_attached",
+                 [](Flight& f) { f.maps()->add(new MapData("map-2", "Run 2", true, QMatrix4x4())); }},
+        UserEdit{"map_removed",
+                 [](Flight& f) {
+                     f.maps()->remove("map-1");
+                     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                 }},
+        UserEdit{"map_renamed", [](Flight& f) { f.maps()->maps().value("map-1")->setName("Run, renamed"); }},
+        UserEdit{"map_hidden", [](Flight& f) { f.maps()->maps().value("map-1")->setActive(false); }},
+        UserEdit{"map_moved",
+                 [](Flight& f) {
+                     QMatrix4x4 moved;
+                     moved.translate(1, 2, 3);
+                     f.maps()->maps().value("map-1")->setTransform(moved);
+                 }},
+        UserEdit{"cloud_hidden",
+                 [](Flight& f) { f.maps()->maps().value("map-1")->pointClouds().value("cloud")->setActive(false); }}),
+    [](const ::testing::TestParamInfo<UserEdit>& info) { return std::string(info.param.name); });
 
 TEST_F(FlightManagerTest, NotifierOpenAndForget)
 {
