@@ -24,12 +24,14 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QJsonArray>
+#include <QMap>
 #include <QSet>
 #include <QThread>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -176,6 +178,8 @@ enum class Telling
     Saving,
     /// What the user can change (`FlightFile::editableContents`).
     Describing,
+    /// The same, but each point of interest by its id alone.
+    Outlining,
 };
 
 /// A picture whose image no file holds yet, and the snapshot it is of.
@@ -278,6 +282,8 @@ QJsonObject snapshotToJson(const ISnapshot& snapshot, Save& save)
 
 QJsonObject poiToJson(const IPointOfInterest& poi, Save& save)
 {
+    if (save.telling == Telling::Outlining)
+        return {{QStringLiteral("id"), poi.id()}};
     QJsonArray snapshots;
     for (const ISnapshot* snapshot : poi.snapshots())
         snapshots.append(snapshotToJson(*snapshot, save));
@@ -351,27 +357,54 @@ QJsonObject visualParametersToJson(const VisualParameters& parameters)
     return object;
 }
 
-/// The flight file's "flight" member for the flight.
-QJsonObject flightToJson(const Flight& flight, Save& save)
+/// What a flight file's "flight" member is made of: a flight's, or what
+/// a reading made for one.
+struct FlightParts
+{
+    /// In id order, each id once, as a flight holds them.
+    QList<const IPointOfInterest*> pois;
+    /// In id order, each id once, temporary maps left out.
+    QList<const MapData*> maps;
+    const VisualParameters* visualParameters = nullptr;
+    bool poisImported = false;
+
+    static FlightParts of(const Flight& flight)
+    {
+        FlightParts parts{{}, {}, flight.visualParameters(), flight.poisImported()};
+        if (flight.pois()) {
+            for (const IPointOfInterest* poi : flight.pois()->pois())
+                parts.pois << poi;
+        }
+        if (flight.maps()) {
+            for (const MapData* map : flight.maps()->maps()) {
+                if (!map->isTemporary())
+                    parts.maps << map;
+            }
+        }
+        return parts;
+    }
+};
+
+/// The flight file's "flight" member for the parts of a flight.
+QJsonObject flightToJson(const FlightParts& flight, Save& save)
 {
     QJsonArray pois;
-    if (flight.pois()) {
-        for (const IPointOfInterest* poi : flight.pois()->pois())
-            pois.append(poiToJson(*poi, save));
-    }
+    for (const IPointOfInterest* poi : flight.pois)
+        pois.append(poiToJson(*poi, save));
     QJsonArray maps;
-    if (flight.maps()) {
-        for (const MapData* map : flight.maps()->maps()) {
-            if (!map->isTemporary())
-                maps.append(mapToJson(*map, save));
-        }
-    }
+    for (const MapData* map : flight.maps)
+        maps.append(mapToJson(*map, save));
     return {
         {QStringLiteral("pois"), pois},
         {QStringLiteral("maps"), maps},
-        {QStringLiteral("visual_parameters"), visualParametersToJson(*flight.visualParameters())},
-        {QStringLiteral("pois_imported"), flight.poisImported()},
+        {QStringLiteral("visual_parameters"), visualParametersToJson(*flight.visualParameters)},
+        {QStringLiteral("pois_imported"), flight.poisImported},
     };
+}
+
+QJsonObject flightToJson(const Flight& flight, Save& save)
+{
+    return flightToJson(FlightParts::of(flight), save);
 }
 
 /// A file a save made: its path as the flight file names it, and where it
@@ -854,6 +887,75 @@ void fail(QString* error, const QString& text)
         *error = text;
 }
 
+/// The parts of the flight that `loadFlight` makes of what was staged, as
+/// an empty flight then holds them: the points and maps in id order, a map
+/// whose id came before left out.
+FlightParts partsOf(const Staged& staged)
+{
+    FlightParts parts{{}, {}, staged.visualParameters.get(), staged.poisImported};
+    for (const auto& poi : staged.pois)
+        parts.pois << poi.get();
+    const auto byId = [](const auto* a, const auto* b) { return a->id() < b->id(); };
+    std::stable_sort(parts.pois.begin(), parts.pois.end(), byId);
+    QSet<QString> mapIds;
+    for (const auto& map : staged.maps) {
+        if (!mapIds.contains(map->id())) {
+            mapIds.insert(map->id());
+            parts.maps << map.get();
+        }
+    }
+    std::stable_sort(parts.maps.begin(), parts.maps.end(), byId);
+    return parts;
+}
+
+/// The folder of the flight's file.
+ConfinedFolder folderOf(const Flight& flight)
+{
+    const QString path = flight.descriptor() ? flight.descriptor()->flight().ekvoFilePath() : QString();
+    return ConfinedFolder(QFileInfo(path).absolutePath());
+}
+
+/// What the flight tells (`Telling::Describing` or `Telling::Outlining`).
+QJsonObject describe(const Flight& flight, Telling telling)
+{
+    const ConfinedFolder folder = folderOf(flight);
+    Save save{folder, telling};
+    return flightToJson(flight, save);
+}
+
+/// `target` given what changed from `before` to `after`: each member that
+/// differs takes its value in `after` (or goes, when `after` has none), those
+/// of objects on both sides member by member.
+void takeChanges(QJsonObject& target, const QJsonObject& before, const QJsonObject& after)
+{
+    QStringList keys = before.keys() + after.keys();
+    keys.removeDuplicates();
+    for (const QString& key : std::as_const(keys)) {
+        const QJsonValue was = before.value(key);
+        const QJsonValue is = after.value(key);
+        if (was == is)
+            continue;
+        if (was.isObject() && is.isObject() && target.value(key).isObject()) {
+            QJsonObject member = target.value(key).toObject();
+            takeChanges(member, was.toObject(), is.toObject());
+            target.insert(key, member);
+        } else if (is.isUndefined()) {
+            target.remove(key);
+        } else {
+            target.insert(key, is);
+        }
+    }
+}
+
+/// The ids of the points of interest of an outline or description.
+QSet<QString> poiIds(const QJsonObject& contents)
+{
+    QSet<QString> ids;
+    for (const QJsonValue& poi : contents.value(QStringLiteral("pois")).toArray())
+        ids.insert(poi.toObject().value(QStringLiteral("id")).toString());
+    return ids;
+}
+
 } // namespace
 
 qint64 FlightFile::pictureMemory(const QList<QSize>& sizes)
@@ -927,6 +1029,9 @@ FlightFile::Reading FlightFile::read(const QString& path, QThread* thread, const
         return reading;
     }
     staged->cancel = nullptr;
+    // Described here, while the objects are this thread's alone.
+    Save describing{folder, Telling::Describing};
+    reading.editable = flightToJson(partsOf(*staged), describing);
     if (thread && thread != QThread::currentThread())
         staged->moveToThread(thread);
     reading.leftOut = staged->leftOut;
@@ -997,10 +1102,45 @@ bool FlightFile::namedPaths(const QString& path, NamedPaths& named, QString* err
 
 QJsonObject FlightFile::editableContents(const Flight& flight)
 {
-    const QString path = flight.descriptor() ? flight.descriptor()->flight().ekvoFilePath() : QString();
-    const ConfinedFolder folder(QFileInfo(path).absolutePath());
+    return describe(flight, Telling::Describing);
+}
+
+QJsonObject FlightFile::editableOutline(const Flight& flight)
+{
+    return describe(flight, Telling::Outlining);
+}
+
+void FlightFile::takeProgramChange(QJsonObject& contents, const Flight& flight, const QJsonObject& outline)
+{
+    const QJsonObject now = editableOutline(flight);
+    const QString pois = QStringLiteral("pois");
+    QJsonObject before = outline;
+    QJsonObject after = now;
+    before.remove(pois);
+    after.remove(pois);
+    takeChanges(contents, before, after);
+    // The points it added, described, and without those it took out; the
+    // points stay in id order.
+    const QSet<QString> was = poiIds(outline);
+    const QSet<QString> is = poiIds(now);
+    if (was == is)
+        return;
+    QMap<QString, QJsonValue> points;
+    for (const QJsonValue& poi : contents.value(pois).toArray()) {
+        const QString id = poi.toObject().value(QStringLiteral("id")).toString();
+        if (is.contains(id) || !was.contains(id))
+            points.insert(id, poi);
+    }
+    const ConfinedFolder folder = folderOf(flight);
     Save save{folder, Telling::Describing};
-    return flightToJson(flight, save);
+    for (const QString& id : is - was) {
+        if (const IPointOfInterest* poi = flight.pois()->pois().value(id))
+            points.insert(id, poiToJson(*poi, save));
+    }
+    QJsonArray array;
+    for (const QJsonValue& poi : std::as_const(points))
+        array.append(poi);
+    contents.insert(pois, array);
 }
 
 namespace {

@@ -112,6 +112,9 @@ public:
         /// The map elements and pictures left out, each as the reason that
         /// names its file ("<file> is a named pipe, not a regular file").
         QStringList leftOut;
+        /// What `editableContents` answers for an empty flight once `flight`
+        /// is loaded into it, told on the reading's thread.
+        QJsonObject editable;
     };
 
     /// What the program makes of a flight file's items once it opens the
@@ -170,6 +173,18 @@ public:
     /// pictures' files: nothing is decoded, checked or written. Two answers
     /// differ when the user changed something the file keeps in between.
     static QJsonObject editableContents(const Flight& flight);
+    /// `editableContents` with each point of interest told by its id alone:
+    /// quick to take around a change the program makes (`takeProgramChange`).
+    static QJsonObject editableOutline(const Flight& flight);
+    /// Takes into `contents` (an answer of `editableContents`) the change
+    /// the program made to the flight since `outline` (`editableOutline`):
+    /// the members it changed take their new value, the points of interest
+    /// it added are described into it and those it took out go; what else
+    /// differs in `contents` (the user's changes) stays. Only the points of
+    /// interest it added are described, so it takes no time with many
+    /// points. A point the program changed is not seen (its change would
+    /// count as the user's).
+    static void takeProgramChange(QJsonObject& contents, const Flight& flight, const QJsonObject& outline);
 
     /// What the "flight" member of a flight file names on disk.
     struct NamedPaths

@@ -160,6 +160,75 @@ TEST(FlightFileTest, PicturesAreWrittenOnlyWhenNewOrChanged)
               changed);
 }
 
+// What a reading tells of the flight it read (on its own thread) is what
+// the flight it is loaded into tells: the points and maps in id order
+// whatever the file's order, a map whose id came before left out.
+TEST(FlightFileTest, AReadingTellsWhatTheFlightItLoadsTells)
+{
+    FlightFixture fixture;
+    fillFlight(*fixture.flight, fixture.folder);
+    fixture.flight->pois()->addPoi(new PointOfInterest(QStringLiteral("poi-0")));
+    ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get()));
+    QJsonObject root = QJsonDocument::fromJson(fixture.fileBytes()).object();
+    QJsonObject part = root.value(QStringLiteral("flight")).toObject();
+    QJsonArray pois;
+    for (const QJsonValue& poi : part.value(QStringLiteral("pois")).toArray())
+        pois.prepend(poi);
+    part.insert(QStringLiteral("pois"), pois);
+    QJsonArray maps = part.value(QStringLiteral("maps")).toArray();
+    QJsonObject again = maps.at(0).toObject();
+    again.insert(QStringLiteral("name"), QStringLiteral("Run 1, again"));
+    maps.append(again);
+    maps.prepend(QJsonObject{{QStringLiteral("id"), QStringLiteral("map-2")}, {QStringLiteral("name"), QStringLiteral("B")}});
+    part.insert(QStringLiteral("maps"), maps);
+    root.insert(QStringLiteral("flight"), part);
+    fixture.writeFile(QJsonDocument(root).toJson());
+
+    FlightFile::Reading reading = FlightFile::read(fixture.path, QThread::currentThread());
+    ASSERT_TRUE(reading.flight) << reading.error.toStdString();
+    std::unique_ptr<Flight> loaded = fixture.makeFlight();
+    ASSERT_TRUE(FlightFile::loadFlight(loaded.get(), reading));
+    EXPECT_EQ(loaded->maps()->maps().value(QStringLiteral("map-1"))->name(), QStringLiteral("Run 1"));
+    EXPECT_EQ(reading.editable, FlightFile::editableContents(*loaded));
+}
+
+// A change of the program's taken into a description: what it changed is
+// taken as it is now, the points it added are told and those it took out
+// go, while the user's changes made before stay changes.
+TEST(FlightFileTest, AProgramChangeIsTakenIntoADescriptionWithoutTheUsers)
+{
+    FlightFixture fixture;
+    fillFlight(*fixture.flight, fixture.folder);
+    Flight& flight = *fixture.flight;
+    QJsonObject contents = FlightFile::editableContents(flight);
+    flight.pois()->pois().value(QStringLiteral("poi-1"))->setName(QStringLiteral("Crack, the user's"));
+    flight.visualParameters()->editRadiationDoseRateRange().setBounds(RadiationDoseRate(0.2, uSvh, true),
+                                                                     RadiationDoseRate(4, uSvh, true));
+
+    const QJsonObject outline = FlightFile::editableOutline(flight);
+    auto* added = new PointOfInterest(QStringLiteral("poi-0"));
+    added->setName(QStringLiteral("From the drone"));
+    flight.pois()->addPoi(added);
+    flight.pois()->addPoi(new PointOfInterest(QStringLiteral("poi-9")));
+    flight.pois()->removePoi(QStringLiteral("poi-2"));
+    flight.visualParameters()->setDataAssociatedWithTrajectory(AssociatedData::Uniform);
+    flight.maps()->add(new MapData(QStringLiteral("map-live"), QStringLiteral("Live"), true, QMatrix4x4()));
+    flight.setPoisImported(false);
+    FlightFile::takeProgramChange(contents, flight, outline);
+
+    // The flight as it is, but what the user changed as it was.
+    std::unique_ptr<Flight> expected = fixture.makeFlight();
+    fillFlight(*expected, fixture.folder);
+    expected->pois()->addPoi(added->copy(nullptr));
+    expected->pois()->addPoi(new PointOfInterest(QStringLiteral("poi-9")));
+    expected->pois()->removePoi(QStringLiteral("poi-2"));
+    expected->visualParameters()->setDataAssociatedWithTrajectory(AssociatedData::Uniform);
+    expected->maps()->add(new MapData(QStringLiteral("map-live"), QStringLiteral("Live"), true, QMatrix4x4()));
+    expected->setPoisImported(false);
+    EXPECT_EQ(contents, FlightFile::editableContents(*expected));
+    EXPECT_NE(contents, FlightFile::editableContents(flight));
+}
+
 TEST(FlightFileTest, PicturesAreDecodedOnlyWhenShown)
 {
     FlightFixture fixture;

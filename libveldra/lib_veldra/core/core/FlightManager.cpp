@@ -173,16 +173,12 @@ QList<FlightDescriptorData> unlistedImports(IFlightDatabase* database, const QSt
 constexpr qsizetype ListedPart = 1024;
 
 /// Whether the user's part of the flight (what its file keeps of what the
-/// user can change, and its descriptor) differs from the one given.
-bool changedFrom(const Flight& flight, const QJsonObject& now, const QJsonObject& contents,
-                 const FlightDescriptorData& descriptor)
-{
-    return (flight.descriptor() && !(flight.descriptor()->flight() == descriptor)) || now != contents;
-}
-
+/// user can change, and its descriptor) differs from the one given. The
+/// descriptor is compared first: it is quick.
 bool changedFrom(const Flight& flight, const QJsonObject& contents, const FlightDescriptorData& descriptor)
 {
-    return changedFrom(flight, FlightFile::editableContents(flight), contents, descriptor);
+    return (flight.descriptor() && !(flight.descriptor()->flight() == descriptor))
+        || FlightFile::editableContents(flight) != contents;
 }
 
 } // namespace
@@ -888,6 +884,15 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
         if (m_notifier)
             m_notifier->notifyFlightNotLoaded(descriptor->flight().flightDisplay(), error);
     }
+    // What the user can change of it as it opens, to tell later whether
+    // the user changed it: told as its file was read (on the reading's
+    // thread), with what the program adds to it now.
+    QJsonObject editable = loaded ? reading.editable : FlightFile::editableContents(*flight);
+    if (loaded) {
+        const QJsonObject outline = FlightFile::editableOutline(*flight);
+        flight->importLiveMaps();
+        FlightFile::takeProgramChange(editable, *flight, outline);
+    }
     connect(maps, &MapManager::mapAdded, flight, [this, flight] { saveOpened(flight, "map added"); });
     connect(maps, &MapManager::mapFilesNotFound, flight,
             [this, flight](const QString& mapName, const QStringList& missing) {
@@ -895,8 +900,6 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
                     m_notifier->notifyMapFilesNotFound(flight->descriptor()->flight().flightDisplay(), mapName,
                                                        missing);
             });
-    if (loaded)
-        flight->importLiveMaps();
 
     const FlightDescriptorData& data = descriptor->flight();
     const QString logPath = data.flightLogFilePath();
@@ -930,9 +933,7 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
         if (m_notifier)
             m_notifier->notifyFlightFilesLeftOut(data.flightDisplay(), reading.leftOut);
     }
-    // One whose save fails at close closes without a word unless the user
-    // changed it: what it is as it opens is kept to tell.
-    state.unedited = FlightFile::editableContents(*flight);
+    state.unedited = editable;
     state.uneditedDescriptor = descriptor->flight();
     state.saved = state.unedited;
     state.savedDescriptor = state.uneditedDescriptor;
@@ -993,8 +994,7 @@ void FlightManager::tellNotSaved(const Flight* flight, const QString& uuid, cons
 bool FlightManager::editedSinceOpening(const QString& uuid, const Flight& flight) const
 {
     const auto state = m_openStates.constFind(uuid);
-    return state == m_openStates.cend() || state->edited
-        || changedFrom(flight, state->unedited, state->uneditedDescriptor);
+    return state == m_openStates.cend() || changedFrom(flight, state->unedited, state->uneditedDescriptor);
 }
 
 bool FlightManager::editedSinceSaved(const QString& uuid, const Flight& flight) const
@@ -1005,28 +1005,23 @@ bool FlightManager::editedSinceSaved(const QString& uuid, const Flight& flight) 
 
 void FlightManager::changeUnedited(const QString& uuid, Flight& flight, const std::function<void()>& change)
 {
-    // What the user can change is taken once before and once after.
     const auto state = m_openStates.find(uuid);
     if (state == m_openStates.end()) {
         change();
         return;
     }
-    const QJsonObject before = FlightFile::editableContents(flight);
-    const bool edited = state->edited || changedFrom(flight, before, state->unedited, state->uneditedDescriptor);
-    const bool unsaved = changedFrom(flight, before, state->saved, state->savedDescriptor);
+    // The program's change is taken into what the flight was as it opened
+    // and as it was saved; the user's changes there stay changes.
+    const QJsonObject outline = FlightFile::editableOutline(flight);
+    const FlightDescriptorData before = flight.descriptor() ? flight.descriptor()->flight() : FlightDescriptorData();
     change();
-    const QJsonObject after = FlightFile::editableContents(flight);
-    const FlightDescriptorData descriptor = flight.descriptor() ? flight.descriptor()->flight() : FlightDescriptorData();
-    if (!unsaved) {
-        state->saved = after;
-        state->savedDescriptor = descriptor;
-    }
-    if (edited) {
-        state->edited = true;
-        return;
-    }
-    state->unedited = after;
-    state->uneditedDescriptor = descriptor;
+    FlightFile::takeProgramChange(state->unedited, flight, outline);
+    FlightFile::takeProgramChange(state->saved, flight, outline);
+    const FlightDescriptorData after = flight.descriptor() ? flight.descriptor()->flight() : FlightDescriptorData();
+    if (state->uneditedDescriptor == before)
+        state->uneditedDescriptor = after;
+    if (state->savedDescriptor == before)
+        state->savedDescriptor = after;
 }
 
 void FlightManager::onOpenFinished(const QString& uuid, Robot* robot)

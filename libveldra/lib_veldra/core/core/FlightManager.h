@@ -101,10 +101,15 @@ class TaskScheduler;
 /// Each opened flight is saved every 20000 ms, on every added map, before
 /// another flight file is read and when it is closed; each of these saves
 /// writes nothing unless the user changed the flight since it was read or
-/// last saved (as below: the drone's log and the pictures the program takes
-/// again are no change). A flight whose file failed to load is told through the
-/// notifier's `notifyFlightNotLoaded` as it opens; it is never saved over
-/// (each save fails, with that reason) and gets no maps attached. Its close
+/// last saved (as below: what the program adds as it opens, the drone's
+/// log and the pictures the program takes again are no change). What the
+/// user can change of the flight (`FlightFile::editableContents`) is told
+/// as its file is read, on the reading's thread, and what the program adds
+/// is taken into it (`FlightFile::takeProgramChange`): opening a flight
+/// never describes it whole on the main thread. A flight whose file failed
+/// to load is told through the notifier's `notifyFlightNotLoaded` as it
+/// opens; it is never saved over (each save fails, with that reason) and
+/// gets no maps attached. Its close
 /// saves nothing and closes it, unless the user changed it since it opened
 /// (what its file would keep of it, `FlightFile::editableContents`, or its
 /// descriptor; what the drone's log brings is no change): that close fails
@@ -221,10 +226,9 @@ private:
         /// keeps the state before.
         QList<FileVersion> versions;
         /// What the user can change of it as it opened (or as the program
-        /// alone changed it since), and whether the user changed it.
+        /// alone changed it since).
         QJsonObject unedited;
         FlightDescriptorData uneditedDescriptor;
-        bool edited = false;
         /// The same as its file holds it: as read or last saved (or as the
         /// program alone changed it since).
         QJsonObject saved;

@@ -127,15 +127,8 @@ TEST_P(LargeFlightFile, OpensWithinTheBudgetOrIsRefusedWhileTheMainThreadTurns)
               << " ms (" << heartbeat.longestCpuMs() << " ms of its own processor time)" << std::endl;
 
     EXPECT_LE(added, FlightFileEnvelope::MaxContentMemory);
-    // A flight that opens is also described on the main thread as it opens
-    // and again around what its drone's log adds (to tell later whether the
-    // user changed it): with 1,000 points of interest that is some 20 ms
-    // each time on this thread, which a loaded machine stretches.
-    // AddressSanitizer's checks make reading a file two to three times
-    // longer, and building that description about eight times.
-    const double budgetMs = opened ? 250.0 : 100.0;
-    const double sanitizerFactor = opened ? 8.0 : 3.0;
-    EXPECT_LE(heartbeat.longestCpuMs(), veldratest::underAddressSanitizer ? sanitizerFactor * budgetMs : budgetMs);
+    // AddressSanitizer's checks make the same work two to three times longer.
+    EXPECT_LE(heartbeat.longestCpuMs(), veldratest::underAddressSanitizer ? 300.0 : 100.0);
     if (opened) {
         ASSERT_TRUE(flight);
         EXPECT_TRUE(flight->isLoaded());
