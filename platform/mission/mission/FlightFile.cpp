@@ -1169,22 +1169,23 @@ QHash<QString, int> snapshotFiles(const Flight& flight)
     return files;
 }
 
-} // namespace
-
-bool FlightFile::saveFlight(Flight* flight, QString* error)
+/// Saves the flight to `file` (its flight file when empty), or, `beside`,
+/// to a new file of a free name beside its flight file (answered in
+/// `written`).
+bool save(Flight* flight, const QString& file, bool beside, QString* written, QString* error)
 {
     if (!flight || !flight->descriptor()) {
-        fail(error, tr("No flight to save"));
+        fail(error, FlightFile::tr("No flight to save"));
         return false;
     }
     const FlightDescriptorData& data = flight->descriptor()->flight();
     const QString path = data.ekvoFilePath();
     if (flight->loadFailed()) {
-        fail(error, tr("The flight file %1 did not load, so it is not saved over").arg(path));
+        fail(error, FlightFile::tr("The flight file %1 did not load, so it is not saved over").arg(path));
         return false;
     }
     if (path.isEmpty()) {
-        fail(error, tr("Flight %1 has no flight file").arg(data.uuid()));
+        fail(error, FlightFile::tr("Flight %1 has no flight file").arg(data.uuid()));
         return false;
     }
     const ConfinedFolder folder(QFileInfo(path).absolutePath());
@@ -1193,18 +1194,19 @@ bool FlightFile::saveFlight(Flight* flight, QString* error)
     Save first{folder};
     flightToJson(*flight, first);
     if (!first.error.isEmpty()) {
-        fail(error, tr("Flight file %1 not saved: %2").arg(path, first.error));
+        fail(error, FlightFile::tr("Flight file %1 not saved: %2").arg(path, first.error));
         return false;
     }
     // Nothing is written unless every file the save writes stays inside.
-    const QString pictures = folder.dir().filePath(PicturesFolderName);
+    const QString pictures = folder.dir().filePath(FlightFile::PicturesFolderName);
     const QString picturesTarget = folder.resolve(pictures);
     if (!first.pending.isEmpty() && picturesTarget.isEmpty()) {
-        fail(error, tr("Flight file %1 not saved: %2 leads out of the flight's folder").arg(path, pictures));
+        fail(error, FlightFile::tr("Flight file %1 not saved: %2 leads out of the flight's folder").arg(path, pictures));
         return false;
     }
-    if (!folder.contains(path)) {
-        fail(error, tr("Flight file %1 not saved: it leads out of its folder").arg(path));
+    QString target = file.isEmpty() ? path : QDir::cleanPath(folder.dir().absoluteFilePath(file));
+    if (!beside && (!folder.contains(target) || QFileInfo(target).absolutePath() != QFileInfo(path).absolutePath())) {
+        fail(error, FlightFile::tr("Flight file %1 not saved: it leads out of its folder").arg(target));
         return false;
     }
     // Only new files are made; a save that fails removes them.
@@ -1219,7 +1221,7 @@ bool FlightFile::saveFlight(Flight* flight, QString* error)
     Save second{folder};
     if (!first.pending.isEmpty()) {
         if (!FilesUtils::ensureFolder(QDir(picturesTarget), &message)) {
-            message = tr("Cannot make the pictures folder %1: %2").arg(pictures, message);
+            message = FlightFile::tr("Cannot make the pictures folder %1: %2").arg(pictures, message);
             return failed();
         }
         const QHash<QString, int> named = snapshotFiles(*flight);
@@ -1231,11 +1233,43 @@ bool FlightFile::saveFlight(Flight* flight, QString* error)
         }
     }
     const QJsonObject contents = flightToJson(*flight, second);
-    if (!FlightFileEnvelope::write(path, data, contents, &message))
+    if (beside) {
+        const QFileInfo info(path);
+        const QString own = QDir::cleanPath(path);
+        const MadeFile copy =
+            makeFreeFile(folder, info.absolutePath(), info.completeBaseName(), QLatin1Char('.') + info.suffix(),
+                         [&own](const QString& name) { return name == own; }, &message);
+        if (copy.path.isEmpty()) {
+            message = FlightFile::tr("Flight file %1 not saved beside: %2").arg(path, message);
+            return failed();
+        }
+        made << copy;
+        target = copy.path;
+    }
+    if (!FlightFileEnvelope::write(target, data, contents, &message))
         return failed();
     for (auto it = second.written.cbegin(); it != second.written.cend(); ++it)
         markSaved(it.key(), it.value());
+    if (written)
+        *written = target;
     return true;
+}
+
+} // namespace
+
+bool FlightFile::saveFlight(Flight* flight, QString* error)
+{
+    return save(flight, QString(), false, nullptr, error);
+}
+
+bool FlightFile::saveFlight(Flight* flight, const QString& path, QString* error)
+{
+    return save(flight, path, false, nullptr, error);
+}
+
+bool FlightFile::saveFlightBeside(Flight* flight, QString* written, QString* error)
+{
+    return save(flight, QString(), true, written, error);
 }
 
 } // namespace korv

@@ -166,6 +166,13 @@ public:
     /// Writes the flight (descriptor and contents) to its flight file, whole
     /// or not at all; refused for a flight whose file failed to load.
     static bool saveFlight(Flight* flight, QString* error = nullptr);
+    /// Writes the flight as `saveFlight` does, but to `path`, a file in the
+    /// folder of its flight file (which is left as it is).
+    static bool saveFlight(Flight* flight, const QString& path, QString* error = nullptr);
+    /// Writes the flight as `saveFlight` does, but to a new file beside its
+    /// flight file (which is left as it is): "<name>-1.ekvo", or the first
+    /// of "<name>-2.ekvo"... at which nothing stands; `written` gets its path.
+    static bool saveFlightBeside(Flight* flight, QString* written, QString* error = nullptr);
     /// What a user can change of the flight's "flight" member, as a save
     /// would write it, but without what the program reads from the flight's
     /// log and videos (a snapshot's position, distance and dose rate; its

@@ -244,6 +244,17 @@ void CoreNotifier::notifyFlightFileReplaced(QString flightName, QString listedPa
                  NotificationStaysForever));
 }
 
+void CoreNotifier::notifyFlightFileChanged(QString flightName, QString changedPath, QString savedPath)
+{
+    const QStringList lines{flightName,
+                            tr("%1 changed on disk since the flight was opened or saved; it is left as it is.")
+                                .arg(changedPath),
+                            tr("Your changes are saved in %1, and the flight is saved there from now on.")
+                                .arg(savedPath)};
+    publish(post(tr("Flight file changed elsewhere"), lines.join(QLatin1Char('\n')), NotificationData::Caution,
+                 NotificationStaysForever));
+}
+
 void CoreNotifier::notifyOwnFileLeftAlone(QString text)
 {
     publish(post(tr("File of the program left alone"), text, NotificationData::Caution, NotificationStaysForever));

@@ -84,6 +84,7 @@ public slots:
     void notifyFlightFilesLeftOut(QString flightName, QStringList leftOut) override;
     void notifyFlightNotLoaded(QString flightName, QString error) override;
     void notifyFlightFileReplaced(QString flightName, QString listedPath, QString leftPath) override;
+    void notifyFlightFileChanged(QString flightName, QString changedPath, QString savedPath) override;
     void notifyOwnFileLeftAlone(QString text) override;
 
 protected:

@@ -916,8 +916,9 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
     m_openFlights.insert(uuid, flight);
     OpenState& state = m_openStates[uuid];
     state = OpenState();
-    if (const std::optional<FileVersion> version = versionOf(data.ekvoFilePath()))
-        state.versions << *version;
+    state.known = versionOf(data.ekvoFilePath());
+    if (state.known)
+        state.versions << *state.known;
     descriptor->editFlight().setLastOpenedDateTimeUtc(QDateTime::currentDateTimeUtc());
     maps->checkMapsConsistency();
 
@@ -964,17 +965,30 @@ bool FlightManager::saveFile(Flight* flight, const QString& uuid, QString* error
         *error = tr("Flight %1 not saved: its flight file is no longer known").arg(uuid);
         return false;
     }
-    if (!FlightFile::saveFlight(flight, error))
-        return false;
-    m_saveFailing.remove(uuid);
     OpenState& state = m_openStates[uuid];
+    const QString file = state.file.isEmpty() ? descriptor->flight().ekvoFilePath() : state.file;
+    // A file that changed on disk since it was read or saved (another
+    // program wrote it, or took it away) is left as it is: the flight goes
+    // to a new file beside it, and the user is told of both.
+    QString written = file;
+    if (!(versionOf(file) == state.known)) {
+        if (!FlightFile::saveFlightBeside(flight, &written, error))
+            return false;
+        qCWarning(lcCore).noquote() << "Flight file changed on disk since it was read or saved, left as it is:" << file
+                                    << "- the flight is saved to" << written;
+        state.file = written;
+        if (m_notifier)
+            m_notifier->notifyFlightFileChanged(descriptor->flight().flightDisplay(), file, written);
+    } else if (!FlightFile::saveFlight(flight, state.file, error)) {
+        return false;
+    }
+    m_saveFailing.remove(uuid);
     state.saved = FlightFile::editableContents(*flight);
     state.savedDescriptor = descriptor->flight();
     // The save replaced the file: what the path leads to now is the file.
-    if (const std::optional<FileVersion> saved = versionOf(descriptor->flight().ekvoFilePath())) {
-        if (!state.versions.contains(*saved))
-            state.versions << *saved;
-    }
+    state.known = versionOf(written);
+    if (state.known && !state.versions.contains(*state.known))
+        state.versions << *state.known;
     return true;
 }
 

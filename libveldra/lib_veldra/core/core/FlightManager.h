@@ -106,10 +106,15 @@ class TaskScheduler;
 /// user can change of the flight (`FlightFile::editableContents`) is told
 /// as its file is read, on the reading's thread, and what the program adds
 /// is taken into it (`FlightFile::takeProgramChange`): opening a flight
-/// never describes it whole on the main thread. A flight whose file failed
-/// to load is told through the notifier's `notifyFlightNotLoaded` as it
-/// opens; it is never saved over (each save fails, with that reason) and
-/// gets no maps attached. Its close
+/// never describes it whole on the main thread. A save that finds the file
+/// changed on disk since it was read or saved (device, inode, size or
+/// modification time; another program wrote it, or took it away) leaves it
+/// as it is: the flight is written to a new file beside it
+/// (`FlightFile::saveFlightBeside`) and saved there from then on, and the
+/// notifier's `notifyFlightFileChanged` names both (a warning in the log as
+/// well). A flight whose file failed to load is told through the
+/// notifier's `notifyFlightNotLoaded` as it opens; it is never saved over
+/// (each save fails, with that reason) and gets no maps attached. Its close
 /// saves nothing and closes it, unless the user changed it since it opened
 /// (what its file would keep of it, `FlightFile::editableContents`, or its
 /// descriptor; what the drone's log brings is no change): that close fails
@@ -222,9 +227,16 @@ private:
     struct OpenState
     {
         /// The states its file had while open: as read, then as each save
-        /// left it. A save replaces the file, so a hard link made before it
-        /// keeps the state before.
+        /// left it (and those of the file it is saved to instead, below). A
+        /// save replaces the file, so a hard link made before it keeps the
+        /// state before.
         QList<FileVersion> versions;
+        /// Where it is saved: its flight file (empty), or the file a save
+        /// wrote beside it once the flight file had changed on disk.
+        QString file;
+        /// That file as it was read or last saved; none when nothing was
+        /// there.
+        std::optional<FileVersion> known;
         /// What the user can change of it as it opened (or as the program
         /// alone changed it since).
         QJsonObject unedited;
@@ -269,8 +281,9 @@ private:
     /// last saved (true otherwise, nothing written); a failure is told
     /// (`tellNotSaved`).
     bool saveOpened(Flight* flight, const char* why);
-    /// Saves an opened flight to its file (one whose file failed to load
-    /// fails), the reason of a failure in `error`; tells nothing.
+    /// Saves an opened flight to its file, or beside it when the file
+    /// changed on disk (told); one whose file failed to load fails, the
+    /// reason of a failure in `error`, not told.
     bool saveFile(Flight* flight, const QString& uuid, QString* error);
     /// Logs a failed save and tells it through the notifier: always when
     /// `closing`, otherwise once while the saves go on failing.

@@ -59,6 +59,11 @@ public slots:
     /// file: the library now lists it from `listedPath`, no longer from
     /// `leftPath` (which is left as it is).
     virtual void notifyFlightFileReplaced(QString flightName, QString listedPath, QString leftPath) = 0;
+    /// An open flight's file changed on disk since it was read or saved
+    /// (another program wrote it, or took it away): a save of the user's
+    /// changes left `changedPath` as it is and wrote the flight to
+    /// `savedPath`, beside it, where it is saved from now on.
+    virtual void notifyFlightFileChanged(QString flightName, QString changedPath, QString savedPath) = 0;
     /// A file of the program's own (a settings file, a store, the log) was
     /// left alone: `text` names it and says why, and what the program does
     /// without it.

@@ -153,6 +153,11 @@ QList<NotifierCase> notifierCases()
            "F1\nThe library now lists this flight from /g/a.ekvo.\nIt no longer lists /f/a.ekvo, which is left as it "
            "is.",
            2, Forever, {}}}},
+        {"FlightFileChanged", [](ICoreNotifier& n) { n.notifyFlightFileChanged("F1", "/f/a.ekvo", "/f/a-1.ekvo"); },
+         {{"Flight file changed elsewhere",
+           "F1\n/f/a.ekvo changed on disk since the flight was opened or saved; it is left as it is.\nYour changes "
+           "are saved in /f/a-1.ekvo, and the flight is saved there from now on.",
+           2, Forever, {}}}},
         {"OwnFileLeftAlone",
          [](ICoreNotifier& n) { n.notifyOwnFileLeftAlone("The settings were not read: /c/L.conf is a named pipe"); },
          {{"File of the program left alone", "The settings were not read: /c/L.conf is a named pipe", 2, Forever,

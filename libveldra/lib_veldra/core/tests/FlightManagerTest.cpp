@@ -828,7 +828,8 @@ TEST_F(FlightManagerTest, AStoredPointWithoutPictureAwaitsNoneOnceTheFlightIsOpe
 
 // Opening the file of an open flight again, by any path that leads to it
 // (a symbolic or a hard link), shows that flight and reads nothing: its
-// edits not yet saved stay, and are saved when it closes.
+// edits not yet saved stay, and are saved when it closes (beside the file,
+// which was written over meanwhile).
 TEST_F(FlightManagerTest, OpeningAnOpenFlightsFileAgainShowsItAndReadsNothing)
 {
     const FlightDescriptorData data = writeFlight(m_root, "edited");
@@ -865,8 +866,10 @@ TEST_F(FlightManagerTest, OpeningAnOpenFlightsFileAgainShowsItAndReadsNothing)
     EXPECT_TRUE(postedTitles().isEmpty());
 
     m_manager->closeAll();
+    EXPECT_EQ(postedTitles(), QStringList{"Flight file changed elsewhere"});
+    EXPECT_EQ(readFile(data.ekvoFilePath()), "{ not a flight file");
     FlightFileEnvelope::Contents contents;
-    ASSERT_TRUE(FlightFileEnvelope::read(data.ekvoFilePath(), contents));
+    ASSERT_TRUE(FlightFileEnvelope::read(m_root.filePath("edited/edited-1.ekvo"), contents));
     EXPECT_EQ(contents.descriptor.flightName(), "Renamed");
     const QJsonArray pois = contents.flight.value("pois").toArray();
     ASSERT_EQ(pois.size(), 1);
@@ -1935,6 +1938,119 @@ INSTANTIATE_TEST_SUITE_P(
         UserEdit{"cloud_hidden",
                  [](Flight& f) { f.maps()->maps().value("map-1")->pointClouds().value("cloud")->setActive(false); }}),
     [](const ::testing::TestParamInfo<UserEdit>& info) { return std::string(info.param.name); });
+
+// Another program writes an open flight's file (it renames the flight and
+// a point). When the user changed nothing, nothing is written, nothing told.
+// When the user changed the flight, whatever saves it (the autosave, an
+// added map, opening another file, a close from the tab, the window or a
+// logout) leaves that file as the other program wrote it, saves the user's
+// flight to "<name>-1.ekvo" beside it and says so, naming both; the flight
+// is saved there from then on, the user told once. A file taken away is
+// not made again either.
+TEST_F(FlightManagerTest, AFlightFileChangedOnDiskIsNeverWrittenOver)
+{
+    Accounts accounts(*this);
+    UserManager& users = accounts.users;
+    const FlightDescriptorData other = writeFlight(m_root, "other-flight");
+    struct Save
+    {
+        const char* way;
+        std::function<void(Flight*, const QString&)> save;
+        bool closes;
+    };
+    const QList<Save> saves{
+        {"autosave", [](Flight* f, const QString&) { autosaveNow(f); }, false},
+        {"map", [](Flight* f, const QString&) { f->maps()->add(new MapData("map-9", "Run", true, QMatrix4x4())); },
+         false},
+        {"another-file",
+         [&](Flight*, const QString&) {
+             ASSERT_TRUE(m_manager->openFlightByFile(other.ekvoFilePath()));
+             m_manager->closeFlight(m_flights.flight("other-flight"));
+         },
+         false},
+        {"tab", [this](Flight*, const QString& uuid) { m_manager->closeFlight(m_flights.flight(uuid)); }, true},
+        {"window", [this](Flight*, const QString&) { m_manager->closeAll(); }, true},
+        {"logout", [&users](Flight*, const QString&) { users.logout(); }, true},
+    };
+    for (const Save& save : saves) {
+        for (const char* change : {"none", "edit", "removed"}) {
+            SCOPED_TRACE(std::string(save.way) + " after " + change);
+            // An added map is the user's change too.
+            const bool renamed = QLatin1String(change) != QLatin1String("none");
+            const bool edits = renamed || QLatin1String(save.way) == QLatin1String("map");
+            const QString uuid = QStringLiteral("%1-%2").arg(QLatin1String(save.way), QLatin1String(change));
+            const FlightDescriptorData data = writeRichFlight(m_root, uuid);
+            const QString beside = QFileInfo(data.ekvoFilePath()).dir().filePath(uuid + "-1.ekvo");
+            QSignalSpy loggedIn(&users, &UserManager::userLoginSuccess);
+            users.login(Credentials(QStringLiteral("Ann"), QString()));
+            ASSERT_TRUE(loggedIn.wait(Wait));
+            ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+            runTasks();
+            Flight* flight = m_manager->openedFlight(uuid);
+            ASSERT_TRUE(flight && flight->robot());
+            if (renamed)
+                flight->pois()->pois().value("poi-2")->setName("Rust, the user's");
+
+            // The other program's version, written as a program writes it.
+            FlightFileEnvelope::Contents theirs;
+            ASSERT_TRUE(FlightFileEnvelope::read(data.ekvoFilePath(), theirs));
+            theirs.descriptor.setMission("Tank", "Theirs", 1, data.missionDate());
+            QJsonArray pois = theirs.flight.value("pois").toArray();
+            QJsonObject first = pois.at(0).toObject();
+            first.insert("name", "Crack, theirs");
+            pois.replace(0, first);
+            theirs.flight.insert("pois", pois);
+            const QByteArray theirBytes = FlightFileEnvelope::toBytes(data.ekvoFilePath(), theirs.descriptor, theirs.flight);
+            if (QLatin1String(change) == QLatin1String("removed"))
+                ASSERT_TRUE(QFile::remove(data.ekvoFilePath()));
+            else
+                ASSERT_TRUE(WholeFileWriter::writeFile(data.ekvoFilePath(), theirBytes));
+            const QStringList before = coretest::folderState(QFileInfo(data.ekvoFilePath()).dir());
+            const qsizetype told = posted().size();
+
+            save.save(flight, uuid);
+            EXPECT_EQ(m_manager->openedFlight(uuid) == nullptr, save.closes);
+            const QList<PostedNotification> shown = posted().mid(told);
+            if (QLatin1String(change) == QLatin1String("removed"))
+                EXPECT_FALSE(QFileInfo::exists(data.ekvoFilePath())) << "made again";
+            else
+                EXPECT_EQ(readFile(data.ekvoFilePath()), theirBytes) << "written over";
+            if (!edits) {
+                EXPECT_EQ(coretest::folderState(QFileInfo(data.ekvoFilePath()).dir()), before) << "written";
+                EXPECT_TRUE(shown.isEmpty()) << shown.value(0).title.toStdString();
+            } else {
+                ASSERT_EQ(shown.size(), 1);
+                EXPECT_EQ(shown.at(0).title, "Flight file changed elsewhere");
+                EXPECT_TRUE(shown.at(0).message.contains(data.ekvoFilePath() + " changed on disk"))
+                    << shown.at(0).message.toStdString();
+                EXPECT_TRUE(shown.at(0).message.contains("Your changes are saved in " + beside))
+                    << shown.at(0).message.toStdString();
+                FlightFileEnvelope::Contents ours;
+                ASSERT_TRUE(FlightFileEnvelope::read(beside, ours));
+                const QJsonArray saved = ours.flight.value("pois").toArray();
+                ASSERT_GE(saved.size(), 2);
+                EXPECT_EQ(saved.at(0)["name"].toString(), "Crack");
+                EXPECT_EQ(saved.at(1)["name"].toString(), renamed ? "Rust, the user's" : "Rust");
+                EXPECT_EQ(ours.descriptor.flightName(), uuid);
+            }
+            // Saved on beside it from now on, told once; the file the other
+            // program wrote stays as it is.
+            if (edits && !save.closes) {
+                const QByteArray first = readFile(beside);
+                flight->pois()->pois().value("poi-2")->setComment("and again");
+                autosaveNow(flight);
+                EXPECT_NE(readFile(beside), first) << "saved beside";
+                EXPECT_EQ(posted().size(), told + 1);
+                EXPECT_FALSE(QFileInfo::exists(QFileInfo(data.ekvoFilePath()).dir().filePath(uuid + "-2.ekvo")));
+                if (QLatin1String(change) != QLatin1String("removed")) {
+                    EXPECT_EQ(readFile(data.ekvoFilePath()), theirBytes) << "written over";
+                }
+            }
+            m_manager->closeAll();
+            users.logout();
+        }
+    }
+}
 
 TEST_F(FlightManagerTest, NotifierOpenAndForget)
 {
