@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cerrno>
@@ -216,6 +217,42 @@ QString FilesUtils::validateName(const QString& name)
             return QString();
     }
     return name;
+}
+
+QString FilesUtils::safeFileName(const QString& name)
+{
+    static const QString refused = QStringLiteral("/\\<>:\"|?*");
+    QString safe;
+    safe.reserve(name.size());
+    int bytes = 0;
+    bool onlyDots = true;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        // A character outside the basic plane is two units: kept or cut whole.
+        const qsizetype units = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+        const QString character = name.mid(i, units);
+        i += units - 1;
+        bytes += int(character.toUtf8().size());
+        if (bytes > MaxSafeNameBytes)
+            break;
+        const QChar c = character.at(0);
+        const bool dot = c == QLatin1Char('.');
+        onlyDots = onlyDots && dot;
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || refused.contains(c)
+            || (dot && (onlyDots || safe.endsWith(QLatin1Char('.')))))
+            safe += QLatin1Char('_');
+        else
+            safe += character;
+    }
+    // Windows drops trailing dots and spaces from a name.
+    for (qsizetype i = safe.size() - 1; i >= 0 && (safe.at(i) == QLatin1Char('.') || safe.at(i) == QLatin1Char(' '));
+         --i)
+        safe[i] = QLatin1Char('_');
+    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\\..*)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = device.match(safe);
+    if (match.hasMatch())
+        safe.insert(match.capturedEnd(1), QLatin1Char('_'));
+    return safe;
 }
 
 qint64 FilesUtils::size(const QStringList& paths)

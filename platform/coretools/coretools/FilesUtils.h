@@ -42,6 +42,20 @@ public:
     /// "..", or one that holds a control character (below U+0020, or U+007F).
     static QString validateName(const QString& name);
 
+    /// A file name made of `name` that `validateName` answers unchanged and
+    /// that also holds on the disks users take files to (a Windows machine,
+    /// a USB stick): `name` with only what a file name cannot hold replaced
+    /// by "_": control characters, "/", "\\", the characters Windows refuses
+    /// (< > : " | ? *), leading dots, a dot that follows a dot, and trailing
+    /// dots and spaces; a Windows device name (CON, PRN, AUX, NUL, COM1-9,
+    /// LPT1-9, before any suffix, in any case) gets a "_" after it. A name
+    /// longer than `MaxSafeNameBytes` in UTF-8 is cut there, so the name
+    /// leaves room for a suffix and a number. "Crack/north?" gives
+    /// "Crack_north_". An empty text for an empty name.
+    static QString safeFileName(const QString& name);
+    /// The longest name `safeFileName` answers, in UTF-8 bytes.
+    static constexpr int MaxSafeNameBytes = 200;
+
     /// A path beside `path` at which nothing exists yet: `path` itself when
     /// nothing is there, else the first free one of "<name>_1<.suffix>" up to
     /// "<name>_<limit><.suffix>" (the number goes before the last suffix:

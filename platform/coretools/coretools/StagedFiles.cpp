@@ -63,6 +63,14 @@ QString makeBeside(const QString& place, const char* suffix, QString* error)
     return {};
 }
 
+/// The file a path names, whatever way it takes to its folder.
+QString fileKey(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
 /// Whether something (also a link) stands at `path`.
 bool present(const QString& path)
 {
@@ -87,10 +95,6 @@ bool StagedFiles::checkTarget(const QString& path, QString* error)
 
 QString StagedFiles::stage(const QString& target, QString* error)
 {
-    for (const Entry& entry : m_entries) {
-        if (entry.target == target)
-            return entry.staged;
-    }
     if (!checkTarget(target, error))
         return {};
     const QFileInfo info(target);
@@ -99,6 +103,12 @@ QString StagedFiles::stage(const QString& target, QString* error)
     if (place.isEmpty()) {
         reportError(error, tr("%1 is a symbolic link that leads nowhere").arg(target));
         return {};
+    }
+    for (const Entry& entry : std::as_const(m_entries)) {
+        if (fileKey(entry.place) == fileKey(place)) {
+            reportError(error, tr("%1 is written twice by this export").arg(target));
+            return {};
+        }
     }
     QString why;
     const QString staged = makeBeside(place, ".part", &why);

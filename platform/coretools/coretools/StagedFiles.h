@@ -56,9 +56,12 @@ public:
     static bool checkTarget(const QString& path, QString* error = nullptr);
 
     /// The path to write the file that is to become `target` to: a new, empty
-    /// hidden file in the folder of the file `target` leads to. Staging a
-    /// target again answers the same path. An empty text, with `error`, when
-    /// the target is refused (`checkTarget`) or no file can be made beside it.
+    /// hidden file in the folder of the file `target` leads to. An empty
+    /// text, with `error`, when the target is refused (`checkTarget`), when
+    /// no file can be made beside it, or when the file it leads to is staged
+    /// already (the same target again, or a link to a staged file: "%1 is
+    /// written twice by this export"), so no export puts one file in place
+    /// over another of its own.
     QString stage(const QString& target, QString* error = nullptr);
 
     /// The targets staged, in the order they were first staged.

@@ -48,6 +48,51 @@ TEST(FilesUtils, ValidateNameRefusesWhatCouldLeaveTheFolder)
     }
 }
 
+// A name made a file name keeps what it can: only what a file name cannot
+// hold here or on a Windows disk is replaced, and the answer passes
+// validateName.
+TEST(FilesUtils, SafeFileNameReplacesOnlyWhatAFileNameCannotHold)
+{
+    struct Case
+    {
+        QString name;
+        QString safe;
+    };
+    const Case cases[] = {
+        {"POI 5", "POI 5"},
+        {QString::fromUtf8("Fissure été ✈"), QString::fromUtf8("Fissure été ✈")},
+        {"Crack/north?", "Crack_north_"},
+        {"a\\b:c*d\"e<f>g|h", "a_b_c_d_e_f_g_h"},
+        {"tab\there\nnext", "tab_here_next"},
+        {QString("del") + QChar(0x7f), "del_"},
+        {"..", "__"},
+        {".hidden", "_hidden"},
+        {"../../up", "___.__up"},
+        {"a..b", "a._b"},
+        {"v1.2", "v1.2"},
+        {"ends. ", "ends__"},
+        {"CON", "CON_"},
+        {"nul.txt", "nul_.txt"},
+        {"com1", "com1_"},
+        {"CONSOLE", "CONSOLE"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const QString safe = FilesUtils::safeFileName(c.name);
+        EXPECT_EQ(safe, c.safe) << qPrintable(c.name);
+        if (!safe.isEmpty()) {
+            EXPECT_EQ(FilesUtils::validateName(safe), safe) << qPrintable(c.name);
+        }
+    }
+    // A long name is cut at a whole character within the limit.
+    const QString plane1 = QString::fromUcs4(U"\U0001F681");
+    const QString longName = QString(199, QLatin1Char('x')) + plane1 + QStringLiteral("tail");
+    const QString cut = FilesUtils::safeFileName(longName);
+    EXPECT_EQ(cut, QString(199, QLatin1Char('x')));
+    EXPECT_EQ(FilesUtils::safeFileName(QString(150, QLatin1Char('x')) + plane1), QString(150, QLatin1Char('x')) + plane1);
+    EXPECT_LE(FilesUtils::safeFileName(QString(300, QChar(0xe9))).toUtf8().size(), FilesUtils::MaxSafeNameBytes);
+}
+
 TEST(FilesUtils, EnsureFolderMakesParentsAndFailsBelowAFile)
 {
     QTemporaryDir root;

@@ -72,8 +72,14 @@ TEST_F(StagedFilesTest, ACommitPutsEveryFileInPlace)
     stageAndWrite(files, path("mine.jpg"), "replaced");
     stageAndWrite(files, path("link.jpg"), "through the link");
     EXPECT_EQ(files.targets(), QStringList({path("new.jpg"), path("mine.jpg"), path("link.jpg")}));
-    // Staging a target again writes the same staged file.
-    EXPECT_EQ(files.stage(path("new.jpg")), files.stage(path("new.jpg")));
+    // A file staged already is refused, under its own name or through a
+    // link: one file of the set never replaces another.
+    for (const QString& again : {path("new.jpg"), path("linked.jpg")}) {
+        QString error;
+        EXPECT_TRUE(files.stage(again, &error).isEmpty()) << qPrintable(again);
+        EXPECT_EQ(error, again + " is written twice by this export");
+    }
+    EXPECT_EQ(files.targets(), QStringList({path("new.jpg"), path("mine.jpg"), path("link.jpg")}));
 
     QString error;
     ASSERT_TRUE(files.commit(&error)) << qPrintable(error);

@@ -6,6 +6,7 @@
 
 #include <coretools/FilesUtils.h>
 
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
@@ -179,23 +180,39 @@ QList<PointOfInterestManager::NamedPicture> PointOfInterestManager::allPictures(
 QList<PointOfInterestManager::NamedSnapshot> PointOfInterestManager::allSnapshots() const
 {
     QList<NamedSnapshot> snapshots;
+    // The names given, case folded: some disks hold "Crack_1" and "crack_1"
+    // as one file.
+    QSet<QString> taken;
+    const auto pictureName = [](const QString& base, int number) {
+        return base.isEmpty() ? QString() : QStringLiteral("%1_%2").arg(base).arg(number);
+    };
     for (IPointOfInterest* poi : m_pois) {
         if (!poi->enabled())
             continue;
-        QString base = FilesUtils::validateName(poi->name());
+        QString base = FilesUtils::safeFileName(poi->name());
         if (base.isEmpty())
-            base = FilesUtils::validateName(poi->id());
+            base = FilesUtils::safeFileName(poi->id());
         if (base.isEmpty())
             qCWarning(lcMission) << "Point of interest left out of the pictures, its name and id are not file names:"
                                  << poi->id();
-        const auto name = [&base](int number) {
-            return base.isEmpty() ? QString() : QStringLiteral("%1_%2").arg(base).arg(number);
+        const int count = std::max(1, int(poi->snapshots().size()));
+        const auto isFree = [&](const QString& candidate) {
+            for (int number = 1; number <= count; ++number) {
+                if (taken.contains(pictureName(candidate, number).toCaseFolded()))
+                    return false;
+            }
+            return true;
         };
+        QString unique = base;
+        for (int copy = 2; !base.isEmpty() && !isFree(unique); ++copy)
+            unique = QStringLiteral("%1 (%2)").arg(base).arg(copy);
+        for (int number = 1; !unique.isEmpty() && number <= count; ++number)
+            taken.insert(pictureName(unique, number).toCaseFolded());
         if (poi->snapshots().isEmpty())
-            snapshots.append({name(1), poi, nullptr});
+            snapshots.append({pictureName(unique, 1), poi, nullptr});
         int number = 0;
         for (ISnapshot* snapshot : poi->snapshots())
-            snapshots.append({name(++number), poi, snapshot});
+            snapshots.append({pictureName(unique, ++number), poi, snapshot});
     }
     return snapshots;
 }
@@ -219,7 +236,7 @@ IPointOfInterest* PointOfInterestManager::addFromTime(const Flight* flight, cons
                                                       bool showThermal, bool thermalOpaque, ColorMap::Type colorMap)
 {
     auto* poi = new PointOfInterest(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    poi->setName(name.isEmpty() ? tr("POI %1").arg(m_pois.size() + 1) : name);
+    poi->setName(name.isEmpty() ? newPointName() : name);
     auto* picture = new Picture();
     PictureProperties* properties = picture->editProperties();
     properties->setThermalOverlay(showThermal);
@@ -234,6 +251,19 @@ IPointOfInterest* PointOfInterestManager::addFromTime(const Flight* flight, cons
     poi->addSnapshot(snapshot);
     addPoi(poi);
     return poi;
+}
+
+QString PointOfInterestManager::newPointName() const
+{
+    QSet<QString> names;
+    for (const IPointOfInterest* poi : m_pois)
+        names.insert(poi->name());
+    // At most as many numbers are taken as there are points.
+    for (qsizetype number = m_pois.size() + 1;; ++number) {
+        const QString name = tr("POI %1").arg(number);
+        if (!names.contains(name))
+            return name;
+    }
 }
 
 void PointOfInterestManager::reconstructPois()

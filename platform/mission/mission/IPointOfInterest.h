@@ -126,9 +126,9 @@ class MISSION_EXPORT PointOfInterestManager : public QObject
 public:
     /// A named picture, as exports write them.
     using NamedPicture = QPair<QString, IPicture*>;
-    /// A snapshot of an enabled point with the name its picture is exported
-    /// under (see `allPictures`; empty when neither the point's name nor its
-    /// id is a file name).
+    /// A snapshot of an enabled point with the name its picture is exported under
+    /// (see `allPictures`; empty when neither the point's name nor its id
+    /// makes a file name).
     struct NamedSnapshot
     {
         QString name;
@@ -154,16 +154,19 @@ public:
     /// The pictures of every snapshot of every enabled point, points in id
     /// order and snapshots in their order, each named
     /// "<point name>_<n>" (n counting the point's snapshots from 1) and
-    /// usable as a file name: a point name that `FilesUtils::validateName`
-    /// refuses is replaced by the point's id, and a point whose id is refused
-    /// too is left out with a warning. Snapshots without a picture are
-    /// skipped.
+    /// usable as a file name: the point's name as `FilesUtils::safeFileName`
+    /// makes it (the point's id when that leaves nothing; a point whose id
+    /// leaves nothing either is left out with a warning). No two pictures
+    /// share a name, not even in another case (some disks do not tell
+    /// "Crack" from "crack"): a point whose names are taken already by the
+    /// points before it takes "<point name> (2)", "(3)", ... Snapshots without
+    /// a picture are skipped.
     QList<NamedPicture> allPictures() const;
-    /// Every snapshot of every enabled point, in the order and under the
-    /// names of `allPictures`, those without a picture too; a point without
-    /// any snapshot is listed once, with a null snapshot. A point whose name
-    /// and id are both refused as file names has its snapshots listed
-    /// without a name.
+    /// Every snapshot of every enabled point, in the order and under the names of
+    /// `allPictures`, those without a picture too; a point without any
+    /// snapshot is listed once, with a null snapshot. A point whose name and
+    /// id both leave nothing as file names has its snapshots listed without
+    /// a name.
     QList<NamedSnapshot> allSnapshots() const;
     /// What an export says of the points it found without a picture, named
     /// in order: "1 point has no picture: A", "2 points have no picture: A,
@@ -176,12 +179,15 @@ public:
     ISnapshotFeed* snapshotFeed() const { return m_feed; }
 
     /// Creates a point with one snapshot at the log time of the flight: a
-    /// new uuid, the name (or "POI <n>" when empty, n the number of points
-    /// then held), the snapshot's picture fetched through the snapshot feed
+    /// new uuid, the name (or, when empty, `newPointName`), the snapshot's picture fetched through the snapshot feed
     /// and shown with the thermal overlay (`showThermal`, opaque or not) in
     /// the colour map. Answers the new point.
     IPointOfInterest* addFromTime(const Flight* flight, const Time& logTime, const QString& name, bool showThermal,
                                   bool thermalOpaque, ColorMap::Type colorMap);
+    /// The name of a point added without one: "POI <n>", n the number of
+    /// points held plus one, or the first number after it that no point's
+    /// name holds.
+    QString newPointName() const;
 
 public slots:
     /// Fetches every snapshot of every point again (after the trajectory or

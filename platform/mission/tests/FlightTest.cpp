@@ -439,7 +439,9 @@ TEST(PointOfInterestManagerTest, TimesPicturesAndSelection)
         names << name;
         EXPECT_NE(picture, nullptr);
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Crack_1"), QStringLiteral("Crack_2"), QStringLiteral("p2_1")}));
+    // Names that are no file names keep what they can, in id order.
+    EXPECT_EQ(names, (QStringList{QStringLiteral("a_b_1"), QStringLiteral("Crack_1"), QStringLiteral("Crack_2"),
+                                  QStringLiteral("___.__escape_1")}));
 
     QSignalSpy selected(&manager, &PointOfInterestManager::snapshotSelected);
     manager.selectSnapshot(QStringLiteral("p1"), QStringLiteral("p11"));
@@ -447,6 +449,68 @@ TEST(PointOfInterestManagerTest, TimesPicturesAndSelection)
     manager.selectSnapshot(QStringLiteral("nope"), QStringLiteral("p11"));
     ASSERT_EQ(selected.count(), 1);
     EXPECT_EQ(selected[0][1].toString(), QStringLiteral("p11"));
+}
+
+// Every picture is exported under a name of its own: points of one name, or
+// of names that differ only in case, take a number after their name; a
+// name that is no file name keeps all a file name can hold.
+TEST(PointOfInterestManagerTest, EveryPictureHasANameOfItsOwn)
+{
+    PointOfInterestManager manager;
+    const auto addPoi = [&manager](const QString& id, const QString& name, int snapshots) {
+        auto* poi = new PointOfInterest(id);
+        poi->setName(name);
+        for (int n = 0; n < snapshots; ++n)
+            poi->addSnapshot(new Snapshot(id + QString::number(n), new Picture(QImage(2, 2, QImage::Format_RGB32))));
+        manager.addPoi(poi);
+    };
+    addPoi(QStringLiteral("a"), QStringLiteral("POI 5"), 1);
+    addPoi(QStringLiteral("b"), QStringLiteral("POI 5"), 1);
+    addPoi(QStringLiteral("c"), QStringLiteral("POI 5 (2)"), 1);
+    addPoi(QStringLiteral("d"), QStringLiteral("crack"), 2);
+    addPoi(QStringLiteral("e"), QStringLiteral("Crack"), 1);
+    addPoi(QStringLiteral("f"), QStringLiteral("Crack/north?"), 1);
+    addPoi(QStringLiteral("g"), QString(), 1);
+    addPoi(QStringLiteral("h"), QStringLiteral("crack"), 0);
+    QStringList names;
+    for (const PointOfInterestManager::NamedSnapshot& named : manager.allSnapshots())
+        names << named.name;
+    EXPECT_EQ(names, (QStringList{"POI 5_1", "POI 5 (2)_1", "POI 5 (2) (2)_1", "crack_1", "crack_2", "Crack (2)_1",
+                                  "Crack_north__1", "g_1", "crack (3)_1"}));
+}
+
+// A point added without a name is named after a number that no point's
+// name holds: the number of points plus one, or the next free one.
+TEST(PointOfInterestManagerTest, ANewPointTakesANameNoPointHolds)
+{
+    struct Case
+    {
+        const char* label;
+        QStringList held;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"none", {}, "POI 1"},
+        {"counted", {"POI 1", "POI 2"}, "POI 3"},
+        {"POI 4 of 5 deleted", {"POI 1", "POI 2", "POI 3", "POI 5"}, "POI 6"},
+        {"renamed", {"POI 2", "Crack"}, "POI 3"},
+        {"taken in turn", {"POI 2", "POI 3", "POI 4"}, "POI 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        PointOfInterestManager manager;
+        int id = 0;
+        for (const QString& name : c.held) {
+            auto* poi = new PointOfInterest(QString::number(++id));
+            poi->setName(name);
+            manager.addPoi(poi);
+        }
+        EXPECT_EQ(manager.newPointName(), c.expected);
+        const IPointOfInterest* added =
+            manager.addFromTime(nullptr, Time(1, sec, true), QString(), false, false, ColorMap::Grayscale);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->name(), c.expected);
+    }
 }
 
 TEST(MapManagerTest, MissingFilesAreReportedWithTheirPaths)

@@ -374,25 +374,25 @@ protected:
     }
 };
 
-// One picture whose file cannot be written (a folder holds its name), one
-// point whose name and id are "../x": each fails the export, and a failed
-// export takes its other pictures away again; nothing lands outside the
-// folder. A point only named "../x" is saved under its id.
+// One picture whose file cannot be written (a folder holds its name) fails
+// the export, and a failed export takes its other pictures away again;
+// nothing lands outside the folder. A point named "../x" is saved under
+// what of its name a file name holds, a point without a name under its id.
 TEST_F(VeldraPoiExportTest, PicturesNotSavedFailTheExport)
 {
     const struct
     {
         const char* label;
         bool blocked;
-        bool refused;
-        bool renamed;
+        bool escaping;
+        bool unnamed;
         QStringList written;
     } cases[] = {
         {"all saved", false, false, false, {"a_1.jpg", "b_1.jpg"}},
         {"cannot be written", true, false, false, {}},
-        {"../x", false, true, false, {}},
+        {"../x", false, true, false, {"___x_1.jpg", "a_1.jpg", "b_1.jpg"}},
         {"both", true, true, true, {}},
-        {"renamed", false, false, true, {"a_1.jpg", "b_1.jpg", "poi-y_1.jpg"}},
+        {"unnamed", false, false, true, {"a_1.jpg", "b_1.jpg", "poi-y_1.jpg"}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -406,15 +406,15 @@ TEST_F(VeldraPoiExportTest, PicturesNotSavedFailTheExport)
             addPoi("poi-c", "c", Qt::blue);
             ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath("c_1.jpg")));
         }
-        if (c.refused)
+        if (c.escaping)
             addPoi("../x", "../x", Qt::yellow);
-        if (c.renamed)
-            addPoi("poi-y", "../x", Qt::cyan);
+        if (c.unnamed)
+            addPoi("poi-y", "", Qt::cyan);
 
         QSignalSpy finished(&m_veldra, &IVeldra::pointsOfInterestExportFinished);
         ASSERT_TRUE(m_veldra.exportPointsOfInterest(m_flight.get(), folder));
         ASSERT_TRUE(finished.wait(WaitMs));
-        const bool success = !c.blocked && !c.refused;
+        const bool success = !c.blocked;
         EXPECT_EQ(finished[0][0].toBool(), success);
         EXPECT_EQ(finished[0][1].value<QDir>(), QDir(folder));
         EXPECT_EQ(lastTitle(), success ? "POIs export finished" : "POIs export failed");
@@ -426,6 +426,43 @@ TEST_F(VeldraPoiExportTest, PicturesNotSavedFailTheExport)
         EXPECT_EQ(files, c.written);
         EXPECT_EQ(fileNames(QDir(folder + "/..")), QStringList());
         ASSERT_EQ(events(QStringLiteral("export_pois_result_detail")).size(), n);
+    }
+}
+
+// Points of one name, and a point whose name holds what no file name can,
+// each have their picture written, under their own name.
+TEST_F(VeldraPoiExportTest, EveryPictureIsWrittenUnderItsPointsName)
+{
+    makeFlight({});
+    const QList<QPair<QString, QColor>> points = {
+        {"POI 5", Qt::red}, {"POI 5", Qt::green}, {"Crack/north?", Qt::blue}};
+    int n = 0;
+    for (const auto& [name, colour] : points) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(colour);
+        auto* poi = new PointOfInterest(QStringLiteral("poi-%1").arg(++n));
+        poi->setName(name);
+        poi->addSnapshot(new Snapshot(poi->id() + QStringLiteral("-s"), new Picture(image)));
+        m_pois->addPoi(poi);
+    }
+    const QDir folder(m_temp.filePath(QStringLiteral("named")));
+    QSignalSpy finished(&m_veldra, &IVeldra::pointsOfInterestExportFinished);
+    ASSERT_TRUE(m_veldra.exportPointsOfInterest(m_flight.get(), folder.path()));
+    ASSERT_TRUE(finished.wait(WaitMs));
+    EXPECT_TRUE(finished[0][0].toBool());
+    EXPECT_EQ(fileNames(folder), QStringList({"Crack_north__1.jpg", "POI 5 (2)_1.jpg", "POI 5_1.jpg"}));
+    // Each file holds its own point's picture.
+    const QList<QPair<QString, QColor>> expected = {
+        {"POI 5_1.jpg", Qt::red}, {"POI 5 (2)_1.jpg", Qt::green}, {"Crack_north__1.jpg", Qt::blue}};
+    for (const auto& [name, colour] : expected) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage image(folder.filePath(name));
+        ASSERT_FALSE(image.isNull());
+        const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
+        EXPECT_LT(std::abs(middle.red() - colour.red()) + std::abs(middle.green() - colour.green())
+                      + std::abs(middle.blue() - colour.blue()),
+                  40)
+            << middle.name().toStdString();
     }
 }
 
