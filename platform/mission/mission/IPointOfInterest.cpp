@@ -186,9 +186,8 @@ QList<PointOfInterestManager::NamedSnapshot> PointOfInterestManager::allSnapshot
     const auto pictureName = [](const QString& base, int number) {
         return base.isEmpty() ? QString() : QStringLiteral("%1_%2").arg(base).arg(number);
     };
+    // Hidden on the 3D view or not: exports take every point.
     for (IPointOfInterest* poi : m_pois) {
-        if (!poi->enabled())
-            continue;
         QString base = FilesUtils::safeFileName(poi->name());
         if (base.isEmpty())
             base = FilesUtils::safeFileName(poi->id());

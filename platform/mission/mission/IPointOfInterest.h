@@ -39,6 +39,8 @@ public:
     virtual void setTags(const QStringList& tags) = 0;
     virtual Criticality::Level criticality() const = 0;
     virtual void setCriticality(const Criticality::Level& level) = 0;
+    /// Whether the point shows on the 3D view; exports and reports take
+    /// every point.
     virtual bool enabled() const = 0;
     virtual void setEnabled(bool enabled) = 0;
     virtual const QList<ISnapshot*>& snapshots() const = 0;
@@ -126,7 +128,7 @@ class MISSION_EXPORT PointOfInterestManager : public QObject
 public:
     /// A named picture, as exports write them.
     using NamedPicture = QPair<QString, IPicture*>;
-    /// A snapshot of an enabled point with the name its picture is exported under
+    /// A snapshot of a point with the name its picture is exported under
     /// (see `allPictures`; empty when neither the point's name nor its id
     /// makes a file name).
     struct NamedSnapshot
@@ -151,8 +153,9 @@ public:
     /// The log times of every snapshot of every enabled point, ascending,
     /// each time once.
     QList<Time> allTimes() const;
-    /// The pictures of every snapshot of every enabled point, points in id
-    /// order and snapshots in their order, each named
+    /// The pictures of every snapshot of every point, shown on the 3D view or
+    /// not (`enabled` only hides a point there), points in id order and
+    /// snapshots in their order, each named
     /// "<point name>_<n>" (n counting the point's snapshots from 1) and
     /// usable as a file name: the point's name as `FilesUtils::safeFileName`
     /// makes it (the point's id when that leaves nothing; a point whose id
@@ -162,7 +165,7 @@ public:
     /// points before it takes "<point name> (2)", "(3)", ... Snapshots without
     /// a picture are skipped.
     QList<NamedPicture> allPictures() const;
-    /// Every snapshot of every enabled point, in the order and under the names of
+    /// Every snapshot of every point, in the order and under the names of
     /// `allPictures`, those without a picture too; a point without any
     /// snapshot is listed once, with a null snapshot. A point whose name and
     /// id both leave nothing as file names has its snapshots listed without

@@ -439,9 +439,10 @@ TEST(PointOfInterestManagerTest, TimesPicturesAndSelection)
         names << name;
         EXPECT_NE(picture, nullptr);
     }
-    // Names that are no file names keep what they can, in id order.
+    // Names that are no file names keep what they can, in id order; a point
+    // hidden on the 3D view is exported too.
     EXPECT_EQ(names, (QStringList{QStringLiteral("a_b_1"), QStringLiteral("Crack_1"), QStringLiteral("Crack_2"),
-                                  QStringLiteral("___.__escape_1")}));
+                                  QStringLiteral("___.__escape_1"), QStringLiteral("Hidden_1")}));
 
     QSignalSpy selected(&manager, &PointOfInterestManager::snapshotSelected);
     manager.selectSnapshot(QStringLiteral("p1"), QStringLiteral("p11"));

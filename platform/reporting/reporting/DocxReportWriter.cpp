@@ -114,7 +114,8 @@ Content contentOf(const Flight* flight)
     const FlightDescriptorData data = flight->descriptor() ? flight->descriptor()->flight() : FlightDescriptorData();
     if (flight->pois()) {
         for (IPointOfInterest* poi : flight->pois()->pois()) {
-            if (!poi || !poi->enabled())
+            // Hidden on the 3D view or not, every point is reported.
+            if (!poi)
                 continue;
             PoiPicture entry{poi->name(), {}, detailsOf(poi)};
             for (ISnapshot* snapshot : poi->snapshots()) {

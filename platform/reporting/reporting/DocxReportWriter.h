@@ -20,9 +20,10 @@ class Flight;
 ///   list shows it ("May. 01, 2024 10:20");
 /// - {{flight_duration}}: the flight's duration as a `Time::Duration` text:
 ///   the descriptor's, else the one the drone logged (`Robot::flight`);
-/// - {{poi_count}}: the number of enabled points of interest;
+/// - {{poi_count}}: the number of points of interest (those hidden on the 3D
+///   view too);
 /// - {{points_of_interest}}: alone in its paragraph, which is replaced by one
-///   heading paragraph (the point's name) per enabled point of interest, in
+///   heading paragraph (the point's name) per point of interest, in
 ///   id order, followed by what the inspector noted of it, one paragraph each:
 ///   "Criticality: <None, Low, Medium, High or Critical>", then, when there
 ///   are any, "Tags: <the tags, separated by ", ">" and "Comment: <the

@@ -75,9 +75,9 @@ std::unique_ptr<Flight> makeFlight(const FlightDescriptorData& data)
     return flight;
 }
 
-// A flight with three points of interest: two with pictures (the second with
-// two snapshots), one disabled, one without any picture; names that need
-// escaping.
+// A flight with four points of interest: two with pictures (the second with
+// two snapshots), one hidden on the 3D view, one without any picture; names
+// that need escaping.
 class ReportTest : public ::testing::Test
 {
 protected:
@@ -131,14 +131,15 @@ TEST_F(ReportTest, DocxHoldsTheFlightAndOnePicturePerPointOfInterest)
         QStringLiteral("Date: ") + QLocale::c().toString(date.toLocalTime(), QStringLiteral("MMM. dd, yyyy hh:mm"))))
         << paragraphs.join('|').toStdString();
     EXPECT_FALSE(paragraphs.join('|').contains(QStringLiteral("2024-05-01T")));
-    EXPECT_TRUE(paragraphs.contains(QStringLiteral("Points of interest: 3")));
+    // A point hidden on the 3D view is reported as every other.
+    EXPECT_TRUE(paragraphs.contains(QStringLiteral("Points of interest: 4")));
     EXPECT_TRUE(paragraphs.contains(QStringLiteral("Crack & rust")));
     EXPECT_TRUE(paragraphs.contains(QStringLiteral("Weld")));
     EXPECT_TRUE(paragraphs.contains(QStringLiteral("No picture")));
-    EXPECT_FALSE(paragraphs.contains(QStringLiteral("Hidden")));
+    EXPECT_TRUE(paragraphs.contains(QStringLiteral("Hidden")));
     EXPECT_FALSE(paragraphs.join('\n').contains(QStringLiteral("{{")));
-    // One picture per enabled point that has one: its first snapshot.
-    EXPECT_EQ(doc.value("pictures").toInt(), 2);
+    // One picture per point that has one: its first snapshot.
+    EXPECT_EQ(doc.value("pictures").toInt(), 3);
     for (const QJsonValue& w : doc.value("widths").toArray())
         EXPECT_EQ(w.toDouble(), 5760000.0);
 }
@@ -275,9 +276,9 @@ TEST_F(ReportTest, PdfHoldsTheSameText)
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+[1-9]")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("A4"))) << info.toStdString();
     const QString text = QString::fromUtf8(run(QStringLiteral(REPORTING_PDFTOTEXT), {path, QStringLiteral("-")}));
-    for (const char* expected : {"Inspection report: Flight \"north\" 7", "Boiler <B> & pipes", "Crack & rust", "Weld"})
+    for (const char* expected :
+         {"Inspection report: Flight \"north\" 7", "Boiler <B> & pipes", "Crack & rust", "Weld", "Hidden"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("Hidden")));
 }
 
 /// One picture of a pdf as `pdfimages -list` tells it.

@@ -429,13 +429,14 @@ TEST_F(VeldraPoiExportTest, PicturesNotSavedFailTheExport)
     }
 }
 
-// Points of one name, and a point whose name holds what no file name can,
-// each have their picture written, under their own name.
+// Points of one name, a point whose name holds what no file name can and a
+// point hidden on the 3D view each have their picture written, under their
+// own name.
 TEST_F(VeldraPoiExportTest, EveryPictureIsWrittenUnderItsPointsName)
 {
     makeFlight({});
     const QList<QPair<QString, QColor>> points = {
-        {"POI 5", Qt::red}, {"POI 5", Qt::green}, {"Crack/north?", Qt::blue}};
+        {"POI 5", Qt::red}, {"POI 5", Qt::green}, {"Crack/north?", Qt::blue}, {"Hidden", Qt::yellow}};
     int n = 0;
     for (const auto& [name, colour] : points) {
         QImage image(64, 48, QImage::Format_RGB32);
@@ -443,6 +444,7 @@ TEST_F(VeldraPoiExportTest, EveryPictureIsWrittenUnderItsPointsName)
         auto* poi = new PointOfInterest(QStringLiteral("poi-%1").arg(++n));
         poi->setName(name);
         poi->addSnapshot(new Snapshot(poi->id() + QStringLiteral("-s"), new Picture(image)));
+        poi->setEnabled(name != QLatin1String("Hidden"));
         m_pois->addPoi(poi);
     }
     const QDir folder(m_temp.filePath(QStringLiteral("named")));
@@ -450,10 +452,13 @@ TEST_F(VeldraPoiExportTest, EveryPictureIsWrittenUnderItsPointsName)
     ASSERT_TRUE(m_veldra.exportPointsOfInterest(m_flight.get(), folder.path()));
     ASSERT_TRUE(finished.wait(WaitMs));
     EXPECT_TRUE(finished[0][0].toBool());
-    EXPECT_EQ(fileNames(folder), QStringList({"Crack_north__1.jpg", "POI 5 (2)_1.jpg", "POI 5_1.jpg"}));
+    EXPECT_EQ(fileNames(folder),
+              QStringList({"Crack_north__1.jpg", "Hidden_1.jpg", "POI 5 (2)_1.jpg", "POI 5_1.jpg"}));
     // Each file holds its own point's picture.
-    const QList<QPair<QString, QColor>> expected = {
-        {"POI 5_1.jpg", Qt::red}, {"POI 5 (2)_1.jpg", Qt::green}, {"Crack_north__1.jpg", Qt::blue}};
+    const QList<QPair<QString, QColor>> expected = {{"POI 5_1.jpg", Qt::red},
+                                                    {"POI 5 (2)_1.jpg", Qt::green},
+                                                    {"Crack_north__1.jpg", Qt::blue},
+                                                    {"Hidden_1.jpg", Qt::yellow}};
     for (const auto& [name, colour] : expected) {
         SCOPED_TRACE(name.toStdString());
         const QImage image(folder.filePath(name));
