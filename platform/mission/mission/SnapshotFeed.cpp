@@ -16,9 +16,16 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace korv {
 
 namespace {
+
+/// How far past a video's last instant a time still shows its last picture:
+/// rounding of the times only.
+constexpr double EndTolerance = 1e-6;
 
 QImage toImage(const cv::Mat& frame)
 {
@@ -107,9 +114,10 @@ QImage SnapshotFeed::readFrame(const QStringList& videoFiles, double seconds)
         const double frames = capture.get(cv::CAP_PROP_FRAME_COUNT);
         const double length = fps > 0 ? frames / fps : 0;
         if (seconds < start + length || &file == &videoFiles.last()) {
-            const double frame = std::floor((seconds - start) * fps + 1e-6);
-            if (frame >= frames)
+            // The player shows the last picture up to the video's very end.
+            if (frames <= 0 || seconds - start > length + EndTolerance)
                 return {};
+            const double frame = std::min(std::floor((seconds - start) * fps + 1e-6), frames - 1);
             capture.set(cv::CAP_PROP_POS_FRAMES, frame);
             cv::Mat image;
             if (!capture.read(image))

@@ -46,8 +46,11 @@ public:
 
     quint64 fetchData(const Time& logTime, const QString& cameraImage) override;
 
-    /// The frame at `seconds` of the videos taken as one stream; null when
-    /// none can be read there.
+    /// The frame at `seconds` of the videos taken as one stream: the picture
+    /// shown from its start until the next one starts, the last picture up
+    /// to the end of the last video (10.000 s of a 30 pictures a second video
+    /// of 300 pictures gives the 300th). Null before the start, past the end,
+    /// or when none can be read there.
     static QImage readFrame(const QStringList& videoFiles, double seconds);
 
 private:

@@ -109,7 +109,10 @@ TEST(SnapshotFeedTest, FramesComeFromTheVideosAsOneStream)
         double seconds;
         char video;
     };
-    for (const Case& c : {Case{0.0, 'r'}, Case{1.95, 'r'}, Case{2.05, 'b'}, Case{2.9, 'b'}, Case{3.5, 0}, Case{-1, 0}}) {
+    // The last picture shows up to the end of the last video (3 s); only a
+    // time past it has none.
+    for (const Case& c : {Case{0.0, 'r'}, Case{1.95, 'r'}, Case{2.0, 'b'}, Case{2.05, 'b'}, Case{2.9, 'b'},
+                          Case{2.95, 'b'}, Case{3.0, 'b'}, Case{3.01, 0}, Case{3.5, 0}, Case{-1, 0}}) {
         SCOPED_TRACE(c.seconds);
         const Answer answer = fetch(feed, Time(c.seconds, sec, true));
         if (c.video == 0) {
@@ -121,6 +124,7 @@ TEST(SnapshotFeedTest, FramesComeFromTheVideosAsOneStream)
         }
     }
     EXPECT_EQ(dominant(fetch(feed, Time(0.5, sec, true)).thermal), 'b');
+    EXPECT_EQ(dominant(fetch(feed, Time(1.0, sec, true)).thermal), 'b') << "its last picture, at its end";
     EXPECT_TRUE(fetch(feed, Time(1.5, sec, true)).thermal.isNull()) << "the thermal video is 1 s long";
 
     const QString still = QDir(videos.dir.path()).filePath(QStringLiteral("still.png"));
@@ -157,9 +161,10 @@ TEST(SnapshotFeedTest, ASnapshotAwaitsItsPictureUntilTheFeedAnswers)
     ASSERT_TRUE(videos.make());
     SnapshotFeed feed;
     feed.setVideoFiles({videos.red});
-    for (const double seconds : {1.0, 5.0, -1.0}) {
+    for (const double seconds : {1.0, 2.0, 5.0, -1.0}) {
         SCOPED_TRACE(seconds);
-        const bool inside = seconds >= 0 && seconds < 2;
+        // The video's end (2 s) still shows its last picture.
+        const bool inside = seconds >= 0 && seconds <= 2;
         for (IPicture* picture : {static_cast<IPicture*>(new Picture()), static_cast<IPicture*>(nullptr)}) {
             Snapshot snapshot(QStringLiteral("s"), picture);
             snapshot.setLogTime(Time(seconds, sec, true));

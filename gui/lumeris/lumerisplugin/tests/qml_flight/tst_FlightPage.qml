@@ -350,14 +350,15 @@ Item {
             screenshots.save(page, "flight_page_restored_points")
         }
 
-        // A point of interest added where no video holds a picture (at the
-        // video's end, or on a flight without video) says it has no picture,
-        // on the timeline and in the list, and waits for none.
-        function test_a_point_added_where_no_video_is_says_it_has_no_picture_data() {
-            return [{ tag: "at the end of the video", options: { videoSeconds: 2 }, seek: 2 },
-                    { tag: "on a flight without video", options: {}, seek: 0 }]
+        // A point of interest added at the video's end shows the last
+        // picture, the one on screen; one added where no video holds a
+        // picture (a flight without video) says it has none, on the timeline
+        // and in the list, and waits for none.
+        function test_a_point_added_shows_the_picture_on_screen_or_says_it_has_none_data() {
+            return [{ tag: "at the end of the video", options: { videoSeconds: 2 }, seek: 2, picture: true },
+                    { tag: "on a flight without video", options: {}, seek: 0, picture: false }]
         }
-        function test_a_point_added_where_no_video_is_says_it_has_no_picture(data) {
+        function test_a_point_added_shows_the_picture_on_screen_or_says_it_has_none(data) {
             var flight = open(data.options)
             // The player reads its video's length on a worker.
             tryCompare(flight.video, "duration", data.seek)
@@ -370,16 +371,17 @@ Item {
             var tile = shown[ids[0]]
             tryVerify(function() { return !tile.snapshot.pictureAwaited })
             tryVerify(function() { return !findAll(tile, "pictureBusy", [])[0].running })
-            verify(findAll(tile, "noPicture", [])[0].visible)
+            compare(findAll(tile, "noPicture", [])[0].visible, !data.picture)
             mouseClick(tab(0))
             var list = item("drawerPanels").children[0].item.list
             compare(list.count, 1)
             tryVerify(function() { return list.itemAtIndex(0) !== null })
             var row = list.itemAtIndex(0)
             tryVerify(function() { return !findAll(row, "snapshotBusy", [])[0].running })
-            verify(findAll(row, "snapshotNoPicture", [])[0].visible)
+            compare(findAll(row, "snapshotNoPicture", [])[0].visible, !data.picture)
             tryCompare(page.drawer, "openness", 1)
-            screenshots.save(page, "flight_page_point_without_picture")
+            screenshots.save(page, data.picture ? "flight_page_point_at_the_video_end"
+                                                : "flight_page_point_without_picture")
         }
 
         // A flight whose log and video are gone says so where its picture would be.
