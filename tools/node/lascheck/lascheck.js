@@ -91,10 +91,10 @@ function summary(file) {
 }
 
 // Compares one file with the points that were written into it. Positions are
-// written truncated toward zero to millimetres from the header's offset (0
-// unless NAME.json names another), so each read coordinate lies within 1 mm of
-// the written one, on the offset's side of it. The header's bounds are those
-// of the stored positions.
+// written rounded to the nearest millimetre from the header's offset (0
+// unless NAME.json names another), so each read coordinate lies within half a
+// millimetre of the written one (and a micrometre for the arithmetic of the
+// doubles). The header's bounds are those of the stored positions.
 function checkFile(lasFile, expected) {
   const errors = [];
   const expect = (ok, what) => { if (!ok) errors.push(what); };
@@ -123,9 +123,7 @@ function checkFile(lasFile, expected) {
   read.forEach((p, i) => {
     const e = expected.points[i];
     axes.forEach((axis, k) => {
-      const fromOffset = p[axis] - offset[k];
-      const written = e[axis] - offset[k];
-      const ok = Math.abs(p[axis] - e[axis]) < 0.001 + 1e-9 && Math.abs(fromOffset) <= Math.abs(written) + 1e-9;
+      const ok = Math.abs(p[axis] - e[axis]) <= 0.0005 + 1e-6;
       expect(ok, `point ${i} ${axis} ${p[axis]} for ${e[axis]}`);
     });
     expect(p.intensity === e.intensity, `point ${i} intensity ${p.intensity} != ${e.intensity}`);

@@ -369,11 +369,12 @@ struct Quantisation
     qint32 highest[3] = {0, 0, 0};
 
     /// The stored value of a coordinate on an axis: millimetres from the
-    /// axis' offset truncated toward zero; 0 for a coordinate that is not a
-    /// number. Within the range of the record field once `plan` succeeded.
+    /// axis' offset rounded to the nearest (halves away from zero); 0 for a
+    /// coordinate that is not a number. Within the range of the record field
+    /// once `plan` succeeded.
     qint32 store(float coordinate, int axis) const
     {
-        return truncateClamped<qint32>((double(coordinate) - offset[axis]) / LasHeader::ScaleFactorMm);
+        return truncateClamped<qint32>(steps(double(coordinate), offset[axis]));
     }
 
     /// Chooses the offsets for the points: per axis 0 when the axis' range fits
@@ -407,7 +408,7 @@ struct Quantisation
                 if (!fitsAround(low[axis], high[axis], offset[axis]))
                     return false;
             }
-            // Truncation is monotonic, so the extremes of the stored values are
+            // Rounding is monotonic, so the extremes of the stored values are
             // those of the extreme coordinates.
             lowest[axis] = store(float(low[axis]), axis);
             highest[axis] = store(float(high[axis]), axis);
@@ -423,12 +424,17 @@ struct Quantisation
     double value(qint32 stored, int axis) const { return stored * LasHeader::ScaleFactorMm + offset[axis]; }
 
 private:
+    /// A coordinate in whole steps of the scale from the offset, nearest first.
+    static double steps(double coordinate, double offset)
+    {
+        return std::round((coordinate - offset) / LasHeader::ScaleFactorMm);
+    }
+
     static bool fitsAround(double low, double high, double offset)
     {
         constexpr double lowest = double(std::numeric_limits<qint32>::min());
         constexpr double highest = double(std::numeric_limits<qint32>::max());
-        return std::trunc((low - offset) / LasHeader::ScaleFactorMm) >= lowest
-            && std::trunc((high - offset) / LasHeader::ScaleFactorMm) <= highest;
+        return steps(low, offset) >= lowest && steps(high, offset) <= highest;
     }
 };
 

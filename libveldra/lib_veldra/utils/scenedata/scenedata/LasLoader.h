@@ -168,7 +168,8 @@ struct SCENEDATA_EXPORT LasPointV3 : LasPointV1
 ///
 /// Writing (`encode`) writes LAS 1.4 with millimetre scale factors and no
 /// variable-length records, whole or not at all. Positions are stored as
-/// 32-bit integers of millimetres, truncated toward zero, relative to the
+/// 32-bit integers of millimetres, rounded to the nearest (so a coordinate
+/// reads back within half a millimetre of the one written), relative to the
 /// header's offset of their axis: 0 whenever the axis' range fits around it
 /// (so the files of a local scene keep offsets 0), else the whole metre
 /// nearest the middle of the range. The header's bounds are those of the

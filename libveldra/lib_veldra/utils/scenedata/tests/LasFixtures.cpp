@@ -121,6 +121,9 @@ QList<ColoredDataPoint> samplePoints()
                                    korv::Time(1.0e9 + 0.123456, korv::sec, true)));
     points.append(ColoredDataPoint(QVector3D(0, 0, 0), QColor::fromRgba64(65535, 65535, 65535), 1,
                                    korv::Time(-5.5, korv::sec, true)));
+    // Millimetres a step from the next, on both sides of zero, and exact halves.
+    points.append(ColoredDataPoint(QVector3D(0.005f, 4.99f, -0.005f), Qt::yellow, 2, korv::Time(6, korv::sec, true)));
+    points.append(ColoredDataPoint(QVector3D(-4.99f, 0.0625f, -0.0625f), Qt::cyan, 3, korv::Time(7, korv::sec, true)));
     for (int i = 0; i < 1000; ++i) {
         const auto between = [&random](double low, double high) { return low + random.bounded(high - low); };
         const QVector3D v(float(between(-500.0, 500.0)), float(between(-500.0, 500.0)), float(between(-2000.0, 2000.0)));

@@ -209,23 +209,38 @@ TEST_F(LasFiles, HeaderCountsBoundsAndRecords)
     }
 }
 
-TEST_F(LasFiles, PositionsTruncateToMillimetres)
+// Positions are stored in whole millimetres, the nearest: a coordinate reads
+// back within half a millimetre, on either side of zero, and a file read and
+// written again stores the same values.
+TEST_F(LasFiles, PositionsRoundToTheNearestMillimetre)
 {
-    const QByteArray b = encoded({point(1.2345f, -0.0004f, 2.0f)}, 1);
-    EXPECT_EQ(fieldAt<qint32>(b, 375), 1234);
-    EXPECT_EQ(fieldAt<qint32>(b, 379), 0);
-    EXPECT_EQ(fieldAt<qint32>(b, 383), 2000);
-
-    const auto read = roundTrip({point(1.2345f, -0.0004f, 2.0f)}, 1);
-    ASSERT_EQ(read.size(), 1);
-    EXPECT_EQ(read[0].v(), QVector3D(1.234f, 0.0f, 2.0f));
-    // The float nearest 1.234 lies just below it.
-    const QByteArray again = encoded(read, 1);
-    EXPECT_EQ(fieldAt<qint32>(again, 375), 1233);
+    struct Case
+    {
+        float coordinate;
+        qint32 stored;
+    };
+    const Case cases[] = {
+        {0.005f, 5},      {4.990f, 4990},   {-0.005f, -5},    {-4.990f, -4990}, {1.2345f, 1235},
+        {-0.0004f, 0},    {0.0004f, 0},     {-0.0006f, -1},   {0.0006f, 1},     {2.0f, 2000},
+        {-1999.999f, -1999999},              {1999.5f, 1999500}, {2147483.5f, 2147483500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.coordinate);
+        const QList<ColoredDataPoint> points = {point(c.coordinate, -c.coordinate, 0)};
+        const QByteArray b = encoded(points, 1);
+        EXPECT_EQ(fieldAt<qint32>(b, 375), c.stored);
+        EXPECT_EQ(fieldAt<qint32>(b, 379), -c.stored);
+        const auto read = roundTrip(points, 1);
+        ASSERT_EQ(read.size(), 1);
+        EXPECT_LE(std::abs(double(read[0].v().x()) - double(c.coordinate)), 0.0005 + std::abs(c.coordinate) * 1e-7);
+        // Read and written again, the file holds the same value.
+        EXPECT_EQ(fieldAt<qint32>(encoded(read, 1), 375), c.stored);
+    }
 
     // The header's bounds are those of the stored values.
-    EXPECT_EQ(fieldAt<double>(b, 179), 1234 * 0.001);
-    EXPECT_EQ(fieldAt<double>(b, 187), 1234 * 0.001);
+    const QByteArray b = encoded({point(1.2345f, -0.0004f, 2.0f)}, 1);
+    EXPECT_EQ(fieldAt<double>(b, 179), 1235 * 0.001);
+    EXPECT_EQ(fieldAt<double>(b, 187), 1235 * 0.001);
     EXPECT_EQ(fieldAt<double>(b, 195), 0.0);
     EXPECT_EQ(fieldAt<double>(b, 211), 2.0);
 }
