@@ -8,7 +8,6 @@ FlightSaveDialog {
     property FlightModel flight: null
     title: qsTr("Please choose where to save the report")
     nameFilters: [qsTr("Microsoft Word (*.docx)"), qsTr("PDF (*.pdf)")]
-    defaultSuffix: "docx"
     flightDir: flight ? flight.dir : ""
-    onChosen: function(path) { root.flight.createDocxReport(path) }
+    onChosen: function(path) { if (root.flight) root.flight.createDocxReport(path) }
 }

@@ -367,7 +367,6 @@ Item {
         objectName: "pointCloudDialog"
         title: qsTr("Please choose where to save the point cloud")
         nameFilters: [qsTr("LAS (*.las)")]
-        defaultSuffix: "las"
         flightDir: root.flight ? root.flight.dir : ""
         onChosen: function(path) { root.flight.exportFilteredPointCloud(path) }
     }
@@ -376,7 +375,6 @@ Item {
         objectName: "radValuesDialog"
         title: qsTr("Please choose where to save the radiation values")
         nameFilters: [qsTr("CSV (*.csv)")]
-        defaultSuffix: "csv"
         flightDir: root.flight ? root.flight.dir : ""
         onChosen: function(path) { root.flight.exportRadValues(path) }
     }

@@ -2,8 +2,8 @@ import QtQuick
 import QtTest
 import Lumeris 1.0
 
-// The small pieces of the flight screens: the time setter and the flight's
-// line in the bottom bar.
+// The small pieces of the flight screens: the time setter, the flight's
+// line in the bottom bar and the save dialogs' file names.
 Item {
     id: root
     width: 800
@@ -59,6 +59,33 @@ Item {
             compare(uses.count, 1)
             compare(eventRecorder.last().name, "time_setter_use_current")
             screenshots.save(setter, "time_setter")
+        }
+
+        // The report's file takes the suffix of the filter chosen, also when
+        // the dialog opened with another (its own suffix is read when it
+        // opens) and when the folder's name holds a dot; a name with one of
+        // the chosen filter's suffixes keeps it.
+        function test_report_file_suffix_follows_the_chosen_filter_data() {
+            return [
+                { tag: "Word, no suffix", filter: 0, file: "/tmp/r/report", path: "/tmp/r/report.docx" },
+                { tag: "PDF, no suffix", filter: 1, file: "/tmp/r/report", path: "/tmp/r/report.pdf" },
+                { tag: "PDF, dotted folder", filter: 1, file: "/tmp/r.v2/report", path: "/tmp/r.v2/report.pdf" },
+                { tag: "PDF, the suffix the dialog opened with", filter: 1, file: "/tmp/r/report.docx",
+                  path: "/tmp/r/report.pdf" },
+                { tag: "PDF typed", filter: 1, file: "/tmp/r/report.PDF", path: "/tmp/r/report.PDF" },
+                { tag: "Word, another dot", filter: 0, file: "/tmp/r/report.v2", path: "/tmp/r/report.v2.docx" },
+            ]
+        }
+        function test_report_file_suffix_follows_the_chosen_filter(data) {
+            var component = Qt.createComponent("qrc:/qml/ReportDialog.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            var dialog = createTemporaryObject(component, root)
+            var chosen = signalSpy.createObject(dialog, { target: dialog, signalName: "chosen" })
+            dialog.selectedNameFilter.index = data.filter
+            dialog.file = "file://" + data.file
+            dialog.accept()
+            compare(chosen.count, 1)
+            compare(chosen.signalArguments[0][0], data.path)
         }
 
         function test_info_bar() {
