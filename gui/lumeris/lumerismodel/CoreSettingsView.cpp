@@ -2,6 +2,9 @@
 
 #include <core/CoreSettings.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace korv {
 
 CoreSettingsView::CoreSettingsView(CoreSettings* settings, QObject* parent)
@@ -39,6 +42,29 @@ void CoreSettingsView::setImportFolder(const QString& folder)
 {
     if (m_settings)
         m_settings->setImportFolder(folder);
+}
+
+QString CoreSettingsView::importFolderProblem() const
+{
+    if (!m_settings)
+        return {};
+    const QString folder = m_settings->importFolder();
+    if (folder.isEmpty())
+        return tr("Choose a folder to import flights into.");
+    // The folder itself, else the nearest path above it that exists.
+    QString existing = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+        existing = QFileInfo(existing).absolutePath();
+    const QFileInfo info(existing);
+    const bool usable = info.isWritable() && info.isExecutable();
+    if (existing == QDir::cleanPath(QFileInfo(folder).absoluteFilePath())) {
+        if (!info.isDir())
+            return tr("%1 is a file, not a folder.").arg(folder);
+        return usable ? QString() : tr("This folder cannot be written.");
+    }
+    if (!info.isDir())
+        return tr("This folder cannot be made: %1 is not a folder.").arg(existing);
+    return usable ? QString() : tr("This folder cannot be made: %1 cannot be written.").arg(existing);
 }
 
 int CoreSettingsView::system() const

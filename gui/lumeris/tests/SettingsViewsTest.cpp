@@ -12,7 +12,9 @@
 #include <settings/SettingsRegister.h>
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -148,6 +150,50 @@ TEST(SettingsViews, CorePagePropertiesFollowTheCoreSettings)
     core.setImportFolder(QStringLiteral("/elsewhere"));
     EXPECT_EQ(folder.count(), 1);
     EXPECT_EQ(view.importFolder(), "/elsewhere");
+}
+
+// The page says why flights cannot be imported into the folder, read from
+// the disk: none set, a file, a folder below a file, one that cannot be
+// written; nothing for a folder that is there or can be made.
+TEST(SettingsViews, TheImportFolderPageSaysWhyAFolderCannotBeUsed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("notes.txt"));
+    QFile notes(file);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    struct Case
+    {
+        QString folder;
+        QString problem;
+        bool needsPermissions = false;
+    };
+    const Case cases[] = {
+        {dir.path(), QString()},
+        {dir.filePath(QStringLiteral("lib2/new")), QString()},
+        {QString(), QStringLiteral("Choose a folder to import flights into.")},
+        {file, file + QStringLiteral(" is a file, not a folder.")},
+        {file + QStringLiteral("/below"), QStringLiteral("This folder cannot be made: ") + file
+                                              + QStringLiteral(" is not a folder.")},
+        {locked, QStringLiteral("This folder cannot be written."), true},
+        {locked + QStringLiteral("/inside"),
+         QStringLiteral("This folder cannot be made: ") + locked + QStringLiteral(" cannot be written."), true},
+    };
+    CoreSettings core(QStringLiteral("/imports"));
+    CoreSettingsView view(&core);
+    const bool permissionsHold = !QFileInfo(locked).isWritable();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        if (c.needsPermissions && !permissionsHold)
+            continue; // the system's administrator writes everywhere
+        core.setImportFolder(c.folder);
+        EXPECT_EQ(view.property("importFolderProblem").toString(), c.problem);
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(SettingsViews, PagesWithoutSettingsAreInert)

@@ -4,8 +4,10 @@ import Settings 1.0 as S
 import Lumeris 1.0
 import "qrc:/control/qml/PathCleaner.js" as PathCleaner
 
-// The settings page of the core group: the import folder (written at every
-// keystroke), the unit system and the radiation unit.
+// The settings page of the core group: the import folder (one line, written
+// when its edit ends: Enter, or the focus leaving it), the unit system and
+// the radiation unit. Under the folder the page says why flights cannot be
+// imported into it, when they cannot.
 S.SettingsPage {
     id: root
     property CoreSettingsView settings
@@ -18,6 +20,13 @@ S.SettingsPage {
         if (root.settings && folder !== root.settings.importFolder)
             root.settings.setImportFolder(folder)
     }
+    // The field's text as a path: a line break pasted before or after it is
+    // dropped (one inside is no path: the settings refuse it, and the field
+    // shows the stored folder again).
+    function commitImportFolder() {
+        root.setImportFolder(importFolder.text.replace(/^[\r\n]+|[\r\n]+$/g, ""))
+        importFolder.text = Qt.binding(function() { return root.settings ? root.settings.importFolder : "" })
+    }
 
     Text {
         text: "<b>" + qsTr("FILE IMPORT FOLDER") + "</b>"
@@ -27,12 +36,15 @@ S.SettingsPage {
     Row {
         width: parent.width
         spacing: 10
-        C.TextArea {
+        C.TextField {
             id: importFolder
             objectName: "importFolder"
             width: parent.width - browse.width - parent.spacing
             text: root.settings ? root.settings.importFolder : ""
-            onTextChanged: root.setImportFolder(text)
+            onEditingFinished: root.commitImportFolder()
+            onEditingCanceled: text = Qt.binding(function() { return root.settings ? root.settings.importFolder : "" })
+            // A page closed while the field is edited keeps what was typed.
+            Component.onDestruction: if (activeFocus) root.commitImportFolder()
         }
         C.BrowseButton {
             id: browse
@@ -42,6 +54,15 @@ S.SettingsPage {
             pathSelected: root.settings ? root.settings.importFolder : ""
             onAccepted: (folder) => root.setImportFolder(PathCleaner.clean(folder))
         }
+    }
+    Text {
+        objectName: "importFolderProblem"
+        width: parent.width
+        visible: text !== ""
+        text: root.settings ? root.settings.importFolderProblem : ""
+        wrapMode: Text.Wrap
+        font.bold: true
+        color: palette.windowText
     }
 
     Text {

@@ -1,5 +1,9 @@
 #include "core/CoreSettings.h"
 
+#include "core/CoreLogging_p.h"
+
+#include <algorithm>
+
 namespace korv {
 
 CoreSettings::CoreSettings(const QString& defaultImportFolder, QObject* parent)
@@ -39,6 +43,11 @@ const QString& CoreSettings::importFolder() const
 
 void CoreSettings::setImportFolder(const QString& folder)
 {
+    const auto control = [](QChar c) { return c.category() == QChar::Other_Control; };
+    if (std::any_of(folder.cbegin(), folder.cend(), control)) {
+        qCWarning(lcCore) << "Import folder refused, it holds a control character:" << folder;
+        return;
+    }
     set(m_importFolder, folder);
 }
 

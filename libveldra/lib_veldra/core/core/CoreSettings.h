@@ -24,6 +24,9 @@ namespace korv {
 ///
 /// Each setter stores a different value and emits the row's signal, then
 /// emits `edited` in every case (so the settings register writes the file).
+/// An import folder holding a control character (a line feed typed into the
+/// field) is no path: it is refused with a warning, and nothing is stored or
+/// emitted.
 /// Reading (through the settings register) emits the row's signal for every
 /// value that changed.
 class CORE_EXPORT CoreSettings : public SettingsGroup

@@ -96,6 +96,25 @@ INSTANTIATE_TEST_SUITE_P(
                    &CoreSettings::optInAcceptedChanged}),
     [](const ::testing::TestParamInfo<SetterCase>& info) { return std::string(info.param.name); });
 
+// A path is one line: an import folder with a line feed or another control
+// character is refused, and nothing is stored or marked edited.
+TEST_F(CoreSettingsTest, AnImportFolderWithAControlCharacterIsRefused)
+{
+    settings.setImportFolder(QStringLiteral("/data/lib2"));
+    QSignalSpy changed(&settings, &CoreSettings::importFolderChanged);
+    QSignalSpy edited(&settings, &SettingBase::edited);
+    for (const QString& folder : {QStringLiteral("/data/lib2\n"), QStringLiteral("/data/\rlib"),
+                                  QStringLiteral("/data/lib\t2"), QStringLiteral("/data/lib") + QChar(0x7f),
+                                  QStringLiteral("/data/lib") + QChar(0x85)}) {
+        settings.setImportFolder(folder);
+        EXPECT_EQ(settings.importFolder(), QStringLiteral("/data/lib2")) << qPrintable(folder);
+    }
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(edited.count(), 0);
+    settings.setImportFolder(QString::fromUtf8("/data/vol été 2"));
+    EXPECT_EQ(settings.importFolder(), QString::fromUtf8("/data/vol été 2"));
+}
+
 TEST_F(CoreSettingsTest, RoundTripThroughTheRegistersIniFile)
 {
     settings.setImportFolder(QStringLiteral("/data/flights"));

@@ -49,21 +49,33 @@ Item {
             return host
         }
 
-        function test_importFolderWrittenAtEachKeystroke() {
+        // The folder is one line: Enter ends the edit and stores the path
+        // typed, never a line feed; a line break pasted around it is dropped,
+        // one inside is no path and the field shows the stored folder again.
+        function test_importFolderIsOneLineWrittenWhenItsEditEnds() {
             lumerisTest.setCoreSetting("importfolder", "/data")
             var host = makeHost()
             var field = child(host, "importFolder")
             compare(field.text, "/data")
             mouseClick(field)
             field.cursorPosition = field.text.length
-            var typed = "/flights"
-            for (var i = 0; i < typed.length; ++i) {
+            var typed = "/lib2"
+            for (var i = 0; i < typed.length; ++i)
                 keyClick(typed[i])
-                compare(lumerisTest.coreSetting("importfolder"), "/data" + typed.substring(0, i + 1))
-            }
-            keyClick(Qt.Key_Backspace)
-            compare(lumerisTest.coreSetting("importfolder"), "/data/flight")
-            verify(screenshots.save(host, "settings_pages") !== "")
+            keyClick(Qt.Key_Return)
+            compare(lumerisTest.coreSetting("importfolder"), "/data/lib2")
+            compare(field.text, "/data/lib2")
+            verify(!field.activeFocus, "Enter ends the edit")
+
+            mouseClick(field)
+            field.insert(field.text.length, "\n")
+            keyClick(Qt.Key_Return)
+            compare(lumerisTest.coreSetting("importfolder"), "/data/lib2")
+            mouseClick(field)
+            field.insert(5, "\n")
+            keyClick(Qt.Key_Return)
+            compare(lumerisTest.coreSetting("importfolder"), "/data/lib2")
+            compare(field.text, "/data/lib2")
 
             // A folder chosen in the dialog is written as a local path.
             eventRecorder.clear()
@@ -73,6 +85,27 @@ Item {
             browse.accepted("file:///srv/import here")
             compare(lumerisTest.coreSetting("importfolder"), "/srv/import here")
             compare(field.text, "/srv/import here")
+        }
+
+        // Under the field the page says why flights cannot be imported into
+        // the folder, and nothing while they can.
+        function test_aFolderThatCannotBeMadeIsTold() {
+            var file = lumerisTest.flightFile(lumerisTest.writeFlights(1)[0])
+            lumerisTest.setCoreSetting("importfolder", lumerisTest.rootFolder + "/imports")
+            var host = makeHost()
+            var problem = child(host, "importFolderProblem")
+            verify(!problem.visible)
+            var field = child(host, "importFolder")
+            mouseClick(field)
+            field.selectAll()
+            keyClick(Qt.Key_Delete)
+            field.insert(0, file + "/imports")
+            keyClick(Qt.Key_Return)
+            compare(lumerisTest.coreSetting("importfolder"), file + "/imports")
+            verify(problem.visible)
+            compare(problem.text, "This folder cannot be made: " + file + " is not a folder.")
+            waitForRendering(host)
+            verify(screenshots.save(host, "settings_pages") !== "")
         }
 
         function test_unitSystem_data() {
