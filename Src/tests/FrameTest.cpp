@@ -10,17 +10,24 @@
 #include <veldraquicktest/ScreenCheck.h>
 #include <videofixtures/VideoFixture.h>
 
+#include <core/ICoreNotifier.h>
 #include <core/IFlightManager.h>
 #include <core/IVeldra.h>
 #include <core/VeldraProvider.h>
+#include <mission/Flight.h>
 #include <mission/FlightDatabase.h>
+#include <mission/FlightDescriptor.h>
+#include <tasks/Tasks.h>
 
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QProcess>
 #include <QSettings>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include <algorithm>
 
 using desktest::clickItem;
 using desktest::clickNamed;
@@ -478,6 +485,147 @@ TEST_P(ProgramPalette, FieldsAndTheCurrentTabDrawInThePalette)
     });
     EXPECT_EQ(code, 0);
 }
+
+class ProgramNotifications : public ProgramWindowRun, public ::testing::WithParamInterface<bool>
+{
+protected:
+    /// The item named `name` under `root`, or null.
+    static QQuickItem* itemUnder(QObject* root, const QString& name)
+    {
+        return qobject_cast<QQuickItem*>(
+            findUnder(root, [&name](QObject* object) { return object->objectName() == name; }));
+    }
+
+    static QRectF sceneRect(const QQuickItem* item)
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+
+    /// The live notifications shown, each as drawn.
+    QList<QQuickItem*> shownNotifications() const
+    {
+        QList<QQuickItem*> shown;
+        QList<QObject*> all;
+        desktest::collect(findNamed(m_window, QStringLiteral("notificationsPopup")), all);
+        for (QObject* object : std::as_const(all)) {
+            auto* item = qobject_cast<QQuickItem*>(object);
+            if (item && item->objectName() == QLatin1String("liveNotification") && item->isVisible())
+                shown << item;
+        }
+        return shown;
+    }
+};
+
+// Failures told while a flight's 3D view shows, at 1280 x 800: the notices
+// keep clear of the 3D view's tool bar, the video's bars and the tab row, so
+// a click on the tool bar's settings button opens its panel; their texts,
+// also once left alone, and those of the notification history read 4.5:1 on
+// what the window draws behind them (the screen check, from the drawn
+// pixels), on both palettes.
+TEST_P(ProgramNotifications, FailuresKeepClearOfTheToolBarsAndReadWell)
+{
+    const bool dark = GetParam();
+    if (!dark) {
+        QSettings stored(settingsFile(), QSettings::IniFormat);
+        stored.setValue(QStringLiteral("graphics/dark"), false);
+    }
+    // The sample flight: a video, its log, points of interest and a map's cloud.
+    QProcess samplegen;
+    samplegen.start(QStringLiteral(SAMPLEGEN_PROGRAM), {homePath(QStringLiteral("samples"))});
+    ASSERT_TRUE(samplegen.waitForFinished(Wait) && samplegen.exitCode() == 0) << samplegen.readAllStandardError().constData();
+    const QString flightFile = homePath(QStringLiteral("samples/flight/flight-00000/flight.ekvo"));
+    const QString prefix = QStringLiteral("notifications-%1").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+
+    const int code = run({flightFile}, [&](QApplication&) -> int {
+        if (!showAndLogIn(QSize(1280, 800)))
+            return 2;
+        QString uid;
+        EXPECT_TRUE(spinUntil([&] {
+            const auto& opened = korv::VeldraProvider::get()->flightManager()->openFlights();
+            if (opened.isEmpty())
+                return false;
+            uid = opened.firstKey();
+            return true;
+        }, Wait)) << "the sample flight was not opened";
+        // The flight given on the command line shows its summary; "Open" shows its page.
+        QQuickItem* view = nullptr;
+        QQuickItem* open = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            view = flightView(uid);
+            open = itemUnder(view, QStringLiteral("openFlight"));
+            return open && open->isVisible();
+        }, Wait)) << "the flight's summary shows no Open button";
+        if (!open)
+            return 2;
+        // A click while the summary is still being made may find nobody.
+        QQuickItem* tools = nullptr;
+        for (int attempt = 0; attempt < 5 && !(tools && tools->isVisible()); ++attempt) {
+            clickItem(m_window, open);
+            spinUntil([&] { return (tools = itemUnder(view, QStringLiteral("viewerToolBar"))) && tools->isVisible(); },
+                      Wait / 5);
+        }
+        QQuickItem* toolsSettings = tools ? itemUnder(tools, QStringLiteral("settingsButton")) : nullptr;
+        EXPECT_TRUE(tools && toolsSettings && spinUntil([&] { return toolsSettings->isVisible(); }, Wait))
+            << "the flight shows no 3D tool bar";
+        if (!tools || !toolsSettings)
+            return 2;
+
+        korv::ICoreNotifier* notifier = korv::VeldraProvider::get()->notifier();
+        notifier->notifyPointsOfInterestExportFinished(
+            korv::Tasks::Failure, QStringLiteral("Could not save 1 of 5 pictures: /home/ada/exports/POI 5_1.jpg is a "
+                                                 "character device, not a regular file"));
+        notifier->notifyOpenFlightFailed(QStringLiteral("The flight file is not a flight"));
+        EXPECT_TRUE(spinUntil([&] { return shownNotifications().size() == 2; }, Wait)) << "the failures are not shown";
+        // Left alone for as long as their fading would take.
+        spinUntil([&] {
+            const QList<QQuickItem*> shown = shownNotifications();
+            return std::all_of(shown.cbegin(), shown.cend(), [](QQuickItem* item) { return item->opacity() < 0.31; });
+        }, 10000);
+        screenshot(prefix, "1-failures");
+
+        QList<QQuickItem*> bars{itemUnder(tools, QStringLiteral("bar"))};
+        for (const char* name : {"tabHeader", "videoControlBar", "timeline", "drawerTabs"})
+            bars << itemUnder(m_window->contentItem(), QString::fromLatin1(name));
+        for (QQuickItem* notice : shownNotifications()) {
+            EXPECT_TRUE(QRectF(QPointF(0, 0), m_window->size()).contains(sceneRect(notice))) << "drawn outside the window";
+            for (QQuickItem* bar : std::as_const(bars)) {
+                EXPECT_TRUE(bar) << "a bar of the flight's screen is not found";
+                EXPECT_FALSE(bar && sceneRect(notice).intersects(sceneRect(bar)))
+                    << "a notice lies over " << qPrintable(bar->objectName());
+            }
+        }
+        const QList<QQuickItem*> notices = shownNotifications();
+        if (!notices.isEmpty()) {
+            const QStringList findings = veldra::ScreenCheck(notices.first()->parentItem()).run();
+            EXPECT_TRUE(findings.isEmpty()) << "the notices:\n  " << qPrintable(findings.join(QStringLiteral("\n  ")));
+        }
+
+        // The tool bar takes its own clicks.
+        clickItem(m_window, toolsSettings);
+        EXPECT_TRUE(spinUntil([&] { return tools->property("showPanel").toBool(); }, 5000))
+            << "a click on the 3D tool bar's settings button did not open its panel";
+        screenshot(prefix, "2-tool-bar-clicked");
+        clickItem(m_window, toolsSettings);
+
+        // The history lists them in the same colours.
+        if (!clickNamed(m_window, QStringLiteral("historyButton")))
+            return 2;
+        auto* history = findNamed(m_window, QStringLiteral("historyPopup"));
+        EXPECT_TRUE(history && spinUntil([&] { return history->property("opened").toBool(); }, Wait));
+        if (!history)
+            return 2;
+        screenshot(prefix, "3-history");
+        const QStringList historyFindings =
+            veldra::ScreenCheck(history->property("contentItem").value<QQuickItem*>()).run();
+        EXPECT_TRUE(historyFindings.isEmpty())
+            << "the history:\n  " << qPrintable(historyFindings.join(QStringLiteral("\n  ")));
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, ProgramNotifications, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "dark" : "light"; });
 
 INSTANTIATE_TEST_SUITE_P(Palettes, ProgramPalette, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "dark" : "light"; });

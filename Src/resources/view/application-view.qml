@@ -111,7 +111,9 @@ Item {
         width: item ? item.width : 0
         Component.onCompleted: setSource("qrc:/qml/LeftBar.qml", {
             "veldramodel": applicationView.veldramodel,
-            "notificationsTop": Qt.binding(function () { return tabHeader.y + tabHeader.height })
+            "notificationsLeft": Qt.binding(function () { return mainColumn.x + notificationRoom.x }),
+            "notificationsTop": Qt.binding(function () { return mainColumn.y + notificationRoom.y }),
+            "notificationsWidth": Qt.binding(function () { return notificationRoom.width })
         })
     }
 
@@ -193,6 +195,18 @@ Item {
                     objectName: "pageslayout"
                 }
             }
+        }
+
+        // The room of the live notifications, above the bottom bar: the
+        // pages give it up while notifications show, so no notification lies
+        // over a tool bar, a tab or a button of theirs.
+        Rectangle {
+            id: notificationRoom
+            objectName: "notificationRoom"
+            Layout.fillWidth: true
+            Layout.preferredHeight: applicationView.leftBar ? applicationView.leftBar.notificationsHeight : 0
+            // What a page draws past its bottom (a closed drawer) stays hidden.
+            color: palette.window
         }
 
         Rectangle {

@@ -3,9 +3,11 @@ import QtQuick.Controls as QQC
 import Control 1.0 as C
 import Notifications 1.0
 import Notifications.impl 1.0
+import "qrc:/control/qml/Contrast.js" as Contrast
 
 // One notification: the level's icon, the date and title, and the message,
-// folded to `maxLineCount` lines; a click folds or unfolds the message.
+// folded to `maxLineCount` lines; a click folds or unfolds the message. Its
+// texts read 4.5:1 on its background.
 QQC.ItemDelegate {
     id: root
     default property alias d: contentRow.data
@@ -38,7 +40,11 @@ QQC.ItemDelegate {
 
     NotificationColor { id: colorFinder }
 
-    background: Rectangle { color: Qt.lighter(root.colors.background, 1.3) }
+    // The level's background lightened, as far as its text still reads
+    // 4.5:1 on it (white on the error red, for one, needs it darker).
+    background: Rectangle {
+        color: Contrast.readableBackground(root.colors.text, Qt.lighter(root.colors.background, 1.3), 4.5)
+    }
     contentItem: Item {
         Row {
             id: content

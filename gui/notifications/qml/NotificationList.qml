@@ -35,6 +35,7 @@ Item {
             model: root.notifications
             delegate: Notification {
                 id: entry
+                objectName: "liveNotification"
                 // The entry's own texts and level, from the notification (a
                 // delegate property of the same name would hide them).
                 required property var modelData

@@ -18,3 +18,14 @@ function ratio(a, b) {
 function legibleOn(background, first, second) {
     return ratio(background, second) > ratio(background, first) ? second : first
 }
+
+// `background`, or, when `text` reads less than `minimum`:1 on it, the
+// nearest shade of it on which it does: darker under a light text, lighter
+// under a dark one.
+function readableBackground(text, background, minimum) {
+    var shade = background
+    var darken = luminance(text) > luminance(background)
+    for (var i = 0; i < 40 && ratio(text, shade) < minimum; ++i)
+        shade = darken ? Qt.darker(shade, 1.05) : Qt.lighter(shade, 1.05)
+    return shade
+}

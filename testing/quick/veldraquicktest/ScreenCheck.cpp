@@ -358,7 +358,8 @@ QStringList ScreenCheck::run()
     // Named before the events of the switch back run: they may delete items.
     const QHash<QQuickItem*, QColor> after = controlWindowColours();
     for (auto it = after.begin(); it != after.end(); ++it) {
-        if (before.value(it.key()) == it.value())
+        // A colour fixed on purpose (a notification level's) is no style's.
+        if (before.value(it.key()) == it.value() && !isAllowed(it.value()))
             findings << QStringLiteral("%1 keeps the window colour %2 in both palettes")
                             .arg(describe(it.key()), it.value().name());
     }

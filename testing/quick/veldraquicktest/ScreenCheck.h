@@ -27,7 +27,8 @@
 //   buttons) changes no pixel when it alone is hidden (a text or icon: drawn
 //   in another colour), and is not judged;
 // - a control whose palette keeps its window colour when the application's
-//   palette changes (it draws with the style's own palette, not ours).
+//   palette changes (it draws with the style's own palette, not ours),
+//   unless that colour is one fixed on purpose (allowedColours).
 // The palette, the pointer and the items' opacities are restored afterwards.
 
 #include <QColor>

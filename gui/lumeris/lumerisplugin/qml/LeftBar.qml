@@ -22,12 +22,17 @@ Item {
     property var veldramodel: null
     property UserLoginModel userLogin: veldramodel ? veldramodel.createUserLogin(leftBar) : null
     property bool collapsed: false
-    // Where the live notifications start, from the bar's top: the host puts
-    // them below its tab row, so they never cover the tabs.
+    // Where the live notifications lie, from the bar's top left: the host
+    // keeps a room for them that no page, tool bar or tab lies in, as high
+    // as `notificationsHeight`.
+    property real notificationsLeft: width
     property real notificationsTop: 0
+    property real notificationsWidth: 350
+    // The height the live notifications take (0 while there are none).
+    readonly property real notificationsHeight: notificationsPopup.visible ? notificationsPopup.implicitHeight : 0
     readonly property string version: typeof applicationversion !== "undefined" ? applicationversion : ""
     readonly property alias historyModel: historyLabel.history
-    // The live notifications shown right of the bar.
+    // The live notifications, shown in the room the host keeps for them.
     readonly property var liveNotifications: veldramodel ? veldramodel.createNotifyModel(null) : null
     signal tabClicked()
 
@@ -564,20 +569,24 @@ Item {
         }
     }
 
-    // The live notifications, right of the bar, open as long as the bar.
+    // The live notifications, in the room the host keeps for them, open as
+    // long as the bar. Nothing but the window lies behind them: they stay
+    // opaque.
     Popup {
         id: notificationsPopup
         objectName: "notificationsPopup"
-        x: leftBar.width
+        x: leftBar.notificationsLeft
         y: leftBar.notificationsTop
+        width: leftBar.notificationsWidth
         padding: 0
         closePolicy: Popup.NoAutoClose
         background: null
         Loader {
+            width: notificationsPopup.availableWidth
             Component.onCompleted: setSource("qrc:/notifications/qml/NotificationList.qml", {
                 "notifications": leftBar.liveNotifications,
                 "maximumShown": 3,
-                "blend": true,
+                "blend": false,
                 "showEmpty": false
             })
         }

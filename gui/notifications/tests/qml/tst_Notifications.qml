@@ -105,12 +105,18 @@ Item {
                 { tag: "unknown level 7", level: 7, icon: "error", record: "info" },
             ]
         }
+        // Each level's entry draws in its colours, its texts and icon reading
+        // 4.5:1 and 3:1 on the background it draws (the screen check, from
+        // the drawn pixels, on both palettes): the level's background
+        // lightened, darker where white would not read on it.
         function test_colours_and_icons_by_level(data) {
-            var entry = createTemporaryObject(base, root, { level: data.level, title: "t" })
+            var entry = createTemporaryObject(base, root, { level: data.level, title: "Could not save",
+                                                            message: "1 of 5 pictures", width: 400, y: 500 })
             compare(entry.findIcon(data.level), "qrc:/icons/" + data.icon + ".png")
             compare(colorFinder.findColors(data.level), NotificationPalettes.current[data.record])
             compare(entry.colors, NotificationPalettes.current[data.record])
-            compare(String(entry.background.color), String(Qt.lighter(entry.colors.background, 1.3)))
+            waitForRendering(entry)
+            compare(screenshots.check(entry), [])
         }
 
         function test_switching_palette_recolours_an_entry() {
