@@ -24,10 +24,13 @@
 #include <QImage>
 #include <QProcess>
 #include <QSettings>
+#include <QUrl>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 using desktest::clickItem;
 using desktest::clickNamed;
@@ -486,9 +489,32 @@ TEST_P(ProgramPalette, FieldsAndTheCurrentTabDrawInThePalette)
     EXPECT_EQ(code, 0);
 }
 
-class ProgramNotifications : public ProgramWindowRun, public ::testing::WithParamInterface<bool>
+/// The program at 1280 x 800 over the sample (a flight with a map, an older
+/// drone's two drives), on the dark or the light palette.
+class ProgramSample : public ProgramWindowRun, public ::testing::WithParamInterface<bool>
 {
 protected:
+    void SetUp() override
+    {
+        ProgramWindowRun::SetUp();
+        if (!GetParam()) {
+            QSettings stored(settingsFile(), QSettings::IniFormat);
+            stored.setValue(QStringLiteral("graphics/dark"), false);
+        }
+        QProcess samplegen;
+        samplegen.start(QStringLiteral(SAMPLEGEN_PROGRAM), {homePath(QStringLiteral("samples"))});
+        ASSERT_TRUE(samplegen.waitForFinished(Wait) && samplegen.exitCode() == 0)
+            << samplegen.readAllStandardError().constData();
+    }
+
+    QString sample(const QString& relative) const { return homePath(QStringLiteral("samples/") + relative); }
+    QString flightFile() const { return sample(QStringLiteral("flight/flight-00000/flight.ekvo")); }
+    QString prefix(const char* screen) const
+    {
+        return QStringLiteral("%1-%2").arg(QLatin1String(screen),
+                                           GetParam() ? QStringLiteral("dark") : QStringLiteral("light"));
+    }
+
     /// The item named `name` under `root`, or null.
     static QQuickItem* itemUnder(QObject* root, const QString& name)
     {
@@ -501,18 +527,104 @@ protected:
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     }
 
-    /// The live notifications shown, each as drawn.
-    QList<QQuickItem*> shownNotifications() const
+    /// The view of the flight given on the command line, its page shown (its
+    /// summary's "Open" clicked); null when it does not show.
+    QQuickItem* openSampleFlight()
+    {
+        QString uid;
+        EXPECT_TRUE(spinUntil([&] {
+            const auto& opened = korv::VeldraProvider::get()->flightManager()->openFlights();
+            if (opened.isEmpty())
+                return false;
+            uid = opened.firstKey();
+            return true;
+        }, Wait)) << "the sample flight was not opened";
+        QQuickItem* view = nullptr;
+        QQuickItem* open = nullptr;
+        QQuickItem* tools = nullptr;
+        QQuickItem* tab = nullptr;
+        if (spinUntil([&] { return (tab = tabOf(uid)); }, Wait) && !shown(uid))
+            clickItem(m_window, tab);
+        EXPECT_TRUE(spinUntil([&] {
+            view = flightView(uid);
+            open = itemUnder(view, QStringLiteral("openFlight"));
+            tools = itemUnder(view, QStringLiteral("viewerToolBar"));
+            return (open && open->isVisible()) || (tools && tools->isVisible());
+        }, Wait)) << "the flight shows neither its summary nor its page";
+        if (!open && !tools)
+            return nullptr;
+        // A click while the summary is still being made may find nobody.
+        for (int attempt = 0; attempt < 5 && !(tools && tools->isVisible()); ++attempt) {
+            clickItem(m_window, open);
+            spinUntil([&] { return (tools = itemUnder(view, QStringLiteral("viewerToolBar"))) && tools->isVisible(); },
+                      Wait / 5);
+        }
+        EXPECT_TRUE(tools && tools->isVisible()) << "the flight shows no 3D tool bar";
+        return tools && tools->isVisible() ? view : nullptr;
+    }
+
+    /// What `root` draws outside `within` (scene coordinates): each visible
+    /// item's rectangle, clipped by the items that clip it.
+    static QStringList drawnOutside(QQuickItem* root, const QRectF& within)
+    {
+        QStringList found;
+        const std::function<void(QQuickItem*, const QRectF&)> walk = [&](QQuickItem* item, const QRectF& clip) {
+            if (!item->isVisible() || item->opacity() == 0)
+                return;
+            const QRectF drawn = sceneRect(item).intersected(clip);
+            if (drawn.width() > 0.5 && drawn.height() > 0.5 && !within.adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn))
+                found << QStringLiteral("%1 \"%2\" at %3,%4 to %5,%6")
+                             .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName())
+                             .arg(drawn.left())
+                             .arg(drawn.top())
+                             .arg(drawn.right())
+                             .arg(drawn.bottom());
+            const QRectF childClip = item->clip() ? drawn : clip;
+            for (QQuickItem* child : item->childItems())
+                walk(child, childClip);
+        };
+        walk(root, QRectF(-1e6, -1e6, 2e6, 2e6));
+        return found;
+    }
+
+    /// How the item stands out from what lies behind it, from the drawn
+    /// pixels: the strongest contrast between a pixel it draws and the same
+    /// pixel with it hidden.
+    double drawnContrast(QQuickItem* item)
+    {
+        const QImage shown = m_window->grabWindow();
+        const qreal opacity = item->opacity();
+        item->setOpacity(0);
+        const QImage behind = m_window->grabWindow();
+        item->setOpacity(opacity);
+        const QRect area = sceneRect(item).toAlignedRect().intersected(shown.rect());
+        double strongest = 1;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                strongest = std::max(strongest, veldra::ScreenCheck::contrast(QColor(shown.pixel(x, y)),
+                                                                               QColor(behind.pixel(x, y))));
+        }
+        return strongest;
+    }
+
+    /// The visible items named `name` under `root`.
+    static QList<QQuickItem*> shownNamed(QObject* root, const QString& name)
     {
         QList<QQuickItem*> shown;
         QList<QObject*> all;
-        desktest::collect(findNamed(m_window, QStringLiteral("notificationsPopup")), all);
+        desktest::collect(root, all);
         for (QObject* object : std::as_const(all)) {
             auto* item = qobject_cast<QQuickItem*>(object);
-            if (item && item->objectName() == QLatin1String("liveNotification") && item->isVisible())
+            if (item && item->objectName() == name && item->isVisible())
                 shown << item;
         }
         return shown;
+    }
+
+    /// The live notifications shown, each as drawn.
+    QList<QQuickItem*> shownNotifications() const
+    {
+        return shownNamed(findNamed(m_window, QStringLiteral("notificationsPopup")), QStringLiteral("liveNotification"));
     }
 };
 
@@ -522,51 +634,15 @@ protected:
 // also once left alone, and those of the notification history read 4.5:1 on
 // what the window draws behind them (the screen check, from the drawn
 // pixels), on both palettes.
-TEST_P(ProgramNotifications, FailuresKeepClearOfTheToolBarsAndReadWell)
+TEST_P(ProgramSample, FailuresKeepClearOfTheToolBarsAndReadWell)
 {
-    const bool dark = GetParam();
-    if (!dark) {
-        QSettings stored(settingsFile(), QSettings::IniFormat);
-        stored.setValue(QStringLiteral("graphics/dark"), false);
-    }
-    // The sample flight: a video, its log, points of interest and a map's cloud.
-    QProcess samplegen;
-    samplegen.start(QStringLiteral(SAMPLEGEN_PROGRAM), {homePath(QStringLiteral("samples"))});
-    ASSERT_TRUE(samplegen.waitForFinished(Wait) && samplegen.exitCode() == 0) << samplegen.readAllStandardError().constData();
-    const QString flightFile = homePath(QStringLiteral("samples/flight/flight-00000/flight.ekvo"));
-    const QString prefix = QStringLiteral("notifications-%1").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
-
-    const int code = run({flightFile}, [&](QApplication&) -> int {
+    const QString prefix = this->prefix("notifications");
+    const int code = run({flightFile()}, [&](QApplication&) -> int {
         if (!showAndLogIn(QSize(1280, 800)))
             return 2;
-        QString uid;
-        EXPECT_TRUE(spinUntil([&] {
-            const auto& opened = korv::VeldraProvider::get()->flightManager()->openFlights();
-            if (opened.isEmpty())
-                return false;
-            uid = opened.firstKey();
-            return true;
-        }, Wait)) << "the sample flight was not opened";
-        // The flight given on the command line shows its summary; "Open" shows its page.
-        QQuickItem* view = nullptr;
-        QQuickItem* open = nullptr;
-        EXPECT_TRUE(spinUntil([&] {
-            view = flightView(uid);
-            open = itemUnder(view, QStringLiteral("openFlight"));
-            return open && open->isVisible();
-        }, Wait)) << "the flight's summary shows no Open button";
-        if (!open)
-            return 2;
-        // A click while the summary is still being made may find nobody.
-        QQuickItem* tools = nullptr;
-        for (int attempt = 0; attempt < 5 && !(tools && tools->isVisible()); ++attempt) {
-            clickItem(m_window, open);
-            spinUntil([&] { return (tools = itemUnder(view, QStringLiteral("viewerToolBar"))) && tools->isVisible(); },
-                      Wait / 5);
-        }
+        QQuickItem* view = openSampleFlight();
+        QQuickItem* tools = itemUnder(view, QStringLiteral("viewerToolBar"));
         QQuickItem* toolsSettings = tools ? itemUnder(tools, QStringLiteral("settingsButton")) : nullptr;
-        EXPECT_TRUE(tools && toolsSettings && spinUntil([&] { return toolsSettings->isVisible(); }, Wait))
-            << "the flight shows no 3D tool bar";
         if (!tools || !toolsSettings)
             return 2;
 
@@ -624,7 +700,114 @@ TEST_P(ProgramNotifications, FailuresKeepClearOfTheToolBarsAndReadWell)
     EXPECT_EQ(code, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Palettes, ProgramNotifications, ::testing::Values(true, false),
+// In a window of 1280 x 800: the map tree's fold arrows stand out 3:1 from
+// the panel they lie on (from the drawn pixels); the Import page and the
+// older drone's list, its two flights ticked, lie inside the window whole,
+// the actions on the ticked flights included, a row's status lies clear of
+// its buttons, and nothing drawn meets another text or control or reads
+// badly (the screen check).
+TEST_P(ProgramSample, ImportPagesAndMapTreeFitAWindowOf1280x800)
+{
+    const QString prefix = this->prefix("import-1280x800");
+    const int code = run({flightFile()}, [&](QApplication&) -> int {
+        if (!showAndLogIn(QSize(1280, 800)))
+            return 2;
+        const QRectF window(QPointF(0, 0), m_window->size());
+        // The sample flight is shown first, whole: it takes the window when
+        // its view is made.
+        if (!openSampleFlight())
+            return 2;
+
+        // The navigation bar as it is from Home: expanded.
+        QObject* bar = findNamed(m_window, QStringLiteral("leftBar"));
+        bar = bar ? bar->property("item").value<QObject*>() : nullptr;
+        if (bar && bar->property("collapsed").toBool() && !clickNamed(m_window, QStringLiteral("hamburger")))
+            return 2;
+        EXPECT_TRUE(bar && spinUntil([&] { return !bar->property("collapsed").toBool(); }, Wait));
+        if (!clickNamed(m_window, QStringLiteral("importTab")))
+            return 2;
+        // The page the tab made, once the page shown before it is gone.
+        QQuickItem* older = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            auto* pages = qobject_cast<QQuickItem*>(findNamed(m_window, QStringLiteral("pageslayout")));
+            older = pages && pages->childItems().size() == 1 ? itemUnder(pages, QStringLiteral("tarvo2Connect"))
+                                                             : nullptr;
+            return older && older->isVisible();
+        }, Wait)) << "the Import page does not show";
+        if (!older)
+            return 2;
+        QQuickItem* page = older;
+        while (page->parentItem() && page->parentItem()->objectName() != QLatin1String("pageslayout"))
+            page = page->parentItem();
+        const auto fits = [&](const char* screen) {
+            EXPECT_TRUE(window.contains(sceneRect(page))) << screen;
+            const QStringList outside = drawnOutside(page, sceneRect(page));
+            EXPECT_TRUE(outside.isEmpty()) << screen << " draws outside its room:\n  "
+                                           << qPrintable(outside.join(QStringLiteral("\n  ")));
+            const QStringList findings = veldra::ScreenCheck(page).run();
+            EXPECT_TRUE(findings.isEmpty()) << screen << ":\n  " << qPrintable(findings.join(QStringLiteral("\n  ")));
+        };
+        screenshot(prefix, "1-page");
+        fits("the Import page");
+
+        // The older drone's drives, as chosen in the folder dialogs.
+        for (const auto& [browser, folder] : {std::pair{"logsBrowser", "drone/log-drive/LOGS"},
+                                              std::pair{"videosBrowser", "drone/media-drive/DCIM"}}) {
+            QObject* chooser = itemUnder(older, QString::fromLatin1(browser));
+            EXPECT_TRUE(chooser && QMetaObject::invokeMethod(chooser, "accepted",
+                                                              Q_ARG(QString, QUrl::fromLocalFile(sample(QString::fromLatin1(folder))).toString())))
+                << browser;
+        }
+        QQuickItem* importFlights = itemUnder(older, QStringLiteral("importButton"));
+        EXPECT_TRUE(importFlights && spinUntil([&] { return importFlights->isEnabled(); }, Wait))
+            << "the older drone's flights are not found";
+        if (!importFlights)
+            return 2;
+        clickItem(m_window, importFlights);
+        QQuickItem* all = nullptr;
+        QList<QQuickItem*> statuses;
+        EXPECT_TRUE(spinUntil([&] {
+            all = itemUnder(page, QStringLiteral("checkAll"));
+            statuses = shownNamed(page, QStringLiteral("statusCell"));
+            return all && all->isVisible() && statuses.size() == 2;
+        }, Wait)) << "the older drone's list does not show its two flights";
+        if (!all)
+            return 2;
+        clickItem(m_window, all);
+        QQuickItem* copy = itemUnder(page, QStringLiteral("copyButton"));
+        EXPECT_TRUE(copy && spinUntil([&] { return copy->isVisible(); }, Wait));
+        EXPECT_EQ(copy ? copy->property("text").toString() : QString(), QStringLiteral("IMPORT (2)"));
+        QTest::mouseMove(m_window, QPoint(1, 1));
+        screenshot(prefix, "2-list");
+        fits("the older drone's list");
+        for (QQuickItem* status : std::as_const(statuses)) {
+            QQuickItem* row = status->parentItem() ? status->parentItem()->parentItem() : nullptr;
+            for (const char* button : {"deleteButton", "importButton"}) {
+                QQuickItem* under = row ? itemUnder(row, QString::fromLatin1(button)) : nullptr;
+                EXPECT_TRUE(under && !sceneRect(status).intersects(sceneRect(under)))
+                    << "a row's status \"" << qPrintable(status->property("text").toString()) << "\" lies under its "
+                    << button;
+            }
+        }
+
+        QQuickItem* view = openSampleFlight();
+        if (!view)
+            return 2;
+        QList<QQuickItem*> arrows;
+        EXPECT_TRUE(spinUntil([&] {
+            arrows = shownNamed(view, QStringLiteral("treeGroupArrow"));
+            return !arrows.isEmpty();
+        }, Wait)) << "the map tree shows no fold arrow";
+        screenshot(prefix, "4-map-tree");
+        for (QQuickItem* arrow : std::as_const(arrows))
+            EXPECT_GE(drawnContrast(arrow), 3.0) << "a fold arrow of the map tree";
+
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, ProgramSample, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "dark" : "light"; });
 
 INSTANTIATE_TEST_SUITE_P(Palettes, ProgramPalette, ::testing::Values(true, false),

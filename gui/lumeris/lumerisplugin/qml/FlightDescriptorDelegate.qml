@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import QtQuick.Templates as T
 import Control 1.0 as C
 import Lumeris 1.0
@@ -63,14 +64,18 @@ Rectangle {
         text: root.flightDesc ? root.flightDesc.log : ""
     }
 
-    Row {
+    // What the flight is, left of its buttons: the columns give up room
+    // (the name first, the others down to their least) where the row is
+    // narrow, and cut their texts short rather than run under the buttons.
+    RowLayout {
         anchors.verticalCenter: parent.verticalCenter
         x: 5
+        width: Math.max(0, buttons.x - x - 15)
         spacing: 15
         Item {
-            width: 30
-            height: 30
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.preferredWidth: 30
+            Layout.minimumWidth: 30
+            Layout.preferredHeight: 30
             C.CheckBox {
                 id: check
                 objectName: "check"
@@ -86,57 +91,78 @@ Rectangle {
             }
         }
         Image {
-            anchors.verticalCenter: parent.verticalCenter
-            width: 80
-            height: 45
+            Layout.fillWidth: true
+            Layout.maximumWidth: 80
+            Layout.preferredWidth: 80
+            Layout.minimumWidth: 48
+            Layout.preferredHeight: 45
             fillMode: Image.PreserveAspectFit
             asynchronous: true
             source: root.flightDesc && root.flightDesc.thumbnail !== "" ? "file:///" + root.flightDesc.thumbnail : ""
         }
         Text {
-            anchors.verticalCenter: parent.verticalCenter
-            width: 200
+            Layout.fillWidth: true
+            Layout.maximumWidth: 300
+            Layout.preferredWidth: 200
+            Layout.minimumWidth: 60
             elide: Text.ElideRight
             text: root.flightDesc ? root.flightDesc.flightDisplay : ""
             color: palette.windowText
         }
         Text {
             objectName: "durationCell"
-            anchors.verticalCenter: parent.verticalCenter
-            width: 60
+            Layout.fillWidth: true
+            Layout.maximumWidth: 60
+            Layout.preferredWidth: 60
+            Layout.minimumWidth: 50
+            elide: Text.ElideRight
             text: root.durationText
             color: palette.windowText
         }
         Text {
-            anchors.verticalCenter: parent.verticalCenter
-            width: 130
+            Layout.fillWidth: true
+            Layout.maximumWidth: 130
+            Layout.preferredWidth: 130
+            Layout.minimumWidth: 90
+            elide: Text.ElideRight
             text: root.flightDesc ? root.flightDesc.date.toLocaleString(Qt.locale(), Locale.ShortFormat) : ""
             color: palette.windowText
         }
         Text {
-            anchors.verticalCenter: parent.verticalCenter
-            width: 80
+            Layout.fillWidth: true
+            Layout.maximumWidth: 80
+            Layout.preferredWidth: 80
+            Layout.minimumWidth: 60
+            elide: Text.ElideRight
             text: root.flightDesc ? root.flightDesc.filesSize : ""
             color: palette.windowText
         }
         Text {
-            anchors.verticalCenter: parent.verticalCenter
-            width: 100
+            Layout.fillWidth: true
+            Layout.maximumWidth: 100
+            Layout.preferredWidth: 100
+            Layout.minimumWidth: 50
             elide: Text.ElideRight
             text: root.flightDesc ? root.flightDesc.robot : ""
             color: palette.windowText
         }
         Text {
             objectName: "phaseCell"
-            anchors.verticalCenter: parent.verticalCenter
-            width: 70
+            Layout.fillWidth: true
+            Layout.maximumWidth: 70
+            Layout.preferredWidth: 70
+            Layout.minimumWidth: 50
+            elide: Text.ElideRight
             text: root.phaseText
             color: palette.windowText
         }
         Text {
             objectName: "statusCell"
-            anchors.verticalCenter: parent.verticalCenter
-            width: 150
+            Layout.fillWidth: true
+            Layout.maximumWidth: 150
+            Layout.preferredWidth: 150
+            Layout.minimumWidth: 100
+            elide: Text.ElideRight
             text: root.statusText
             font.bold: root.highlighted
             color: root.highlighted ? palette.button : palette.windowText

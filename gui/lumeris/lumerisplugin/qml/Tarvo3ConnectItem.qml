@@ -121,21 +121,31 @@ Column {
         width: parent.width
         text: qsTr("TIPS TO CONNECT")
     }
-    // The tips wrap onto further rows where the column is narrower than
-    // four of them.
+    // The four tips share a row as far as the column allows (narrower, with
+    // smaller pictures, down to 120 wide), and wrap onto further rows below
+    // that.
     Flow {
+        id: tips
         width: parent.width
         spacing: 20
+        readonly property real tipWidth: Math.max(120, Math.min(200, (width - 3 * spacing) / 4))
+        readonly property real iconSize: Math.min(100, tipWidth / 2)
         TipsItem {
+            width: tips.tipWidth
+            iconSize: tips.iconSize
             source: "qrc:/icons/droneon.png"
             title: qsTr("Check that the drone is powered on")
             subtitle: qsTr("Drone booting may take about 1 minute")
         }
         TipsItem {
+            width: tips.tipWidth
+            iconSize: tips.iconSize
             source: "qrc:/icons/droneled.png"
             title: qsTr("Drone LED is steady purple")
         }
         TipsItem {
+            width: tips.tipWidth
+            iconSize: tips.iconSize
             source: "qrc:/icons/usb3.png"
             title: qsTr("Use recommended cable provided with the drone")
             subtitle: qsTr("USB 3 cable required")
@@ -143,6 +153,8 @@ Column {
             colorizeSubtitle: false
         }
         TipsItem {
+            width: tips.tipWidth
+            iconSize: tips.iconSize
             source: "qrc:/icons/sd.png"
             title: qsTr("Check that the Avionics and Camera SD cards are mounted in Windows file explorer")
         }

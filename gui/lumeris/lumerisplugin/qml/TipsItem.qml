@@ -1,8 +1,9 @@
 import QtQuick
 import Control 1.0 as C
 
-// A tip: a 100 x 100 picture above a centred, wrapped title and an icon
-// label.
+// A tip: a picture (`iconSize` square, 100 by default) above a centred,
+// wrapped title and a wrapped subtitle with its icon, all within the tip's
+// width.
 Column {
     id: root
     property url source
@@ -10,13 +11,14 @@ Column {
     property string subtitle
     property url subtitleSource
     property bool colorizeSubtitle: true
+    property real iconSize: 100
     spacing: 10
     width: 200
 
     Image {
         anchors.horizontalCenter: parent.horizontalCenter
-        width: 100
-        height: 100
+        width: root.iconSize
+        height: root.iconSize
         source: root.source
         sourceSize: Qt.size(200, 200)
         fillMode: Image.PreserveAspectFit
@@ -28,12 +30,27 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
     }
-    C.IconLabel {
+    Row {
+        id: subtitleRow
         anchors.horizontalCenter: parent.horizontalCenter
-        height: 20
+        spacing: 5
         visible: root.subtitle !== "" || root.subtitleSource.toString() !== ""
-        text: root.subtitle
-        source: root.subtitleSource
-        colorize: root.colorizeSubtitle
+        C.ColorizedIcon {
+            id: subtitleIcon
+            anchors.verticalCenter: parent.verticalCenter
+            width: visible ? 18 : 0
+            height: 18
+            source: root.subtitleSource
+            colorize: root.colorizeSubtitle
+        }
+        Text {
+            width: Math.min(implicitWidth, root.width - (subtitleIcon.visible ? subtitleIcon.width + subtitleRow.spacing : 0))
+            anchors.verticalCenter: parent.verticalCenter
+            visible: text !== ""
+            text: root.subtitle
+            color: palette.windowText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
     }
 }

@@ -92,13 +92,15 @@ Item {
             color: palette.windowText
             elide: Text.ElideRight
         }
-        Image {
+        // Drawn in the text colour: it stands out from the panel on both palettes.
+        C.ColorizedIcon {
             objectName: "treeGroupArrow"
             visible: root.hasData
             anchors.verticalCenter: parent.verticalCenter
             width: 15
             height: 15
             source: "qrc:/icons/left-arrow.png"
+            color: palette.windowText
             rotation: root.opened ? -90 : 0
             TapHandler { onTapped: root.opened = !root.opened }
         }

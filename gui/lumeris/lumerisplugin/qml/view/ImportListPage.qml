@@ -58,13 +58,16 @@ Item {
             veldramodel: root.veldramodel
             debugFilesRequired: root.debugFilesRequired
         }
-        Row {
+        // The destination and the actions on the ticked flights: on one row
+        // where they fit (the destination narrower, down to 300), else the
+        // actions under it.
+        Flow {
             width: parent.width
             spacing: 20
             ComboBrowser {
                 id: destination
                 objectName: "destinationBrowser"
-                width: 500
+                width: Math.max(300, Math.min(500, parent.width - controlItem.width - parent.spacing))
                 title: qsTr("Destination")
                 comboItentifier: "import_destination_combo"
                 comboTooltip: qsTr("Select the folder where to import flights")
@@ -80,10 +83,15 @@ Item {
                 }
                 onAccepted: (folder) => root.destinationChosen(PathCleaner.clean(folder))
             }
-            ImportControlItem {
-                id: controlItem
-                anchors.bottom: parent.bottom
-                importer: root.importer
+            // Level with the destination's field.
+            Item {
+                width: controlItem.width
+                height: destination.height
+                ImportControlItem {
+                    id: controlItem
+                    anchors.bottom: parent.bottom
+                    importer: root.importer
+                }
             }
         }
     }

@@ -53,24 +53,37 @@ Item {
             popExit: null
             replaceEnter: null
             replaceExit: null
-            initialItem: Row {
-                spacing: 20
-                Tarvo3ConnectItem {
-                    objectName: "tarvo3Connect"
-                    width: stack.width * 2 / 3 - 20
-                    model: root.importerTarvo3
-                    veldramodel: root.veldramodel
-                    onImportRequested: root.openTarvo3List()
-                }
-                C.VerticalSeparator {
-                    height: stack.height - 40
-                }
-                Tarvo2ConnectItem {
-                    objectName: "tarvo2Connect"
-                    width: stack.width / 3 - 20
-                    model: root.importerTarvo2
-                    veldramodel: root.veldramodel
-                    onImportRequested: root.openTarvo2List()
+            // The two sources side by side; where the window is too low for
+            // them, they scroll.
+            initialItem: C.ScrollView {
+                id: sources
+                objectName: "sources"
+                contentWidth: availableWidth
+                contentHeight: sourcesRow.height
+                clip: true
+                Row {
+                    id: sourcesRow
+                    width: sources.availableWidth
+                    spacing: 20
+                    Tarvo3ConnectItem {
+                        id: tarvo3
+                        objectName: "tarvo3Connect"
+                        width: sourcesRow.width * 2 / 3 - 20
+                        model: root.importerTarvo3
+                        veldramodel: root.veldramodel
+                        onImportRequested: root.openTarvo3List()
+                    }
+                    C.VerticalSeparator {
+                        height: Math.max(tarvo3.height, tarvo2.height, stack.height - 40)
+                    }
+                    Tarvo2ConnectItem {
+                        id: tarvo2
+                        objectName: "tarvo2Connect"
+                        width: sourcesRow.width / 3 - 20
+                        model: root.importerTarvo2
+                        veldramodel: root.veldramodel
+                        onImportRequested: root.openTarvo2List()
+                    }
                 }
             }
         }
