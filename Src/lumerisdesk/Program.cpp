@@ -16,6 +16,7 @@
 #include <control/EventsManager.h>
 #include <core/CoreNotifier.h>
 #include <core/CoreSettings.h>
+#include <core/CoreTasks.h>
 #include <core/FlightLogbookFilter.h>
 #include <core/FlightLogbookUploadManager.h>
 #include <core/FlightManager.h>
@@ -25,6 +26,7 @@
 #include <coretools/AppInfo.h>
 #include <coretools/ApplicationLogging.h>
 #include <coretools/Language.h>
+#include <coretools/Leftovers.h>
 #include <coretools/OwnFileNotices.h>
 #include <coretools/PrivateFiles.h>
 #include <crashvault/CrashVaultDatabase.h>
@@ -195,6 +197,22 @@ void keepSecretsPrivate(const QString& services)
           korv::FlightLogbookDatabase::defaultDatabaseFilePath(), korv::CrashVaultDatabase::defaultDatabaseFilePath()})
         korv::PrivateFiles::secureFolder(QFileInfo(store).absolutePath(), false);
     korv::PrivateFiles::secureFile(QDir(data).filePath(QStringLiteral("user.dat")), false);
+}
+
+// Tidies, off the window's thread, what a delete or an export that was
+// killed left in the library's folders, where flights are imported and their
+// exports go by default: the files a delete moved aside return, an export's
+// partial files go and the user's files it kept aside return to their names.
+// It says in the log what it did.
+void tidyLibrary(korv::TaskScheduler& scheduler, const QString& library)
+{
+    auto task = korv::BoolTask::create([library](korv::TaskInfoPtr) {
+        korv::Leftovers::tidyBelow(library);
+        return true;
+    });
+    task->info()->setInfo(QCoreApplication::translate("main", "Tidying the library"), QString(),
+                          QStringLiteral("tidy_library"), true);
+    scheduler.addTask(task, 0, QString());
 }
 
 // Shows the program's own files it left alone (`OwnFileNotices`) through
@@ -655,12 +673,16 @@ int run(int& argc, char** argv, const RunOptions& options)
                              mainViewFailed = true;
                      });
     engine.load(mainView);
-    if (auto* window = rootWindow(engine, QLatin1String("mainWindow"))) {
-        QObject::connect(window, &QQuickWindow::frameSwapped, flightManager,
-                         &korv::FlightManager::releaseLibraryReading, Qt::SingleShotConnection);
-    } else {
+    // Once the window has drawn, the rest of the library is read, and its
+    // folders tidied.
+    const auto afterFirstFrame = [flightManager, scheduler, library = coreSettings.importFolder()] {
         flightManager->releaseLibraryReading();
-    }
+        tidyLibrary(*scheduler, library);
+    };
+    if (auto* window = rootWindow(engine, QLatin1String("mainWindow")))
+        QObject::connect(window, &QQuickWindow::frameSwapped, flightManager, afterFirstFrame, Qt::SingleShotConnection);
+    else
+        afterFirstFrame();
     QObject::connect(korv::Language::get(), &korv::Language::languageLoaded, &app, [&engine] {
         QCoreApplication::installTranslator(korv::Language::get()->translator());
         engine.retranslate();

@@ -35,6 +35,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 using desktest::LumerisdeskRun;
@@ -289,6 +290,46 @@ TEST_F(LumerisdeskRun, OpensTheFlightFileGivenOnTheCommandLineAfterLoadingFlight
     EXPECT_GE(findLine(lines, QStringLiteral("- Found"), trying), trying + 1);
     EXPECT_EQ(findLine(lines, QStringLiteral("second.ekvo")), -1) << "only the first positional argument counts";
     EXPECT_EQ(findLine(lines, QStringLiteral("ERR: File not found")), -1);
+}
+
+// A delete and an export that were killed left files hidden in the
+// library's folders (where flights are imported, and where their exports go
+// by default): once the window has drawn, the start puts back what the
+// delete moved aside, removes the export's partial file and returns the
+// user's file it kept aside to its name, and says so in the log.
+TEST_F(LumerisdeskRun, WhatAKilledDeleteOrExportLeftInTheLibraryIsTidiedAtTheNextStart)
+{
+    const QDir flight(homePath(QStringLiteral("Documents/Lumeris/0b1f6c2e")));
+    ASSERT_TRUE(flight.mkpath(QStringLiteral("frames")));
+    QByteArray hidden = QFile::encodeName(flight.filePath(QStringLiteral(".removing-XXXXXX")));
+    ASSERT_NE(::mkdtemp(hidden.data()), nullptr);
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(QFile::decodeName(hidden) + QStringLiteral("/flight.log"), "log"));
+    ASSERT_TRUE(write(flight.filePath(QStringLiteral("frames/.frame_1.jpg.0123abcd.part")), "partial"));
+    ASSERT_TRUE(write(flight.filePath(QStringLiteral("frames/frame_2.jpg")), "new"));
+    ASSERT_TRUE(write(flight.filePath(QStringLiteral("frames/.frame_2.jpg.89abcdef.kept")), "the user's"));
+
+    const int code = run({}, [&](QApplication&) {
+        EXPECT_TRUE(spinUntil([&] {
+            const QStringList lines = logLines();
+            return findLine(lines, QStringLiteral("Put back 1 files")) >= 0
+                && findLine(lines, QStringLiteral("Tidied what an interrupted export left in")) >= 0;
+        })) << qPrintable(logLines().join(QLatin1Char('\n')));
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    };
+    EXPECT_EQ(read(flight.filePath(QStringLiteral("flight.log"))), "log");
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(hidden)));
+    EXPECT_EQ(QDir(flight.filePath(QStringLiteral("frames"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("frame_2.jpg")}));
+    EXPECT_EQ(read(flight.filePath(QStringLiteral("frames/frame_2.jpg"))), "the user's");
 }
 
 /// The live notifications of the running program with this title.

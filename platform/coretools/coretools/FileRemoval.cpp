@@ -1,11 +1,14 @@
 #include "coretools/FileRemoval.h"
 
 #include "coretools/Logging_p.h"
+#include "coretools/Renames_p.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -31,20 +34,35 @@ QStringList entriesOf(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-/// Renames without replacing anything that is there; the errno on failure.
-int renameNoReplace(const QByteArray& from, const QByteArray& to)
+/// The hidden folder's name, as `mkdtemp` completes it.
+const QRegularExpression& hiddenFolderName()
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    int reason = errno;
-    if (reason == EINVAL || reason == ENOSYS) {
-        // A file system without the no-replace rename: checked, then renamed.
-        struct stat there{};
-        if (::lstat(to.constData(), &there) == 0)
-            return EEXIST;
-        reason = std::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-    }
-    return reason;
+    static const QRegularExpression name(QStringLiteral("^\\.removing-[A-Za-z0-9]{6}$"));
+    return name;
+}
+
+/// The hidden folders of removals under way in this process: what
+/// `putBackInterrupted` leaves alone. A folder is made and listed under the
+/// lock, so one that is not listed belongs to no removal under way.
+QMutex liveMutex;
+QSet<QByteArray> liveHidden;
+
+bool isLive(const QByteArray& hidden)
+{
+    const QMutexLocker lock(&liveMutex);
+    return liveHidden.contains(hidden);
+}
+
+/// Makes a hidden folder in `folder` for a removal under way; empty, with
+/// errno set, when none can be made.
+QByteArray makeHidden(const QString& folder)
+{
+    QByteArray pattern = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".removing-XXXXXX")));
+    const QMutexLocker lock(&liveMutex);
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    liveHidden.insert(pattern);
+    return pattern;
 }
 
 /// A file moved aside: where it was, and where it lies meanwhile.
@@ -84,9 +102,63 @@ bool removeWithoutFollowing(const QString& path, QString* error)
     return false;
 }
 
+int putBackInterrupted(const QString& folder)
+{
+    const QDir dir(folder);
+    int putBack = 0;
+    QStringList left;
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!hiddenFolderName().match(name).hasMatch())
+            continue;
+        const QByteArray hidden = QFile::encodeName(dir.filePath(name));
+        struct stat status{};
+        if (::lstat(hidden.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()
+            || isLive(hidden))
+            continue;
+        // Only files are ever moved aside: a folder that holds a folder is
+        // not one a removal made.
+        const QStringList entries = entriesOf(QFile::decodeName(hidden));
+        const bool onlyFiles = std::none_of(entries.cbegin(), entries.cend(), [&hidden](const QString& entry) {
+            struct stat inside{};
+            return ::lstat((hidden + '/' + QFile::encodeName(entry)).constData(), &inside) != 0
+                || S_ISDIR(inside.st_mode);
+        });
+        if (!onlyFiles)
+            continue;
+        for (const QString& entry : entries) {
+            const QByteArray aside = hidden + '/' + QFile::encodeName(entry);
+            const int reason = Renames::withoutReplacing(aside, QFile::encodeName(dir.filePath(entry)));
+            if (reason == 0) {
+                ++putBack;
+                continue;
+            }
+            // Never over what stands at its place now.
+            left << QStringLiteral("%1 (%2)").arg(QFile::decodeName(aside), qt_error_string(reason));
+        }
+        ::rmdir(hidden.constData());
+    }
+    if (putBack > 0)
+        qCInfo(coreToolsLog).noquote() << "Put back" << putBack << "files that an interrupted delete had moved aside in"
+                                       << folder;
+    if (!left.isEmpty())
+        qCWarning(coreToolsLog).noquote() << "Files that an interrupted delete moved aside stay where they are:"
+                                          << left.join(QStringLiteral(", "));
+    return putBack;
+}
+
 Removal removeNamed(const QStringList& paths)
 {
     Removal removal;
+    // What an earlier removal left aside in these folders is back first:
+    // it may be among the paths named.
+    QSet<QString> folderSet;
+    for (const QString& path : paths) {
+        if (!path.isEmpty())
+            folderSet.insert(QFileInfo(path).absolutePath());
+    }
+    for (const QString& folder : std::as_const(folderSet))
+        putBackInterrupted(folder);
+
     QStringList files;
     QStringList folders;
     QSet<QString> seen;
@@ -113,16 +185,15 @@ Removal removeNamed(const QStringList& paths)
             const QString folder = info.absolutePath();
             QByteArray hidden = asideIn.value(folder);
             if (hidden.isEmpty()) {
-                QByteArray pattern = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".removing-XXXXXX")));
-                if (!::mkdtemp(pattern.data())) {
+                hidden = makeHidden(folder);
+                if (hidden.isEmpty()) {
                     removal.failures << failure(path, errno);
                     continue;
                 }
-                hidden = pattern;
                 asideIn.insert(folder, hidden);
             }
             Moved file{path, QFile::encodeName(path), hidden + '/' + QFile::encodeName(info.fileName())};
-            if (const int reason = renameNoReplace(file.from, file.aside)) {
+            if (const int reason = Renames::withoutReplacing(file.from, file.aside)) {
                 removal.failures << failure(path, reason);
                 continue;
             }
@@ -138,20 +209,23 @@ Removal removeNamed(const QStringList& paths)
             }
             const int reason = errno;
             removal.failures << failure(file.path, reason);
-            if (renameNoReplace(file.aside, file.from) != 0)
+            if (Renames::withoutReplacing(file.aside, file.from) != 0)
                 qCWarning(coreToolsLog) << "A file that could not be deleted stays at" << QFile::decodeName(file.aside);
         }
     } else {
         // Refused: what moved goes back where it was.
         for (auto file = moved.crbegin(); file != moved.crend(); ++file) {
-            if (const int reason = renameNoReplace(file->aside, file->from)) {
+            if (const int reason = Renames::withoutReplacing(file->aside, file->from)) {
                 qCWarning(coreToolsLog).noquote() << "Could not put back" << file->path << "from"
                                                   << QFile::decodeName(file->aside) << "-" << qt_error_string(reason);
             }
         }
     }
-    for (const QByteArray& hidden : std::as_const(asideIn))
+    for (const QByteArray& hidden : std::as_const(asideIn)) {
         ::rmdir(hidden.constData());
+        const QMutexLocker lock(&liveMutex);
+        liveHidden.remove(hidden);
+    }
 
     if (removal.failures.isEmpty()) {
         // The folders, deepest first, each only when nothing is left in it.

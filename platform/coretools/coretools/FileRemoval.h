@@ -54,7 +54,20 @@ struct Removal
 /// - Paths that are already gone count as removed.
 ///
 /// A program killed between moving and deleting leaves the files moved so
-/// far in the hidden folder beside their place.
+/// far in the hidden folder beside their place: each removal first puts
+/// back what one left in the folders of the paths it is given
+/// (`putBackInterrupted`), before it looks at them.
 CORETOOLS_EXPORT Removal removeNamed(const QStringList& paths);
+
+/// Puts back what a removal that was killed left aside in `folder` (not
+/// below it): each file in a hidden folder ".removing-" and six letters or
+/// digits there returns to its name, unless something stands at that name
+/// now (it then stays where it is, and a warning says where); the hidden
+/// folder goes once it is empty. Only a folder that a removal could have
+/// made is touched: a folder (not a link) of this process's user that holds
+/// no folder, and that no removal of this process is using. Says in the
+/// log, once for the folder, how many files were put back; answers that
+/// number. A kill meanwhile leaves what the next call puts back.
+CORETOOLS_EXPORT int putBackInterrupted(const QString& folder);
 
 } // namespace korv::FileRemoval

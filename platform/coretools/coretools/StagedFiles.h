@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -36,8 +37,16 @@ namespace korv {
 /// gets no wider permissions than that file had.
 ///
 /// Failures are answered as false (or an empty path) with the reason, in
-/// the system's words where it has them, in `error`; the set logs nothing.
-/// Not thread-safe: an export uses its set on one thread.
+/// the system's words where it has them, in `error`; the set logs nothing
+/// but what `tidyInterrupted` did. Not thread-safe: an export uses its set
+/// on one thread; sets on several threads leave each other's files alone.
+///
+/// The hidden files are named "." and the target's name, a random part of
+/// eight hexadecimal digits, then ".part" (the new file) or ".kept" (the
+/// file it replaces, while `commit` runs), the two of one target sharing
+/// the random part. An export killed before it ended leaves them: the first
+/// file staged in a folder first tidies what one left there
+/// (`tidyInterrupted`).
 class CORETOOLS_EXPORT StagedFiles
 {
     Q_DECLARE_TR_FUNCTIONS(korv::StagedFiles)
@@ -75,6 +84,20 @@ public:
     /// Removes what was staged; the targets stay as they were.
     void discard();
 
+    /// Tidies what an export that was killed left in `folder` (not below
+    /// it), so that the folder is as it was before that export: each ".part"
+    /// goes, and the user's file kept aside (".kept") returns to its name
+    /// where that name is free, or holds the file the killed export put in
+    /// place (its ".part" is gone: it was renamed to the name). A ".kept"
+    /// that is a second name of the file in place goes; one whose name holds
+    /// another file stays where it is, with a warning (an empty one, made
+    /// for a file that never came, goes). Only regular files of this
+    /// process's user whose names have the set's exact form are touched,
+    /// and none of a set still under way in this process. Says in the log,
+    /// once for the folder, what it did. A kill meanwhile leaves what the
+    /// next call tidies.
+    static void tidyInterrupted(const QString& folder);
+
 private:
     struct Entry
     {
@@ -89,6 +112,8 @@ private:
     static void takeBack(const Entry& entry);
 
     QList<Entry> m_entries;
+    /// The folders this set tidied (`tidyInterrupted`).
+    QSet<QString> m_tidied;
 };
 
 } // namespace korv

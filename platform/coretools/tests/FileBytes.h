@@ -1,7 +1,11 @@
 #pragma once
 
+#include <veldratest/HostileFiles.h>
+
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -41,6 +45,18 @@ inline mode_t permissionBits(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return 0;
     return status.st_mode & 07777;
+}
+
+/// Everything in the folder, hidden entries too, each as `describe` tells it:
+/// two states are equal only when nothing was added, removed or changed.
+inline QMap<QString, QString> stateOf(const QString& folder)
+{
+    QMap<QString, QString> state;
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+        state.insert(name, veldratest::describe(dir.filePath(name)));
+    return state;
 }
 
 } // namespace coretoolstest

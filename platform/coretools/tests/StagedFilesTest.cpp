@@ -17,23 +17,12 @@
 
 using coretoolstest::permissionBits;
 using coretoolstest::readFile;
+using coretoolstest::stateOf;
 using coretoolstest::writeFile;
 using korv::StagedFiles;
 using korv::WholeFileWriter;
 
 namespace {
-
-/// Everything in the folder, hidden files too, each as `describe` tells it:
-/// two states are equal only when nothing was added, removed or changed.
-QMap<QString, QString> stateOf(const QString& folder)
-{
-    QMap<QString, QString> state;
-    const QDir dir(folder);
-    for (const QString& name :
-         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
-        state.insert(name, veldratest::describe(dir.filePath(name)));
-    return state;
-}
 
 class StagedFilesTest : public ::testing::Test
 {

@@ -22,4 +22,6 @@ FileClient::FileClient(QObjectPrivate& dd, QObject* parent) : QObject(dd, parent
 
 FileClient::~FileClient() = default;
 
+void FileClient::tidyInterrupted(const QString&) const {}
+
 } // namespace korv

@@ -68,6 +68,9 @@ public:
     virtual bool removePaths(const QList<SourcePath>& paths, TaskInfoPtr task) const = 0;
     /// Removes the folder when it is empty.
     virtual bool removeFolderIfEmpty(const QString& dir) const = 0;
+    /// Tidies what a delete or an export that was killed left in the folder
+    /// (not below it), before its files are looked at; by default nothing.
+    virtual void tidyInterrupted(const QString& folder) const;
 
 protected:
     FileClient(QObjectPrivate& dd, QObject* parent);

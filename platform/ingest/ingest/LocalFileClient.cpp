@@ -4,6 +4,7 @@
 
 #include <coretools/FileRemoval.h>
 #include <coretools/FilesUtils.h>
+#include <coretools/Leftovers.h>
 #include <coretools/RegularFile.h>
 #include <coretools/WholeFileWriter.h>
 #include <tasks/TaskInfo.h>
@@ -191,6 +192,11 @@ bool LocalFileClient::removePaths(const QList<SourcePath>& paths, TaskInfoPtr ta
                                           : tr("Could not remove %1").arg(failures));
     }
     return false;
+}
+
+void LocalFileClient::tidyInterrupted(const QString& folder) const
+{
+    Leftovers::tidy(folder);
 }
 
 bool LocalFileClient::removeFolderIfEmpty(const QString& dir) const

@@ -23,6 +23,8 @@ namespace korv {
 ///   those moved go back, nothing is deleted, and the task fails naming
 ///   each file that cannot go with the system's reason ("Nothing deleted,
 ///   these cannot be deleted: ..."). Paths already gone count as removed.
+/// - `tidyInterrupted` puts back what a delete that was killed left aside in
+///   a folder, and removes what an export left (`Leftovers::tidy`).
 class INGEST_EXPORT LocalFileClient : public FileClient
 {
     Q_OBJECT
@@ -38,6 +40,7 @@ public:
     bool copyPaths(const QList<PathCopy>& paths, TaskInfoPtr task) const override;
     bool removePaths(const QList<SourcePath>& paths, TaskInfoPtr task) const override;
     bool removeFolderIfEmpty(const QString& dir) const override;
+    void tidyInterrupted(const QString& folder) const override;
 };
 
 } // namespace korv

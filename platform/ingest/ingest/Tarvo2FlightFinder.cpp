@@ -2,6 +2,7 @@
 
 #include "IngestLogging_p.h"
 
+#include <coretools/Leftovers.h>
 #include <imaging/VideoInfoReader.h>
 #include <logreader/LogDecoder.h>
 #include <tasks/TaskInfo.h>
@@ -97,6 +98,12 @@ void Tarvo2FlightFinder::setDriveRootsForTesting(const std::optional<QStringList
 QList<FlightDescriptorData> Tarvo2FlightFinder::findFlights(const QStringList& logPaths,
                                                             const QStringList& videoPaths, TaskInfoPtr info)
 {
+    // A delete or an export killed in these folders left its files hidden
+    // there: they are put back (or removed) before the flights are looked for.
+    QStringList searched = logPaths + videoPaths;
+    searched.removeDuplicates();
+    for (const QString& folder : std::as_const(searched))
+        Leftovers::tidyBelow(folder);
     QStringList logs;
     for (const QString& folder : logPaths)
         logs << filesBelow(folder, {QStringLiteral("*.") + LogSuffix});

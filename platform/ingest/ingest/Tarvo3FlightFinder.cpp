@@ -8,6 +8,8 @@
 #include <tasks/TaskInfo.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 
 namespace korv {
 
@@ -140,9 +142,20 @@ QList<FlightDescriptorData> Tarvo3FlightFinder::findFlights(const QList<FlightDe
     if (!files)
         files = QSharedPointer<FileManager>::create();
     const FileClient& client = files->client();
+    // A delete or an export killed in a folder left its files hidden there:
+    // they are put back (or removed) before the flight's files are looked
+    // for, once for each folder.
+    QSet<QString> tidied;
     const auto present = [&](const QString& path) {
         const QString local = translate(path, translation, cameraRoot);
-        return !local.isEmpty() && client.exists(local) ? local : QString();
+        if (local.isEmpty())
+            return QString();
+        const QString folder = QFileInfo(local).absolutePath();
+        if (!tidied.contains(folder)) {
+            tidied.insert(folder);
+            client.tidyInterrupted(folder);
+        }
+        return client.exists(local) ? local : QString();
     };
     const auto presentAll = [&](const QStringList& paths) {
         QStringList locals;

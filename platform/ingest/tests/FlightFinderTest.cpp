@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace korv;
 using korv::testing::IngestFixture;
 using korv::testing::VideoFixture;
@@ -193,6 +195,31 @@ TEST_F(Tarvo3FlightFinderTest, LogbookFlightsFoundOnTheShare)
     EXPECT_EQ(first.flightFilesSize(), size);
 
     EXPECT_EQ(find(logbook, true).size(), 3) << "idle phases listed on request";
+}
+
+// A delete of a flight from the drone that was killed left its files in the
+// hidden folders it moves them to first: the flight had left the import
+// page. The next search puts them back, and lists the flight whole again.
+TEST_F(Tarvo3FlightFinderTest, AFlightWhoseDeleteWasKilledIsListedAgain)
+{
+    const QList<FlightDescriptorData> logbook = Tarvo3FlightFinder::logbookFlights(m_logbook);
+    const FlightDescriptorData whole = find(logbook, false).at(0);
+    ASSERT_EQ(whole.videoFilesPaths().size(), 2);
+    // Moved aside as a delete moves them, each in its own folder.
+    QStringList hidden;
+    for (const QString& file : {whole.flightLogFilePath(), whole.videoFilesPaths().at(1)}) {
+        QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath() + QStringLiteral("/.removing-XXXXXX"));
+        ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+        hidden << QFile::decodeName(folder);
+        ASSERT_TRUE(QFile::rename(file, hidden.last() + QLatin1Char('/') + QFileInfo(file).fileName()));
+    }
+    const QList<FlightDescriptorData> found = find(logbook, false);
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found.at(0).uuid(), whole.uuid());
+    EXPECT_EQ(found.at(0).flightLogFilePath(), whole.flightLogFilePath());
+    EXPECT_EQ(found.at(0).videoFilesPaths(), whole.videoFilesPaths());
+    for (const QString& folder : std::as_const(hidden))
+        EXPECT_FALSE(QFileInfo::exists(folder)) << qPrintable(folder);
 }
 
 // Paths a drone names are read only inside their storage: one leading out,
