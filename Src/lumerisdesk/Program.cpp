@@ -368,9 +368,11 @@ int answerCommandLine(const QCommandLineParser& parser)
 }
 
 // Tells the user, in a window, why this start ends: the program runs
-// already (it was handed the flight file, when one was given), or whether
-// it runs cannot be told. Answers the exit code.
-int endSecondStart(const SingleProgram& single, SingleProgram::Start start, const QString& flightFile)
+// already (it was handed the flight file, given as the system gave it, when
+// one was given, and told what it found), or whether it runs cannot be
+// told. Answers the exit code.
+int endSecondStart(const SingleProgram& single, SingleProgram::Start start, const QString& flightFile,
+                   const QByteArray& givenFile)
 {
     const QString name = QCoreApplication::applicationName();
     QString text;
@@ -384,9 +386,13 @@ int endSecondStart(const SingleProgram& single, SingleProgram::Start start, cons
         text = QCoreApplication::translate("main", "%1 is already running: only one runs at a time, so that two "
                                                    "never change the same flights. Its window is open.")
                    .arg(name);
-    } else if (single.handOver(flightFile)) {
+    } else if (const SingleProgram::HandOver handed = single.handOver(givenFile); handed.taken) {
         text = QCoreApplication::translate("main", "%1 is already running: the flight file %2 opens in its window.")
                    .arg(name, QFileInfo(flightFile).absoluteFilePath());
+    } else if (!handed.refusal.isEmpty()) {
+        text = QCoreApplication::translate("main", "%1 is already running, and did not open the flight file: %2")
+                   .arg(name, handed.refusal);
+        exitCode = 1;
     } else {
         text = QCoreApplication::translate("main", "%1 is already running, and the flight file %2 could not be "
                                                    "handed to it: open it from its window.")
@@ -411,16 +417,17 @@ void bringToFront(QQuickWindow* window)
     window->requestActivate();
 }
 
-// Whether the argument read as `path` names its file: Qt reads and writes
-// file names as UTF-8, so bytes of another encoding in an argument are read
-// as replacement characters, and the text then names no file of the system.
-bool namesItself(const QString& path, int argc, char** argv)
+// The bytes the system gave for the argument read as `path`: Qt reads and
+// writes file names as UTF-8, so bytes of another encoding in an argument
+// are read as replacement characters, and the text then names no file of
+// the system.
+QByteArray givenBytes(const QString& path, int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (QFile::decodeName(argv[i]) == path)
-            return QFile::encodeName(path) == QByteArray(argv[i]);
+            return QByteArray(argv[i]);
     }
-    return true;
+    return QFile::encodeName(path);
 }
 
 QString unnamedPathText(const QString& path)
@@ -430,6 +437,17 @@ QString unnamedPathText(const QString& path)
                                        "program cannot open a file under such a name. Rename the folder or the file "
                                        "so that its name is UTF-8 text, and open it again.")
         .arg(path);
+}
+
+// Why the running program does not open a flight file a later start handed
+// it, looked at as the first start looks at its own: empty when it opens it.
+QString handedFileRefusal(const QString& path, bool named)
+{
+    if (!named)
+        return unnamedPathText(path);
+    if (!QFileInfo::exists(path))
+        return QCoreApplication::translate("main", "Flight file not found: %1").arg(path);
+    return {};
 }
 
 } // namespace
@@ -477,7 +495,8 @@ int run(int& argc, char** argv, const RunOptions& options)
         return answerCommandLine(parser);
     const QStringList positional = parser.positionalArguments();
     const QString flightFile = positional.isEmpty() ? QString() : positional.first();
-    const bool flightFileNamed = flightFile.isEmpty() || namesItself(flightFile, argc, argv);
+    const QByteArray givenFile = flightFile.isEmpty() ? QByteArray() : givenBytes(flightFile, argc, argv);
+    const bool flightFileNamed = flightFile.isEmpty() || QFile::encodeName(flightFile) == givenFile;
 
     // One program per user account. A start that finds it running hands it
     // the flight file it was given and ends before anything of the
@@ -487,7 +506,12 @@ int run(int& argc, char** argv, const RunOptions& options)
     QStringList handedEarly;
     SingleProgram single;
     if (const SingleProgram::Start start = single.start(); start != SingleProgram::Start::First)
-        return endSecondStart(single, start, flightFile);
+        return endSecondStart(single, start, flightFile, givenFile);
+    single.setHandOverCheck(handedFileRefusal);
+    // Quoted: a path may hold a line break.
+    QObject::connect(&single, &SingleProgram::fileRefused, &app, [](const QString&, const QString& reason) {
+        qCWarning(lcDesk) << "A flight file handed over is not opened:" << reason;
+    });
     QObject::connect(
         &single, &SingleProgram::fileHandedOver, &app,
         [&handedFilesOpener, &handedEarly](const QString& path) {

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <climits>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +31,9 @@ constexpr qint64 MaxLockBytes = 4096;
 // A start that connects and then says nothing more is dropped.
 constexpr int IdleConnectionMs = 10000;
 constexpr char Taken = 'y';
+constexpr char Refused = 'n';
+// A reason names the path, and says why in a sentence or two.
+constexpr qsizetype MaxRefusalBytes = SingleProgram::MaxPathBytes + 4096;
 
 QString baseName()
 {
@@ -55,15 +60,6 @@ SingleProgram::~SingleProgram()
 
 QString SingleProgram::folder()
 {
-    // Qt makes a runtime folder that is missing (0700) and refuses one that
-    // is not its user's alone, falling back then on a folder of its own in
-    // the shared temporary folder: that one is not taken.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
-        const QString located = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (!located.isEmpty() && QDir::cleanPath(located) == QDir::cleanPath(runtime))
-            return located;
-    }
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     korv::PrivateFiles::secureFolder(data, false);
     return data;
@@ -171,42 +167,83 @@ void SingleProgram::read(QLocalSocket* socket)
     if (socket->bytesAvailable() < qint64(sizeof(length) + length))
         return;
     socket->skip(sizeof(length));
-    const QString path = QFile::decodeName(socket->read(length));
+    const QByteArray bytes = socket->read(length);
+    const QString path = QFile::decodeName(bytes);
     if (!QDir::isAbsolutePath(path)) {
         socket->abort();
         return;
     }
-    socket->write(&Taken, 1);
+    qCInfo(lcDesk) << "Flight file handed over by a later start:" << path;
+    const QString refusal = m_check ? m_check(path, QFile::encodeName(path) == bytes) : QString();
+    if (refusal.isEmpty()) {
+        socket->write(&Taken, 1);
+    } else {
+        const QByteArray text = refusal.toUtf8().left(MaxRefusalBytes);
+        QByteArray answer(1 + sizeof(quint32), Qt::Uninitialized);
+        answer[0] = Refused;
+        qToBigEndian(quint32(text.size()), answer.data() + 1);
+        socket->write(answer + text);
+    }
     socket->flush();
     socket->disconnectFromServer();
-    qCInfo(lcDesk).noquote() << "Flight file handed over by a later start:" << path;
-    emit fileHandedOver(path);
+    if (refusal.isEmpty())
+        emit fileHandedOver(path);
+    else
+        emit fileRefused(path, refusal);
 }
 
-bool SingleProgram::handOver(const QString& file, int timeoutMs) const
+SingleProgram::HandOver SingleProgram::handOver(const QByteArray& given, int timeoutMs) const
 {
-    const QByteArray path = QFile::encodeName(QFileInfo(file).absoluteFilePath());
-    if (path.isEmpty() || path.size() > MaxPathBytes)
-        return false;
+    HandOver result;
+    // Made absolute byte for byte: the running program reads the bytes
+    // the system gave, whatever their encoding.
+    QByteArray path = given;
+    if (!path.startsWith('/')) {
+        char here[PATH_MAX];
+        if (!::getcwd(here, sizeof(here)))
+            return result;
+        path = QByteArray(here) + '/' + path;
+    }
+    if (given.isEmpty() || path.size() > MaxPathBytes)
+        return result;
     QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(int(deadline.remainingTime())))
-        return false;
+        return result;
     QByteArray message(sizeof(quint32), Qt::Uninitialized);
     qToBigEndian(quint32(path.size()), message.data());
     message += path;
     socket.write(message);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-            return false;
+            return result;
     }
-    while (socket.bytesAvailable() < 1) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
-    }
+    // The answer: "y", or "n" and the reason after its length.
+    const auto await = [&](qint64 bytes) {
+        while (socket.bytesAvailable() < bytes) {
+            if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
+                return false;
+        }
+        return true;
+    };
+    if (!await(1))
+        return result;
     char answer = 0;
-    return socket.read(&answer, 1) == 1 && answer == Taken;
+    socket.read(&answer, 1);
+    if (answer == Taken) {
+        result.taken = true;
+        return result;
+    }
+    quint32 length = 0;
+    if (answer != Refused || !await(sizeof(length)))
+        return result;
+    socket.read(reinterpret_cast<char*>(&length), sizeof(length));
+    length = qFromBigEndian(length);
+    if (length == 0 || length > quint32(MaxRefusalBytes) || !await(length))
+        return result;
+    result.refusal = QString::fromUtf8(socket.read(length));
+    return result;
 }
 
 } // namespace lumerisdesk

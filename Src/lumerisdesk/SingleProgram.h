@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLocalServer;
@@ -16,11 +17,11 @@ namespace lumerisdesk {
 /// save their own edits of the same flights over the other's.
 ///
 /// The program holds a lock file, "Korvane-Lumeris.lock", for as long as it
-/// runs, in its user's runtime folder (`QStandardPaths::RuntimeLocation`,
-/// that is $XDG_RUNTIME_DIR, which Qt makes or checks as the user's alone,
-/// mode 0700). Where XDG_RUNTIME_DIR is unset, or Qt refuses it, the lock
-/// is kept in the program's own data folder instead, which is made private
-/// (0700) first: never in a folder that other users share.
+/// runs, in its own data folder (`QStandardPaths::AppLocalDataLocation`),
+/// beside the library and the stores it guards, which is made private
+/// (0700) first. Every start of the user's finds it there, whatever its
+/// environment (a start with XDG_RUNTIME_DIR and one without, from `su`,
+/// cron or an ssh session, look at the same lock).
 ///
 /// - `start` takes the lock. A lock left by a program that was killed (its
 ///   process is gone) is taken over; one whose program runs is not, and the
@@ -30,16 +31,23 @@ namespace lumerisdesk {
 ///   made; it is never opened.
 /// - The program that holds the lock listens (`listen`) on a local socket
 ///   beside it, "Korvane-Lumeris.socket", for the flight files later starts
-///   were given (`handOver`): each is emitted by `fileHandedOver`, an
-///   absolute path. Only a peer of the same user is heard; a message is a
-///   path of at most `MaxPathBytes` bytes, after its length (4 bytes, big
-///   endian); the answer is one byte, "y", once the path is taken. A socket
-///   that a killed program left is replaced; anything else at its place is
-///   left as it is, and nothing is heard.
+///   were given (`handOver`). Only a peer of the same user is heard; a
+///   message is a path as the system gives it, bytes, at most `MaxPathBytes`
+///   of them, after their length (4 bytes, big endian). The running program
+///   looks at the path first (the check it was given, `setHandOverCheck`)
+///   and then answers: one byte, "y", when it takes the file, which
+///   `fileHandedOver` then emits (an absolute path); or "n", then the length
+///   (4 bytes, big endian) and the UTF-8 text of the reason it refuses the
+///   file, which `fileRefused` emits with the path. A socket that a killed
+///   program left is replaced; anything else at its place is left as it is,
+///   and nothing is heard. Where the socket's path is too long for the
+///   system (a data folder deep in a long home path), the program runs
+///   without it: later starts still find the lock and end, saying that the
+///   file could not be handed over.
 ///
 /// Nothing here opens the program's settings, log, library or stores: a
-/// start that finds the program running touches nothing of the running
-/// program's but the socket.
+/// start that finds the program running reads the lock and talks to the
+/// socket, and touches nothing else of the running program's.
 class SingleProgram : public QObject
 {
     Q_OBJECT
@@ -78,18 +86,38 @@ public:
     /// Stops listening; files handed over later are refused.
     void stopListening();
 
-    /// In a later start: hands the file to the running program; answers
-    /// whether it took it, within `timeoutMs`.
-    bool handOver(const QString& file, int timeoutMs = HandOverWaitMs) const;
+    /// What the running program answers a file handed to it: an empty text
+    /// when it takes the file, else why it does not. Called with the path
+    /// as Qt reads it and whether those bytes name a file of the system
+    /// (bytes that are not UTF-8 text are read as replacement characters).
+    using HandOverCheck = std::function<QString(const QString& path, bool named)>;
+    /// In the program that holds the lock: the check of each file handed
+    /// over, made before it answers. Without one, every file is taken.
+    void setHandOverCheck(HandOverCheck check) { m_check = std::move(check); }
+
+    /// What became of a file handed over.
+    struct HandOver
+    {
+        /// The running program took the file.
+        bool taken = false;
+        /// Why it refused the file; empty when it took it, or did not answer.
+        QString refusal;
+    };
+    /// In a later start: hands the file, `path` as the system gives it
+    /// (absolute, or relative to the current folder), to the running
+    /// program; answers what it said within `timeoutMs`.
+    HandOver handOver(const QByteArray& path, int timeoutMs = HandOverWaitMs) const;
 
 signals:
     void fileHandedOver(const QString& path);
+    void fileRefused(const QString& path, const QString& reason);
 
 private:
     void onConnection();
     void read(QLocalSocket* socket);
 
     QString m_folder;
+    HandOverCheck m_check;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
     QString m_error;

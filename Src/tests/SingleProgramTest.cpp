@@ -12,11 +12,13 @@
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 #include <veldratest/HangGuard.h>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <csignal>
@@ -120,12 +122,12 @@ protected:
 
     /// Starts the program as users do, on this test's home, in a process
     /// of its own; what it writes is read (`said`) or passed on.
-    void launch(QProcess& program, bool read, QProcessEnvironment environment)
+    void launch(QProcess& program, bool read, QProcessEnvironment environment, const QStringList& arguments = {})
     {
         environment.insert(QStringLiteral("TMPDIR"), homePath(QStringLiteral("tmp")));
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(read ? QProcess::MergedChannels : QProcess::ForwardedChannels);
-        program.start(QStringLiteral(LUMERISDESK_PROGRAM), QStringList());
+        program.start(QStringLiteral(LUMERISDESK_PROGRAM), arguments);
         ASSERT_TRUE(program.waitForStarted());
     }
 
@@ -148,8 +150,17 @@ protected:
     /// first is read and closed as a user does.
     Started startAgain(const QStringList& arguments)
     {
+        QByteArrayList bytes;
+        for (const QString& argument : arguments)
+            bytes << QFile::encodeName(argument);
+        return startAgainWithBytes(bytes);
+    }
+
+    /// The same with arguments as the system gives them, byte for byte.
+    Started startAgainWithBytes(const QByteArrayList& arguments)
+    {
         Started start;
-        start.exitCode = run(
+        start.exitCode = runWithBytes(
             arguments,
             [&start](QApplication&) {
                 start.ran = true;
@@ -191,7 +202,7 @@ protected:
 TEST_F(SecondStart, ASecondStartSaysSoAndTouchesNothingOfTheFirst)
 {
     startFirst();
-    EXPECT_TRUE(QFileInfo::exists(runtimePath(QStringLiteral("Korvane-Lumeris.lock"))));
+    EXPECT_TRUE(QFileInfo::exists(dataPath(QStringLiteral("Korvane-Lumeris.lock"))));
     ASSERT_EQ(::kill(pid_t(m_first.processId()), SIGSTOP), 0);
     QStringList folders{homePath(QStringLiteral(".config")), homePath(QStringLiteral(".config/Korvane")),
                         homePath(QStringLiteral(".config/Korvane/Lumeris")), dataPath(QString()),
@@ -201,9 +212,15 @@ TEST_F(SecondStart, ASecondStartSaysSoAndTouchesNothingOfTheFirst)
 
     const Started second = startAgain({});
     QStringList touched;
+    const QString lock = QDir::cleanPath(dataPath(QStringLiteral("Korvane-Lumeris.lock")));
     for (const QString& event : watch.events()) {
         // In the settings folder that all programs share, only the program's own.
         if (event.startsWith(homePath(QStringLiteral(".config/"))) && !event.contains(QStringLiteral("Korvane")))
+            continue;
+        // The lock is read: that is how a start finds the program running.
+        const qsizetype colon = event.lastIndexOf(QStringLiteral(": "));
+        if (QDir::cleanPath(event.left(colon)) == lock
+            && (event.mid(colon + 2).toUInt(nullptr, 16) & ~(IN_OPEN | IN_ACCESS | IN_CLOSE_NOWRITE)) == 0)
             continue;
         touched << event;
     }
@@ -236,7 +253,7 @@ TEST_F(SecondStart, AFlightFileGivenToASecondStartOpensInTheFirst)
     EXPECT_EQ(second.told, QStringLiteral("Lumeris is already running: the flight file %1 opens in its window.")
                                .arg(flight));
     EXPECT_TRUE(pollUntil([&] {
-        return logText().contains(QStringLiteral("Flight file handed over by a later start: ") + flight)
+        return logText().contains(QStringLiteral("Flight file handed over by a later start: \"%1\"").arg(flight))
             && logText().contains(QStringLiteral("Adding and opening unknown flight"));
     })) << qPrintable(logText());
 
@@ -278,8 +295,8 @@ TEST_F(SecondStart, AKilledProgramsLockIsTakenOver)
     startFirst();
     m_first.kill();
     ASSERT_TRUE(m_first.waitForFinished());
-    const QString lock = runtimePath(QStringLiteral("Korvane-Lumeris.lock"));
-    const QString socket = runtimePath(QStringLiteral("Korvane-Lumeris.socket"));
+    const QString lock = dataPath(QStringLiteral("Korvane-Lumeris.lock"));
+    const QString socket = dataPath(QStringLiteral("Korvane-Lumeris.socket"));
     ASSERT_TRUE(QFileInfo::exists(lock));
     ASSERT_TRUE(QFileInfo::exists(socket));
 
@@ -301,9 +318,9 @@ TEST_F(SecondStart, AKilledProgramsLockIsTakenOver)
 // nothing of the program's own.
 TEST_F(SecondStart, ALockPlaceThatIsNoFileIsNeverOpened)
 {
-    ASSERT_TRUE(QDir().mkpath(runtimePath(QString())));
-    ASSERT_EQ(::chmod(QFile::encodeName(runtimePath(QString())).constData(), 0700), 0);
-    const QString lock = runtimePath(QStringLiteral("Korvane-Lumeris.lock"));
+    ASSERT_TRUE(QDir().mkpath(dataPath(QString())));
+    ASSERT_EQ(::chmod(QFile::encodeName(dataPath(QString())).constData(), 0700), 0);
+    const QString lock = dataPath(QStringLiteral("Korvane-Lumeris.lock"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
     veldratest::HangGuard guard({lock});
     const Started start = startAgain({});
@@ -318,12 +335,21 @@ TEST_F(SecondStart, ALockPlaceThatIsNoFileIsNeverOpened)
     EXPECT_FALSE(QFileInfo::exists(dataPath(QStringLiteral("logs"))));
 }
 
-// Without a runtime folder (XDG_RUNTIME_DIR unset) the lock is kept in the
-// program's own data folder, which is its user's alone: a second start
-// there finds it.
-TEST_F(SecondStart, WithoutARuntimeFolderTheLockIsInTheProgramsOwnFolder)
+// A start with a runtime folder (XDG_RUNTIME_DIR set) and one without it
+// (`su`, cron, some ssh sessions) find each other, whichever comes first:
+// the lock is kept beside the library it guards, in the program's own data
+// folder, which is its user's alone; the later start says that the program
+// runs and hands it its file. Nothing of it is in the runtime folder.
+class StartsInTwoEnvironments : public SecondStart, public ::testing::WithParamInterface<bool>
 {
-    qunsetenv("XDG_RUNTIME_DIR");
+};
+
+TEST_P(StartsInTwoEnvironments, FindEachOther)
+{
+    const bool firstHasRuntimeFolder = GetParam();
+    const QString flight = writeFlight();
+    if (!firstHasRuntimeFolder)
+        qunsetenv("XDG_RUNTIME_DIR");
     const QString lock = dataPath(QStringLiteral("Korvane-Lumeris.lock"));
     QByteArray output;
     const int code = run({}, [&](QApplication&) {
@@ -332,19 +358,88 @@ TEST_F(SecondStart, WithoutARuntimeFolderTheLockIsInTheProgramsOwnFolder)
         EXPECT_EQ(::stat(QFile::encodeName(dataPath(QString())).constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0700u);
         QProcessEnvironment environment = programEnvironment(m_home.path());
-        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        launch(m_other, true, environment);
+        if (firstHasRuntimeFolder)
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        launch(m_other, true, environment, {flight});
         EXPECT_TRUE(spinUntil([&] {
             output += said(m_other);
-            return output.contains("Lumeris is already running");
-        })) << output.constData();
+            return output.contains("Lumeris is already running") && logText().contains(
+                QStringLiteral("Flight file handed over by a later start: \"%1\"").arg(flight));
+        })) << output.constData() << qPrintable(logText());
         m_other.kill();
         m_other.waitForFinished();
         return 0;
     });
     EXPECT_EQ(code, 0);
+    EXPECT_TRUE(output.contains("the flight file " + QFile::encodeName(flight) + " opens in its window"))
+        << output.constData();
+    EXPECT_EQ(logText().count(QStringLiteral("Lumeris started")), 1);
+    EXPECT_FALSE(QFileInfo::exists(dataPath(QStringLiteral("logs/lumeris.previous.log"))));
     EXPECT_FALSE(QFileInfo::exists(lock));
-    EXPECT_FALSE(QFileInfo::exists(runtimePath(QString())));
+    for (const char* name : {"Korvane-Lumeris.lock", "Korvane-Lumeris.socket"})
+        EXPECT_FALSE(QFileInfo::exists(runtimePath(QString::fromLatin1(name)))) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(RuntimeFolder, StartsInTwoEnvironments, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FirstWithOne" : "FirstWithoutOne";
+                         });
+
+// A file handed to the running program is looked at as the first start
+// looks at its own, before it answers: one whose path is not UTF-8 text, or
+// that is not there, is not opened, and the later start says what the
+// running program found (and fails). A path holding a line break is logged
+// on one line, quoted.
+TEST_F(SecondStart, AHandedFileIsCheckedBeforeTheAnswer)
+{
+    const QString flight = writeFlight();
+    const QByteArray unnamed = QFile::encodeName(homePath(QStringLiteral("flights/"))) + "caf\xe9.ekvo";
+    // Qt cannot remove what it cannot name: so that the test's home goes whole.
+    const auto removeUnnamed = qScopeGuard([&unnamed] { ::unlink(unnamed.constData()); });
+    {
+        QFile source(flight);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        const int fd = ::open(unnamed.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+    }
+    const QString missing = homePath(QStringLiteral("flights/missing.ekvo"));
+    const QString twoLines = homePath(QStringLiteral("flights/two\nlines.ekvo"));
+    ASSERT_TRUE(QFile::copy(flight, twoLines));
+    startFirst();
+
+    const Started notUtf8 = startAgainWithBytes({unnamed});
+    EXPECT_EQ(notUtf8.exitCode, 1);
+    EXPECT_FALSE(notUtf8.ran);
+    const QString read = QFile::decodeName(unnamed);
+    EXPECT_EQ(notUtf8.told,
+              QStringLiteral("Lumeris is already running, and did not open the flight file: The path %1 holds bytes "
+                             "that are not UTF-8 text (shown as \"\uFFFD\"): the program cannot open a file under "
+                             "such a name. Rename the folder or the file so that its name is UTF-8 text, and open it "
+                             "again.")
+                  .arg(read));
+
+    const Started notThere = startAgain({missing});
+    EXPECT_EQ(notThere.exitCode, 1);
+    EXPECT_EQ(notThere.told,
+              QStringLiteral("Lumeris is already running, and did not open the flight file: Flight file not found: %1")
+                  .arg(missing));
+
+    const Started opened = startAgain({twoLines});
+    EXPECT_EQ(opened.exitCode, 0);
+    EXPECT_TRUE(pollUntil([&] {
+        return logText().contains(QStringLiteral("Flight file handed over by a later start: \"%1\"")
+                                      .arg(homePath(QStringLiteral("flights/two\\nlines.ekvo"))));
+    })) << qPrintable(logText());
+    const QString log = logText();
+    EXPECT_EQ(log.count(QStringLiteral("A flight file handed over is not opened:")), 2) << qPrintable(log);
+    EXPECT_EQ(log.count(QStringLiteral("Flight file not found:")), 1) << "only in the refusal: " << qPrintable(log);
+    for (const QString& line : log.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("lines.ekvo")))
+            ADD_FAILURE() << "a log line split by the path: " << qPrintable(line);
+    }
 }
 
 } // namespace
