@@ -49,6 +49,8 @@ const cvcodecs::Api* api()
             qCWarning(cvCodecsLog) << "The codecs plug-in" << path << "does not match this library";
             return nullptr;
         }
+        if (const char* note = found->codecThreadsNote())
+            qCWarning(cvCodecsLog).noquote() << "Videos decode in as many threads as FFmpeg chooses:" << note;
         loaded = true;
         return found;
     }();

@@ -10,11 +10,12 @@
 namespace korv::cvcodecs {
 
 /// How many threads a codec that the plug-in's OpenCV opens runs at most
-/// (OpenCV asks FFmpeg for one per processor, and offers no setting).
+/// (OpenCV asks FFmpeg for one per processor, and offers no setting), where
+/// the plug-in can set it (`codecThreadsNote`).
 constexpr int CodecThreads = 2;
 
 /// Raised with every change of the table below.
-constexpr int ApiVersion = 1;
+constexpr int ApiVersion = 2;
 
 struct Api
 {
@@ -29,6 +30,10 @@ struct Api
     bool (*read)(void* capture, cv::Mat& frame);
     bool (*imencode)(const std::string& extension, const cv::Mat& image, std::vector<uchar>& bytes,
                      const std::vector<int>& parameters);
+    /// Null when codecs run in at most `CodecThreads`; else why they keep
+    /// FFmpeg's own count (the libavcodec loaded is not the one the plug-in
+    /// was built against, or OpenCV calls it directly).
+    const char* (*codecThreadsNote)();
 };
 
 } // namespace korv::cvcodecs

@@ -3,7 +3,7 @@
 #include <cvcodecs/CvCodecs.h>
 #include <cvcodecs/CvCodecs_p.h>
 
-#include <videofixtures/VideoFixture.h>
+#include "CounterVideo.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +14,11 @@
 
 #include <veldratest/HangGuard.h>
 #include <veldratest/HostileFiles.h>
+#include <veldratest/LogCapture.h>
 
 namespace {
 
+using cvcodecstest::counterVideo;
 using korv::CvVideoCapture;
 namespace CvCodecs = korv::CvCodecs;
 
@@ -25,18 +27,6 @@ bool mapped(const char* name)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
-
-/// A counter video made in `dir`: ten frames of 320 x 240, ten a second.
-/// Empty, with `error` set, when it could not be made.
-QString counterVideo(const QTemporaryDir& dir, QString* error)
-{
-    if (!dir.isValid()) {
-        *error = QStringLiteral("no temporary folder");
-        return {};
-    }
-    const QString video = QDir(dir.path()).filePath(QStringLiteral("counter.mp4"));
-    return korv::testing::VideoFixture::makeCounterVideo(video, 1.0, 10, 320, 240, error) ? video : QString();
 }
 
 // Runs first (the tests of one binary run in order, each in its own process
@@ -111,6 +101,7 @@ TEST(CvVideoCapture, AVideoDecodesInFewThreads)
     const QString video = counterVideo(dir, &error);
     ASSERT_FALSE(video.isEmpty()) << error.toStdString();
     cv::Mat frame;
+    const veldratest::LogCapture log;
     {
         // Whatever the codecs start once (their libraries' own threads).
         CvVideoCapture first(video.toStdString(), cv::CAP_FFMPEG);
@@ -120,6 +111,7 @@ TEST(CvVideoCapture, AVideoDecodesInFewThreads)
     CvVideoCapture capture(video.toStdString(), cv::CAP_FFMPEG);
     ASSERT_TRUE(capture.read(frame));
     EXPECT_LE(threadCount() - before, korv::cvcodecs::CodecThreads);
+    EXPECT_TRUE(log.find(QtWarningMsg, QStringLiteral("Videos decode in as many threads")).isEmpty());
     ASSERT_TRUE(capture.set(cv::CAP_PROP_POS_FRAMES, 9));
     EXPECT_TRUE(capture.read(frame)) << "the last frame";
     EXPECT_FALSE(capture.read(frame)) << "past the end";
