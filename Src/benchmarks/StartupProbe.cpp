@@ -60,6 +60,7 @@
 #include "FirstFrame.h"
 #include "MappedLibraries.h"
 
+#include <coretools/ProcessHeap.h>
 #include <veldrabench/Heartbeat.h>
 #include <veldrabench/PeakMemory.h>
 
@@ -698,6 +699,8 @@ bool libraryShown(QQuickWindow* window, int flights)
 int main(int argc, char** argv)
 {
     std::printf("libraries-at-main %d\n", startupbench::mappedLibraries());
+    // As the program's main: before any thread starts.
+    korv::ProcessHeap::setUp();
     const int flights = qEnvironmentVariableIntValue("LUMERISDESK_PROBE_FLIGHTS");
     lumerisdesk::RunOptions options;
     options.eventLoop = [flights](QApplication&) {

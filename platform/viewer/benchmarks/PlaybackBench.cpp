@@ -47,6 +47,7 @@
 // Needs OpenGL, e.g. (one command):
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb
 //     LIBGL_ALWAYS_SOFTWARE=1 build/benchmarks/viewer_playback_bench --benchmark_repetitions=3
+#include <coretools/ProcessHeap.h>
 #include <veldrabench/Bench.h>
 #include <veldrabench/Heartbeat.h>
 #include <veldrabench/PeakMemory.h>
@@ -702,6 +703,8 @@ BENCHMARK(BM_Idle)->Apply([](benchmark::internal::Benchmark* b) { withSpread(b);
 
 int main(int argc, char** argv)
 {
+    // The program's heap rules, before any thread starts, as its main sets them.
+    korv::ProcessHeap::setUp();
     veldrabench::usersRenderLoop();
     QGuiApplication app(argc, argv);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

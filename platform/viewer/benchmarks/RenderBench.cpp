@@ -22,6 +22,7 @@
 // and a display of 1600 x 900 at least, e.g. (one command):
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
 //     build/benchmarks/viewer_bench
+#include <coretools/ProcessHeap.h>
 #include <veldrabench/Bench.h>
 
 #include <viewer/FramebufferObjectItem.h>
@@ -346,6 +347,8 @@ BENCHMARK(BM_WindowFrame)
 
 int main(int argc, char** argv)
 {
+    // The program's heap rules, before any thread starts, as its main sets them.
+    korv::ProcessHeap::setUp();
     veldrabench::usersRenderLoop();
     QGuiApplication app(argc, argv);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

@@ -2,12 +2,13 @@
 // window (Xvfb, Mesa's llvmpipe): the scene is drawn on a further thread and
 // the window shows the same picture as one drawn in one go, follows the
 // camera, and lets the window go while a large cloud is being drawn; drawn on
-// the processor, a frame's freed memory stays for the next; a cloud it shows
-// holds its points once, 16 bytes each.
+// the processor under the program's heap rules, a frame's freed memory stays
+// for the next; a cloud it shows holds its points once, 16 bytes each.
 #include <viewer/FramebufferObjectItem.h>
 #include <viewer/SceneRenderer_p.h>
 #include <viewer/Viewer3dModel.h>
 
+#include <coretools/ProcessHeap.h>
 #include <mission/MapManager.h>
 #include <scenedata/LasLoader.h>
 #include <scenedata/MapData.h>
@@ -36,6 +37,13 @@
 using namespace korv;
 
 namespace {
+
+// The program's heap rules, set as its main sets them: before any thread
+// starts (here, before main).
+[[maybe_unused]] const bool heapRulesSet = [] {
+    korv::ProcessHeap::setUp();
+    return true;
+}();
 
 constexpr QSize ViewSize(320, 240);
 

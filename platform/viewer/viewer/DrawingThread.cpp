@@ -2,6 +2,8 @@
 
 #include "ViewerLog_p.h"
 
+#include <coretools/ProcessHeap.h>
+
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -10,55 +12,7 @@
 
 #include <mutex>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace korv {
-
-namespace {
-
-// What the frames of a picture drawn on the processor free and take again:
-// the software renderer sorts a frame's points into memory of its own, tens
-// of megabytes, freed when the frame is finished.
-constexpr int FrameMemoryBytes = 64 << 20;
-
-// The largest block the C library takes from a heap rather than mapping it
-// on its own: the most its own rule ever raises that size to.
-constexpr int HeapBlockBytes = 32 << 20;
-
-/// Lets the C library keep `FrameMemoryBytes` of freed heap for the next
-/// frame (for the whole process: the setting is the library's one). By
-/// default a thread's heap hands the memory a finished frame freed back to
-/// the system and the next frame takes it again, every page of it faulted in
-/// and cleared anew, while the system flushes every processor's view of the
-/// memory each time: frames of a large cloud drew three to five times slower
-/// than one draw of all their points.
-/// Setting that also fixes the size from which the library maps a block on
-/// its own, which it otherwise raises to the largest block freed: every
-/// picture of a playing video (8 MB at 1080p) was then mapped, faulted in and
-/// unmapped anew, and a video played at a few pictures a second on a busy
-/// machine. Blocks up to `HeapBlockBytes` come from the heaps again.
-void keepFrameMemory()
-{
-#ifdef __GLIBC__
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_TOP_PAD, FrameMemoryBytes);
-        mallopt(M_MMAP_THRESHOLD, HeapBlockBytes);
-    });
-#endif
-}
-
-/// Hands the freed heap back to the system once a picture is whole.
-void returnFrameMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
-} // namespace
 
 DrawingThread::DrawingThread(int frameBudgetMs, int mostBudgetMs, std::function<void()> drawn)
     : m_frameBudgetMs(frameBudgetMs), m_mostBudgetMs(mostBudgetMs), m_drawn(std::move(drawn))
@@ -134,9 +88,8 @@ void DrawingThread::run(QOpenGLContext* window)
         return;
     }
     qCDebug(viewerLog) << "The 3D view is drawn on a thread of its own";
+    // The heaps keep what a frame frees for the next (`ProcessHeap::setUp`).
     const bool onTheProcessor = SceneRenderer::drawsOnTheProcessor();
-    if (onTheProcessor)
-        keepFrameMemory();
     {
         SceneRenderer renderer;
         renderer.setFrameBudget(m_frameBudgetMs, m_mostBudgetMs);
@@ -182,7 +135,7 @@ void DrawingThread::run(QOpenGLContext* window)
             // Before the whole picture is shown, so whoever sees it sees the
             // heap handed back.
             if (onTheProcessor && picture.complete && drawnInFrames) {
-                returnFrameMemory();
+                ProcessHeap::handBackFreed();
                 drawnInFrames = false;
             }
             {
