@@ -15,14 +15,18 @@ bool NoCrashReporter::start(const CrashReporterSetup& setup)
     return false;
 }
 
+QString crashReportFolder()
+{
+    return QStringLiteral("%1/crashpad").arg(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+}
+
 CrashReporter* startCrashReporting()
 {
     // Made once and kept for the whole process, as a crash client is.
     static NoCrashReporter* reporter = new NoCrashReporter();
     CrashReporterSetup setup;
     setup.handler = QStringLiteral("%1/crashpad_handler.exe").arg(QCoreApplication::applicationDirPath());
-    const QString folder = QStringLiteral("%1/crashpad")
-                               .arg(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    const QString folder = crashReportFolder();
     setup.database = folder;
     setup.metrics = folder;
     setup.uploadUrl = QSettings().value(QStringLiteral("crashreport/uploadUrl")).toString();

@@ -48,6 +48,10 @@ private:
 /// "--no-rate-limit". The client lives for the whole process.
 CrashReporter* startCrashReporting();
 
+/// The folder of the crash reports (the reporter's database), in the
+/// program's data folder.
+QString crashReportFolder();
+
 /// The cloud SDK's initialisation and shut-down: there is no SDK on this
 /// platform, so both do nothing; the guard keeps their place in the
 /// program's order.

@@ -180,13 +180,17 @@ void loadFonts()
 // that hold secrets, are their user's alone (also those an earlier run left
 // readable by others). The stores' folder is made here, before any store
 // makes it. `services` is the file of QSettings(); it is made (private)
-// only where it may be used. A folder that is a symbolic link leads to one
-// that is not the program's own: nothing is tightened through it.
+// only where it may be used. Only the program's own folders and files are
+// tightened (the data folder, the stores', the log's and the crash reports'
+// folders), never what else stands in them: a folder found where the
+// program keeps a file (a store's journal, the previous log) is not its own.
+// A folder that is a symbolic link leads to one that is not the program's
+// own: nothing is tightened through it.
 void keepSecretsPrivate(const QString& services)
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     const QString config = QFileInfo(services).absolutePath();
-    const bool ownData = korv::PrivateFiles::secureFolder(data, true) || !QFileInfo(data).isSymLink();
+    const bool ownData = korv::PrivateFiles::secureFolder(data, false) || !QFileInfo(data).isSymLink();
     const bool ownConfig = korv::PrivateFiles::secureFolder(config, false) || !QFileInfo(config).isSymLink();
     if (ownConfig && korv::SettingsFiles::usable(services))
         korv::PrivateFiles::secureFile(services, true);
@@ -196,6 +200,9 @@ void keepSecretsPrivate(const QString& services)
          {korv::FlightDatabase::defaultDatabaseFilePath(), korv::AnalyticsDatabase::defaultDatabaseFilePath(),
           korv::FlightLogbookDatabase::defaultDatabaseFilePath(), korv::CrashVaultDatabase::defaultDatabaseFilePath()})
         korv::PrivateFiles::secureFolder(QFileInfo(store).absolutePath(), false);
+    if (const QString log = korv::ApplicationLogging::logFilePath(); !log.isEmpty())
+        korv::PrivateFiles::secureFolder(QFileInfo(log).absolutePath(), false);
+    korv::PrivateFiles::secureFolder(crashReportFolder(), false);
     korv::PrivateFiles::secureFile(QDir(data).filePath(QStringLiteral("user.dat")), false);
 }
 

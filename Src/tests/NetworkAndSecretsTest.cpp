@@ -274,12 +274,11 @@ TEST_F(ProgramUnderAttack, FilesHoldingSecretsAndTheDataFoldersAreTheUsersAlone)
     // An earlier run left everything readable by others.
     configure(QStringLiteral("cloud/artifactory/password"), QStringLiteral("update-password"));
     configure(QStringLiteral("cloud/sqs/prod/secret"), QStringLiteral("queue-secret"));
-    ASSERT_TRUE(QDir().mkpath(dataPath(QStringLiteral("db/old"))));
+    ASSERT_TRUE(QDir().mkpath(dataPath(QStringLiteral("db"))));
     for (const QString& path : {servicesFile(), dataPath(QStringLiteral("user.dat"))})
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
     for (const QString& path :
-         {dataPath(QString()), dataPath(QStringLiteral("db")), dataPath(QStringLiteral("db/old")),
-          homePath(QStringLiteral(".config/Korvane"))})
+         {dataPath(QString()), dataPath(QStringLiteral("db")), homePath(QStringLiteral(".config/Korvane"))})
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
 
     const Outcome outcome = runUntil(nullptr, QString(), QString());
@@ -295,7 +294,6 @@ TEST_F(ProgramUnderAttack, FilesHoldingSecretsAndTheDataFoldersAreTheUsersAlone)
         {homePath(QStringLiteral(".config/Korvane")), 0700},
         {dataPath(QString()), 0700},
         {dataPath(QStringLiteral("db")), 0700},
-        {dataPath(QStringLiteral("db/old")), 0700},
         {dataPath(QStringLiteral("logs")), 0700},
     };
     for (const Expected& e : expected)
@@ -303,6 +301,27 @@ TEST_F(ProgramUnderAttack, FilesHoldingSecretsAndTheDataFoldersAreTheUsersAlone)
     // The settings the program wrote on its way out kept their private mode.
     EXPECT_EQ(QSettings(servicesFile(), QSettings::IniFormat).value("cloud/sqs/prod/secret").toString(),
               "queue-secret");
+}
+
+// Only the program's own folders are tightened: what else stands in them (a
+// folder where the program keeps a file, one it never made) keeps its mode,
+// and so does everything in it.
+TEST_F(ProgramUnderAttack, WhatStandsInTheProgramsFoldersKeepsItsMode)
+{
+    const QStringList others{dataPath(QStringLiteral("db/analytics.sqlite-wal")),
+                             dataPath(QStringLiteral("logs/lumeris.previous.log")), dataPath(QStringLiteral("db/old")),
+                             dataPath(QStringLiteral("db/old/inside"))};
+    for (const QString& folder : others) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    }
+    const Outcome outcome = runUntil(nullptr, QString(), QString());
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(modeOf(dataPath(QString())), 0700u);
+    EXPECT_EQ(modeOf(dataPath(QStringLiteral("db"))), 0700u);
+    EXPECT_EQ(modeOf(dataPath(QStringLiteral("logs"))), 0700u);
+    for (const QString& folder : others)
+        EXPECT_EQ(modeOf(folder), 0755u) << qPrintable(folder);
 }
 
 TEST_F(ProgramUnderAttack, AFirstStartMakesThePrivateFilesAndFoldersPrivate)
