@@ -31,17 +31,6 @@ bool dropsFromAClosedDialog(const QWidget* popup)
 
 } // namespace
 
-DialogCompletions::DialogCompletions(QObject* parent) : QObject(parent)
-{
-    QCoreApplication::instance()->installEventFilter(this);
-}
-
-DialogCompletions::~DialogCompletions()
-{
-    if (QCoreApplication* application = QCoreApplication::instance())
-        application->removeEventFilter(this);
-}
-
 bool DialogCompletions::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include "ApplicationEventFilter.h"
 
 class QEvent;
 
@@ -16,13 +16,12 @@ namespace lumerisdesk {
 ///
 /// It watches the whole application from construction to destruction (one
 /// event filter, which looks only at show and hide events of widgets).
-class DialogCompletions : public QObject
+class DialogCompletions : public ApplicationEventFilter
 {
     Q_OBJECT
 
 public:
-    explicit DialogCompletions(QObject* parent = nullptr);
-    ~DialogCompletions() override;
+    using ApplicationEventFilter::ApplicationEventFilter;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

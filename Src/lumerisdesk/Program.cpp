@@ -4,6 +4,7 @@
 #include "CrashReporting.h"
 #include "DialogCompletions.h"
 #include "SingleProgram.h"
+#include "TypedFileNames.h"
 
 #include <analytics/AnalyticsApi.h>
 #include <analytics/AnalyticsDatabase.h>
@@ -495,8 +496,10 @@ int run(int& argc, char** argv, const RunOptions& options)
     QApplication app(argc, argv);
     if (options.applicationMade)
         options.applicationMade(app);
-    // The file dialogs' completion lists close with their dialogs.
+    // The file dialogs' completion lists close with their dialogs, and a
+    // name typed in a dialog that picks one file is one name.
     const DialogCompletions dialogCompletions;
+    const TypedFileNames typedFileNames;
     QCommandLineParser parser;
     if (!parseCommandLine(parser, QCoreApplication::arguments()) || asksForAnswer(parser))
         return answerCommandLine(parser);

@@ -75,8 +75,11 @@ void ImageGrabberModel::save()
         else if (!file.commit())
             error = file.errorString();
     }
-    if (error.isEmpty())
+    if (error.isEmpty()) {
+        qCInfo(lcWidgetPlugin) << "Picture saved to" << m_path;
+        emit saved(m_path);
         return;
+    }
     qCWarning(lcWidgetPlugin) << "Could not write the picture to" << m_path << error;
     emit failed(tr("Could not save the picture to %1: %2").arg(m_path, error));
 }

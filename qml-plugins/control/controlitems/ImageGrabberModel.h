@@ -20,7 +20,8 @@ namespace korv {
 /// only as a regular file (a device, a named pipe or a link to one is
 /// refused); a
 /// picture that cannot be written is logged as a warning and reported by
-/// `failed` with a text that names the path and the reason.
+/// `failed` with a text that names the path and the reason; one written is
+/// reported by `saved` with its path.
 class ImageGrabberModel : public QObject
 {
     Q_OBJECT
@@ -39,6 +40,7 @@ public slots:
 signals:
     void finished();
     void failed(const QString& message);
+    void saved(const QString& path);
 
 private:
     bool grab(QQuickItem* item, const QSize& size, void (ImageGrabberModel::*ready)());

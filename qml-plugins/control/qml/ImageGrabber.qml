@@ -6,8 +6,9 @@ import "PathCleaner.js" as PathCleaner
 
 // Grabs its target to the clipboard (Ctrl+C) or to a JPEG file, and
 // flashes when the picture is taken; at `grabSize` when one is given (the
-// picture's own size), else at twice the grabber's size. A file that cannot
-// be written is said over the grabber for a few seconds.
+// picture's own size), else at twice the grabber's size. Where the file was
+// saved, or that it could not be written, is said over the grabber for a few
+// seconds.
 Item {
     id: root
     property string identifier
@@ -48,34 +49,46 @@ Item {
         defaultSuffix: "jpg"
         nameFilters: ["JPEG (*.jpg)"]
         fileMode: Platform.FileDialog.SaveFile
-        onAccepted: root.model.exportToFile(source, PathCleaner.clean(file), root.grabSize)
+        onAccepted: root.model.exportToFile(source, PathCleaner.clean(fileUrl), root.grabSize)
     }
     Connections {
         target: root.model
         function onFinished() { flash.restart() }
         function onFailed(message) {
-            failureText.text = message
-            failureShown.restart()
+            saved.shown = false
+            failure.text = message
+            failure.shown = true
+        }
+        function onSaved(path) {
+            failure.shown = false
+            saved.text = qsTr("Picture saved to %1").arg(path)
+            saved.shown = true
         }
     }
-    Timer { id: failureShown; interval: 8000 }
-    Rectangle {
-        objectName: "grabFailure"
-        visible: failureShown.running
+    // A text over the grabber for a few seconds.
+    component Message: Rectangle {
+        id: message
+        property alias text: label.text
+        property alias textName: label.objectName
+        property bool shown: false
+        visible: shown
+        onShownChanged: if (shown) hiding.restart()
         anchors.centerIn: parent
-        width: Math.min(parent.width - 20, failureText.implicitWidth + 20)
-        height: failureText.implicitHeight + 20
+        width: Math.min(parent.width - 20, label.implicitWidth + 20)
+        height: label.implicitHeight + 20
         color: palette.window
         border.color: palette.windowText
+        Timer { id: hiding; interval: 8000; onTriggered: message.shown = false }
         Text {
-            id: failureText
-            objectName: "grabFailureText"
+            id: label
             anchors.fill: parent
             anchors.margins: 10
             wrapMode: Text.Wrap
             color: palette.windowText
         }
     }
+    Message { id: failure; objectName: "grabFailure"; textName: "grabFailureText" }
+    Message { id: saved; objectName: "grabSaved"; textName: "grabSavedText" }
     // The flash: a hidden mask rectangle filling the grabber shrinks to 0.95
     // and grows back; outside it the grabber shows black, inside a
     // window-text layer at opacity 6 x (1 - scale), at most 0.3.

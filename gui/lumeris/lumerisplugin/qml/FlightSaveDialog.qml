@@ -3,13 +3,16 @@ import Qt.labs.platform as Platform
 import "qrc:/control/qml/PathCleaner.js" as PathCleaner
 
 // A save dialog of the flight screens: it starts in the flight's folder and
-// hands the chosen file as a local path. The file's suffix follows the
-// filter chosen: a name without one of its suffixes gets its first, in place
-// of another filter's suffix (the dialog's own suffix is read when it
+// hands the chosen file as a local path: the name typed when the program
+// gave it (`typedFile`, where the platform's dialog reads quotes as marks
+// around several names), else the dialog's own. The file's suffix follows
+// the filter chosen: a name without one of its suffixes gets its first, in
+// place of another filter's suffix (the dialog's own suffix is read when it
 // opens, so it may be the suffix of a filter left while it showed).
 Platform.FileDialog {
     id: root
     property string flightDir
+    property url typedFile
     signal chosen(string path)
 
     // The suffixes a filter names: "PDF (*.pdf)" gives ["pdf"].
@@ -43,5 +46,6 @@ Platform.FileDialog {
     defaultSuffix: chosenSuffixes.length > 0 ? chosenSuffixes[0] : ""
     // An absolute path already starts with the URL's third slash.
     folder: (flightDir.charAt(0) === "/" ? "file://" : "file:///") + flightDir
-    onAccepted: chosen(withSuffix(PathCleaner.clean(file)))
+    onVisibleChanged: if (visible) typedFile = ""
+    onAccepted: chosen(withSuffix(PathCleaner.clean(typedFile.toString() !== "" ? typedFile : file)))
 }

@@ -170,6 +170,11 @@ void CoreNotifier::notifyExportFinished(Tasks::Result result, QString message, Q
     const QString title = taskResultTitle(result, translatedWhole(QStringLiteral("%1 created").arg(objectName)),
                                           translatedWhole(QStringLiteral("%1 creation aborted").arg(objectName)),
                                           translatedWhole(QStringLiteral("%1 creation failed").arg(objectName)));
+    // Where the file went, as the export wrote it.
+    if (result == Tasks::Success && !file.isEmpty()) {
+        const QString saved = tr("Saved to %1").arg(file);
+        message = message.isEmpty() ? saved : message + QLatin1Char('\n') + saved;
+    }
     auto notification = post(title, message, taskResultLevel(result), taskResultTimeout(result));
     if (openable && result == Tasks::Success) {
         NotificationAction* open = notification->addAction(

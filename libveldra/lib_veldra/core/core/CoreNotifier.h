@@ -26,6 +26,8 @@ class NotificationCenter;
 ///   with the path, then acknowledges the notification. "Flight imported"
 ///   offers "Open flight" (`openFlight` with the uuid), a finished export
 ///   that can be opened "Open <name>" (`openReadableFile` with the file).
+///   A finished export says where its file went ("Saved to <path>", after
+///   the task's message).
 /// - An import with a warning posts a second notification, "Issue during
 ///   import".
 /// - "Flight not saved" (the flight's name, then the reason) stays until

@@ -270,11 +270,15 @@ TEST_F(VeldraExportsTest, ReportAsDocxAndPdf)
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
 
     ASSERT_EQ(m_posted.size(), 2);
+    QStringList saidWhere;
     for (const Posted& one : m_posted) {
         EXPECT_EQ(one.title, "Report created");
         EXPECT_EQ(one.level, NotificationData::Information);
         EXPECT_EQ(one.actions, QStringList({"Open report"}));
+        saidWhere << one.message.section(QLatin1Char('\n'), -1);
     }
+    saidWhere.sort();
+    EXPECT_EQ(saidWhere, QStringList({QStringLiteral("Saved to ") + docx, QStringLiteral("Saved to ") + pdf}));
     const QList<QJsonObject> results = events(QStringLiteral("generate_report_result"));
     ASSERT_EQ(results.size(), 2);
     EXPECT_EQ(results.at(0).value(QStringLiteral("uuid")).toString(), "north-7");

@@ -525,7 +525,10 @@ TEST_F(VeldraPoiExportTest, PicturesOnTheirWayAreWaitedForAndPointsWithoutOneAre
                  report});
             EXPECT_EQ(media.trimmed(), "['word/media/poi1.jpg', 'word/media/poi2.jpg']");
         }
-        EXPECT_EQ(m_center.history().last().message(), "1 point has no picture: At the end");
+        // The report says where it went, too.
+        EXPECT_EQ(m_center.history().last().message(),
+                  exportPictures ? QStringLiteral("1 point has no picture: At the end")
+                                 : QStringLiteral("1 point has no picture: At the end\nSaved to ") + report);
         // The task waited for the two pictures on their way.
         EXPECT_EQ(progress.value(0), qMakePair(quint64(0), quint64(2)));
     }

@@ -71,6 +71,11 @@ Item {
                 { tag: "file: and a path", url: "file:/home/u/shot.jpg", path: "/home/u/shot.jpg" },
                 { tag: "file: and a relative name", url: "file:shot.jpg", path: "/shot.jpg" },
                 { tag: "plain path", url: "/home/u/shot.jpg", path: "/home/u/shot.jpg" },
+                { tag: "escapes read back", url: "file:///home/u/my %22quotes%22 100%25 %231.jpg",
+                  path: "/home/u/my \"quotes\" 100% #1.jpg" },
+                { tag: "a URL of a name", url: Qt.resolvedUrl("file:///home/u/my \"quotes\" 100%.jpg"),
+                  path: "/home/u/my \"quotes\" 100%.jpg" },
+                { tag: "a plain path keeps its percent signs", url: "/home/u/100%25.jpg", path: "/home/u/100%25.jpg" },
             ]
         }
         function test_path_cleaner(data) {

@@ -93,6 +93,7 @@ Item {
     C.ImageGrabberModel { id: grabber }
     SignalSpy { id: finished; target: grabber; signalName: "finished" }
     SignalSpy { id: failed; target: grabber; signalName: "failed" }
+    SignalSpy { id: saved; target: grabber; signalName: "saved" }
     Component {
         id: grabberItem
         C.ImageGrabber { width: 300; height: 200; target: subject }
@@ -116,6 +117,7 @@ Item {
         function init() {
             finished.clear()
             failed.clear()
+            saved.clear()
             eventRecorder.clear()
         }
 
@@ -132,6 +134,21 @@ Item {
             tryCompare(finished, "count", 2, 5000)
             compare(helper.identify(path), "150x100")
             compare(failed.count, 0)
+        }
+
+        // A picture written is said with its path, over the grabber too.
+        function test_saved_export_is_said() {
+            var path = helper.tempPath("veldra \"said\".jpg")
+            grabber.exportToFile(subject, path)
+            tryCompare(saved, "count", 1, 5000)
+            compare(saved.signalArguments[0][0], path)
+
+            var item = createTemporaryObject(grabberItem, root)
+            item.model.exportToFile(item.sourceItem, path)
+            var shown = findChild(item, "grabSaved")
+            tryVerify(function() { return shown.visible }, 5000)
+            compare(findChild(item, "grabSavedText").text, "Picture saved to " + path)
+            verify(!findChild(item, "grabFailure").visible)
         }
 
         function test_finished_comes_before_the_clipboard() {

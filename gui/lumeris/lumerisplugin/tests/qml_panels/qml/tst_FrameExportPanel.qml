@@ -129,7 +129,7 @@ TestCase {
         mouseClick(exportPanel.browseItem)
         compare(eventRecorder.last(), { name: "export_frame_browse", value: "" })
         exportPanel.browseItem.accepted("file:///tmp/some%20where")
-        compare(exportPanel.exportFolder, "/tmp/some%20where")
+        compare(exportPanel.exportFolder, "/tmp/some where")
     }
 
     function test_exportsFramesThroughTheCore() {
