@@ -315,7 +315,7 @@ TEST_F(LumerisdeskRun, WhatAKilledDeleteOrExportLeftInTheLibraryIsTidiedAtTheNex
     const int code = run({}, [&](QApplication&) {
         EXPECT_TRUE(spinUntil([&] {
             const QStringList lines = logLines();
-            return findLine(lines, QStringLiteral("Put back 1 files")) >= 0
+            return findLine(lines, QStringLiteral("Put back 1 file that")) >= 0
                 && findLine(lines, QStringLiteral("Tidied what an interrupted export left in")) >= 0;
         })) << qPrintable(logLines().join(QLatin1Char('\n')));
         return 0;

@@ -138,8 +138,8 @@ int putBackInterrupted(const QString& folder)
         ::rmdir(hidden.constData());
     }
     if (putBack > 0)
-        qCInfo(coreToolsLog).noquote() << "Put back" << putBack << "files that an interrupted delete had moved aside in"
-                                       << folder;
+        qCInfo(coreToolsLog).noquote() << "Put back" << putBack << (putBack == 1 ? "file" : "files")
+                                       << "that an interrupted delete had moved aside in" << folder;
     if (!left.isEmpty())
         qCWarning(coreToolsLog).noquote() << "Files that an interrupted delete moved aside stay where they are:"
                                           << left.join(QStringLiteral(", "));

@@ -355,7 +355,8 @@ void StagedFiles::tidyInterrupted(const QString& folder)
     if (restored > 0 || removed > 0)
         qCInfo(coreToolsLog).noquote().nospace()
             << "Tidied what an interrupted export left in " << folder << ": " << restored
-            << " files of the user's back under their names, " << removed << " partial files removed";
+            << (restored == 1 ? " file" : " files") << " of the user's back under their names, " << removed
+            << (removed == 1 ? " partial file" : " partial files") << " removed";
     if (!stay.isEmpty())
         qCWarning(coreToolsLog).noquote() << "Files that an interrupted export kept aside stay where they are, their"
                                           << "names being taken:" << stay.join(QStringLiteral(", "));
