@@ -106,7 +106,7 @@ protected:
     static int argc;
     static char* argv[];
     QApplication m_application{argc, argv};
-    const lumerisdesk::TypedFileNames m_typedFileNames;
+    const lumerisdesk::TypedFileNames m_typedFileNames{};
     QQmlApplicationEngine m_engine;
     QQuickWindow* m_window = nullptr;
     QTemporaryDir m_folder;
