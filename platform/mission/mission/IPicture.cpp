@@ -19,8 +19,13 @@ QImage IPicture::scaledImage(const QSize& bound) const
     return PictureSource::ofImage(resultingImage()).scaled(bound);
 }
 
+PictureSource IPicture::source() const
+{
+    return PictureSource::ofImage(resultingImage());
+}
+
 Picture::Picture(const QImage& image, QObject* parent)
-    : IPicture(parent), m_source(PictureSource::ofImage(image)), m_properties(new PictureProperties(this))
+    : IPicture(parent), m_source(PictureSource::ofTakenImage(image)), m_properties(new PictureProperties(this))
 {
     m_properties->setImageSize(image.size());
 }
@@ -123,7 +128,7 @@ Picture* Picture::copy(QObject* parent) const
 void Picture::setImage(const QImage& image)
 {
     const bool wasLoaded = isLoaded();
-    setSource(PictureSource::ofImage(image));
+    setSource(PictureSource::ofTakenImage(image));
     ++m_revId;
     m_properties->setImageSize(image.size());
     emit imageChanged();

@@ -37,6 +37,9 @@ public:
     /// bounded), its aspect ratio kept, as a view shows it; null without an
     /// image. By default `resultingImage` scaled.
     virtual QImage scaledImage(const QSize& bound) const;
+    /// Where the image comes from, for any thread to read it (see
+    /// `PictureSource`). By default `resultingImage` held.
+    virtual PictureSource source() const;
     /// The display settings, for reading.
     virtual const PictureProperties* properties() const = 0;
     /// The display settings, for writing.
@@ -70,6 +73,10 @@ signals:
 /// A picture held in memory. It owns its annotations (their Qt parent is
 /// the picture); a removed annotation is deleted later, from the event loop.
 /// Annotation numbers count 0, 1, 2, ... per picture.
+///
+/// An image given to it (taken from the video, or made otherwise) is kept as
+/// a taken image (`PictureSource::ofTakenImage`): a large one lives in a
+/// private file and in the bounded `PictureCache`, not in memory.
 class MISSION_EXPORT Picture : public IPicture
 {
     Q_OBJECT
@@ -126,7 +133,7 @@ public:
     bool followImageFile(const QString& file);
     /// Where the image comes from, for any thread: the picture's sources are
     /// replaced on its own thread only, under a lock.
-    PictureSource source() const;
+    PictureSource source() const override;
     const QImage& thermalImage() const { return m_thermal; }
     CameraType cameraType() const { return m_cameraType; }
 

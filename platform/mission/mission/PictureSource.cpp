@@ -4,26 +4,124 @@
 
 #include <coretools/RegularFile.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QMutexLocker>
+#include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <atomic>
+#include <functional>
 #include <limits>
+#include <memory>
 
 namespace korv {
 
 struct PictureSource::Origin
 {
+    /// A taken image: held until it is written, then read from its file.
+    struct Taken
+    {
+        QMutex lock;
+        QImage held;
+        QString file;
+    };
+
     quint64 key = 0;
     QImage image;
     QString file;
     QSize size;
+    std::unique_ptr<Taken> taken;
 
-    ~Origin() { PictureCache::get().forget(key); }
+    ~Origin()
+    {
+        PictureCache::get().forget(key);
+        if (!taken)
+            return;
+        QString written;
+        {
+            const QMutexLocker lock(&taken->lock);
+            written = taken->file;
+        }
+        if (!written.isEmpty())
+            QFile::remove(written);
+    }
 };
 
 namespace {
+
+/// Where taken images are written: a private temporary folder, made when
+/// the first is written and removed at exit, and one thread that writes
+/// them in turn. At exit, images not written yet are not written.
+class TakenFolder
+{
+public:
+    static TakenFolder& get()
+    {
+        static TakenFolder folder;
+        return folder;
+    }
+
+    ~TakenFolder()
+    {
+        m_writers.clear();
+        m_writers.waitForDone();
+    }
+
+    void write(std::function<void()> job) { m_writers.start(std::move(job)); }
+
+    /// The folder as made; empty before.
+    QString made()
+    {
+        const QMutexLocker lock(&m_lock);
+        return m_dir && m_dir->isValid() ? m_dir->path() : QString();
+    }
+
+    /// The folder; empty when it cannot be made (said once).
+    QString path()
+    {
+        const QMutexLocker lock(&m_lock);
+        if (!m_dir) {
+            m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/veldra-pictures-XXXXXX"));
+            if (!m_dir->isValid())
+                qCWarning(lcMission).noquote() << "Taken pictures are kept in memory, no folder of their own:"
+                                               << m_dir->errorString();
+        }
+        return m_dir->isValid() ? m_dir->path() : QString();
+    }
+
+private:
+    TakenFolder() { m_writers.setMaxThreadCount(1); }
+
+    QMutex m_lock;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QThreadPool m_writers;
+};
+
+/// Writes a taken image to its file, losslessly and fast (PNG at zlib's
+/// fastest level, which QImageWriter's quality 80 gives).
+bool writeTakenImage(const QString& path, const QImage& image, QString* why)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *why = file.errorString();
+        return false;
+    }
+    QImageWriter writer(&file, "png");
+    writer.setQuality(80);
+    if (!writer.write(image)) {
+        *why = writer.errorString();
+        return false;
+    }
+    if (!file.flush()) {
+        *why = file.errorString();
+        return false;
+    }
+    return true;
+}
 
 quint64 nextSourceKey()
 {
@@ -35,7 +133,7 @@ quint64 nextSourceKey()
 /// at `size`. A picture larger than the decoder allows whole is not decoded
 /// at any size: its header may promise more rows than any machine reads in
 /// a reasonable time, even scaled.
-QImage readPictureFile(const QString& path, const QSize& whole, const QSize& size)
+QImage readPictureFile(const QString& path, const QSize& whole, const QSize& size, qint64 maxFileSize)
 {
     if (PictureSource::decodedBytes(whole) == 0) {
         qCWarning(lcMission).noquote() << "Picture not read:" << path << "is" << whole.width() << "x"
@@ -45,7 +143,7 @@ QImage readPictureFile(const QString& path, const QSize& whole, const QSize& siz
     }
     QFile file;
     QString error;
-    if (!RegularFile::open(file, path, PictureSource::MaxFileSize, &error)) {
+    if (!RegularFile::open(file, path, maxFileSize, &error)) {
         qCWarning(lcMission).noquote() << "Picture not read:" << error;
         return QImage();
     }
@@ -68,6 +166,50 @@ PictureSource PictureSource::ofImage(const QImage& image)
     origin->key = nextSourceKey();
     origin->image = image;
     origin->size = image.size();
+    return PictureSource(std::move(origin));
+}
+
+PictureSource PictureSource::ofTakenImage(const QImage& image)
+{
+    const int side = PictureCache::PreviewSide;
+    // A picture the reader would refuse is never written: it could not be
+    // read back.
+    if (image.isNull() || (image.width() <= side && image.height() <= side) || decodedBytes(image.size()) == 0)
+        return ofImage(image);
+    auto origin = std::make_shared<Origin>();
+    origin->key = nextSourceKey();
+    origin->size = image.size();
+    origin->taken = std::make_unique<Origin::Taken>();
+    origin->taken->held = image;
+    // The writer holds no copy of the source: one that goes meanwhile is
+    // not written, or its file is removed at once.
+    TakenFolder::get().write([weak = std::weak_ptr<const Origin>(origin)] {
+        QImage held;
+        quint64 key = 0;
+        if (const auto origin = weak.lock()) {
+            const QMutexLocker lock(&origin->taken->lock);
+            held = origin->taken->held;
+            key = origin->key;
+        }
+        const QString folder = held.isNull() ? QString() : TakenFolder::get().path();
+        if (folder.isEmpty())
+            return;
+        const QString path = QDir(folder).filePath(QStringLiteral("%1.png").arg(key));
+        QString why;
+        const bool written = writeTakenImage(path, held, &why);
+        held = QImage();
+        const auto origin = written ? weak.lock() : nullptr;
+        if (!origin) {
+            QFile::remove(path);
+            if (!written)
+                qCWarning(lcMission).noquote() << "Taken picture kept in memory, it could not be written to" << path
+                                               << ":" << why;
+            return;
+        }
+        const QMutexLocker lock(&origin->taken->lock);
+        origin->taken->file = path;
+        origin->taken->held = QImage();
+    });
     return PictureSource(std::move(origin));
 }
 
@@ -97,13 +239,65 @@ QString PictureSource::file() const
     return m_origin ? m_origin->file : QString();
 }
 
+QImage PictureSource::held() const
+{
+    if (!m_origin->taken)
+        return m_origin->image;
+    const QMutexLocker lock(&m_origin->taken->lock);
+    return m_origin->taken->held;
+}
+
+bool PictureSource::isHeld() const
+{
+    return m_origin && !held().isNull();
+}
+
+QString PictureSource::takenFolder()
+{
+    return TakenFolder::get().made();
+}
+
+QString PictureSource::readFrom() const
+{
+    if (!m_origin->taken)
+        return m_origin->file;
+    const QMutexLocker lock(&m_origin->taken->lock);
+    return m_origin->taken->file;
+}
+
+qint64 PictureSource::fileCap() const
+{
+    // Stored whole, a picture's file holds at most its pixels and a little.
+    return m_origin->taken ? qMax(MaxFileSize, decodedBytes(m_origin->size) + (qint64(1) << 20)) : MaxFileSize;
+}
+
 QImage PictureSource::image() const
 {
     if (!m_origin)
         return QImage();
-    if (!m_origin->image.isNull())
-        return m_origin->image;
-    return decoded(QSize());
+    const QImage image = held();
+    return image.isNull() ? decoded(QSize()) : image;
+}
+
+QImage PictureSource::read() const
+{
+    if (!m_origin)
+        return QImage();
+    QImage image = held();
+    if (image.isNull())
+        image = PictureCache::get().find(PictureCache::Key{m_origin->key, QSize()});
+    if (image.isNull())
+        image = readPictureFile(readFrom(), m_origin->size, QSize(), fileCap());
+    return image;
+}
+
+QString PictureSource::refusal() const
+{
+    if (!m_origin || decodedBytes(m_origin->size) != 0 || !held().isNull())
+        return QString();
+    return QCoreApplication::translate("korv::PictureSource", "Too large to show: %1 × %2 pixels")
+        .arg(m_origin->size.width())
+        .arg(m_origin->size.height());
 }
 
 QImage PictureSource::scaled(const QSize& bound) const
@@ -143,12 +337,13 @@ QImage PictureSource::decoded(const QSize& size) const
     QImage image = cache.find(key);
     if (!image.isNull())
         return image;
-    if (!m_origin->image.isNull()) {
-        image = m_origin->image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage held = this->held();
+    if (!held.isNull()) {
+        image = size.isValid() ? held.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : held;
     } else {
         // A whole image kept already is scaled rather than read again.
         const QImage whole = size.isValid() ? cache.find(PictureCache::Key{m_origin->key, QSize()}) : QImage();
-        image = whole.isNull() ? readPictureFile(m_origin->file, m_origin->size, size)
+        image = whole.isNull() ? readPictureFile(readFrom(), m_origin->size, size, fileCap())
                                : whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     if (!image.isNull())

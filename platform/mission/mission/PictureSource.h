@@ -12,7 +12,8 @@
 
 namespace korv {
 
-/// What a picture's image is made from: an image held in memory, or a
+/// What a picture's image is made from: an image held in memory, an image
+/// the program took (a frame of the video) kept in a private file, or a
 /// picture file decoded each time it is asked for and not held. A value
 /// that any thread may copy and read; copies share what was decoded.
 ///
@@ -34,6 +35,16 @@ public:
     PictureSource() = default;
     /// The image itself (a null image gives a null source).
     static PictureSource ofImage(const QImage& image);
+    /// An image the program took (a frame of the video), which may be large
+    /// and which no file holds: one larger than a preview
+    /// (`PictureCache::PreviewSide` a side) is written, off the calling
+    /// thread, to a file of the program's own in a private temporary folder
+    /// (removed with the last copy of the source, and at exit), then read
+    /// back from there into the `PictureCache` as a file's picture is, so
+    /// that taken pictures cost the cache's bytes however many there are.
+    /// Until it is written it is held; one that cannot be written stays held
+    /// (with a warning). `file` stays empty: no file of the user's holds it.
+    static PictureSource ofTakenImage(const QImage& image);
     /// The picture file at `path`, whose header gave `size`.
     static PictureSource ofFile(const QString& path, const QSize& size);
 
@@ -42,6 +53,12 @@ public:
     static qint64 decodedBytes(const QSize& size);
 
     bool isNull() const { return !m_origin; }
+    /// Whether the image is held in memory now: an image's, or a taken
+    /// image's until it is written.
+    bool isHeld() const;
+    /// The private folder of the taken images; empty before the first is
+    /// written.
+    static QString takenFolder();
     /// The image's size (from the file's header for a file).
     QSize size() const;
     /// The file the image is decoded from; empty for an image held.
@@ -49,6 +66,14 @@ public:
 
     /// The whole image, at its size.
     QImage image() const;
+    /// The whole image for one use (an export): what the cache keeps of it
+    /// is taken, what is decoded here is not kept, so that going through many
+    /// pictures once pushes nothing out of the cache.
+    QImage read() const;
+    /// Why the picture is never decoded: its header declares more than the
+    /// image reader decodes ("Too large to show: 60000 × 60000 pixels").
+    /// Empty for a picture that may be decoded.
+    QString refusal() const;
     /// The image scaled to fit into `bound` (a side of 0 or less is not
     /// bounded), its aspect ratio kept; a file is decoded at that size where
     /// its format allows, never whole for a small size. Null when nothing
@@ -60,6 +85,13 @@ private:
 
     explicit PictureSource(std::shared_ptr<const Origin> origin) : m_origin(std::move(origin)) {}
     QImage decoded(const QSize& size) const;
+    /// The image held in memory: an image's, or a taken one's until written.
+    QImage held() const;
+    /// The file the image is decoded from (a taken image's once written).
+    QString readFrom() const;
+    /// The largest file read: `MaxFileSize`, or for a taken image's own file
+    /// what its pixels may take.
+    qint64 fileCap() const;
 
     std::shared_ptr<const Origin> m_origin;
 };

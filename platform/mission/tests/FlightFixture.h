@@ -9,6 +9,7 @@
 #include <scenedata/PointCloudData.h>
 
 #include <ingest/FlightFileEnvelope.h>
+#include <missionfixtures/FlightGenerator.h>
 
 #include <QDir>
 #include <QFile>
@@ -73,31 +74,7 @@ struct FlightFixture
 /// few bytes: its size reads at once, its image never decodes.
 inline bool pngHeaderOnly(const QString& path, const QSize& size)
 {
-    const auto crc32 = [](const QByteArray& bytes) {
-        quint32 crc = 0xFFFFFFFFu;
-        for (const char byte : bytes) {
-            crc ^= quint8(byte);
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-        return ~crc;
-    };
-    const auto bigEndian = [](quint32 value) {
-        QByteArray bytes(4, Qt::Uninitialized);
-        qToBigEndian(value, bytes.data());
-        return bytes;
-    };
-    const auto chunk = [&](const char* type, const QByteArray& data) {
-        const QByteArray typed = QByteArray(type) + data;
-        return bigEndian(quint32(data.size())) + typed + bigEndian(crc32(typed));
-    };
-    // 8 bits a sample, RGB, no interlacing.
-    const QByteArray header = bigEndian(quint32(size.width())) + bigEndian(quint32(size.height()))
-                              + QByteArray::fromHex("0802000000");
-    const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a") + chunk("IHDR", header)
-                           + chunk("IDAT", QByteArray::fromHex("789c030000000001")) + chunk("IEND", {});
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(png) == png.size();
+    return missionfixtures::writePngHeaderOnly(path, size);
 }
 
 inline QImage patternImage(int width, int height, int seed)

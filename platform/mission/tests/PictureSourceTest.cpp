@@ -6,12 +6,16 @@
 #include <mission/IPicture.h>
 #include <mission/PictureSource.h>
 
+#include <QDir>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <veldratest/LogCapture.h>
+#include <veldratest/ProcessMemory.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -178,6 +182,84 @@ TEST_F(PictureSourceTest, APictureBeyondTheReadersLimitIsNeverDecoded)
     }
     EXPECT_EQ(PictureSource::decodedBytes(QSize(40000, 40000)), 0);
     EXPECT_EQ(PictureSource::decodedBytes(QSize(5600, 5600)), qint64(5600) * 5600 * 4);
+    // Why it is not shown, for the views to say.
+    EXPECT_EQ(picture->source().refusal(), QStringLiteral("Too large to show: 40000 × 40000 pixels"));
+    EXPECT_EQ(pictureOf(pictureFile("fine.png", QSize(40, 30), Qt::red))->source().refusal(), QString());
+}
+
+// An export reads each picture once: what it decodes is not kept, so that
+// going through every picture pushes nothing out of the cache.
+TEST_F(PictureSourceTest, APictureReadForOneUseIsNotKept)
+{
+    const CacheCapacity capacity(PictureCache::DefaultCapacity);
+    const auto picture = pictureOf(pictureFile("once.png", QSize(300, 200), Qt::green));
+    const QImage once = picture->source().read();
+    ASSERT_EQ(once.size(), QSize(300, 200));
+    EXPECT_EQ(once.pixelColor(200, 100), QColor(Qt::green));
+    EXPECT_EQ(PictureCache::get().bytes(), 0);
+    // What the views keep is used.
+    picture->resultingImage();
+    EXPECT_EQ(picture->source().read().cacheKey(), picture->resultingImage().cacheKey());
+}
+
+// Pictures taken from the video (given to a picture as images) are written,
+// off the window's thread, to files of the program's own and read back from
+// there: however many there are, they hold no memory once written, each
+// reads back as it was, no file of the user's names them, and each file
+// goes with the last copy of its picture. Small ones stay held.
+TEST_F(PictureSourceTest, TakenPicturesLiveInPrivateFilesNotInMemory)
+{
+    const CacheCapacity capacity(PictureCache::DefaultCapacity);
+    const QSize size(1600, 1200);
+    const qint64 bytes = PictureSource::decodedBytes(size);
+    constexpr int Count = 16;
+    const qint64 before = veldratest::heapInUse();
+    std::vector<std::unique_ptr<Picture>> pictures;
+    QList<QColor> colours;
+    for (int i = 0; i < Count; ++i) {
+        QImage image(size, QImage::Format_RGB32);
+        colours.append(QColor(QColor::fromHsv(i * 20, 255, 200).rgb()));
+        image.fill(colours.last());
+        image.setPixelColor(3, 2, Qt::black);
+        pictures.push_back(std::make_unique<Picture>());
+        pictures.back()->setImage(image);
+    }
+    const auto allWritten = [&pictures] {
+        return std::none_of(pictures.begin(), pictures.end(),
+                            [](const std::unique_ptr<Picture>& p) { return p->source().isHeld(); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(allWritten, 60000)) << "taken pictures stay in memory";
+    if (before >= 0) {
+        const qint64 held = veldratest::heapInUse() - before;
+        EXPECT_LT(held, bytes) << Count << " taken pictures hold " << held / 1048576.0 << " MiB";
+    }
+    const QString folder = PictureSource::takenFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), Count);
+    for (int i = 0; i < Count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(pictures[i]->imageFile().isEmpty());
+        const QImage image = pictures[i]->resultingImage();
+        ASSERT_EQ(image.size(), size);
+        EXPECT_EQ(image.pixelColor(800, 600), colours[i]);
+        EXPECT_EQ(image.pixelColor(3, 2), QColor(Qt::black));
+        EXPECT_EQ(pictures[i]->scaledImage(QSize(160, 0)).size(), QSize(160, 120));
+    }
+    EXPECT_LE(PictureCache::get().bytes(), PictureCache::DefaultCapacity + PictureCache::PreviewCapacity);
+    // A copy shares the file; it goes with the last of them.
+    auto copy = std::unique_ptr<Picture>(pictures.front()->copy(nullptr));
+    pictures.clear();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(copy->resultingImage().pixelColor(800, 600), colours.first());
+    copy.reset();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 0);
+
+    // A picture no larger than a preview is held as it is.
+    QImage small(PictureCache::PreviewSide, 100, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    const Picture held(small);
+    EXPECT_TRUE(held.source().isHeld());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <mission/Flight.h>
 #include <mission/IFlightDatabase.h>
+#include <mission/IPicture.h>
 #include <mission/IPointOfInterest.h>
 
 #include <ingest/FlightFileEnvelope.h>
@@ -12,8 +13,75 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QRandomGenerator>
+#include <QtEndian>
 
 namespace korv::missionfixtures {
+
+QImage photographLike(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int grain = int(random.bounded(24));
+            line[x] = qRgb((x * 255 / size.width() + grain) % 256, (y * 255 / size.height() + grain) % 256,
+                           (128 + grain) % 256);
+        }
+    }
+    return image;
+}
+
+QList<Picture*> picturesFromFiles(const QDir& folder, const QString& stem, int count, const QSize& size)
+{
+    const QString original = folder.filePath(stem + QStringLiteral(".png"));
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 60));
+    QList<Picture*> pictures;
+    if (!image.save(original, "png"))
+        return pictures;
+    for (int i = 0; i < count; ++i) {
+        const QString file = folder.filePath(QStringLiteral("%1-%2.png").arg(stem).arg(i));
+        auto* picture = new Picture;
+        if (!QFile::copy(original, file) || !picture->setImageFile(file)) {
+            delete picture;
+            qDeleteAll(pictures);
+            return {};
+        }
+        pictures.append(picture);
+    }
+    return pictures;
+}
+
+bool writePngHeaderOnly(const QString& path, const QSize& size)
+{
+    const auto crc32 = [](const QByteArray& bytes) {
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char byte : bytes) {
+            crc ^= quint8(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    const auto bigEndian = [](quint32 value) {
+        QByteArray bytes(4, Qt::Uninitialized);
+        qToBigEndian(value, bytes.data());
+        return bytes;
+    };
+    const auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray typed = QByteArray(type) + data;
+        return bigEndian(quint32(data.size())) + typed + bigEndian(crc32(typed));
+    };
+    // 8 bits a sample, RGB, no interlacing.
+    const QByteArray header = bigEndian(quint32(size.width())) + bigEndian(quint32(size.height()))
+                              + QByteArray::fromHex("0802000000");
+    const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a") + chunk("IHDR", header)
+                           + chunk("IDAT", QByteArray::fromHex("789c030000000001")) + chunk("IEND", {});
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(png) == png.size();
+}
 
 FlightDescriptorData generatedFlight(const QDir& root, int n)
 {

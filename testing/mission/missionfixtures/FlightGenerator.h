@@ -3,13 +3,16 @@
 #include <robot/FlightDescriptorData.h>
 
 #include <QDir>
+#include <QImage>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 namespace korv {
 
 class Flight;
 class IFlightDatabase;
+class Picture;
 
 namespace missionfixtures {
 
@@ -32,6 +35,23 @@ QJsonObject flightWithOneCloud(const QString& id, const QString& folder, const Q
 /// snapshots whose pictures are `pictureSize` pattern images with two
 /// annotations (snapshots without a picture when the size is empty).
 void fillFlight(Flight& flight, int pois, int snapshots, const QSize& pictureSize);
+
+/// A picture of that size like a photograph: gradients and a grain that
+/// changes from pixel to pixel, so that it compresses and decodes as slowly
+/// as one (the same picture for the same size).
+QImage photographLike(const QSize& size);
+
+/// `count` pictures of `size` in one colour, each read from a PNG file of
+/// its own in `folder` ("<stem>-<n>.png", copies of one written once), as an
+/// opened flight reads its pictures: for tests of many large pictures. The
+/// caller takes them; none when a file cannot be written or read.
+QList<Picture*> picturesFromFiles(const QDir& folder, const QString& stem, int count, const QSize& size);
+
+/// Writes at `path` a PNG file whose header declares a picture of `size`
+/// (8-bit RGB) but that holds almost no pixels: a picture the image reader
+/// refuses to decode whole when the size is large. False when it cannot be
+/// written.
+bool writePngHeaderOnly(const QString& path, const QSize& size);
 
 /// Flight files far larger than flights are, of three kinds, for the tests
 /// and hand runs of opening them: written as text straight to the file, so
