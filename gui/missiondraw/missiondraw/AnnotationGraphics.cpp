@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 
 namespace korv {
@@ -38,59 +41,68 @@ std::unique_ptr<MetricImperialModel<LengthDimension>> lengthModel(const Length& 
     return model;
 }
 
-// The drawings over a target of `size` pixels that shows the picture through
-// `zoom` (relative picture coordinates to view coordinates).
-QPolygonF drawPointOver(const PointAnnotation* annotation, QPainter* painter, const QSizeF size, const QTransform& zoom)
-{
-    const QTransform transform = MissionDrawUtils::setup(painter, size, zoom);
-    if (!isDefined(annotation->position()))
-        return QPolygonF();
-    const QPointF point = toRelative(annotation, annotation->position());
-    MissionDrawUtils::drawPoint(painter, point, transform);
-    if (annotation->text().isEmpty())
-        return QPolygonF();
-    return MissionDrawUtils::drawText(painter, annotation->text(), point, Angle(0, deg, true), transform);
-}
-
-QPolygonF drawLineOver(const LineAnnotation* annotation, QPainter* painter, const QSizeF size, const QTransform& zoom)
-{
-    const QTransform transform = MissionDrawUtils::setup(painter, size, zoom);
-    const QLineF stored = annotation->line();
-    const QLineF line(toRelative(annotation, stored.p1()), toRelative(annotation, stored.p2()));
-    const bool p1 = isDefined(stored.p1());
-    const bool p2 = isDefined(stored.p2());
-    if (p1 && p2)
-        MissionDrawUtils::drawLine(painter, line, transform);
-    if (p1)
-        MissionDrawUtils::drawPoint(painter, line.p1(), transform);
-    if (p2)
-        MissionDrawUtils::drawPoint(painter, line.p2(), transform);
-    if (!p1 || !p2)
-        return QPolygonF();
-
-    QStringList lines;
-    if (!annotation->text().isEmpty())
-        lines.append(annotation->text());
-    const QString measurement = LineAnnotationGraphics::getMeasurement(annotation);
-    if (!measurement.isEmpty())
-        lines.append(measurement);
-    if (lines.isEmpty())
-        return QPolygonF();
-    const Angle angle = Angle(transform.map(line).angle(), deg, true)
-                            .normalizeCustom(Angle(-45, deg, true), Angle(45, deg, true));
-    return MissionDrawUtils::drawText(painter, lines.join(QLatin1Char('\n')), line.center(), angle, transform);
-}
-
 } // namespace
+
+AnnotationDrawing::AnnotationDrawing(const Annotation& annotation)
+{
+    if (const auto* point = qobject_cast<const PointAnnotation*>(&annotation);
+        point && annotation.type() == Annotation::Point) {
+        m_kind = Kind::Point;
+        m_firstPlaced = isDefined(point->position());
+        const QPointF relative = toRelative(point, point->position());
+        m_line = QLineF(relative, relative);
+        m_label = point->text();
+    } else if (const auto* line = qobject_cast<const LineAnnotation*>(&annotation);
+               line && annotation.type() == Annotation::Line) {
+        m_kind = Kind::Line;
+        const QLineF stored = line->line();
+        m_line = QLineF(toRelative(line, stored.p1()), toRelative(line, stored.p2()));
+        m_firstPlaced = isDefined(stored.p1());
+        m_secondPlaced = isDefined(stored.p2());
+        QStringList lines;
+        if (!line->text().isEmpty())
+            lines.append(line->text());
+        const QString measurement = LineAnnotationGraphics::getMeasurement(line);
+        if (!measurement.isEmpty())
+            lines.append(measurement);
+        m_label = lines.join(QLatin1Char('\n'));
+    }
+}
+
+QPolygonF AnnotationDrawing::draw(QPainter* painter, const QSizeF size, const QTransform& zoom) const
+{
+    if (m_kind == Kind::Nothing)
+        return QPolygonF();
+    const QTransform transform = MissionDrawUtils::setup(painter, size, zoom);
+    if (m_kind == Kind::Point) {
+        if (!m_firstPlaced)
+            return QPolygonF();
+        MissionDrawUtils::drawPoint(painter, m_line.p1(), transform);
+        if (m_label.isEmpty())
+            return QPolygonF();
+        return MissionDrawUtils::drawText(painter, m_label, m_line.p1(), Angle(0, deg, true), transform);
+    }
+    if (m_firstPlaced && m_secondPlaced)
+        MissionDrawUtils::drawLine(painter, m_line, transform);
+    if (m_firstPlaced)
+        MissionDrawUtils::drawPoint(painter, m_line.p1(), transform);
+    if (m_secondPlaced)
+        MissionDrawUtils::drawPoint(painter, m_line.p2(), transform);
+    if (!m_firstPlaced || !m_secondPlaced || m_label.isEmpty())
+        return QPolygonF();
+    const Angle angle = Angle(transform.map(m_line).angle(), deg, true)
+                            .normalizeCustom(Angle(-45, deg, true), Angle(45, deg, true));
+    return MissionDrawUtils::drawText(painter, m_label, m_line.center(), angle, transform);
+}
 
 QPolygonF PointAnnotationGraphics::draw(const PointAnnotation* annotation, QPainter* painter, const QSizeF size)
 {
-    return drawPointOver(annotation, painter, size, zoomOf(annotation));
+    return AnnotationDrawing(*annotation).draw(painter, size, zoomOf(annotation));
 }
 
 QPolygonF LineAnnotationGraphics::draw(const LineAnnotation* annotation, QPainter* painter, const QSizeF size)
 {
-    return drawLineOver(annotation, painter, size, zoomOf(annotation));
+    return AnnotationDrawing(*annotation).draw(painter, size, zoomOf(annotation));
 }
 
 QString LineAnnotationGraphics::getMeasurement(const LineAnnotation* annotation)
@@ -109,19 +121,47 @@ QString LineAnnotationGraphics::getMeasurement(const LineAnnotation* annotation)
 
 void PictureGraphics::drawAnnotations(QImage& image, const QList<Annotation*>& annotations)
 {
+    QList<AnnotationDrawing> drawings;
+    for (const Annotation* annotation : annotations) {
+        if (annotation)
+            drawings.append(AnnotationDrawing(*annotation));
+    }
+    drawAnnotations(image, drawings);
+}
+
+void PictureGraphics::drawAnnotations(QImage& image, const QList<AnnotationDrawing>& annotations)
+{
+    if (image.isNull() || annotations.isEmpty())
+        return;
     QPainter painter(&image);
     const QSizeF size(image.width(), image.height());
     // The image is the whole picture, whatever part of it the screen shows.
     const QTransform whole;
-    for (const Annotation* annotation : annotations) {
-        if (!annotation)
-            continue;
-        if (annotation->type() == Annotation::Point) {
-            if (const auto* point = qobject_cast<const PointAnnotation*>(annotation))
-                drawPointOver(point, &painter, size, whole);
-        } else if (annotation->type() == Annotation::Line) {
-            if (const auto* line = qobject_cast<const LineAnnotation*>(annotation))
-                drawLineOver(line, &painter, size, whole);
+    for (const AnnotationDrawing& annotation : annotations)
+        annotation.draw(&painter, size, whole);
+}
+
+void PictureGraphics::adjustColours(QImage& image, double contrast, double brightness)
+{
+    if (!std::isfinite(contrast))
+        contrast = 1;
+    if (!std::isfinite(brightness))
+        brightness = 0;
+    if (image.isNull() || (contrast == 1 && brightness == 0))
+        return;
+    std::array<uchar, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = uchar(std::clamp(qRound(contrast * (c - 128) + 128 + brightness), 0, 255));
+    // Four bytes a pixel, whatever their order: alpha is where the format
+    // keeps it, and premultiplied colours are adjusted unpremultiplied.
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (image.format() != format)
+        image.convertTo(format);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* pixel = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x, ++pixel) {
+            const QRgb rgb = *pixel;
+            *pixel = qRgba(table[size_t(qRed(rgb))], table[size_t(qGreen(rgb))], table[size_t(qBlue(rgb))], qAlpha(rgb));
         }
     }
 }

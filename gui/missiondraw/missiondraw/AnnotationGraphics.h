@@ -3,10 +3,12 @@
 #include <missiondraw/missiondraw_export.h>
 
 #include <QImage>
+#include <QLineF>
 #include <QList>
 #include <QPolygonF>
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
 
 class QPainter;
 
@@ -15,6 +17,40 @@ namespace korv {
 class Annotation;
 class LineAnnotation;
 class PointAnnotation;
+
+/// A point or line annotation as it is drawn, in values: read from the
+/// annotation on its own thread, drawn on any (an export's worker). Its
+/// ends are relative picture coordinates (0…1), its label the text drawn
+/// (a line's measurement in the unit system of when it was read).
+class MISSIONDRAW_EXPORT AnnotationDrawing
+{
+public:
+    /// Draws nothing.
+    AnnotationDrawing() = default;
+    /// A point or a line annotation as it is now; any other type, or one
+    /// without picture properties to place it, draws nothing.
+    explicit AnnotationDrawing(const Annotation& annotation);
+
+    /// Draws over a target of `size` pixels that shows the picture through
+    /// `zoom` (relative picture coordinates to view coordinates); returns
+    /// the label outline (empty without label).
+    QPolygonF draw(QPainter* painter, const QSizeF size, const QTransform& zoom) const;
+
+private:
+    enum class Kind
+    {
+        Nothing,
+        Point,
+        Line,
+    };
+    Kind m_kind = Kind::Nothing;
+    /// The point, or the line's ends; an end (0, 0) in the picture is not
+    /// placed.
+    QLineF m_line;
+    bool m_firstPlaced = false;
+    bool m_secondPlaced = false;
+    QString m_label;
+};
 
 /// Draws a point annotation: its marker and, when it has a text, its label.
 class MISSIONDRAW_EXPORT PointAnnotationGraphics
@@ -43,7 +79,7 @@ public:
     static QString getMeasurement(const LineAnnotation* annotation);
 };
 
-/// Burns annotations into an image.
+/// Burns annotations into an image, and sets its colours as shown.
 class MISSIONDRAW_EXPORT PictureGraphics
 {
 public:
@@ -54,6 +90,16 @@ public:
     /// the whole picture: the zoom and pan it is shown with on screen do not
     /// move anything drawn into it.
     static void drawAnnotations(QImage& image, const QList<Annotation*>& annotations);
+    /// The same with annotations read before (`AnnotationDrawing`).
+    static void drawAnnotations(QImage& image, const QList<AnnotationDrawing>& annotations);
+
+    /// Applies a picture's contrast and brightness as the screen shows them:
+    /// each colour channel c becomes contrast × (c − 128) + 128 + brightness,
+    /// rounded and held within 0 and 255 (alpha unchanged); the video's
+    /// picture is adjusted the same way. Contrast 1 and brightness 0 change
+    /// nothing; a value that is not finite counts as those. The image takes
+    /// a 32-bit format (an opaque one stays opaque).
+    static void adjustColours(QImage& image, double contrast, double brightness);
 };
 
 } // namespace korv

@@ -9,7 +9,7 @@
 #include <mission/IPicture.h>
 #include <mission/IPointOfInterest.h>
 #include <mission/ISnapshot.h>
-#include <missiondraw/AnnotationGraphics.h>
+#include <missiondraw/ShownPicture.h>
 #include <robot/FlightInfo.h>
 #include <robot/Robot.h>
 
@@ -28,10 +28,10 @@
 
 #include <zip.h>
 
-#include <deque>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <memory>
-
-
 
 namespace korv {
 
@@ -48,7 +48,9 @@ constexpr qint64 PictureWidthEmu = 5760000; // 16 cm
 struct PoiPicture
 {
     QString name;
-    QImage image;
+    /// As the screen shows it; decoded only when the report is written,
+    /// one picture at a time. Null for a point without picture.
+    ShownPicture picture;
     /// What the inspector noted, one text per paragraph after the name:
     /// "Criticality: <level>", then "Tags: <tags>" and "Comment: <comment>"
     /// when there are any.
@@ -59,7 +61,8 @@ struct Content
 {
     QList<QPair<QString, QString>> values; // placeholder name, value
     QList<PoiPicture> pois;
-    /// The names of the points shown without a picture, in order.
+    /// The names of the points shown without a picture, in order (those
+    /// whose picture cannot be decoded join them as the report is written).
     QStringList withoutPicture;
 };
 
@@ -119,14 +122,15 @@ Content contentOf(const Flight* flight)
                 continue;
             PoiPicture entry{poi->name(), {}, detailsOf(poi)};
             for (ISnapshot* snapshot : poi->snapshots()) {
-                if (snapshot && snapshot->picture() && !snapshot->picture()->resultingImage().isNull()) {
-                    entry.image = snapshot->picture()->resultingImage().convertToFormat(QImage::Format_RGB32);
-                    // As the point-of-interest export draws it: with its annotations.
-                    PictureGraphics::drawAnnotations(entry.image, snapshot->picture()->annotations());
+                const IPicture* picture = snapshot ? snapshot->picture() : nullptr;
+                // As the point-of-interest export draws it: with its colours
+                // and its annotations. Nothing is decoded here.
+                if (picture && !picture->source().isNull() && picture->source().refusal().isEmpty()) {
+                    entry.picture = ShownPicture(*picture);
                     break;
                 }
             }
-            if (entry.image.isNull())
+            if (entry.picture.isNull())
                 content.withoutPicture.append(entry.name);
             content.pois.append(entry);
         }
@@ -225,10 +229,10 @@ bool paragraphAround(const QString& xml, qsizetype at, qsizetype& begin, qsizety
     return true;
 }
 
-QString pictureParagraph(int n, const QImage& image)
+QString pictureParagraph(int n, const QSize& size)
 {
     const qint64 cx = PictureWidthEmu;
-    const qint64 cy = image.width() > 0 ? PictureWidthEmu * image.height() / image.width() : 0;
+    const qint64 cy = size.width() > 0 ? PictureWidthEmu * size.height() / size.width() : 0;
     return QStringLiteral(
                "<w:p><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
                "<wp:extent cx=\"%1\" cy=\"%2\"/><wp:docPr id=\"%3\" name=\"Picture %3\"/>"
@@ -251,113 +255,307 @@ QByteArray jpeg(const QImage& image)
     return image.save(&buffer, "JPEG", 90) ? bytes : QByteArray();
 }
 
-bool fillDocx(QList<Part>& parts, const Content& content, QString& error)
+/// A part of the package that libzip reads as it writes the package: made
+/// then (`make`, which answers false to stop the writing: an abort), and
+/// dropped once written. So the package's pictures are decoded, encoded and
+/// written one after the other, never held together.
+struct LazyPart
 {
-    Part* document = find(parts, documentPart);
-    Part* relations = find(parts, relationsPart);
-    Part* types = find(parts, typesPart);
-    if (!document || !relations || !types) {
-        error = QStringLiteral("The report template is not a document package");
-        return false;
-    }
-    QString xml = fillValues(QString::fromUtf8(document->bytes), content, true);
-    QString rels = QString::fromUtf8(relations->bytes);
-    QString body;
-    QList<Part> media;
-    int n = 0;
-    for (const PoiPicture& poi : content.pois) {
-        body += QStringLiteral("<w:p><w:r><w:rPr><w:b/></w:rPr>%1</w:r></w:p>").arg(runText(poi.name));
-        for (const QString& detail : poi.details)
-            body += QStringLiteral("<w:p><w:r>%1</w:r></w:p>").arg(runText(detail));
-        if (poi.image.isNull())
-            continue;
-        ++n;
-        const QByteArray bytes = jpeg(poi.image);
-        if (bytes.isEmpty()) {
-            error = QStringLiteral("Could not encode the picture of %1").arg(poi.name);
+    explicit LazyPart(std::function<bool(QByteArray&)> maker) : make(std::move(maker)) { zip_error_init(&error); }
+    ~LazyPart() { zip_error_fini(&error); }
+
+    std::function<bool(QByteArray&)> make;
+    QByteArray bytes;
+    /// Its size once made; -1 before.
+    qint64 size = -1;
+    bool held = false;
+    qint64 read = 0;
+    zip_error_t error;
+};
+
+/// libzip's callback of a `LazyPart` (a read source of unknown size until
+/// made: libzip asks for its size just before it reads it).
+zip_int64_t lazyPartCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* part = static_cast<LazyPart*>(state);
+    const auto made = [part] {
+        if (part->held || part->size >= 0) {
+            if (!part->held && part->size > 0) {
+                // Read again after it was dropped: made again.
+                part->size = -1;
+            } else {
+                return true;
+            }
+        }
+        if (!part->make(part->bytes)) {
+            zip_error_set(&part->error, ZIP_ER_CANCELLED, 0);
             return false;
         }
-        media.append(Part{QStringLiteral("word/media/poi%1.jpg").arg(n), bytes});
-        body += pictureParagraph(n, poi.image);
-        rels.replace(QStringLiteral("</Relationships>"),
-                     QStringLiteral("<Relationship Id=\"rIdPoi%1\" Type=\"http://schemas.openxmlformats.org/"
-                                    "officeDocument/2006/relationships/image\" Target=\"media/poi%1.jpg\"/>"
-                                    "</Relationships>")
-                         .arg(n));
+        part->size = part->bytes.size();
+        part->held = true;
+        return true;
+    };
+    switch (command) {
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    case ZIP_SOURCE_STAT: {
+        auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &part->error);
+        if (!stat || (part->size < 0 && !made()))
+            return -1;
+        zip_stat_init(stat);
+        stat->valid |= ZIP_STAT_SIZE;
+        stat->size = zip_uint64_t(part->size);
+        return sizeof(zip_stat_t);
     }
-    const qsizetype at = xml.indexOf(poisPlaceholder);
-    qsizetype begin = 0;
-    qsizetype end = 0;
-    if (at >= 0 && paragraphAround(xml, at, begin, end))
-        xml.replace(begin, end - begin, body);
-    QString typesXml = QString::fromUtf8(types->bytes);
-    if (n > 0 && !typesXml.contains(QStringLiteral("Extension=\"jpg\"")))
-        typesXml.replace(QStringLiteral("</Types>"),
-                         QStringLiteral("<Default Extension=\"jpg\" ContentType=\"image/jpeg\"/></Types>"));
-    document->bytes = xml.toUtf8();
-    relations->bytes = rels.toUtf8();
-    types->bytes = typesXml.toUtf8();
-    parts.append(media);
-    return true;
+    case ZIP_SOURCE_OPEN:
+        if (!made())
+            return -1;
+        part->read = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 n = qMin(qint64(length), part->size - part->read);
+        if (n > 0)
+            std::memcpy(data, part->bytes.constData() + part->read, size_t(n));
+        part->read += n;
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        part->bytes = QByteArray();
+        part->held = false;
+        return 0;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&part->error, data, length);
+    case ZIP_SOURCE_FREE:
+        delete part;
+        return 0;
+    default:
+        zip_error_set(&part->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
 }
 
-// Builds the package in memory through libzip, then writes it whole.
-bool writeDocx(const QString& path, const QList<Part>& parts, const TaskInfoPtr& info, QString& error)
+/// The package's file, written by libzip through `WholeFileWriter` (whole
+/// or not at all), never held in memory.
+struct PackageFile
 {
-    const auto failed = [&](const QString& why) {
+    explicit PackageFile(const QString& path) : file(path) { zip_error_init(&error); }
+    ~PackageFile() { zip_error_fini(&error); }
+
+    WholeFileWriter file;
+    zip_error_t error;
+    /// The writer's words for what failed.
+    QString why;
+};
+
+/// libzip's callback of a `PackageFile`: a new archive (nothing to read),
+/// written from its start.
+zip_int64_t packageFileCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* out = static_cast<PackageFile*>(state);
+    const auto failed = [out](int code) {
+        if (out->why.isEmpty())
+            out->why = out->file.errorString();
+        zip_error_set(&out->error, code, 0);
+        return zip_int64_t(-1);
+    };
+    switch (command) {
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+    case ZIP_SOURCE_STAT:
+        // There is no archive to read yet: a new one is made (libzip takes
+        // a read that finds no file, as a file's source answers, for that).
+        zip_error_set(&out->error, ZIP_ER_READ, ENOENT);
+        return -1;
+    case ZIP_SOURCE_BEGIN_WRITE:
+        return out->file.open(QIODevice::WriteOnly) ? 0 : failed(ZIP_ER_OPEN);
+    case ZIP_SOURCE_WRITE: {
+        const qint64 written = out->file.write(static_cast<const char*>(data), qint64(length));
+        return written == qint64(length) ? written : failed(ZIP_ER_WRITE);
+    }
+    case ZIP_SOURCE_TELL_WRITE:
+        return out->file.pos();
+    case ZIP_SOURCE_SEEK_WRITE: {
+        const zip_int64_t offset = zip_source_seek_compute_offset(
+            zip_uint64_t(out->file.pos()), zip_uint64_t(out->file.size()), data, length, &out->error);
+        if (offset < 0)
+            return -1;
+        return out->file.seek(offset) ? 0 : failed(ZIP_ER_SEEK);
+    }
+    case ZIP_SOURCE_COMMIT_WRITE:
+        return out->file.commit() ? 0 : failed(ZIP_ER_WRITE);
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+    case ZIP_SOURCE_REMOVE:
+        out->file.cancel();
+        return 0;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&out->error, data, length);
+    case ZIP_SOURCE_FREE:
+        // Owned by the writer of the report.
+        return 0;
+    default:
+        zip_error_set(&out->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+/// Writes the package: the points' pictures first, each decoded, drawn,
+/// encoded and written in turn (`LazyPart`), then the template's parts, the
+/// document, its relationships and the content types made once the
+/// pictures are written (a picture that cannot be decoded is left out of
+/// the document and its point joins `withoutPicture`). The package goes
+/// straight to its file through `WholeFileWriter`.
+bool writeDocx(const QString& path, const QList<Part>& parts, const Content& content, const TaskInfoPtr& info,
+               QStringList& withoutPicture, QString& error)
+{
+    const auto failedWith = [&](const QString& why) {
         error = QStringLiteral("Could not write %1: %2").arg(path, why);
         return false;
     };
-    zip_error_t zipError;
-    zip_error_init(&zipError);
-    zip_source_t* package = zip_source_buffer_create(nullptr, 0, 0, &zipError);
-    zip_t* archive = package ? zip_open_from_source(package, ZIP_TRUNCATE, &zipError) : nullptr;
-    if (!archive) {
-        const QString why = QString::fromUtf8(zip_error_strerror(&zipError));
-        zip_error_fini(&zipError);
-        if (package)
-            zip_source_free(package);
-        return failed(why);
-    }
-    zip_error_fini(&zipError);
-    // Kept past the archive's closing, to be read back.
-    zip_source_keep(package);
-    const std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> owned(package, zip_source_free);
+    const Part* documentTemplate = nullptr;
+    const Part* relationsTemplate = nullptr;
+    const Part* typesTemplate = nullptr;
     for (const Part& part : parts) {
-        zip_source_t* source = zip_source_buffer(archive, part.bytes.constData(), zip_uint64_t(part.bytes.size()), 0);
-        if (!source || zip_file_add(archive, part.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            const QString why = QString::fromUtf8(zip_strerror(archive));
-            if (source)
-                zip_source_free(source);
-            zip_discard(archive);
-            return failed(why);
-        }
+        if (part.name == documentPart)
+            documentTemplate = &part;
+        else if (part.name == relationsPart)
+            relationsTemplate = &part;
+        else if (part.name == typesPart)
+            typesTemplate = &part;
     }
-    if (info && info->isAbortRequested()) {
-        zip_discard(archive);
+    if (!documentTemplate || !relationsTemplate || !typesTemplate) {
+        error = QStringLiteral("The report template is not a document package");
         return false;
     }
-    if (zip_close(archive) != 0) {
+
+    PackageFile out(path);
+    zip_error_t openError;
+    zip_error_init(&openError);
+    zip_source_t* package = zip_source_function_create(packageFileCallback, &out, &openError);
+    zip_t* archive = package ? zip_open_from_source(package, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
+    if (!archive) {
+        const QString why = QString::fromUtf8(zip_error_strerror(&openError));
+        zip_error_fini(&openError);
+        if (package)
+            zip_source_free(package);
+        return failedWith(why);
+    }
+    zip_error_fini(&openError);
+
+    // The number of each point's picture (1, 2, ...), 0 for none; and which
+    // of them could be written.
+    QList<int> numbers;
+    int pictures = 0;
+    for (const PoiPicture& poi : content.pois)
+        numbers.append(poi.picture.isNull() ? 0 : ++pictures);
+    auto written = std::make_shared<QList<bool>>(content.pois.size(), false);
+    int done = 0;
+
+    const auto add = [&](const QString& name, std::function<bool(QByteArray&)> make, bool stored) {
+        auto* part = new LazyPart(std::move(make));
+        zip_source_t* source = zip_source_function(archive, lazyPartCallback, part);
+        if (!source) {
+            delete part;
+            return false;
+        }
+        const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            return false;
+        }
+        // Pictures are compressed already.
+        return !stored || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) == 0;
+    };
+    const auto fixed = [](const QByteArray& bytes) {
+        return [bytes](QByteArray& made) {
+            made = bytes;
+            return true;
+        };
+    };
+    bool added = true;
+    for (qsizetype i = 0; added && i < content.pois.size(); ++i) {
+        if (numbers[i] == 0)
+            continue;
+        added = add(QStringLiteral("word/media/poi%1.jpg").arg(numbers[i]),
+                    [&, i](QByteArray& made) {
+                        if (info && info->isAbortRequested())
+                            return false;
+                        made = jpeg(content.pois[i].picture.exported());
+                        (*written)[i] = !made.isEmpty();
+                        if (made.isEmpty()) {
+                            qCWarning(reportingLog).noquote() << "Picture of" << content.pois[i].name
+                                                              << "left out of the report: it cannot be read";
+                            withoutPicture.append(content.pois[i].name);
+                        }
+                        if (info)
+                            info->setProgress(quint64(++done), quint64(pictures) + 1);
+                        return true;
+                    },
+                    true);
+    }
+    for (qsizetype p = 0; added && p < parts.size(); ++p) {
+        const Part& part = parts[p];
+        if (&part == documentTemplate) {
+            added = add(part.name, [&, written](QByteArray& made) {
+                QString xml = fillValues(QString::fromUtf8(documentTemplate->bytes), content, true);
+                QString body;
+                for (qsizetype i = 0; i < content.pois.size(); ++i) {
+                    const PoiPicture& poi = content.pois[i];
+                    body += QStringLiteral("<w:p><w:r><w:rPr><w:b/></w:rPr>%1</w:r></w:p>").arg(runText(poi.name));
+                    for (const QString& detail : poi.details)
+                        body += QStringLiteral("<w:p><w:r>%1</w:r></w:p>").arg(runText(detail));
+                    if ((*written)[i])
+                        body += pictureParagraph(numbers[i], poi.picture.size());
+                }
+                const qsizetype at = xml.indexOf(poisPlaceholder);
+                qsizetype begin = 0;
+                qsizetype end = 0;
+                if (at >= 0 && paragraphAround(xml, at, begin, end))
+                    xml.replace(begin, end - begin, body);
+                made = xml.toUtf8();
+                return true;
+            }, false);
+        } else if (&part == relationsTemplate) {
+            added = add(part.name, [&, written](QByteArray& made) {
+                QString rels = QString::fromUtf8(relationsTemplate->bytes);
+                for (qsizetype i = 0; i < content.pois.size(); ++i) {
+                    if (!(*written)[i])
+                        continue;
+                    rels.replace(QStringLiteral("</Relationships>"),
+                                 QStringLiteral("<Relationship Id=\"rIdPoi%1\" Type=\"http://schemas.openxmlformats.org/"
+                                                "officeDocument/2006/relationships/image\" Target=\"media/poi%1.jpg\"/>"
+                                                "</Relationships>")
+                                     .arg(numbers[i]));
+                }
+                made = rels.toUtf8();
+                return true;
+            }, false);
+        } else if (&part == typesTemplate) {
+            added = add(part.name, [&, written](QByteArray& made) {
+                QString types = QString::fromUtf8(typesTemplate->bytes);
+                if (written->contains(true) && !types.contains(QStringLiteral("Extension=\"jpg\"")))
+                    types.replace(QStringLiteral("</Types>"),
+                                  QStringLiteral("<Default Extension=\"jpg\" ContentType=\"image/jpeg\"/></Types>"));
+                made = types.toUtf8();
+                return true;
+            }, false);
+        } else {
+            added = add(part.name, fixed(part.bytes), false);
+        }
+    }
+    if (!added) {
         const QString why = QString::fromUtf8(zip_strerror(archive));
         zip_discard(archive);
-        return failed(why);
+        return failedWith(why);
     }
-    QByteArray bytes;
-    if (zip_source_open(package) == 0) {
-        if (zip_source_seek(package, 0, SEEK_END) == 0) {
-            const zip_int64_t size = zip_source_tell(package);
-            if (size >= 0 && zip_source_seek(package, 0, SEEK_SET) == 0) {
-                bytes.resize(qsizetype(size));
-                if (zip_source_read(package, bytes.data(), zip_uint64_t(size)) != size)
-                    bytes.clear();
-            }
-        }
-        zip_source_close(package);
+    if (zip_close(archive) != 0) {
+        const bool aborted = info && info->isAbortRequested();
+        const QString why = out.why.isEmpty() ? QString::fromUtf8(zip_strerror(archive)) : out.why;
+        zip_discard(archive);
+        out.file.cancel();
+        return aborted ? false : failedWith(why);
     }
-    if (bytes.isEmpty())
-        return failed(QStringLiteral("the package could not be built"));
-    QString why;
-    return WholeFileWriter::writeFile(path, bytes, &why) || failed(why);
+    return true;
 }
 
 // The template's paragraphs as plain text, placeholders filled; the
@@ -439,10 +637,52 @@ void keepPointsTogether(QTextDocument& document, const QList<PointBlocks>& point
     }
 }
 
-bool writePdf(const QString& path, const QList<Part>& parts, const Content& content, const TaskInfoPtr& info,
-              QString& error)
+/// The report's text laid out for the pdf. Its pictures ("poi<n>") are not
+/// held as the document's resources: each is made when a page that shows it
+/// is drawn (`ShownPicture::exported`) and dropped once drawn, so the pdf
+/// holds one picture at a time however many points there are.
+class PdfDocument : public QTextDocument
 {
-    QTextDocument document;
+public:
+    /// Makes picture "poi<n>" from the n-th of `pictures`; a point whose
+    /// picture cannot be decoded joins `withoutPicture` (once).
+    PdfDocument(const QList<const PoiPicture*>& pictures, QStringList& withoutPicture)
+        : m_pictures(pictures), m_withoutPicture(withoutPicture)
+    {
+    }
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        static const QRegularExpression picture(QStringLiteral("^poi(\\d+)$"));
+        const QRegularExpressionMatch match = picture.match(name.toString());
+        const qsizetype n = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+        if (type != QTextDocument::ImageResource || n < 1 || n > m_pictures.size())
+            return QVariant();
+        const PoiPicture* poi = m_pictures[n - 1];
+        const QImage image = poi->picture.exported();
+        if (image.isNull() && !m_withoutPicture.contains(poi->name)) {
+            qCWarning(reportingLog).noquote() << "Picture of" << poi->name
+                                              << "left out of the report: it cannot be read";
+            m_withoutPicture.append(poi->name);
+        }
+        return image;
+    }
+
+private:
+    QList<const PoiPicture*> m_pictures;
+    QStringList& m_withoutPicture;
+};
+
+bool writePdf(const QString& path, const QList<Part>& parts, const Content& content, const TaskInfoPtr& info,
+              QStringList& withoutPicture, QString& error)
+{
+    QList<const PoiPicture*> pictures;
+    for (const PoiPicture& poi : content.pois) {
+        if (!poi.picture.isNull())
+            pictures.append(&poi);
+    }
+    PdfDocument document(pictures, withoutPicture);
     QString html;
     QList<PointBlocks> points;
     int blocks = 0;
@@ -463,10 +703,9 @@ bool writePdf(const QString& path, const QList<Part>& parts, const Content& cont
                 html += QStringLiteral("<p>%1</p>").arg(text);
             }
             blocks += 1 + int(poi.details.size());
-            if (!poi.image.isNull()) {
+            if (!poi.picture.isNull()) {
                 const QString name = QStringLiteral("poi%1").arg(++n);
-                document.addResource(QTextDocument::ImageResource, QUrl(name), poi.image);
-                const QSizeF shown = shownSize(poi.image.size());
+                const QSizeF shown = shownSize(poi.picture.size());
                 html += QStringLiteral("<p><img src=\"%1\" width=\"%2\" height=\"%3\"/></p>")
                             .arg(name)
                             .arg(shown.width(), 0, 'f', 2)
@@ -522,6 +761,8 @@ bool writePdf(const QString& path, const QList<Part>& parts, const Content& cont
                                      text.bottom() + metrics.ascent() + 5.0 * PdfResolution / 72),
                              number);
             aborted = info && info->isAbortRequested();
+            if (info)
+                info->setProgress(quint64(page + 1), quint64(document.pageCount()) + 1);
         }
     }
     if (aborted || (info && info->isAbortRequested())) {
@@ -552,14 +793,12 @@ bool DocxReportWriter::write(const Flight* flight, const QString& templatePath, 
         withoutPicture = content.withoutPicture;
         QList<Part> parts;
         if (info)
-            info->setProgress(0, 2);
+            info->setProgress(0, 1);
         if (readTemplate(templatePath, parts, error)) {
-            if (info)
-                info->setProgress(1, 2);
             if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-                ok = fillDocx(parts, content, error) && writeDocx(path, parts, info, error);
+                ok = writeDocx(path, parts, content, info, withoutPicture, error);
             else if (find(parts, documentPart))
-                ok = writePdf(path, parts, content, info, error);
+                ok = writePdf(path, parts, content, info, withoutPicture, error);
             else
                 error = QStringLiteral("The report template is not a document package");
         }
@@ -573,7 +812,7 @@ bool DocxReportWriter::write(const Flight* flight, const QString& templatePath, 
         return false;
     }
     if (info) {
-        info->setProgress(2, 2);
+        info->setProgress(1, 1);
         info->setSucceeded(PointOfInterestManager::withoutPictureText(withoutPicture));
     }
     return true;

@@ -28,10 +28,17 @@ class Flight;
 ///   "Criticality: <None, Low, Medium, High or Critical>", then, when there
 ///   are any, "Tags: <the tags, separated by ", ">" and "Comment: <the
 ///   comment>" (its line feeds kept as line breaks), then a picture
-///   paragraph when it has a picture; the picture
-///   is the point's first snapshot picture as shown (`resultingImage`) with
-///   its annotations drawn as the point-of-interest export draws them, stored as "word/media/poi<n>.jpg" and sized to the page width
-///   (16 cm) at its own aspect ratio.
+///   paragraph when it has a picture; the picture is the point's first
+///   snapshot picture as the screen shows it and the point-of-interest
+///   export writes it (`ShownPicture::exported`: its contrast and
+///   brightness, its annotations drawn), stored as "word/media/poi<n>.jpg"
+///   and sized to the page width (16 cm) at its own aspect ratio. A picture
+///   that cannot be decoded is left out, its point named with those
+///   without a picture.
+/// The pictures are decoded, drawn and written one at a time as the report
+/// is written (the package goes straight to its file, the pdf's pages are
+/// drawn in turn), so the report's memory does not grow with the number of
+/// points.
 /// The document element must declare the prefixes w, r, wp, a and pic (the
 /// installed template does). Placeholder values are escaped as XML text. Every other part of the
 /// package is copied unchanged; the relationships and content types of the

@@ -10,9 +10,11 @@
 #include <mission/IPointOfInterest.h>
 #include <mission/ISnapshot.h>
 #include <mission/MapManager.h>
+#include <missionfixtures/FlightGenerator.h>
 #include <robot/FlightInfo.h>
 #include <robot/Robot.h>
 
+#include <veldratest/ProcessMemory.h>
 #include <veldratest/QtPrinters.h>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -355,6 +358,84 @@ TEST(ReportPdfLayoutTest, PicturesKeepTheirAspectAndStayWithTheirHeadings)
     }
     // The pictures took more than one page: there was a page to cross.
     EXPECT_GE(pages, 3);
+}
+
+// The report decodes, draws and writes one picture at a time (the package
+// goes straight to its file, the pdf's pages are drawn in turn): its memory
+// does not grow with the number of points. Large pictures, read from their
+// files as an opened flight reads them.
+TEST(ReportMemoryTest, APeakThatDoesNotGrowWithThePoints)
+{
+    if (veldratest::underAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's quarantine holds what is freed";
+    QTemporaryDir dir;
+    const QSize size(2000, 1500);
+    int run = 0;
+    const auto peakOf = [&](int count, const char* suffix) -> qint64 {
+        const std::unique_ptr<Flight> flight = makeFlight(FlightDescriptorData());
+        const QList<Picture*> pictures =
+            missionfixtures::picturesFromFiles(QDir(dir.path()), QStringLiteral("large-%1").arg(run), count, size);
+        EXPECT_EQ(pictures.size(), count);
+        for (int i = 0; i < pictures.size(); ++i) {
+            Picture* picture = pictures[i];
+            auto* poi = new PointOfInterest(QStringLiteral("p%1").arg(i));
+            poi->setName(QStringLiteral("Point %1").arg(i));
+            poi->addSnapshot(new Snapshot(QStringLiteral("s%1").arg(i), picture));
+            flight->pois()->addPoi(poi);
+        }
+        const QString path = dir.filePath(QStringLiteral("report-%1.%2").arg(++run).arg(QLatin1String(suffix)));
+        const TaskInfoPtr task(new TaskInfo);
+        return veldratest::peakAddedBy([&] {
+            EXPECT_TRUE(DocxReportWriter::write(flight.get(), QStringLiteral(REPORTING_TEMPLATE), path, task))
+                << task->message().toStdString();
+        });
+    };
+    const qint64 picture = qint64(size.width()) * size.height() * 4;
+    for (const char* suffix : {"docx", "pdf"}) {
+        SCOPED_TRACE(suffix);
+        const qint64 few = peakOf(4, suffix);
+        const qint64 many = peakOf(16, suffix);
+        if (few < 0 || many < 0)
+            GTEST_SKIP() << "this system does not let a process start a new peak of its memory";
+        std::cout << "A " << suffix << " report of 4 and of 16 pictures of " << size.width() << " x "
+                  << size.height() << ": peak +" << few / 1048576.0 << " MiB and +" << many / 1048576.0
+                  << " MiB (one picture: " << picture / 1048576.0 << " MiB)" << std::endl;
+        EXPECT_LT(many - few, 2 * picture);
+    }
+}
+
+// A point's picture in the report shows its colours as set, in both forms;
+// the picture's own image keeps its colours.
+TEST_F(ReportTest, PicturesShowTheirColoursAsSet)
+{
+    IPicture* picture = m_flight->pois()->pois().value(QStringLiteral("p1"))->snapshots().value(0)->picture();
+    ASSERT_TRUE(picture);
+    const QColor colour = picture->resultingImage().pixelColor(160, 120);
+    picture->editProperties()->setBrightness(-40);
+    const QColor darker(std::max(0, colour.red() - 40), std::max(0, colour.green() - 40),
+                        std::max(0, colour.blue() - 40));
+
+    const QString docx = m_dir.filePath(QStringLiteral("darker.docx"));
+    ASSERT_TRUE(DocxReportWriter::write(m_flight.get(), QStringLiteral(REPORTING_TEMPLATE), docx, TaskInfoPtr()));
+    const QImage fromDocx = QImage::fromData(
+        run(QStringLiteral(REPORTING_DOCX_PYTHON),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
+             docx, QStringLiteral("word/media/poi1.jpg")}),
+        "JPEG");
+    const QString pdf = m_dir.filePath(QStringLiteral("darker.pdf"));
+    ASSERT_TRUE(DocxReportWriter::write(m_flight.get(), QStringLiteral(REPORTING_TEMPLATE), pdf, TaskInfoPtr()));
+    run(QStringLiteral(REPORTING_PDFIMAGES), {QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"),
+                                              pdf, m_dir.filePath(QStringLiteral("darker"))});
+    const QImage fromPdf(m_dir.filePath(QStringLiteral("darker-000.png")));
+    for (const QImage& shown : {fromDocx, fromPdf}) {
+        ASSERT_EQ(shown.size(), QSize(320, 240));
+        const QColor pixel = shown.pixelColor(160, 120);
+        EXPECT_NEAR(pixel.red(), darker.red(), 4);
+        EXPECT_NEAR(pixel.green(), darker.green(), 4);
+        EXPECT_NEAR(pixel.blue(), darker.blue(), 4);
+    }
+    EXPECT_EQ(picture->resultingImage().pixelColor(160, 120), colour);
 }
 
 // Whole or not at all: a failed write leaves an older file untouched and

@@ -30,29 +30,42 @@ QString PoiExportWorker::targetPath(const QDir& folder, const QString& name)
     return path;
 }
 
-bool PoiExportWorker::run(const QList<NamedImage>& pictures, int refusedBefore, const QDir& folder,
-                          const TaskInfoPtr& info, const QStringList& withoutPicture)
+bool PoiExportWorker::run(const QList<NamedPicture>& pictures, const QDir& folder, const TaskInfoPtr& info)
 {
-    const int n = pictures.size();
-    int failures = refusedBefore;
+    QStringList withoutPicture;
+    const auto noPicture = [&withoutPicture](const QString& point) {
+        if (!withoutPicture.contains(point))
+            withoutPicture.append(point);
+    };
+    int n = 0;
+    for (const NamedPicture& named : pictures)
+        n += named.picture.isNull() ? 0 : 1;
+    int done = 0;
+    int failures = 0;
     // Why the first picture that could not be written was not.
     QString reason;
     // Each picture is written beside its file and put in place with the
     // others once all are written: a failed or aborted export leaves the
     // folder as it was, the user's files of the same names untouched.
     StagedFiles files;
-    for (int i = 0; i < n; ++i) {
-        const QString path = targetPath(folder, pictures[i].first);
+    for (const NamedPicture& named : pictures) {
+        if (named.picture.isNull()) {
+            noPicture(named.point);
+            continue;
+        }
+        const QString path = targetPath(folder, named.name);
         if (path.isEmpty()) {
-            qCWarning(lcCore) << "Refused the POI picture name" << pictures[i].first;
+            qCWarning(lcCore) << "Refused the POI picture name" << named.name;
             ++failures;
+        } else if (const QImage image = named.picture.exported(); image.isNull()) {
+            noPicture(named.point);
         } else {
             qCDebug(lcCore) << "Saving POI:" << path;
             QString why;
             const QString staged = files.stage(path, &why);
             WholeFileWriter file(staged);
-            const bool saved = !staged.isEmpty() && file.open(QIODevice::WriteOnly)
-                               && pictures[i].second.save(&file, "JPEG", 100) && file.commit();
+            const bool saved =
+                !staged.isEmpty() && file.open(QIODevice::WriteOnly) && image.save(&file, "JPEG", 100) && file.commit();
             if (!saved) {
                 if (why.isEmpty())
                     why = file.failed() ? file.errorString() : QStringLiteral("the picture cannot be encoded");
@@ -62,7 +75,7 @@ bool PoiExportWorker::run(const QList<NamedImage>& pictures, int refusedBefore, 
                 ++failures;
             }
         }
-        info->setProgress(static_cast<quint64>(i + 1), static_cast<quint64>(n));
+        info->setProgress(static_cast<quint64>(++done), static_cast<quint64>(n));
         if (info->isAbortRequested())
             return false;
     }
@@ -73,9 +86,8 @@ bool PoiExportWorker::run(const QList<NamedImage>& pictures, int refusedBefore, 
         reason = why;
     }
     if (failures > 0) {
-        QString text = QCoreApplication::translate("korv::Veldra", "Could not save %1 of %2 pictures")
-                           .arg(failures)
-                           .arg(n + refusedBefore);
+        QString text =
+            QCoreApplication::translate("korv::Veldra", "Could not save %1 of %2 pictures").arg(failures).arg(n);
         if (!reason.isEmpty())
             text += QStringLiteral(": ") + reason;
         info->setFailed(text);

@@ -13,7 +13,7 @@
 #include <mission/IPicture.h>
 #include <mission/IPointOfInterest.h>
 #include <mission/ISnapshot.h>
-#include <missiondraw/AnnotationGraphics.h>
+#include <missiondraw/ShownPicture.h>
 #include <tasks/TaskScheduler.h>
 
 #include <QPointer>
@@ -34,27 +34,20 @@ QJsonObject droneDetail(const FlightDescriptor* descriptor)
     };
 }
 
-// The snapshot's picture as exported: as shown, with its annotations drawn
-// in; null when it has none.
-QImage drawnPicture(const ISnapshot* snapshot)
+// The snapshot's picture as exported, in values: its image is decoded and
+// drawn by the export's worker. Null without a picture.
+ShownPicture shownPicture(const ISnapshot* snapshot)
 {
     const IPicture* picture = snapshot ? snapshot->picture() : nullptr;
-    if (!picture)
-        return {};
-    QImage image = picture->resultingImage();
-    if (!image.isNull())
-        PictureGraphics::drawAnnotations(image, picture->annotations());
-    return image;
+    return picture ? ShownPicture(*picture) : ShownPicture();
 }
 
 /// One snapshot of the points-of-interest export: its file name, its
-/// point's name, and its picture, drawn at once or, while it is still on
-/// its way, once it has arrived.
+/// point's name, and its picture, read at once or, while it is still on its
+/// way, once it has arrived.
 struct ExportedSnapshot
 {
-    QString name;
-    QString point;
-    QImage image;
+    PoiExportWorker::NamedPicture named;
     QPointer<ISnapshot> awaited;
 };
 
@@ -124,40 +117,31 @@ bool Veldra::exportPointsOfInterest(Flight* flight, const QString& folder)
         qCWarning(lcCore) << "Could not create directory to export POIs" << folder;
         return false;
     }
-    // The pictures as they are now; those still on their way are drawn once
-    // they have arrived, while the task shows how many have.
+    // The pictures as they are now, as values: the worker decodes and draws
+    // them one at a time. Those still on their way are read once they have
+    // arrived, while the task shows how many have.
     QList<ExportedSnapshot> snapshots;
     QList<ISnapshot*> awaited;
     for (const PointOfInterestManager::NamedSnapshot& named : flight->pois()->allSnapshots()) {
-        ExportedSnapshot exported{named.name, named.point->name().isEmpty() ? named.point->id() : named.point->name(),
-                                  {}, {}};
+        ExportedSnapshot exported{
+            {named.name, named.point->name().isEmpty() ? named.point->id() : named.point->name(), {}}, {}};
         if (named.snapshot && named.snapshot->awaitsPicture()) {
             exported.awaited = named.snapshot;
             awaited.append(named.snapshot);
         } else {
-            exported.image = drawnPicture(named.snapshot);
+            exported.named.picture = shownPicture(named.snapshot);
         }
         snapshots.append(exported);
     }
 
     const auto task = PictureWaitTask::create(awaited, [snapshots, dir]() {
-        QList<PoiExportWorker::NamedImage> pictures;
-        QStringList withoutPicture;
-        int refused = 0;
+        QList<PoiExportWorker::NamedPicture> pictures;
         for (const ExportedSnapshot& snapshot : snapshots) {
-            const QImage image = snapshot.awaited ? drawnPicture(snapshot.awaited) : snapshot.image;
-            if (image.isNull()) {
-                if (!withoutPicture.contains(snapshot.point))
-                    withoutPicture.append(snapshot.point);
-            } else if (snapshot.name.isEmpty()) {
-                ++refused;
-            } else {
-                pictures.append({snapshot.name, image});
-            }
+            pictures.append(snapshot.named);
+            if (snapshot.awaited)
+                pictures.last().picture = shownPicture(snapshot.awaited);
         }
-        return [pictures, refused, withoutPicture, dir](const TaskInfoPtr& info) {
-            return PoiExportWorker::run(pictures, refused, dir, info, withoutPicture);
-        };
+        return [pictures, dir](const TaskInfoPtr& info) { return PoiExportWorker::run(pictures, dir, info); };
     });
     task->info()->setInfo(tr("Exporting points of interests for flight..."), QString(),
                           QStringLiteral("export_frames"), false);

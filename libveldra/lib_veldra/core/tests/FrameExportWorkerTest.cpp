@@ -134,7 +134,10 @@ TEST(PoiExportAbortTest, RemovesThePicturesItWrote)
         if (current == 2)
             info->abort();
     });
-    EXPECT_FALSE(PoiExportWorker::run({{"a_1", picture}, {"b_1", picture}, {"c_1", picture}}, 0, folder, info));
+    QList<PoiExportWorker::NamedPicture> pictures;
+    for (const char* name : {"a_1", "b_1", "c_1"})
+        pictures.append({QString::fromLatin1(name), QString::fromLatin1(name), ShownPicture(picture)});
+    EXPECT_FALSE(PoiExportWorker::run(pictures, folder, info));
     EXPECT_EQ(info->result(), Tasks::NoResult);
     EXPECT_EQ(fileNames(folder), QStringList({"b_1.jpg", "keep.txt"}));
     EXPECT_EQ(readFile(folder.filePath("b_1.jpg")), "an earlier export");

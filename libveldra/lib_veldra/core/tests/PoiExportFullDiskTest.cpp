@@ -31,6 +31,11 @@ QImage noise(int seed)
     return image;
 }
 
+PoiExportWorker::NamedPicture named(const QString& name, const QImage& image)
+{
+    return {name, name, ShownPicture(image)};
+}
+
 class PoiExportFullDisk : public korv::testing::FullDiskTest
 {
 };
@@ -44,16 +49,16 @@ TEST_F(PoiExportFullDisk, AnExportThatFindsNoRoomSaysWhyAndLeavesNoPartialPictur
 {
     const QDir folder(disk().filePath("pois"));
     ASSERT_TRUE(QDir().mkpath(folder.path()));
-    QList<PoiExportWorker::NamedImage> pictures;
+    QList<PoiExportWorker::NamedPicture> pictures;
     for (int i = 1; i <= 5; ++i)
-        pictures.append({QStringLiteral("Crack %1_1.jpg").arg(i), noise(i)});
-    ASSERT_TRUE(PoiExportWorker::run(pictures.mid(0, 2), 0, folder, TaskInfoPtr::create()));
+        pictures.append(named(QStringLiteral("Crack %1_1.jpg").arg(i), noise(i)));
+    ASSERT_TRUE(PoiExportWorker::run(pictures.mid(0, 2), folder, TaskInfoPtr::create()));
     const auto before = FullDisk::filesBelow(folder.path());
     ASSERT_EQ(before.size(), 2);
 
     ASSERT_TRUE(disk().fill()) << qPrintable(disk().error());
     const auto info = TaskInfoPtr::create();
-    EXPECT_FALSE(PoiExportWorker::run(pictures, 0, folder, info));
+    EXPECT_FALSE(PoiExportWorker::run(pictures, folder, info));
     EXPECT_EQ(info->result(), Tasks::Failure);
     EXPECT_EQ(info->message(), QStringLiteral("Could not save 5 of 5 pictures: %1").arg(qt_error_string(ENOSPC)));
     EXPECT_EQ(FullDisk::filesBelow(folder.path()), before);
@@ -68,7 +73,7 @@ TEST_F(PoiExportFullDisk, AnExportThatRunsOutOfRoomPartWayLeavesTheFolderAsItWas
 {
     const QDir folder(disk().filePath("pois"));
     ASSERT_TRUE(QDir().mkpath(folder.path()));
-    ASSERT_TRUE(PoiExportWorker::run({{QStringLiteral("Earlier_1"), noise(9)}}, 0, folder, TaskInfoPtr::create()));
+    ASSERT_TRUE(PoiExportWorker::run({named(QStringLiteral("Earlier_1"), noise(9))}, folder, TaskInfoPtr::create()));
     {
         QFile mine(folder.filePath(QStringLiteral("Crack 1_1.jpg")));
         ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
@@ -76,9 +81,9 @@ TEST_F(PoiExportFullDisk, AnExportThatRunsOutOfRoomPartWayLeavesTheFolderAsItWas
     }
     const auto before = FullDisk::filesBelow(folder.path());
 
-    QList<PoiExportWorker::NamedImage> pictures;
+    QList<PoiExportWorker::NamedPicture> pictures;
     for (int i = 1; i <= 4; ++i)
-        pictures.append({QStringLiteral("Crack %1_1").arg(i), noise(i)});
+        pictures.append(named(QStringLiteral("Crack %1_1").arg(i), noise(i)));
     // Room for about two pictures, in whole pages.
     const qint64 page = 4096;
     const qint64 pages = (before.value(folder.filePath(QStringLiteral("Earlier_1.jpg"))).size() + page - 1) / page + 1;
@@ -94,7 +99,7 @@ TEST_F(PoiExportFullDisk, AnExportThatRunsOutOfRoomPartWayLeavesTheFolderAsItWas
         written = std::max<int>(written, int(all.size()) - 2);
         visible = QDir(folder).entryList(QDir::Files, QDir::Name);
     });
-    EXPECT_FALSE(PoiExportWorker::run(pictures, 0, folder, info));
+    EXPECT_FALSE(PoiExportWorker::run(pictures, folder, info));
     // The disk did take some of them before it was full.
     EXPECT_GE(written, 1);
     EXPECT_EQ(visible, QStringList({"Crack 1_1.jpg", "Earlier_1.jpg"}));

@@ -14,6 +14,7 @@
 #include <mission/IPointOfInterest.h>
 #include <mission/ISnapshot.h>
 #include <mission/MapManager.h>
+#include <missionfixtures/FlightGenerator.h>
 #include <notifications/NotificationCenter.h>
 #include <photogramexport/Pix4dProjectWriter.h>
 #include <robot/Robot.h>
@@ -22,6 +23,7 @@
 
 #include <veldratest/HostileFiles.h>
 #include <veldratest/LogCapture.h>
+#include <veldratest/ProcessMemory.h>
 #include <veldratest/QtPrinters.h>
 
 #include <gtest/gtest.h>
@@ -37,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <iostream>
 #include <memory>
 
 using namespace korv;
@@ -469,6 +472,92 @@ TEST_F(VeldraPoiExportTest, EveryPictureIsWrittenUnderItsPointsName)
                   40)
             << middle.name().toStdString();
     }
+}
+
+// A picture is exported as the screen shows it: its contrast and brightness
+// as set and its annotations drawn, in the point-of-interest export and in
+// the report alike; the picture's own image keeps its colours.
+TEST_F(VeldraPoiExportTest, PicturesAreExportedInTheirColoursAsSet)
+{
+    m_veldra.setReportTemplateFile(QStringLiteral(FRAMEEXPORT_REPORT_TEMPLATE));
+    makeFlight({});
+    addPoi("poi-a", "a", QColor(200, 100, 50));
+    IPicture* picture = m_pois->pois().value(QStringLiteral("poi-a"))->snapshots().first()->picture();
+    picture->editProperties()->setBrightness(-40);
+    const QDir folder(m_temp.filePath(QStringLiteral("coloured")));
+    QSignalSpy finished(&m_veldra, &IVeldra::pointsOfInterestExportFinished);
+    ASSERT_TRUE(m_veldra.exportPointsOfInterest(m_flight.get(), folder.path()));
+    ASSERT_TRUE(finished.wait(WaitMs));
+    ASSERT_TRUE(finished[0][0].toBool());
+
+    const QString report = m_temp.filePath(QStringLiteral("coloured.docx"));
+    QSignalSpy reported(&m_veldra, &IVeldra::exportFinishedCalled);
+    m_veldra.createDocxReport(m_flight.get(), report);
+    ASSERT_TRUE(reported.wait(WaitMs));
+    ASSERT_TRUE(reported[0][0].toBool());
+    const QString media = m_temp.filePath(QStringLiteral("coloured-poi1.jpg"));
+    VideoFixture::run(QStringLiteral("python3"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("import sys, zipfile; open(sys.argv[2], 'wb').write("
+                                      "zipfile.ZipFile(sys.argv[1]).read('word/media/poi1.jpg'))"),
+                       report, media});
+
+    for (const QString& file : {folder.filePath(QStringLiteral("a_1.jpg")), media}) {
+        SCOPED_TRACE(file.toStdString());
+        const QImage written(file);
+        ASSERT_EQ(written.size(), QSize(64, 48));
+        // Away from the annotation's marker, in the top left corner.
+        const QColor pixel = written.pixelColor(40, 40);
+        EXPECT_NEAR(pixel.red(), 160, 4);
+        EXPECT_NEAR(pixel.green(), 60, 4);
+        EXPECT_NEAR(pixel.blue(), 10, 4);
+    }
+    EXPECT_EQ(picture->resultingImage().pixelColor(40, 40), QColor(200, 100, 50));
+}
+
+// The export decodes, draws and writes one picture at a time, on a worker:
+// its memory does not grow with the number of pictures (large ones, read
+// from their files as an opened flight reads them).
+TEST_F(VeldraPoiExportTest, AnExportsPeakDoesNotGrowWithItsPictures)
+{
+    if (veldratest::underAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's quarantine holds what is freed";
+    const QSize size(2000, 1500);
+    int run = 0;
+    const auto peakOf = [&](int count) -> qint64 {
+        makeFlight({});
+        const QList<Picture*> pictures =
+            missionfixtures::picturesFromFiles(QDir(m_temp.path()), QStringLiteral("large-%1").arg(run), count, size);
+        EXPECT_EQ(pictures.size(), count);
+        for (int i = 0; i < pictures.size(); ++i) {
+            Picture* picture = pictures[i];
+            auto* point = new PointAnnotation(picture->properties());
+            point->setPosition(QPointF(100.5, 100.5));
+            picture->addAnnotation(point);
+            auto* poi = new PointOfInterest(QStringLiteral("poi-%1").arg(i));
+            poi->setName(QStringLiteral("P%1").arg(i));
+            poi->addSnapshot(new Snapshot(poi->id() + QStringLiteral("-s"), picture));
+            m_pois->addPoi(poi);
+        }
+        const QString folder = m_temp.filePath(QStringLiteral("peak-%1").arg(++run));
+        QSignalSpy finished(&m_veldra, &IVeldra::pointsOfInterestExportFinished);
+        const qint64 peak = veldratest::peakAddedBy([&] {
+            EXPECT_TRUE(m_veldra.exportPointsOfInterest(m_flight.get(), folder));
+            EXPECT_TRUE(finished.wait(WaitMs));
+        });
+        EXPECT_TRUE(!finished.isEmpty() && finished[0][0].toBool());
+        EXPECT_EQ(fileNames(QDir(folder)).size(), count);
+        return peak;
+    };
+    const qint64 few = peakOf(4);
+    const qint64 many = peakOf(16);
+    if (few < 0 || many < 0)
+        GTEST_SKIP() << "this system does not let a process start a new peak of its memory";
+    const qint64 picture = PictureSource::decodedBytes(size);
+    std::cout << "Export of 4 and of 16 pictures of " << size.width() << " x " << size.height() << ": peak +"
+              << few / 1048576.0 << " MiB and +" << many / 1048576.0 << " MiB (one picture: " << picture / 1048576.0
+              << " MiB)" << std::endl;
+    EXPECT_LT(many - few, 2 * picture);
 }
 
 // A point at the video's end (no frame there) and points added a moment

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
+
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -44,6 +46,19 @@ inline bool resetPeakMemory()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+/// The peak resident memory that `work` adds to this process: its peak
+/// while `work` runs over its resident size when it starts; -1 where the
+/// system does not let a process start a new peak.
+template <typename Work>
+qint64 peakAddedBy(Work work)
+{
+    const bool known = resetPeakMemory();
+    const qint64 before = processMemory(0, "VmRSS:");
+    work();
+    // What the work freed of what was there before takes nothing off.
+    return known ? std::max<qint64>(0, processMemory(0, "VmHWM:") - before) : -1;
 }
 
 /// The processor time this process has used so far, every thread of it
