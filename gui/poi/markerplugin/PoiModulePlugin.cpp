@@ -4,6 +4,7 @@
 #include <poiviewmodel/AnnotationModel.h>
 #include <poiviewmodel/AnnotationsModel.h>
 #include <poiviewmodel/CriticalityListModel.h>
+#include <poiviewmodel/PictureFileProvider.h>
 #include <poiviewmodel/PictureModel.h>
 #include <poiviewmodel/PointOfInterestListModel.h>
 #include <poiviewmodel/PointOfInterestModel.h>
@@ -39,11 +40,13 @@ void PoiModulePlugin::registerTypes(const char* uri)
     qmlRegisterUncreatableType<korv::AnnotationModel>(uri, 1, 0, "AnnotationModel", QString());
     qmlRegisterUncreatableType<korv::AnnotationsModel>(uri, 1, 0, "AnnotationsModel", QString());
     qmlRegisterType<korv::CriticalityListModel>(uri, 1, 0, "CriticalityListModel");
+    qmlRegisterSingletonType<korv::PictureFiles>(uri, 1, 0, "PictureFiles", &korv::PictureFiles::provider);
 }
 
 void PoiModulePlugin::initializeEngine(QQmlEngine* engine, const char* uri)
 {
     Q_UNUSED(uri)
-    // The engine takes the provider over.
+    // The engine takes the providers over.
     engine->addImageProvider(QStringLiteral("snapshot"), new korv::SnapshotImageProvider);
+    engine->addImageProvider(QStringLiteral("picturefile"), new korv::PictureFileProvider);
 }

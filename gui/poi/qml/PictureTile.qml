@@ -5,7 +5,8 @@ import Videodeck 1.0 as V
 
 // A snapshot's tile on the timeline, at the snapshot's time on the video:
 // its picture, a busy indicator while the picture may still come ("No
-// picture" once it will not), and the point's name at the bottom. A left
+// picture", or why it is not shown, once it will not), and the point's name
+// at the bottom. A left
 // click selects it; the Delete key or the context menu removes the snapshot.
 V.TimelineElement {
     id: root
@@ -38,9 +39,9 @@ V.TimelineElement {
         fillMode: Image.PreserveAspectCrop
         clip: true
         sourceSize: Qt.size(Math.max(1, root.width), Math.max(1, root.height))
-        // Asked for once the picture may be there: its arrival renews the
-        // tile id.
-        source: root.snapshot && !root.snapshot.pictureAwaited ? "image://snapshot/" + root.snapshot.tileId : ""
+        // Asked for only when there is a picture to show: its arrival renews
+        // the tile id.
+        source: root.snapshot && root.snapshot.pictureShown ? "image://snapshot/" + root.snapshot.tileId : ""
     }
     Rectangle {
         anchors.fill: parent
@@ -59,8 +60,11 @@ V.TimelineElement {
         Text {
             objectName: "noPicture"
             anchors.centerIn: parent
+            width: parent.width - 4
             visible: parent.visible && !busy.running
-            text: qsTr("No picture")
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: root.snapshot && root.snapshot.pictureNote !== "" ? root.snapshot.pictureNote : qsTr("No picture")
             color: palette.windowText
             font.pixelSize: 10
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls as QQC
 import Control 1.0 as C
+import Poi 1.0 as Poi
 import Lumeris 1.0
 import "FlightFormat.js" as Format
 
@@ -55,7 +56,8 @@ Rectangle {
         height: root.height - 2 * root.border.width
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
-        source: root.flightDesc && root.flightDesc.thumbnail !== "" ? "file:///" + root.flightDesc.thumbnail : ""
+        sourceSize: Qt.size(width, Math.max(1, height))
+        source: root.flightDesc ? Poi.PictureFiles.source(root.flightDesc.thumbnail) : ""
         Rectangle {
             anchors.right: parent.right
             anchors.bottom: parent.bottom

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Control 1.0 as C
+import Poi 1.0 as Poi
 import Lumeris 1.0
 
 // One flight found for import: its tick box, what it is, its import status
@@ -98,7 +99,8 @@ Rectangle {
             Layout.preferredHeight: 45
             fillMode: Image.PreserveAspectFit
             asynchronous: true
-            source: root.flightDesc && root.flightDesc.thumbnail !== "" ? "file:///" + root.flightDesc.thumbnail : ""
+            sourceSize: Qt.size(width, height)
+            source: root.flightDesc ? Poi.PictureFiles.source(root.flightDesc.thumbnail) : ""
         }
         Text {
             Layout.fillWidth: true

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls as QQC
 import Control 1.0 as C
+import Poi 1.0 as Poi
 import Lumeris 1.0
 import "FlightFormat.js" as Format
 
@@ -84,7 +85,8 @@ Item {
             width: height * 16 / 9
             fillMode: Image.PreserveAspectFit
             asynchronous: true
-            source: root.flightDesc && root.flightDesc.thumbnail !== "" ? "file:///" + root.flightDesc.thumbnail : ""
+            sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
+            source: root.flightDesc ? Poi.PictureFiles.source(root.flightDesc.thumbnail) : ""
             Rectangle {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom

@@ -1,5 +1,6 @@
 import QtQuick
 import Control 1.0 as C
+import Poi 1.0 as Poi
 import Lumeris 1.0
 
 // The opened flight on its summary: thumbnail, editable name and number,
@@ -36,7 +37,8 @@ Item {
         height: 75
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
-        source: root.descriptor && root.descriptor.thumbnail !== "" ? "file://" + root.descriptor.thumbnail : ""
+        sourceSize: Qt.size(width, height)
+        source: root.descriptor ? Poi.PictureFiles.source(root.descriptor.thumbnail) : ""
     }
     Column {
         x: thumbnail.x + thumbnail.width + 10

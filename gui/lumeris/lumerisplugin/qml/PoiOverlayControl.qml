@@ -49,8 +49,15 @@ C.OverlayedMenu {
 
         RgbSetter {
             objectName: "rgbSetter"
-            onContrastChanged: (value) => { if (root.picture) root.picture.contrast = value }
-            onBrightnessChanged: (value) => { if (root.picture) root.picture.brightness = value }
+            onContrastChanged: (value) => { if (root.picture && root.picture.contrast !== value) root.picture.contrast = value }
+            onBrightnessChanged: (value) => { if (root.picture && root.picture.brightness !== value) root.picture.brightness = value }
+            // The picture's own, also after the setter set its own.
+            Binding on contrastValue {
+                value: root.picture ? root.picture.contrast : 1
+            }
+            Binding on brightnessValue {
+                value: root.picture ? root.picture.brightness : 0
+            }
         }
     }
     ThermalControl {

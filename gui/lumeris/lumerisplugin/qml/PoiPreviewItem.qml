@@ -15,11 +15,6 @@ Chapter {
     title: poi ? poi.name : ""
     titleSize: 12
 
-    // A local path as a file URL.
-    function fileUrl(path) {
-        return (String(path).charAt(0) === "/" ? "file://" : "file:///") + path
-    }
-
     Flickable {
         objectName: "snapshotStrip"
         width: root.width
@@ -39,13 +34,29 @@ Chapter {
                     height: 75
                     spacing: 5
                     Image {
+                        id: tile
                         objectName: "snapshotTile"
                         width: 75 * 16 / 9
                         height: 75
                         asynchronous: true
                         cache: false
                         fillMode: Image.PreserveAspectCrop
-                        source: root.loadImage ? "image://snapshot/" + shot.modelData.tileId : ""
+                        clip: true
+                        // Asked for only when there is a picture to show.
+                        source: root.loadImage && shot.modelData.pictureShown
+                                ? "image://snapshot/" + shot.modelData.tileId : ""
+                        Text {
+                            objectName: "snapshotNoPicture"
+                            anchors.centerIn: parent
+                            width: parent.width - 4
+                            visible: shot.modelData.pictureNote !== ""
+                                     || (parent.status === Image.Error && shot.modelData.pictureShown)
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            text: shot.modelData.pictureNote !== "" ? shot.modelData.pictureNote : qsTr("No picture")
+                            color: palette.windowText
+                            font.pixelSize: 10
+                        }
                     }
                     Repeater {
                         model: shot.modelData.contextPictures
@@ -56,7 +67,9 @@ Chapter {
                             height: 75
                             asynchronous: true
                             fillMode: Image.PreserveAspectCrop
-                            source: root.loadImage ? root.fileUrl(modelData) : ""
+                            clip: true
+                            sourceSize: Qt.size(width, height)
+                            source: root.loadImage ? Poi.PictureFiles.source(modelData) : ""
                         }
                     }
                 }

@@ -151,13 +151,14 @@ Item {
                                 width: height * 16 / 9
                                 Image {
                                     id: tileImage
+                                    objectName: "snapshotTile"
                                     anchors.fill: parent
                                     asynchronous: true
                                     fillMode: Image.PreserveAspectFit
-                                    // Asked for once the picture may be there:
-                                    // its arrival renews the row's tile id.
-                                    source: snapshotRow.modelData !== null && snapshotRow.modelData.pictureAwaited
-                                            ? "" : "image://snapshot/" + snapshotRow.tile
+                                    // Asked for only when there is a picture to
+                                    // show: its arrival renews the row's tile id.
+                                    source: snapshotRow.modelData !== null && snapshotRow.modelData.pictureShown
+                                            ? "image://snapshot/" + snapshotRow.tile : ""
                                 }
                                 // Only while the picture may still come.
                                 C.BusyIndicator {
@@ -171,12 +172,16 @@ Item {
                                                  && snapshotRow.modelData.pictureAwaited)
                                     visible: running
                                 }
-                                // Once it will not come.
+                                // Once it will not come, or why it is not shown.
                                 Text {
                                     objectName: "snapshotNoPicture"
                                     anchors.centerIn: parent
+                                    width: parent.width - 4
                                     visible: tileImage.status !== Image.Ready && !snapshotBusy.running
-                                    text: qsTr("No picture")
+                                    horizontalAlignment: Text.AlignHCenter
+                                    wrapMode: Text.WordWrap
+                                    text: snapshotRow.modelData !== null && snapshotRow.modelData.pictureNote !== ""
+                                          ? snapshotRow.modelData.pictureNote : qsTr("No picture")
                                     color: palette.windowText
                                     font.pixelSize: 10
                                 }
@@ -189,11 +194,13 @@ Item {
                                     height: snapshotRow.height
                                     width: height * 16 / 9
                                     Image {
+                                        objectName: "contextPicture"
                                         anchors.fill: parent
                                         asynchronous: true
                                         fillMode: Image.PreserveAspectCrop
                                         clip: true
-                                        source: root.fileUrl(picture.modelData)
+                                        sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
+                                        source: Poi.PictureFiles.source(picture.modelData)
                                     }
                                     HoverHandler { id: pictureHover }
                                     C.Button {

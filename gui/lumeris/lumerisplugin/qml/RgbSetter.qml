@@ -3,10 +3,14 @@ import Control 1.0 as C
 
 // Contrast (1 to 3) and brightness (-100 to 100) of a picture: each change
 // is emitted as it happens, `editingFinished` when an edit in a spin box ends.
+// `contrastValue` and `brightnessValue` are what the setters show (bind them
+// to the picture's, so that they show its own).
 Column {
     id: root
     property alias contrastDefault: contrast.resetValue
     property alias brightnessDefault: brightness.resetValue
+    property alias contrastValue: contrast.value
+    property alias brightnessValue: brightness.value
     signal editingFinished()
     signal contrastChanged(real value)
     signal brightnessChanged(real value)

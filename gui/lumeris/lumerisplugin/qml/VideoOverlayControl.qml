@@ -76,8 +76,15 @@ C.OverlayedMenu {
 
         RgbSetter {
             objectName: "rgbSetter"
-            onContrastChanged: (value) => { if (root.video) root.video.contrast = value }
-            onBrightnessChanged: (value) => { if (root.video) root.video.brightness = value }
+            onContrastChanged: (value) => { if (root.video && root.video.contrast !== value) root.video.contrast = value }
+            onBrightnessChanged: (value) => { if (root.video && root.video.brightness !== value) root.video.brightness = value }
+            // The video's own, also after the setter set its own.
+            Binding on contrastValue {
+                value: root.video ? root.video.contrast : 1
+            }
+            Binding on brightnessValue {
+                value: root.video ? root.video.brightness : 0
+            }
         }
     }
 }

@@ -1,10 +1,18 @@
 // The snapshot provider's tile of a 3840 × 2160 picture, 200 requests per
-// iteration, beside QImage::scaledToWidth alone on the same picture.
+// iteration, each asked as the engine asks and waited for (its answer comes
+// from the provider's threads through the event loop), beside
+// QImage::scaledToWidth alone on the same picture.
 #include <poiviewmodel/SnapshotImageProvider.h>
 
 #include <mission/ISnapshot.h>
 
 #include <benchmark/benchmark.h>
+
+#include <QEventLoop>
+#include <QQuickImageResponse>
+#include <QQuickTextureFactory>
+
+#include <memory>
 
 namespace {
 
@@ -21,11 +29,15 @@ void BM_ProviderTile(benchmark::State& state)
 {
     korv::Snapshot snapshot(QStringLiteral("bench"), new korv::Picture(picture()));
     korv::SnapshotImageProvider provider;
-    QSize size;
     for (auto _ : state) {
         for (int i = 0; i < Requests; ++i) {
-            const QImage tile = provider.requestImage(QStringLiteral("3/bench/tile"), &size, QSize(-1, -1));
-            benchmark::DoNotOptimize(tile.constBits());
+            const std::unique_ptr<QQuickImageResponse> response(
+                provider.requestImageResponse(QStringLiteral("3/bench/tile"), QSize(-1, -1)));
+            QEventLoop loop;
+            QObject::connect(response.get(), &QQuickImageResponse::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            const std::unique_ptr<QQuickTextureFactory> tile(response->textureFactory());
+            benchmark::DoNotOptimize(tile.get());
         }
     }
     state.SetItemsProcessed(state.iterations() * Requests);

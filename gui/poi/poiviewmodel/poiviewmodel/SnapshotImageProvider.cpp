@@ -1,83 +1,68 @@
 #include "SnapshotImageProvider.h"
 
+#include "PictureResponse_p.h"
+
+#include <missiondraw/ShownPicture.h>
 #include <mission/ISnapshot.h>
-#include <mission/PictureProperties.h>
 #include <mission/SnapshotRegistry.h>
 
-#include <QPainter>
-
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace korv {
 
-namespace {
-
-// The part of the picture shown at its zoom, fitted into `size` (at the
-// picture's size when no size is given): the pixel p of the picture lands at
-// (p - offset × size) × zoom, scaled to the view. At zoom 1 the view is the
-// picture scaled, decoded at that size.
-QImage view(const IPicture& picture, const QSize& size)
-{
-    const PictureProperties* properties = picture.properties();
-    if (!properties || (properties->zoom() == 1.0 && properties->offset().isNull()))
-        return size.isValid() ? picture.scaledImage(size) : picture.resultingImage();
-    const QImage image = picture.resultingImage();
-    if (image.isNull())
-        return image;
-    const QSize shownSize = size.isValid() ? image.size().scaled(size, Qt::KeepAspectRatio) : image.size();
-    if (shownSize.isEmpty())
-        return QImage();
-    QImage shown(shownSize, QImage::Format_ARGB32_Premultiplied);
-    shown.fill(Qt::black);
-    QPainter painter(&shown);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.scale(properties->zoom() * shownSize.width() / image.width(),
-                  properties->zoom() * shownSize.height() / image.height());
-    painter.translate(-properties->offset().x() * image.width(), -properties->offset().y() * image.height());
-    painter.drawImage(0, 0, image);
-    return shown;
-}
-
-} // namespace
-
-SnapshotImageProvider::SnapshotImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+SnapshotImageProvider::SnapshotImageProvider() : m_jobs(std::make_shared<PictureJobs>(Threads)) {}
 
 SnapshotImageProvider::~SnapshotImageProvider() = default;
 
-QImage SnapshotImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
+QQuickImageResponse* SnapshotImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize)
 {
+    auto* response = new PictureResponse;
     const QStringList parts = id.split(QLatin1Char('/'), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    if (parts.size() < 2)
-        return QImage();
-    const QString kind = parts.at(parts.size() - 1);
-    const QString snapshotId = parts.at(parts.size() - 2);
-    const ISnapshot* snapshot = SnapshotRegistry::get().snapshot(snapshotId);
-    if (!snapshot)
-        return QImage();
-    const IPicture* picture = snapshot->picture();
-    if (!picture)
-        return QImage();
+    const bool named = parts.size() >= 2;
+    const QString kind = named ? parts.at(parts.size() - 1) : QString();
+    const QString snapshotId = named ? parts.at(parts.size() - 2) : QString();
+    const QString missing = QCoreApplication::translate("korv::SnapshotImageProvider", "No picture for snapshot %1")
+                                .arg(snapshotId.isEmpty() ? id : snapshotId);
+    // Snapshots live on the application's thread: what the picture shows is
+    // read there, as values; the image is made on the pool. Answered later
+    // in any case, as the engine listens to the response only once it has
+    // it.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [response, named, kind, snapshotId, requestedSize, missing, jobs = std::weak_ptr<PictureJobs>(m_jobs)] {
+            const ISnapshot* snapshot = named ? SnapshotRegistry::get().snapshot(snapshotId) : nullptr;
+            const IPicture* picture = snapshot ? snapshot->picture() : nullptr;
+            const ShownPicture shown = picture ? ShownPicture(*picture) : ShownPicture();
+            const std::shared_ptr<PictureJobs> pool = jobs.lock();
+            const QString refusal = shown.source().refusal();
+            if (shown.isNull() || !refusal.isEmpty() || !pool) {
+                response->finish(QImage(), refusal.isEmpty() ? missing : refusal);
+                return;
+            }
+            pool->start(response, [shown, kind, requestedSize](QString*) {
+                return imageOf(shown, kind, requestedSize);
+            });
+        },
+        Qt::QueuedConnection);
+    return response;
+}
+
+QImage SnapshotImageProvider::imageOf(const ShownPicture& picture, const QString& kind, const QSize& requestedSize)
+{
     const bool sized = requestedSize.width() >= 0 && requestedSize.height() >= 0;
     QImage image;
-    QSize natural;
     if (kind == QLatin1String("tile")) {
         // Decoded at the size shown, never whole: a tile of a large picture
         // costs what the tile shows.
         const bool asked = requestedSize.width() != -1 || requestedSize.height() != -1;
-        image = picture->scaledImage(asked ? requestedSize : QSize(100, 0));
-        natural = image.size();
+        image = picture.scaled(asked ? requestedSize : QSize(100, 0));
     } else if (kind == QLatin1String("image")) {
-        // Made at the size asked, to which it is stretched anyway; its size
-        // is told as the picture's.
-        image = view(*picture, sized ? requestedSize : QSize());
-        const QSize pictureSize = picture->properties() ? picture->properties()->imageSize() : QSize();
-        natural = sized && !image.isNull() && pictureSize.isValid() ? pictureSize : image.size();
+        // Made at the size asked, to which it is stretched anyway.
+        image = picture.view(sized ? requestedSize : QSize());
     } else {
-        image = picture->resultingImage();
-        natural = image.size();
+        image = picture.scaled(QSize());
     }
-    if (size)
-        *size = natural;
     if (sized && !image.isNull())
         image = image.scaled(requestedSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     return image;

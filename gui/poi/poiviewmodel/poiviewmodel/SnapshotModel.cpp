@@ -41,6 +41,12 @@ void SnapshotModel::followPicture()
         ++m_viewChanges;
         emit imageChanged();
     });
+    for (const auto colour : {&PictureModel::contrastChanged, &PictureModel::brightnessChanged}) {
+        connect(m_picture, colour, this, [this] {
+            ++m_colourChanges;
+            emit imageChanged();
+        });
+    }
     emit pictureChanged();
 }
 
@@ -48,7 +54,7 @@ QString SnapshotModel::imageIdOf(const QString& kind) const
 {
     if (!m_snapshot)
         return QString();
-    int revision = m_picture ? m_picture->revId() : 0;
+    int revision = (m_picture ? m_picture->revId() : 0) + m_colourChanges;
     if (kind == QLatin1String("image"))
         revision += m_viewChanges;
     return QStringLiteral("%1/%2/%3").arg(QString::number(revision), m_snapshot->id(), kind);
@@ -118,6 +124,21 @@ void SnapshotModel::setComment(const QString& comment)
 bool SnapshotModel::pictureAwaited() const
 {
     return m_snapshot && m_snapshot->awaitsPicture();
+}
+
+bool SnapshotModel::pictureShown() const
+{
+    const IPicture* picture = m_snapshot && m_snapshot->isLoaded() ? m_snapshot->picture() : nullptr;
+    return picture && picture->source().refusal().isEmpty();
+}
+
+QString SnapshotModel::pictureNote() const
+{
+    if (pictureShown() || pictureAwaited())
+        return QString();
+    const IPicture* picture = m_snapshot ? m_snapshot->picture() : nullptr;
+    const QString refusal = picture ? picture->source().refusal() : QString();
+    return refusal.isEmpty() ? tr("No picture") : refusal;
 }
 
 bool SnapshotModel::enabled() const

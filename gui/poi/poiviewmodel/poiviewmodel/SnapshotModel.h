@@ -18,9 +18,13 @@ namespace korv {
 ///
 /// `imageId` and `tileId` are ids for the "snapshot" image provider:
 /// "<revision>/<snapshot id>/image" and ".../tile". The tile's revision is
-/// the picture's; the image's is the picture's plus the number of zoom
+/// the picture's plus the number of colour changes seen (contrast and
+/// brightness, which tiles show too); the image's adds the number of zoom
 /// changes seen (the image shows the zoomed view). Each grows with every
 /// change of what it shows, so QML reloads the image.
+///
+/// Views ask the provider for a picture only while `pictureShown`; they show
+/// `pictureNote` otherwise, once the picture will not come.
 ///
 /// A snapshot that had no picture when the model was made may get one later
 /// (its feed answers): the model then follows it, and `picture` changes.
@@ -39,6 +43,8 @@ class POIVIEWMODEL_EXPORT SnapshotModel : public QObject
     Q_PROPERTY(QString comment READ comment WRITE setComment NOTIFY commentChanged)
     Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
     Q_PROPERTY(bool pictureAwaited READ pictureAwaited NOTIFY imageChanged)
+    Q_PROPERTY(bool pictureShown READ pictureShown NOTIFY imageChanged)
+    Q_PROPERTY(QString pictureNote READ pictureNote NOTIFY imageChanged)
 
 public:
     SnapshotModel(ISnapshot* snapshot, IPointOfInterest* poi, QObject* parent = nullptr);
@@ -68,6 +74,13 @@ public:
     /// Whether the snapshot's picture may still come (`ISnapshot::awaitsPicture`);
     /// false once the snapshot is gone. Views wait for it only then.
     bool pictureAwaited() const;
+    /// Whether there is a picture to show: the snapshot's picture is loaded
+    /// and the image reader does not refuse it (`PictureSource::refusal`).
+    bool pictureShown() const;
+    /// What a view shows in place of the picture: empty while it is shown or
+    /// may still come; the reason it is refused ("Too large to show: 60000 ×
+    /// 60000 pixels"); "No picture" otherwise.
+    QString pictureNote() const;
 
     Q_INVOKABLE void remove();
 
@@ -94,6 +107,7 @@ private:
     QPointer<PictureModel> m_picture;
     bool m_current = false;
     int m_viewChanges = 0;
+    int m_colourChanges = 0;
 };
 
 } // namespace korv

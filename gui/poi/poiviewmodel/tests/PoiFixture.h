@@ -7,6 +7,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QQuickAsyncImageProvider>
+#include <QQuickImageResponse>
+#include <QQuickTextureFactory>
+#include <QSignalSpy>
 
 #include <memory>
 #include <vector>
@@ -46,6 +50,27 @@ public:
     korv::PointOfInterestManager manager;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
 };
+
+/// What an asynchronous image provider answered.
+struct Answer
+{
+    bool finished = false;
+    QImage image;
+    QString error;
+};
+
+/// Asks the provider as the engine does and waits for the answer.
+inline Answer ask(QQuickAsyncImageProvider& provider, const QString& id, const QSize& requestedSize)
+{
+    const std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, requestedSize));
+    QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+    Answer answer;
+    answer.finished = finished.wait(60000);
+    const std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
+    answer.image = factory ? factory->image() : QImage();
+    answer.error = response->errorString();
+    return answer;
+}
 
 /// Runs deferred deletions (objects the library deletes later).
 inline void flushDeletes()

@@ -3,6 +3,7 @@
 #include <poiviewmodel/SnapshotListModel.h>
 
 #include <missionfakes/TestSnapshotFeed.h>
+#include <missionfixtures/FlightGenerator.h>
 
 #include <veldratest/HostileFiles.h>
 #include <veldratest/LogCapture.h>
@@ -213,6 +214,100 @@ TEST_F(SnapshotModelsTest, ZoomAndPanRenewTheImageButNotTheTile)
     EXPECT_EQ(model.imageId(), QStringLiteral("3/p-s0/image"));
     EXPECT_EQ(model.tileId(), QStringLiteral("1/p-s0/tile"));
 }
+
+// Contrast and brightness change what the image and the tile show: both ids
+// are renewed, so that the views ask again.
+TEST_F(SnapshotModelsTest, ColourChangesRenewTheImageAndTheTile)
+{
+    PointOfInterest* poi = addPoi(QStringLiteral("p"), QStringLiteral("Crack"), 1);
+    auto* snapshot = static_cast<Snapshot*>(poi->snapshots().first());
+    SnapshotModel model(snapshot, poi);
+    QSignalSpy image(&model, &SnapshotModel::imageChanged);
+    model.picture()->setBrightness(-40);
+    EXPECT_EQ(model.tileId(), QStringLiteral("1/p-s0/tile"));
+    EXPECT_EQ(model.imageId(), QStringLiteral("1/p-s0/image"));
+    model.picture()->setContrast(2);
+    EXPECT_EQ(model.tileId(), QStringLiteral("2/p-s0/tile"));
+    model.picture()->setContrast(2);
+    EXPECT_EQ(image.count(), 2);
+}
+
+struct ShownCase
+{
+    const char* name;
+    /// Gives the point a snapshot in that state.
+    Snapshot* (*make)(PointOfInterest* poi, const QDir& folder);
+    bool shown;
+    const char* note;
+};
+
+void PrintTo(const ShownCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PictureShownTest : public SnapshotModelsTest, public ::testing::WithParamInterface<ShownCase>
+{
+};
+
+// Views ask for a picture only when there is one to show, and say why not
+// otherwise, once it will not come.
+TEST_P(PictureShownTest, ViewsAskOnlyForAPictureThereIs)
+{
+    const ShownCase c = GetParam();
+    QTemporaryDir dir;
+    PointOfInterest* poi = addPoi(QStringLiteral("p"), QStringLiteral("Crack"));
+    Snapshot* snapshot = c.make(poi, QDir(dir.path()));
+    SnapshotModel model(snapshot, poi);
+    EXPECT_EQ(model.pictureShown(), c.shown);
+    EXPECT_EQ(model.pictureNote(), QString::fromUtf8(c.note));
+}
+
+Snapshot* withPicture(PointOfInterest* poi, const QDir&)
+{
+    return poitest::Fixture::addSnapshot(poi, QStringLiteral("shown"));
+}
+
+Snapshot* awaiting(PointOfInterest* poi, const QDir&)
+{
+    auto* snapshot = new Snapshot(QStringLiteral("awaiting"), new Picture());
+    poi->addSnapshot(snapshot);
+    return snapshot;
+}
+
+Snapshot* answeredWithout(PointOfInterest* poi, const QDir&)
+{
+    TestSnapshotFeed feed;
+    auto* snapshot = new Snapshot(QStringLiteral("answered"), new Picture());
+    poi->addSnapshot(snapshot);
+    snapshot->setFeed(&feed);
+    snapshot->reconstruct();
+    return snapshot;
+}
+
+Snapshot* tooLarge(PointOfInterest* poi, const QDir& folder)
+{
+    const QString file = folder.filePath(QStringLiteral("huge.png"));
+    auto* picture = new Picture;
+    if (!missionfixtures::writePngHeaderOnly(file, QSize(60000, 60000)) || !picture->setImageFile(file))
+        ADD_FAILURE() << "no picture file of 60000 × 60000 pixels";
+    auto* snapshot = new Snapshot(QStringLiteral("huge"), picture);
+    poi->addSnapshot(snapshot);
+    return snapshot;
+}
+
+Snapshot* gone(PointOfInterest*, const QDir&)
+{
+    return nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, PictureShownTest,
+    ::testing::Values(ShownCase{"Loaded", withPicture, true, ""}, ShownCase{"Awaited", awaiting, false, ""},
+                      ShownCase{"AnsweredWithoutPicture", answeredWithout, false, "No picture"},
+                      ShownCase{"TooLarge", tooLarge, false, "Too large to show: 60000 × 60000 pixels"},
+                      ShownCase{"Gone", gone, false, "No picture"}),
+    [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SnapshotModelsTest, SnapshotWithoutPictureHasNoPictureModel)
 {

@@ -109,7 +109,9 @@ QQC.Page {
                     const scale = Math.min(1, bound * Screen.width / whole.width, bound * Screen.height / whole.height)
                     return Qt.size(Math.max(1, Math.round(whole.width * scale)), Math.max(1, Math.round(whole.height * scale)))
                 }
-                source: page.poi && page.poi.currentSnapshot ? "image://snapshot/" + page.poi.currentSnapshot.imageId : ""
+                // Asked for only when there is a picture to show.
+                source: page.poi && page.poi.currentSnapshot && page.poi.currentSnapshot.pictureShown
+                        ? "image://snapshot/" + page.poi.currentSnapshot.imageId : ""
                 onSourceChanged: {
                     x = 0
                     y = 0
@@ -140,6 +142,16 @@ QQC.Page {
                         }
                     }
                 }
+            }
+            // In place of a picture that will not come, or is not shown.
+            Text {
+                objectName: "noPicture"
+                anchors.centerIn: parent
+                visible: page.poi !== null && page.poi.currentSnapshot !== null
+                         && page.poi.currentSnapshot.pictureNote !== ""
+                text: visible ? page.poi.currentSnapshot.pictureNote : ""
+                color: palette.windowText
+                font.pixelSize: 16
             }
             C.ImageGrabber {
                 id: grabber

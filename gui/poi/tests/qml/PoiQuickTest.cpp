@@ -5,6 +5,8 @@
 #include <veldraquicktest/QuickTestSupport.h>
 
 #include <lumerismodel/FlightModel.h>
+#include <missionfakes/TestSnapshotFeed.h>
+#include <missionfixtures/FlightGenerator.h>
 #include <videofixtures/VideoFixture.h>
 
 #include <mission/Flight.h>
@@ -83,23 +85,34 @@ public:
     /// Adds a snapshot of the four quarters to the point at the log time.
     Q_INVOKABLE void addSnapshot(const QString& poiId, const QString& snapshotId, double logTime)
     {
-        korv::IPointOfInterest* poi = m_pois->pois().value(poiId);
-        if (!poi)
-            return;
-        auto* snapshot = new korv::Snapshot(snapshotId, new korv::Picture(quarters()));
-        snapshot->setLogTime(korv::Time(logTime, korv::sec, true));
-        poi->addSnapshot(snapshot);
+        add(poiId, snapshotId, logTime, new korv::Picture(quarters()));
     }
     /// Adds a snapshot to the point at the log time whose picture is still on
     /// its way, as a new point's is until the video answers (`deliverPicture`).
     Q_INVOKABLE void addAwaitedSnapshot(const QString& poiId, const QString& snapshotId, double logTime)
     {
-        korv::IPointOfInterest* poi = m_pois->pois().value(poiId);
-        if (!poi)
-            return;
-        auto* snapshot = new korv::Snapshot(snapshotId, new korv::Picture());
-        snapshot->setLogTime(korv::Time(logTime, korv::sec, true));
-        poi->addSnapshot(snapshot);
+        add(poiId, snapshotId, logTime, new korv::Picture());
+    }
+    /// Adds a snapshot to the point at the log time whose picture will not
+    /// come: its feed answered without one, as the video does at a time it
+    /// holds no frame for.
+    Q_INVOKABLE void addSnapshotWithoutPicture(const QString& poiId, const QString& snapshotId, double logTime)
+    {
+        if (korv::Snapshot* snapshot = add(poiId, snapshotId, logTime, new korv::Picture())) {
+            korv::TestSnapshotFeed feed;
+            snapshot->setFeed(&feed);
+            snapshot->reconstruct();
+        }
+    }
+    /// Adds a snapshot to the point at the log time whose picture file
+    /// declares 60000 × 60000 pixels, more than the image reader decodes.
+    Q_INVOKABLE void addSnapshotTooLarge(const QString& poiId, const QString& snapshotId, double logTime)
+    {
+        const QString file = QDir(m_folder).filePath(snapshotId + QStringLiteral(".png"));
+        auto* picture = new korv::Picture();
+        if (!korv::missionfixtures::writePngHeaderOnly(file, QSize(60000, 60000)) || !picture->setImageFile(file))
+            qWarning() << "No picture file of 60000 x 60000 pixels:" << file;
+        add(poiId, snapshotId, logTime, picture);
     }
     /// Gives the point's snapshot its picture, the four quarters.
     Q_INVOKABLE void deliverPicture(const QString& poiId, const QString& snapshotId)
@@ -112,12 +125,17 @@ public:
                 snapshot->picture()->setSources(quarters(), QImage(), korv::CameraType::Unknown, korv::Length());
         }
     }
-    /// Shows the whole picture of the point's first snapshot again.
+    /// Shows the whole picture of the point's first snapshot again, in its
+    /// own colours.
     Q_INVOKABLE void resetView(const QString& poiId)
     {
         const korv::IPointOfInterest* poi = m_pois->pois().value(poiId);
-        if (poi && !poi->snapshots().isEmpty() && poi->snapshots().first()->picture())
-            poi->snapshots().first()->picture()->editProperties()->setZoomCentre(1, QPointF(0.5, 0.5));
+        if (!poi || poi->snapshots().isEmpty() || !poi->snapshots().first()->picture())
+            return;
+        korv::PictureProperties* properties = poi->snapshots().first()->picture()->editProperties();
+        properties->setZoomCentre(1, QPointF(0.5, 0.5));
+        properties->setBrightness(0);
+        properties->setContrast(1);
     }
     /// The number of snapshots of the point.
     Q_INVOKABLE int snapshotCount(const QString& id) const
@@ -143,6 +161,21 @@ public:
     Q_INVOKABLE QSize keptSize() const { return m_kept.size(); }
 
 private:
+    /// Adds a snapshot with the picture (taken over) to the point at the
+    /// log time; null, the picture deleted, without such a point.
+    korv::Snapshot* add(const QString& poiId, const QString& snapshotId, double logTime, korv::Picture* picture)
+    {
+        korv::IPointOfInterest* poi = m_pois->pois().value(poiId);
+        auto* snapshot = new korv::Snapshot(snapshotId, picture);
+        if (!poi) {
+            delete snapshot;
+            return nullptr;
+        }
+        snapshot->setLogTime(korv::Time(logTime, korv::sec, true));
+        poi->addSnapshot(snapshot);
+        return snapshot;
+    }
+
     QString m_folder;
     korv::FlightDescriptor* m_descriptor = nullptr;
     korv::PointOfInterestManager* m_pois = nullptr;

@@ -134,6 +134,31 @@ Item {
             verify(Qt.colorEqual(scene.filePixel(annotated, 560, 100), "lime"))
         }
 
+        // The picture on screen follows its brightness (and contrast), as
+        // the picture saved from the page does: the red quarter at
+        // brightness −40 is (215, 0, 0) on screen and in the file.
+        function test_pictureShowsItsBrightness() {
+            const page = openPage()
+            const image = named(page, "picture")
+            tryCompare(image, "status", Image.Ready)
+            page.picture.brightness = -40
+            tryVerify(() => String(image.source).endsWith(page.poi.currentSnapshot.imageId)
+                            && image.status === Image.Ready)
+            waitForRendering(page)
+            let kept = null
+            image.grabToImage(result => { kept = scene.keep(result) })
+            tryVerify(() => kept !== null)
+            screenshots.save(page, "poi-page-brightness-minus-40")
+            // The picture is painted at twice its size, 124 below the image's
+            // top; the red quarter below the line an earlier test drew.
+            const shown = scene.keptPixel(100, 250)
+            compare([Math.round(shown.r * 255), Math.round(shown.g * 255), Math.round(shown.b * 255)], [215, 0, 0])
+            const saved = exported(named(page, "grabber"), "darker.png")
+            const written = scene.filePixel(saved, 240, 250)
+            compare([Math.round(written.r * 255), Math.round(written.g * 255), Math.round(written.b * 255)],
+                    [215, 0, 0])
+        }
+
         function test_dragPansThePictureWithThePointer() {
             const page = openPage()
             const image = named(page, "picture")

@@ -101,6 +101,33 @@ Item {
             verify(!busy.running)
         }
 
+        // A snapshot whose picture will not come (the video held no frame
+        // at its time) or is not shown (its file declares more pixels than
+        // the reader decodes): its tile asks the provider for nothing and
+        // says why on the tile.
+        function test_tileWithoutAPictureSaysWhyAndAsksForNothing_data() {
+            return [
+                { tag: "noFrame", add: "addSnapshotWithoutPicture", note: "No picture" },
+                { tag: "tooLarge", add: "addSnapshotTooLarge", note: "Too large to show: 60000 × 60000 pixels" }
+            ]
+        }
+        function test_tileWithoutAPictureSaysWhyAndAsksForNothing(data) {
+            failOnWarning(/Failed to get image|No picture for|Too large/)
+            const id = "shot-" + data.tag
+            scene[data.add](scene.poiId, id, 2.4)
+            const tile = createTemporaryObject(tileComponent, band, { snapshot: snapshot(id, 2.4) })
+            verify(!tile.snapshot.pictureAwaited)
+            verify(!tile.snapshot.pictureShown)
+            const picture = find(tile, i => i.hasOwnProperty("status") && i.hasOwnProperty("sourceSize"))
+            compare(String(picture.source), "")
+            const note = find(tile, i => i.objectName === "noPicture")
+            tryVerify(() => note.visible)
+            compare(note.text, data.note)
+            verify(!find(tile, i => i.objectName === "pictureBusy").running)
+            waitForRendering(tile)
+            screenshots.save(tile, "poi-tile-" + data.tag)
+        }
+
         function test_clickSelectsAndLosingFocusClears() {
             const tile = createTemporaryObject(tileComponent, band, { snapshot: snapshot("shot-1", 1) })
             clicks.clear()

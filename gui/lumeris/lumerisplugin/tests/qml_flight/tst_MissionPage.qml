@@ -80,8 +80,10 @@ Item {
             compare(previews().length, data.pois.length)
         }
 
+        // (With a video, so that the points' pictures come from it: a point
+        // without a picture asks for none.)
         function test_point_previews_load_pictures_only_while_shown() {
-            var flight = open({ pois: ["p1", "p2"] })
+            var flight = open({ pois: ["p1", "p2"], videoSeconds: 3 })
             var shown = previews()
             compare(shown.map(function(p) { return p.poiId }).sort(), ["p1", "p2"])
             for (var i = 0; i < shown.length; ++i) {
@@ -90,8 +92,10 @@ Item {
                 verify(shown[i].loadImage)
                 var tile = findChild(shown[i], "snapshotTile")
                 verify(tile)
-                compare(String(tile.source), "image://snapshot/" + shown[i].poi.snapshots.proxy.data(
-                            shown[i].poi.snapshots.proxy.index(0, 0), 257).tileId)
+                // Asked for once the picture has come from the video.
+                var snapshot = shown[i].poi.snapshots.proxy.data(shown[i].poi.snapshots.proxy.index(0, 0), 257)
+                tryVerify(function() { return snapshot.pictureShown }, 20000)
+                compare(String(tile.source), "image://snapshot/" + snapshot.tileId)
             }
             screenshots.save(page, "mission_page")
             page.visible = false

@@ -147,7 +147,9 @@ public:
     /// Adds a picture (a PNG written into the flight's folder) to the first
     /// snapshot of a point of interest of an opened flight, as a finished 3D
     /// view does; answers its path, empty on failure.
-    Q_INVOKABLE QString addContextPicture(const QString& uuid, const QString& poiId)
+    /// The picture is written into `subfolder` of the flight's folder when
+    /// one is given.
+    Q_INVOKABLE QString addContextPicture(const QString& uuid, const QString& poiId, const QString& subfolder = {})
     {
         IVeldra* veldra = VeldraProvider::get();
         Flight* flight = veldra ? veldra->flightManager()->openedFlight(uuid) : nullptr;
@@ -156,8 +158,10 @@ public:
         for (IPointOfInterest* poi : flight->pois()->pois()) {
             if (!poi || poi->id() != poiId || poi->snapshots().isEmpty())
                 continue;
-            const QString folder = QFileInfo(flight->descriptor()->flight().ekvoFilePath()).absolutePath();
-            const QString path = QDir(folder).filePath(poiId + QStringLiteral("-context3d-test.png"));
+            QDir folder(QFileInfo(flight->descriptor()->flight().ekvoFilePath()).absolutePath());
+            if (!subfolder.isEmpty() && (!folder.mkpath(subfolder) || !folder.cd(subfolder)))
+                return {};
+            const QString path = folder.filePath(poiId + QStringLiteral("-context3d-test.png"));
             QImage picture(64, 36, QImage::Format_RGB32);
             picture.fill(Qt::darkCyan);
             if (!picture.save(path))
@@ -166,6 +170,20 @@ public:
             return path;
         }
         return {};
+    }
+
+    /// Adds a point of interest to an opened flight at a log time its video
+    /// holds no frame for: the video answers without a picture, as for a
+    /// point a drone logged after its video ended. Answers the point's id.
+    Q_INVOKABLE QString addPointWithoutPicture(const QString& uuid, const QString& name, double logTime)
+    {
+        IVeldra* veldra = VeldraProvider::get();
+        Flight* flight = veldra ? veldra->flightManager()->openedFlight(uuid) : nullptr;
+        if (!flight || !flight->pois())
+            return {};
+        const IPointOfInterest* poi =
+            flight->pois()->addFromTime(flight, Time(logTime, sec, true), name, false, false, ColorMap::Grayscale);
+        return poi ? poi->id() : QString();
     }
 
     /// Makes a listed flight an older model's: its log becomes a model-2

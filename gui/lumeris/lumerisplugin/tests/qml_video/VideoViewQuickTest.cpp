@@ -115,6 +115,12 @@ public:
 
     Q_INVOKABLE void closeFlights() { m_flights.clear(); }
 
+    /// A pixel of a grab result's image (alive only in its callback).
+    Q_INVOKABLE QColor pixelOf(QObject* grab, int x, int y) const
+    {
+        return grab ? grab->property("image").value<QImage>().pixelColor(x, y) : QColor();
+    }
+
 private:
     static void record(korv::Robot& robot, bool radiation)
     {

@@ -313,6 +313,31 @@ Item {
                 verify(root.recorded(identifier), identifier)
         }
 
+        // The video shown follows its brightness: at −40 each channel of a
+        // pixel of the picture is 40 lower (held at 0).
+        function test_videoShownFollowsItsBrightness() {
+            const made = root.makePage(this, false, false)
+            const frame = findChild(made.page, "videoFrame")
+            // Inside the yellow bar of the test pattern, away from its edges.
+            const at = Qt.point(frame.paintedRect.x + frame.paintedRect.width * 0.56,
+                                frame.paintedRect.y + frame.paintedRect.height / 4)
+            const grabbed = function() {
+                tryCompare(frame, "pending", false)
+                waitForRendering(frame)
+                let pixel = null
+                frame.grabToImage(function(result) { pixel = videoTest.pixelOf(result, at.x, at.y) })
+                tryVerify(function() { return pixel !== null })
+                return [Math.round(pixel.r * 255), Math.round(pixel.g * 255), Math.round(pixel.b * 255)]
+            }
+            const plain = grabbed()
+            verify(plain.some(c => c >= 40), "a pixel bright enough: " + plain)
+            made.flight.video.brightness = -40
+            const darker = grabbed()
+            for (let i = 0; i < 3; ++i)
+                verify(Math.abs(darker[i] - Math.max(0, plain[i] - 40)) <= 2, plain + " became " + darker)
+            screenshots.save(made.page, "video-view-brightness-minus-40")
+        }
+
         function test_noThermalMenuWithoutThermalVideo() {
             const made = root.makePage(this, false, false)
             verify(!root.byIdentifier(made.page.droneView.overlay, "video_overlay_show_thermal").visible)
@@ -443,6 +468,8 @@ Item {
             mouseClick(root.byIdentifier(control, "poi_overlay_show_rgb"))
             findChild(findChild(control, "rgbSetter"), "contrast").value = 1.5
             compare(picture.contrast, 1.5)
+            picture.brightness = -40
+            compare(findChild(findChild(control, "rgbSetter"), "brightness").value, -40, "shows the picture's own")
 
             const thermal = root.byIdentifier(control, "poi_overlay_show_thermal")
             verify(thermal.visible)

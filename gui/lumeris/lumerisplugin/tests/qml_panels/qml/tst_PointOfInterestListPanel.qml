@@ -18,6 +18,10 @@ TestCase {
         id: panel
         PointOfInterestListPanel { anchors.fill: parent }
     }
+    Component {
+        id: preview
+        PoiPreviewItem { width: 600; loadImage: true }
+    }
 
     property var fixture: null
     property var flight: null
@@ -130,6 +134,73 @@ TestCase {
         mouseClick(remove)
         compare(eventRecorder.last(), { name: "poi_list_panel_remove", value: "" })
         tryVerify(function() { return child(first, "removePicture") === null })
+    }
+
+    // A context picture in a folder whose name holds "#", "?", "%" and a
+    // space is shown, decoded at the size of its place.
+    function test_contextPictureInAFolderOfAnyNameIsShown() {
+        const list = makePanel()
+        const first = row(list, 0)
+        const path = panelsTest.addContextPicture(fixture.uuid, first.uid, "3d #1? 100% done")
+        verify(path !== "")
+        try {
+            tryVerify(function() { return child(first, "contextPicture") !== null })
+            const picture = child(first, "contextPicture")
+            tryCompare(picture, "status", Image.Ready)
+            verify(Math.abs(picture.sourceSize.width - picture.width) < 1
+                   && picture.sourceSize.height === picture.height, picture.sourceSize)
+            // Covering its place: 64 × 36 made 133 × 75, not whole.
+            compare(picture.implicitHeight, picture.height)
+            waitForRendering(picture)
+            screenshots.save(list, "poi_list_context_picture_odd_folder")
+        } finally {
+            flight.removeScreenshot3d(path)
+            tryVerify(function() { return child(first, "contextPicture") === null })
+        }
+    }
+
+    // A point whose picture will not come (logged past the video's end): its
+    // row and its preview say "No picture" and ask the image provider for
+    // nothing (it would fail with a warning at every open of the flight).
+    function test_pointWithoutPictureSaysSoAndAsksForNothing() {
+        failOnWarning(/Failed to get image|No picture for/)
+        const id = panelsTest.addPointWithoutPicture(fixture.uuid, "Past the end", 500)
+        verify(id !== "")
+        const list = createTemporaryObject(panel, testCase, { flight: flight })
+        try {
+            tryCompare(list.list, "count", 3)
+            let shown = null
+            for (let index = 0; index < 3 && !shown; ++index) {
+                if (row(list, index).poi.name === "Past the end")
+                    shown = row(list, index)
+            }
+            verify(shown)
+            const noPicture = child(shown, "snapshotNoPicture")
+            tryVerify(function() { return noPicture.visible }, 20000)
+            compare(noPicture.text, "No picture")
+            const tile = child(shown, "snapshotTile")
+            compare(String(tile.source), "")
+            verify(tile.status !== Image.Loading)
+
+            const item = createTemporaryObject(preview, testCase, { flight: flight, poiId: id })
+            tryVerify(function() { return child(item, "snapshotNoPicture") !== null })
+            const previewNote = child(item, "snapshotNoPicture")
+            tryVerify(function() { return previewNote.visible })
+            compare(previewNote.text, "No picture")
+            compare(String(child(item, "snapshotTile").source), "")
+            list.list.positionViewAtBeginning()
+            waitForRendering(list)
+            screenshots.save(list, "poi_list_point_without_picture")
+        } finally {
+            for (let index = 0; index < list.list.count; ++index) {
+                const poi = row(list, index).poi
+                if (poi.name === "Past the end") {
+                    poi.remove()
+                    break
+                }
+            }
+            tryCompare(flight.pois, "count", 2)
+        }
     }
 
     function test_exportAllPoints() {
