@@ -8,6 +8,8 @@
 //       a flight to open, with a uuid of its own: a ten-second video, its
 //       packet log, three points of interest with annotated pictures and a
 //       small point cloud in a map.
+#include "SampleFlight.h"
+
 #include <ingest/FlightFileEnvelope.h>
 #include <ingestfixtures/IngestFixture.h>
 #include <mappingfixtures/FlightFixture.h>
@@ -21,7 +23,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QJsonObject>
 #include <QUuid>
 
@@ -92,14 +93,8 @@ bool writeFlight(const QDir& root, QString* flightFile)
     QString error;
     if (!folder.mkpath(mapFolder) || !writeCloud(folder.filePath(cloud)))
         return fail(QStringLiteral("cannot write the point cloud in ") + folder.path());
-    if (!FlightFixture::makeVideo(data.videoFilesPaths().value(0), FlightFixture::VideoKind::LongGop,
-                                  FlightFixture::Seconds, 640, 360, &error)
-        || !FlightFixture::writePacketLog(data.flightLogFilePath(), int(FlightFixture::Seconds * FlightFixture::Fps),
-                                          &error))
+    if (!samples::writeSampleFlight(data, flight, &error))
         return fail(error);
-    if (!korv::FlightFileEnvelope::writeFixture(data.ekvoFilePath(), data, korv::FlightFileEnvelope::CurrentVersion,
-                                               flight))
-        return fail(QStringLiteral("cannot write ") + data.ekvoFilePath());
 
     // The points of interest, through the flight file's own reader and writer.
     korv::FlightDescriptor descriptor(data);
@@ -119,12 +114,8 @@ bool writeFlight(const QDir& root, QString* flightFile)
 
 int main(int argc, char** argv)
 {
-    // The pictures are painted with a font: an application of the GUI kind,
-    // which needs no display offscreen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    const auto app = samples::offscreenApplication(argc, argv);
+    const QStringList args = app->arguments();
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: samplegen <folder>\n");
         return 1;
