@@ -103,15 +103,6 @@ bool Picture::setImageFile(const QString& file)
     return true;
 }
 
-bool Picture::followImageFile(const QString& file)
-{
-    const QMutexLocker lock(&m_sourceLock);
-    if (m_source.file().isEmpty())
-        return false;
-    m_source = PictureSource::ofFile(file, m_source.size());
-    return true;
-}
-
 Picture* Picture::copy(QObject* parent) const
 {
     auto* picture = new Picture(QImage(), parent);

@@ -126,11 +126,6 @@ public:
     static constexpr qint64 MaxFileSize = PictureSource::MaxFileSize;
     /// The file the image comes from until it is replaced; empty otherwise.
     QString imageFile() const { return source().file(); }
-    /// The image's file was copied, byte for byte, to `file`: the image is
-    /// read from there from now on. Nothing is read, decoded or emitted, and
-    /// the revision stays. False, with the picture left as it was, when its
-    /// image does not come from a file.
-    bool followImageFile(const QString& file);
     /// Where the image comes from, for any thread: the picture's sources are
     /// replaced on its own thread only, under a lock.
     PictureSource source() const override;
