@@ -230,6 +230,19 @@ QString IFlightDatabase::lastError() const
     return QString();
 }
 
+bool IFlightDatabase::setLastOpened(const QString& path, const QDateTime& dateTimeUtc)
+{
+    const QString clean = cleanPath(path);
+    QList<FlightDescriptorData> flights = listFlights();
+    for (FlightDescriptorData& flight : flights) {
+        if (cleanPath(flight.ekvoFilePath()) == clean) {
+            flight.setLastOpenedDateTimeUtc(dateTimeUtc);
+            return addFlight(flight);
+        }
+    }
+    return false;
+}
+
 QList<FlightDescriptorData> IFlightDatabase::listNewestFlights(qsizetype count) const
 {
     QList<FlightDescriptorData> flights = listFlights();
@@ -413,6 +426,33 @@ bool FlightDatabase::relocateFlight(const QString& oldPath, const QString& newPa
             return true;
         return exec(query, QStringLiteral("DELETE FROM flight WHERE path = ?"), {to})
             && exec(query, QStringLiteral("UPDATE flight SET path = ? WHERE path = ?"), {to, from});
+    });
+}
+
+bool FlightDatabase::setLastOpened(const QString& path, const QDateTime& dateTimeUtc)
+{
+    const QString clean = cleanPath(path);
+    const QMutexLocker lock(&m_mutex);
+    Session session(m_connectionName);
+    if (!open(session))
+        return false;
+    return transaction(session.db(), [&](QSqlQuery& query) {
+        if (!exec(query,
+                  QStringLiteral("SELECT CASE WHEN length(CAST(data AS BLOB)) <= ? THEN CAST(data AS BLOB) END "
+                                 "FROM flight WHERE path = ?"),
+                  {MaxRowDataBytes, clean}))
+            return false;
+        if (!query.next())
+            return fail(tr("The flight library holds no flight at %1").arg(path));
+        const QByteArray data = query.value(0).toByteArray();
+        query.finish();
+        FlightDescriptorData flight;
+        QString error;
+        if (!readRow(clean, data, flight, &error))
+            return fail(tr("The flight library's entry of %1 does not read: %2").arg(path, error));
+        flight.setLastOpenedDateTimeUtc(dateTimeUtc);
+        return exec(query, QStringLiteral("UPDATE flight SET data = ? WHERE path = ?"),
+                    {dataText(flight, clean), clean});
     });
 }
 

@@ -52,8 +52,9 @@ namespace korv {
 /// NUL character, or whose cleaned path another row already has (the first
 /// row in path order stays).
 ///
-/// `removeFlight` of a path that is not stored, `relocateFlight` of one that
-/// is not stored, and `addFlight` of a descriptor without file path fail.
+/// `removeFlight` of a path that is not stored, `relocateFlight` and
+/// `setLastOpened` of one that is not stored, and `addFlight` of a
+/// descriptor without file path fail.
 /// `relocateFlight` onto a stored path replaces that row; the flight's own
 /// paths, kept relative to its file, move with it. Rows whose data
 /// cannot be read, or holds more than `MaxRowDataBytes` bytes, are skipped by
@@ -90,6 +91,9 @@ public:
     bool removeFlight(const QString& path) const override;
     bool containsFlight(const QString& path) const override;
     bool relocateFlight(const QString& oldPath, const QString& newPath) override;
+    /// Rewrites that one row's data, in one transaction; a row whose data
+    /// does not read (or is past `MaxRowDataBytes`) fails, left as it is.
+    bool setLastOpened(const QString& path, const QDateTime& dateTimeUtc) override;
     QList<FlightDescriptorData> listFlights() const override;
     /// Reads only the rows of the latest stored dates (the writer stores
     /// every date in one form, UTC with milliseconds, so their texts sort as

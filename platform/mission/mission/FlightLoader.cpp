@@ -5,6 +5,7 @@
 
 #include <coretools/FileRemoval.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -30,6 +31,15 @@ bool FlightLoader::load(const FlightDescriptorData& data)
         emit flightNotFound(path);
         return false;
     }
+    // An open keeps its time in the library, the file only once the flight
+    // is saved: the later of the two holds, so that neither another
+    // program's writing of the file nor a file saved before the last open
+    // takes it back. A file that now holds another flight says alone when
+    // that flight was opened.
+    const QDateTime listedOpen = data.lastOpenedDateTimeUtc();
+    if (read.uuid() == data.uuid() && listedOpen.isValid()
+        && (!read.lastOpenedDateTimeUtc().isValid() || listedOpen > read.lastOpenedDateTimeUtc()))
+        read.setLastOpenedDateTimeUtc(listedOpen);
     emit flightLoaded(read);
     return true;
 }

@@ -12,15 +12,19 @@ namespace korv {
 
 /// Reads the descriptor of a listed flight from its flight file.
 ///
-/// `load` reads the flight file that the data names (`ekvoFilePath`) and,
-/// before returning, emits on the calling thread either `flightLoaded` with
-/// the descriptor read from the file (true), or `flightNotFound` with the
-/// path (false) when no file is there, or when the file there cannot be read
-/// (cut short, not a flight file): the reader's message is then logged as a
-/// warning, so the flight is reported like a missing one rather than
-/// dropped in silence. A loader
-/// holds no state, so one may be made on any thread (the flight list loads
-/// on the thread pool) and used there.
+/// `load` reads the flight file that the data (the library's entry) names
+/// (`ekvoFilePath`) and, before returning, emits on the calling thread either
+/// `flightLoaded` with the descriptor read from the file (true), or
+/// `flightNotFound` with the path (false) when no file is there, or when the
+/// file there cannot be read (cut short, not a flight file): the reader's
+/// message is then logged as a warning, so the flight is reported like a
+/// missing one rather than dropped in silence. The time the flight was last
+/// opened is the later of the file's and the entry's while the file holds
+/// the entry's flight (its uuid): an open writes it to the library alone (a
+/// flight opened and closed unchanged is not written), and the file has it
+/// once the flight was saved since, or when another program wrote it. A
+/// loader holds no state, so one may be made on any thread (the flight list
+/// loads on the thread pool) and used there.
 class MISSION_EXPORT FlightLoader : public QObject
 {
     Q_OBJECT

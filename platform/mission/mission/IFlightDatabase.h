@@ -4,6 +4,7 @@
 
 #include <robot/FlightDescriptorData.h>
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -27,6 +28,11 @@ public:
     virtual bool containsFlight(const QString& path) const = 0;
     /// Moves the entry of `oldPath` to `newPath`.
     virtual bool relocateFlight(const QString& oldPath, const QString& newPath) = 0;
+    /// Keeps in the entry of `path` when its flight was last opened
+    /// (`FlightDescriptorData::lastOpenedDateTimeUtc`); the rest of the
+    /// entry stays. Fails when no entry of that path is stored. The base
+    /// finds the entry by `listFlights` and stores it again by `addFlight`.
+    virtual bool setLastOpened(const QString& path, const QDateTime& dateTimeUtc);
     /// Every stored flight, in ascending path order.
     virtual QList<FlightDescriptorData> listFlights() const = 0;
     /// The `count` stored flights of the latest dates, the latest first (of

@@ -150,6 +150,17 @@ TEST_F(DatabaseFixture, ListsContainsRemovesAndRelocates)
     ASSERT_EQ(database.listFlights().size(), 1);
     EXPECT_EQ(database.listFlights()[0].uuid(), QStringLiteral("A"));
 
+    // The time the flight was last opened, the rest of its row kept.
+    const QDateTime opened(QDate(2026, 2, 3), QTime(4, 5, 6, 789), Qt::UTC);
+    EXPECT_TRUE(database.setLastOpened(QDir(dir.path()).filePath(QStringLiteral("b/./f.ekvo")), opened));
+    FlightDescriptorData expected = flight(QStringLiteral("A"), b);
+    expected.setLastOpenedDateTimeUtc(opened);
+    ASSERT_EQ(database.listFlights().size(), 1);
+    EXPECT_EQ(database.listFlights()[0], expected);
+    EXPECT_FALSE(database.setLastOpened(a, opened)) << "nothing stored there";
+    EXPECT_TRUE(database.lastError().contains(a)) << database.lastError().toStdString();
+    EXPECT_EQ(FlightDatabase(file).listFlights(), QList<FlightDescriptorData>{expected}) << "as stored";
+
     EXPECT_TRUE(database.removeFlight(b));
     EXPECT_FALSE(database.removeFlight(b));
     EXPECT_TRUE(database.listFlights().isEmpty());

@@ -140,6 +140,51 @@ TEST(FlightLoaderTest, EmitsLoadedOrNotFoundBeforeReturning)
     EXPECT_EQ(notFound[1][0].toString(), fixture.path);
 }
 
+// The library keeps when a flight was last opened (an open writes no flight
+// file): the later of its time and the file's is loaded, while the file
+// holds the library's flight.
+TEST(FlightLoaderTest, TheLaterOfTheLibrarysAndTheFilesLastOpenedTimeIsLoaded)
+{
+    const QDateTime early(QDate(2025, 1, 2), QTime(8, 0), Qt::UTC);
+    const QDateTime late = early.addDays(30);
+    const struct
+    {
+        const char* label;
+        QDateTime listed;
+        QDateTime inFile;
+        const char* fileUuid;
+        QDateTime loaded;
+    } cases[] = {
+        {"the library's later", late, early, "r", late},
+        {"the file never had one", late, {}, "r", late},
+        {"the file's later", early, late, "r", late},
+        {"the library never had one", {}, early, "r", early},
+        {"neither", {}, {}, "r", {}},
+        {"the file holds another flight", late, early, "other", early},
+    };
+    FlightFixture fixture(QStringLiteral("r"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FlightDescriptorData inFile = fixture.descriptor->flight();
+        inFile.setUuid(QLatin1String(c.fileUuid));
+        inFile.setLastOpenedDateTimeUtc(c.inFile);
+        ASSERT_TRUE(FlightFileEnvelope::writeFixture(fixture.path, inFile));
+        FlightDescriptorData listed = fixture.descriptor->flight();
+        listed.setHasMap(!inFile.hasMap());
+        listed.setLastOpenedDateTimeUtc(c.listed);
+        FlightLoader loader;
+        QSignalSpy loaded(&loader, &FlightLoader::flightLoaded);
+        ASSERT_TRUE(loader.load(listed));
+        ASSERT_EQ(loaded.count(), 1);
+        const FlightDescriptorData read = loaded[0][0].value<FlightDescriptorData>();
+        EXPECT_EQ(read.lastOpenedDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(),
+                  c.loaded.toString(Qt::ISODateWithMs).toStdString());
+        FlightDescriptorData expected = inFile;
+        expected.setLastOpenedDateTimeUtc(c.loaded);
+        EXPECT_EQ(read, expected) << "all else as the file says";
+    }
+}
+
 // A library row naming a pipe, a device or a folder is reported like a
 // missing flight, at once: the loader never waits on it.
 TEST(FlightLoaderTest, ARowNamingNoRegularFileIsNotFoundAtOnce)

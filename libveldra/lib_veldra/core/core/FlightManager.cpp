@@ -758,7 +758,7 @@ QSharedPointer<FileManager> FlightManager::fileManagerFor(const QList<FlightDesc
 // ---- Library writes --------------------------------------------------------
 
 void FlightManager::writeLibrary(const QString& title, const QString& id,
-                                 const std::function<bool(IFlightDatabase&)>& write)
+                                 const std::function<bool(IFlightDatabase&)>& write, bool silent)
 {
     if (!m_database)
         return;
@@ -768,7 +768,7 @@ void FlightManager::writeLibrary(const QString& title, const QString& id,
         info->setResult(written, libraryError(*database));
         return written;
     });
-    task->info()->setInfo(title, QString(), id, false);
+    task->info()->setInfo(title, QString(), id, silent);
     BoolTask* raw = task.data();
     connect(raw, &Task::finished, this, [raw] {
         const TaskInfoPtr info = raw->info();
@@ -902,6 +902,17 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
             });
 
     const FlightDescriptorData& data = descriptor->flight();
+    // When it was opened is kept in the library: its file is written only
+    // once the user changes the flight (this time is no change of the
+    // user's, below), and the library's time is listed at the next start
+    // when it is the later (`FlightLoader`).
+    const QDateTime openedAt = QDateTime::currentDateTimeUtc();
+    descriptor->editFlight().setLastOpenedDateTimeUtc(openedAt);
+    writeLibrary(tr("Keeping when a flight was opened"), QStringLiteral("store_last_opened"),
+                 [path = data.ekvoFilePath(), openedAt](IFlightDatabase& database) {
+                     return database.setLastOpened(path, openedAt);
+                 },
+                 true);
     const QString logPath = data.flightLogFilePath();
     const QString metadataPath = data.thermalVideoMetaDataFilePath();
     auto task = RobotTask::create([logPath, metadataPath](TaskInfoPtr info) {
@@ -919,7 +930,6 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
     state.known = versionOf(data.ekvoFilePath());
     if (state.known)
         state.versions << *state.known;
-    descriptor->editFlight().setLastOpenedDateTimeUtc(QDateTime::currentDateTimeUtc());
     maps->checkMapsConsistency();
 
     auto* autosave = new QTimer(flight);
@@ -935,6 +945,8 @@ bool FlightManager::openRead(FlightDescriptor* descriptor, FlightFile::Reading& 
             m_notifier->notifyFlightFilesLeftOut(data.flightDisplay(), reading.leftOut);
     }
     state.unedited = editable;
+    // Taken with the time it was opened: that time is no change of the
+    // user's, and makes no save write the file.
     state.uneditedDescriptor = descriptor->flight();
     state.saved = state.unedited;
     state.savedDescriptor = state.uneditedDescriptor;

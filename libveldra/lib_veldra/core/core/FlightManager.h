@@ -49,7 +49,9 @@ class TaskScheduler;
 /// adding flights opened by their file all run on the thread pool; a write
 /// that fails fails its task with the library's reason. Besides the
 /// import's own task, writes are tasks on `LibraryQueue` ("forget_flight",
-/// "store_flight", "relocate_flight"). At start, the partial copies that
+/// "store_flight", "relocate_flight", and the silent "store_last_opened":
+/// each open keeps its time in the library, whose later time the next start
+/// lists, as `FlightLoader` says). At start, the partial copies that
 /// interrupted imports left in the import folder are removed, and the whole
 /// flights of the import folder that the library does not list (an import
 /// interrupted before its row was stored) are stored and listed.
@@ -257,8 +259,10 @@ private:
     FlightDescriptor* listImported(const FlightDescriptorData& flight);
     void onFlightAlreadyImported(const FlightDescriptorData& flight, const QString& originalUid,
                                  const QString& message, bool clean);
-    /// Queues a write of the flight library on `LibraryQueue`.
-    void writeLibrary(const QString& title, const QString& id, const std::function<bool(IFlightDatabase&)>& write);
+    /// Queues a write of the flight library on `LibraryQueue` (a silent
+    /// task when `silent`).
+    void writeLibrary(const QString& title, const QString& id, const std::function<bool(IFlightDatabase&)>& write,
+                      bool silent = false);
     /// When the flight is open: warns, emits `flightAlreadyOpened`, true.
     bool alreadyOpen(const QString& uuid);
     /// The open flight whose flight file `path` is (links resolved), or null.

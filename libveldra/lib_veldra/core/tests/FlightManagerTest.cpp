@@ -622,6 +622,10 @@ public:
     {
         return note(), FlightDatabase::relocateFlight(oldPath, newPath);
     }
+    bool setLastOpened(const QString& path, const QDateTime& dateTimeUtc) override
+    {
+        return note(), FlightDatabase::setLastOpened(path, dateTimeUtc);
+    }
     QList<FlightDescriptorData> listFlights() const override { return note(), FlightDatabase::listFlights(); }
 
 private:
@@ -2049,6 +2053,110 @@ TEST_F(FlightManagerTest, AFlightFileChangedOnDiskIsNeverWrittenOver)
             m_manager->closeAll();
             users.logout();
         }
+    }
+}
+
+// Opening a flight from the library and closing it without an edit writes
+// nothing to its file, yet the library keeps when it was opened: after a
+// restart the flight is listed with that time (the "last opened" order
+// holds) although its file still holds an older one. The later of the two
+// times is listed: another program's later writing of the file (the flight
+// renamed, its time older) keeps the library's; a file that says it was
+// opened later keeps its own; a file that now holds another flight is
+// listed as it says.
+TEST_F(FlightManagerTest, TheLastOpenedTimeOutlivesARestartWithoutAWriteOfTheFile)
+{
+    const QDateTime older = QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC);
+    struct Case
+    {
+        const char* uuid;
+        // What another program makes of the file after the close: none
+        // when it is left alone.
+        std::function<void(FlightDescriptorData&, const QDateTime& opened)> rewrite;
+        // Whether the file's own time is listed, not the open's.
+        bool fileTimeListed;
+    };
+    const QList<Case> cases{
+        {"left-alone", {}, false},
+        {"renamed-elsewhere",
+         [&](FlightDescriptorData& data, const QDateTime&) {
+             data.setMission("Tank", "Renamed elsewhere", 1, data.missionDate());
+             data.setLastOpenedDateTimeUtc(older.addDays(1));
+         },
+         false},
+        {"opened-later-elsewhere",
+         [](FlightDescriptorData& data, const QDateTime& opened) {
+             data.setLastOpenedDateTimeUtc(opened.addSecs(3600));
+         },
+         true},
+        {"now-another-flight",
+         [&](FlightDescriptorData& data, const QDateTime&) {
+             data.setUuid("another-flight");
+             data.setLastOpenedDateTimeUtc(older);
+         },
+         true},
+    };
+    QHash<QString, FlightDescriptorData> written;
+    for (const Case& c : cases) {
+        FlightDescriptorData data = writeFlight(m_root, c.uuid, "flight.kvn");
+        ASSERT_TRUE(FlightFixture::writePacketLog(data.flightLogFilePath(), 30));
+        data.setLastOpenedDateTimeUtc(older);
+        ASSERT_TRUE(FlightFileEnvelope::writeFixture(data.ekvoFilePath(), data));
+        ASSERT_TRUE(m_database->addFlight(data));
+        written.insert(c.uuid, data);
+    }
+    m_manager->loadFlights();
+    m_manager->waitForFlightsLoaded();
+
+    QHash<QString, QDateTime> opened;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uuid);
+        const QDir folder = QFileInfo(written.value(c.uuid).ekvoFilePath()).dir();
+        const QStringList before = coretest::folderState(folder);
+        FlightDescriptor* listed = m_flights.flight(c.uuid);
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->flight().lastOpenedDateTimeUtc(), older);
+        ASSERT_TRUE(m_manager->openFlight(listed));
+        runTasks();
+        Flight* flight = m_manager->openedFlight(c.uuid);
+        ASSERT_TRUE(flight && flight->robot());
+        opened.insert(c.uuid, listed->flight().lastOpenedDateTimeUtc());
+        EXPECT_GT(opened.value(c.uuid), older);
+        autosaveNow(flight);
+        m_manager->closeFlight(listed);
+        ASSERT_FALSE(m_manager->openedFlight(c.uuid));
+        runTasks();
+        EXPECT_EQ(coretest::folderState(folder), before) << "the flight's folder was written";
+        if (c.rewrite) {
+            FlightDescriptorData theirs = written.value(c.uuid);
+            c.rewrite(theirs, opened.value(c.uuid));
+            ASSERT_TRUE(WholeFileWriter::writeFile(theirs.ekvoFilePath(),
+                                                   FlightFileEnvelope::toBytes(theirs.ekvoFilePath(), theirs, {})));
+            written.insert(c.uuid, theirs);
+        }
+    }
+    EXPECT_TRUE(postedTitles().isEmpty()) << postedTitles().join(", ").toStdString();
+
+    // The next start: the library and the list made anew over the same file.
+    FlightDatabase library(m_databasePath);
+    FlightDescriptorList toImport;
+    FlightDescriptorList flights;
+    FlightManager restarted(&toImport, &flights, &library, &m_scheduler, m_settings.get());
+    restarted.loadFlights();
+    restarted.waitForFlightsLoaded();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uuid);
+        const FlightDescriptorData& file = written.value(c.uuid);
+        const FlightDescriptor* listed = flights.flight(file.uuid());
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->flight().lastOpenedDateTimeUtc().toString(Qt::ISODateWithMs),
+                  (c.fileTimeListed ? file.lastOpenedDateTimeUtc() : opened.value(c.uuid)).toString(Qt::ISODateWithMs));
+        EXPECT_EQ(listed->flight().flightName(), file.flightName());
+        FlightDescriptorData read;
+        ASSERT_TRUE(FlightFile::loadFlightDescriptor(read, file.ekvoFilePath()));
+        EXPECT_EQ(read.lastOpenedDateTimeUtc().toString(Qt::ISODateWithMs),
+                  file.lastOpenedDateTimeUtc().toString(Qt::ISODateWithMs))
+            << "the file was written";
     }
 }
 
