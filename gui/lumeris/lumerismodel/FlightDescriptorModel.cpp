@@ -212,7 +212,8 @@ QString FlightDescriptorModel::removalText() const
     else if (recorded > 1)
         named << tr("its %1 recorded files").arg(recorded);
     named << tr("its snapshot pictures and map files");
-    return tr("Removes the flight from the library and deletes what it names in %1:\n%2.\nOther files there are kept.")
+    return tr("Removes the flight from the library and deletes what it names in %1:\n%2.\n"
+              "Other files there, and what another flight file names, are kept.")
         .arg(QDir::toNativeSeparators(rootPath()), named.join(QStringLiteral(", ")));
 }
 

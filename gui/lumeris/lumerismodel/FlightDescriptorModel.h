@@ -110,7 +110,8 @@ public:
     /// What deleting the flight from the library does, for the user to
     /// confirm: it leaves the library, and what it names in its folder is
     /// deleted (its flight file, its recorded files, its snapshot pictures
-    /// and map files); other files there are kept. Empty without descriptor.
+    /// and map files); other files there, and what another flight file names,
+    /// are kept. Empty without descriptor.
     QString removalText() const;
 
     void setSelected(bool selected);

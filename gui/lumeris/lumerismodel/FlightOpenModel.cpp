@@ -74,6 +74,10 @@ void FlightOpenModel::removeFlights(const QStringList& uids)
     FlightDescriptorList* list = databaseList();
     if (!list)
         return;
+    // What the library's other flights name is kept.
+    QStringList library;
+    for (const FlightDescriptor* listed : list->flights())
+        library << listed->flight().ekvoFilePath();
     for (const QString& uid : uids) {
         FlightDescriptor* descriptor = list->flight(uid);
         if (manager->openedFlight(uid)) {
@@ -84,7 +88,7 @@ void FlightOpenModel::removeFlights(const QStringList& uids)
             continue;
         const QString path = descriptor->flight().ekvoFilePath();
         QStringList remaining;
-        if (!FlightDataManager::removeFlight(descriptor->flight(), &remaining)) {
+        if (!FlightDataManager::removeFlight(descriptor->flight(), &remaining, library)) {
             // It stays listed, with its flight file: the user is told what
             // is left of it.
             const QString name = descriptor->flight().flightDisplay();

@@ -22,12 +22,13 @@ class IVeldra;
 ///
 /// - Open: the flight manager opens the listed descriptor of the uuid.
 /// - Map: the central object maps the whole listed flight.
-/// - Remove: each flight that is not open has its files deleted and, only
-///   when that succeeded, its database entry and its row removed; an open
-///   flight is never removed (a warning says so). A deletion that fails
-///   keeps the flight listed, with its flight file, and tells the user
-///   through the central object's notifier ("Flight not deleted") which
-///   files remain.
+/// - Remove: each flight that is not open has its files deleted (not those
+///   another flight file names, the library's flights included:
+///   `FlightDataManager::removeFlight`) and, only when that succeeded, its
+///   database entry and its row removed; an open flight is never removed (a
+///   warning says so). A deletion that fails keeps the flight listed, with
+///   its flight file, and tells the user through the central object's
+///   notifier ("Flight not deleted") which files remain.
 /// - A flight just opened moves up: the list is sorted again on every
 ///   `flightOpened` of the manager.
 ///

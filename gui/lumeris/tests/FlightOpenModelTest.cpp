@@ -465,6 +465,53 @@ TEST_F(FlightOpenModelTest, RemovingAFlightThatNamesFoldersKeepsTheUsersFiles)
     EXPECT_TRUE(m_center.notifications().isEmpty());
 }
 
+// A flight of the library whose folder holds another's names one of its
+// pictures: removing the other keeps that picture, as it was, and the rest
+// of the removed flight goes.
+TEST_F(FlightOpenModelTest, RemovingAFlightKeepsWhatAnotherFlightOfTheLibraryNames)
+{
+    FlightOpenModel library(m_veldra.get());
+    FlightDescriptorListModel* list = library.flights();
+    ListTesters testers(list);
+    const QString uuid = m_uuids.at(0);
+    const FlightDescriptorData data = m_flights.flight(uuid)->flight();
+    const QDir folder = QFileInfo(data.ekvoFilePath()).absoluteDir();
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("snapshots")));
+    const QString shared = folder.filePath(QStringLiteral("snapshots/shared.png"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(shared));
+    QFile sharedFile(shared);
+    ASSERT_TRUE(sharedFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sharedFile.readAll();
+    sharedFile.close();
+    const auto naming = [](const QString& file) {
+        const QJsonObject snapshot{{"id", "snap-1"}, {"picture", QJsonObject{{"file", file}}}};
+        return QJsonObject{{"pois", QJsonArray{QJsonObject{{"id", "poi-1"}, {"snapshots", QJsonArray{snapshot}}}}}};
+    };
+    ASSERT_TRUE(FlightFileEnvelope::writeFixture(data.ekvoFilePath(), data, FlightFileEnvelope::CurrentVersion,
+                                                 naming("snapshots/shared.png")));
+    FlightDescriptorData above(QStringLiteral("flight-above"));
+    above.setEkvoFilePath(m_root.filePath(QStringLiteral("above.ekvo")));
+    ASSERT_TRUE(FlightFileEnvelope::writeFixture(above.ekvoFilePath(), above, FlightFileEnvelope::CurrentVersion,
+                                                 naming(m_root.relativeFilePath(shared))));
+    auto* listed = new FlightDescriptor(above, &m_flights);
+    listed->setImportState(FlightDescriptor::Imported);
+    ASSERT_TRUE(m_flights.add({listed}));
+
+    FlightDescriptorModel* row = rowOf(*list, uuid);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(QMetaObject::invokeMethod(row, "remove"));
+    runTasks();
+
+    EXPECT_FALSE(m_flights.contains(uuid));
+    for (const QString& path : data.flightFiles())
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    ASSERT_TRUE(sharedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sharedFile.readAll(), bytes);
+    EXPECT_TRUE(m_center.notifications().isEmpty());
+}
+
 // Map and click requests of a row reach the central object and the
 // library's own signal; unknown uuids reach the manager and the central
 // object as null descriptors, which they skip.

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -84,9 +86,125 @@ QStringList foldersToEmpty(const QStringList& folders, const QString& folder)
     return found;
 }
 
+/// The path with its folder's links resolved and the entry itself not
+/// followed: what removing the path takes away.
+QString entryOf(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : QDir(folder).filePath(info.fileName());
+}
+
+/// Whether `folder` (cleaned, absolute) is `inside` or holds it.
+bool holds(const QString& folder, const QString& inside)
+{
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return (inside + QLatin1Char('/')).startsWith(prefix);
+}
+
+/// The flight files besides `ekvo` that may name a file in `folders` (the
+/// flight's folder, whose canonical path is `canonicalFolder`, and the
+/// folders in it that hold its files): those in these folders, and those of
+/// the library (`library`) in them or above the flight's folder (a flight
+/// file names only what lies in its own folder: no other can name them).
+/// Each by its entry (`entryOf`), with the path it was found by.
+QHash<QString, QString> otherFlightFiles(const QString& ekvo, const QString& canonicalFolder,
+                                         const QSet<QString>& folders, const QStringList& library)
+{
+    const QString own = entryOf(ekvo);
+    const QString ownTarget = QFileInfo(ekvo).canonicalFilePath();
+    QHash<QString, QString> found;
+    const auto add = [&](const QString& path) {
+        const QString entry = entryOf(path);
+        const QString target = QFileInfo(path).canonicalFilePath();
+        if (entry != own && (target.isEmpty() || target != ownTarget) && !found.contains(entry))
+            found.insert(entry, path);
+    };
+    QStringList patterns{QStringLiteral("*.ekvo")};
+    const QString suffix = QFileInfo(ekvo).suffix();
+    if (!suffix.isEmpty())
+        patterns << QStringLiteral("*.") + suffix;
+    for (const QString& folder : folders) {
+        const QFileInfoList files = QDir(folder).entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo& file : files)
+            add(file.absoluteFilePath());
+    }
+    const QString cleanFolder = QDir::cleanPath(QFileInfo(ekvo).absolutePath());
+    for (const QString& path : library) {
+        if (path.isEmpty() || QDir::isRelativePath(path))
+            continue;
+        const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
+        // One gone (removed just before this one) names nothing.
+        if ((holds(folder, cleanFolder) || holds(folder, canonicalFolder) || folders.contains(folder))
+            && QFileInfo(path).isFile())
+            add(path);
+    }
+    return found;
+}
+
+/// Every path the flight file at `path` names (its descriptor's files and
+/// what its flight part names), each as its entry and as what it leads to;
+/// false when it does not read.
+bool namesOf(const QString& path, QSet<QString>& names, QString* error)
+{
+    FlightDescriptorData descriptor;
+    FlightFile::NamedPaths named;
+    if (!FlightFile::loadFlightDescriptor(descriptor, path, error) || !FlightFile::namedPaths(path, named, error))
+        return false;
+    for (const QString& file : descriptor.flightFiles() + named.files) {
+        names.insert(entryOf(file));
+        const QString target = QFileInfo(file).canonicalFilePath();
+        if (!target.isEmpty())
+            names.insert(target);
+    }
+    return true;
+}
+
+/// Takes out of `files` (those of the flight of `ekvo` to remove) the files
+/// another flight file still names: a picture two flight files name, the
+/// flight saved beside its file. Each one kept is said in the log, with the
+/// flight files that name it.
+void keepWhatOthersName(QStringList& files, const QString& ekvo, const QString& canonicalFolder,
+                        const QStringList& library)
+{
+    QSet<QString> folders{canonicalFolder};
+    for (const QString& path : std::as_const(files)) {
+        for (QString at = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+             holds(canonicalFolder, at) && !folders.contains(at); at = QFileInfo(at).absolutePath())
+            folders.insert(at);
+    }
+    // The names of each other flight file, by the file.
+    QList<QPair<QString, QSet<QString>>> others;
+    const QHash<QString, QString> flightFiles = otherFlightFiles(ekvo, canonicalFolder, folders, library);
+    for (const QString& path : flightFiles) {
+        QSet<QString> names{entryOf(path)};
+        QString error;
+        if (!namesOf(path, names, &error))
+            qCWarning(lcMission).noquote() << "What another flight file names is not known, it does not read:" << error;
+        others.append({path, names});
+    }
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&others](const QString& path) {
+                                   const QString entry = entryOf(path);
+                                   QStringList namedBy;
+                                   for (const auto& [other, names] : std::as_const(others)) {
+                                       if (names.contains(entry))
+                                           namedBy << other;
+                                   }
+                                   if (namedBy.isEmpty())
+                                       return false;
+                                   namedBy.sort();
+                                   qCInfo(lcMission).noquote() << "Kept, another flight file names it:" << path
+                                                               << "- named by" << namedBy.join(QStringLiteral(", "));
+                                   return true;
+                               }),
+                files.end());
+}
+
 } // namespace
 
-bool FlightDataManager::removeFlight(const FlightDescriptorData& data, QStringList* remaining)
+bool FlightDataManager::removeFlight(const FlightDescriptorData& data, QStringList* remaining,
+                                     const QStringList& library)
 {
     QStringList left;
     const auto done = [&left, remaining] {
@@ -144,6 +262,7 @@ bool FlightDataManager::removeFlight(const FlightDescriptorData& data, QStringLi
         toRemove << path;
         emptied << info.absolutePath();
     }
+    keepWhatOthersName(toRemove, ekvo, canonicalFolder, library);
     // The flight file goes last, and only with the rest: a flight not wholly
     // removed keeps the file that names what is left of it.
     const bool whole = left.isEmpty();

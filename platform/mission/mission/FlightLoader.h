@@ -64,9 +64,19 @@ public:
     /// cannot go keeps the others), and the flight file goes only with every
     /// other file, so a flight not wholly removed keeps the file that names
     /// what is left of it. Files that are already gone count as deleted.
-    /// True when everything was deleted; `remaining`, when given, receives
-    /// the paths that stay (the flight file last).
-    static bool removeFlight(const FlightDescriptorData& data, QStringList* remaining = nullptr);
+    /// A file that another flight file still names is kept (each said in
+    /// the log, with the flight files that name it): two flight files of one
+    /// folder may name one picture, and a flight saved beside its file names
+    /// all it names. The flight files looked at are those of the flight's
+    /// folder and of the folders in it that hold its files (a flight file
+    /// names only what lies in its own folder), and those of `library` (the
+    /// library's flight files) that lie there or above the flight's folder;
+    /// a file is named by its path or through a link. One that does not read
+    /// names nothing (a warning says so). Kept files are no failure.
+    /// True when everything else was deleted; `remaining`, when given,
+    /// receives the paths that stay otherwise (the flight file last).
+    static bool removeFlight(const FlightDescriptorData& data, QStringList* remaining = nullptr,
+                             const QStringList& library = {});
 };
 
 } // namespace korv

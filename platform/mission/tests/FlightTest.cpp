@@ -10,6 +10,7 @@
 #include <scenedata/PointCloudData.h>
 #include <scenedata/TrajectoryData.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,6 +23,8 @@
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+#include <veldratest/LogCapture.h>
+#include <veldratest/QtPrinters.h>
 
 #include <sys/stat.h>
 
@@ -261,6 +264,27 @@ TEST_F(RemoveFixture, AnUnreadableFlightFileNamesOnlyItsDescriptorsFiles)
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/precious.mp4")));
 }
 
+/// What a flight of one of everything (`fillFlight`) names in its folder
+/// besides its flight file: its log, its video, a snapshot picture, a
+/// context picture and a point cloud.
+const QStringList FullFlightFiles = {"flight.kvn", "video.mp4", "snapshots/snap-1.png", "context.jpg",
+                                     "maps/run1/cloud.pcd"};
+
+/// Fills the fixture's flight with one of everything and saves it; each of
+/// `FullFlightFiles` the save did not write is made, holding its name.
+void saveFullFlight(FlightFixture& fixture)
+{
+    fixture.descriptor->editFlight().setVideoFilesPaths({fixture.folder.filePath(QStringLiteral("video.mp4"))});
+    fillFlight(*fixture.flight, fixture.folder);
+    QString error;
+    ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get(), &error)) << error.toStdString();
+    for (const QString& name : FullFlightFiles) {
+        if (!QFileInfo::exists(fixture.folder.filePath(name))) {
+            ASSERT_TRUE(touch(fixture.folder.filePath(name), name.toUtf8()));
+        }
+    }
+}
+
 // A flight saved by the program names its log, its video, a snapshot
 // picture, a context picture and a map folder with a point cloud. Deleting
 // it removes those and the folders they leave empty; what it does not name
@@ -268,8 +292,7 @@ TEST_F(RemoveFixture, AnUnreadableFlightFileNamesOnlyItsDescriptorsFiles)
 // with its folders, wherever the flight lies.
 TEST(FlightRemovalTest, RemovesOnlyWhatTheFlightNames)
 {
-    const QStringList named = {"flight.ekvo", "flight.kvn", "video.mp4", "snapshots/snap-1.png", "context.jpg",
-                               "maps/run1/cloud.pcd"};
+    const QStringList named = QStringList{"flight.ekvo"} + FullFlightFiles;
     const struct
     {
         const char* label;
@@ -284,16 +307,9 @@ TEST(FlightRemovalTest, RemovesOnlyWhatTheFlightNames)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         FlightFixture fixture;
-        FlightDescriptorData& data = fixture.descriptor->editFlight();
-        data.setVideoFilesPaths({fixture.folder.filePath(QStringLiteral("video.mp4"))});
-        fillFlight(*fixture.flight, fixture.folder);
+        ASSERT_NO_FATAL_FAILURE(saveFullFlight(fixture));
+        const FlightDescriptorData& data = fixture.descriptor->flight();
         QString error;
-        ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get(), &error)) << error.toStdString();
-        for (const QString& name : named) {
-            if (!QFileInfo::exists(fixture.folder.filePath(name))) {
-                ASSERT_TRUE(touch(fixture.folder.filePath(name)));
-            }
-        }
         for (const QString& name : c.others)
             ASSERT_TRUE(touch(fixture.folder.filePath(name)));
         ASSERT_TRUE(touch(QDir(fixture.dir.path()).filePath(QStringLiteral("beside.txt"))));
@@ -317,6 +333,139 @@ TEST(FlightRemovalTest, RemovesOnlyWhatTheFlightNames)
         EXPECT_TRUE(QFileInfo::exists(QDir(fixture.dir.path()).filePath(QStringLiteral("beside.txt"))));
     }
 }
+
+/// Another flight file naming files of the removed flight's folder.
+struct SharingFlight
+{
+    const char* name;
+    /// Its path, relative to the folder that holds the flight's folder.
+    QString file;
+    /// What it names, relative to its own folder: a snapshot picture, a
+    /// context picture, a map element (empty: none); or a copy of the removed
+    /// flight's file (the flight saved beside it), naming all it names.
+    QString picture;
+    QString context;
+    QString cloud;
+    bool copy = false;
+    /// Listed by the library (handed to the removal): it lies above the
+    /// flight's folder, where the removal does not look.
+    bool listed = false;
+    /// The files of the removed flight that stay, relative to its folder.
+    QStringList kept;
+};
+
+void PrintTo(const SharingFlight& flight, std::ostream* out)
+{
+    *out << flight.name;
+}
+
+class RemoveSharedTest : public ::testing::TestWithParam<SharingFlight>
+{
+};
+
+// Two flight files may name one file (a picture of the user's that both
+// name, the flight saved beside its file, a flight whose folder holds
+// another's): removing one keeps what the other names, bytes and all, and
+// says so in the log; the rest of the flight goes, its flight file too, and
+// the other still loads with its picture. An other flight file that does
+// not read keeps nothing and stays.
+TEST_P(RemoveSharedTest, KeepsWhatAnotherFlightFileNames)
+{
+    const SharingFlight& other = GetParam();
+    FlightFixture fixture;
+    ASSERT_NO_FATAL_FAILURE(saveFullFlight(fixture));
+    const FlightDescriptorData& data = fixture.descriptor->flight();
+    const QStringList& named = FullFlightFiles;
+    QString error;
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("snap-1.png"), fixture.folder.filePath(QStringLiteral("snapshots/alias.png"))));
+
+    const QDir root(fixture.dir.path());
+    const QString otherPath = root.filePath(other.file);
+    const QDir otherFolder = QFileInfo(otherPath).dir();
+    if (other.copy) {
+        ASSERT_TRUE(QFile::copy(fixture.path, otherPath));
+    } else if (other.picture.isEmpty() && other.context.isEmpty() && other.cloud.isEmpty()) {
+        ASSERT_TRUE(touch(otherPath, "{ not json"));
+    } else {
+        FlightDescriptorData otherData(QStringLiteral("other"));
+        otherData.setEkvoFilePath(otherPath);
+        otherData.setFlightLogFilePath(otherFolder.filePath(QStringLiteral("other.kvn")));
+        QJsonObject snapshot{{"id", "s"}};
+        if (!other.picture.isEmpty())
+            snapshot.insert("picture", QJsonObject{{"file", other.picture}});
+        if (!other.context.isEmpty())
+            snapshot.insert("context_pictures", QJsonArray{other.context});
+        QJsonArray maps;
+        if (!other.cloud.isEmpty()) {
+            maps.append(QJsonObject{{"id", "m"}, {"name", "Run"}, {"path", otherFolder.path()},
+                                    {"point_clouds", QJsonArray{QJsonObject{{"id", "c"}, {"name", "cloud"},
+                                                                            {"file", other.cloud}}}}});
+        }
+        const QJsonObject flight{{"pois", QJsonArray{QJsonObject{{"id", "p"}, {"snapshots", QJsonArray{snapshot}}}}},
+                                 {"maps", maps}};
+        ASSERT_TRUE(FlightFileEnvelope::writeFixture(otherPath, otherData, FlightFileEnvelope::CurrentVersion, flight));
+    }
+    const auto sha256 = [](const QString& path) {
+        return QString::fromLatin1(QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256).toHex());
+    };
+    QHash<QString, QString> before;
+    for (const QString& name : named)
+        before.insert(name, sha256(fixture.folder.filePath(name)));
+    const QString otherBefore = sha256(otherPath);
+
+    const veldratest::LogCapture log;
+    QStringList remaining;
+    const QStringList library = other.listed ? QStringList{otherPath, fixture.path} : QStringList{fixture.path};
+    EXPECT_TRUE(FlightDataManager::removeFlight(data, &remaining, library));
+    EXPECT_TRUE(remaining.isEmpty()) << remaining.join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(fixture.path)) << "the flight file goes";
+    for (const QString& name : named) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = fixture.folder.filePath(name);
+        if (other.kept.contains(name)) {
+            ASSERT_TRUE(QFileInfo::exists(path)) << "deleted";
+            EXPECT_EQ(sha256(path), before.value(name));
+            const auto said = log.find(QtInfoMsg, QStringLiteral("Kept, another flight file names it: ") + path);
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_TRUE(said.first().text.contains(otherPath)) << said.first().text.toStdString();
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(path));
+        }
+    }
+    EXPECT_TRUE(QFileInfo(fixture.folder.filePath(QStringLiteral("snapshots/alias.png"))).isSymLink());
+    EXPECT_EQ(sha256(otherPath), otherBefore);
+    if (other.picture.isEmpty() && !other.copy)
+        return;
+
+    // The other flight opens with its picture.
+    FlightDescriptorData otherData;
+    ASSERT_TRUE(FlightFile::loadFlightDescriptor(otherData, otherPath, &error)) << error.toStdString();
+    FlightDescriptor otherDescriptor(otherData);
+    Flight otherFlight(&otherDescriptor, new PointOfInterestManager(), new MapManager());
+    otherFlight.pois()->setParent(&otherFlight);
+    otherFlight.maps()->setParent(&otherFlight);
+    ASSERT_TRUE(FlightFile::loadFlight(&otherFlight, &error)) << error.toStdString();
+    const IPointOfInterest* poi = otherFlight.pois()->pois().value(other.copy ? "poi-1" : "p");
+    ASSERT_TRUE(poi && !poi->snapshots().isEmpty() && poi->snapshots().first()->picture());
+    EXPECT_EQ(poi->snapshots().first()->picture()->properties()->imageSize(), QSize(32, 24));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RemoveSharedTest,
+    ::testing::Values(
+        SharingFlight{"TheFlightSavedBeside", "flight/flight-1.ekvo", {}, {}, {}, true, false,
+                      {"flight.kvn", "video.mp4", "snapshots/snap-1.png", "context.jpg", "maps/run1/cloud.pcd"}},
+        SharingFlight{"APictureAndAMapElementBeside", "flight/other.ekvo", "snapshots/snap-1.png", {},
+                      "maps/run1/cloud.pcd", false, false, {"snapshots/snap-1.png", "maps/run1/cloud.pcd"}},
+        SharingFlight{"ThroughALink", "flight/other.ekvo", "snapshots/alias.png", {}, {}, false, false,
+                      {"snapshots/snap-1.png"}},
+        SharingFlight{"AFlightInASubfolder", "flight/maps/run1/run.ekvo", {}, "cloud.pcd", {}, false, false,
+                      {"maps/run1/cloud.pcd"}},
+        SharingFlight{"ALibraryFlightAbove", "above.ekvo", "flight/snapshots/snap-1.png", "flight/context.jpg", {},
+                      false, true, {"snapshots/snap-1.png", "context.jpg"}},
+        SharingFlight{"AnUnreadableFlightFileBeside", "flight/broken.ekvo", {}, {}, {}, false, false, {}}),
+    [](const ::testing::TestParamInfo<SharingFlight>& info) { return std::string(info.param.name); });
 
 // What a flight file names out of its folder is not listed, and so never
 // deleted.

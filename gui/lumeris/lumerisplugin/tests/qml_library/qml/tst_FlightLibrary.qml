@@ -222,11 +222,13 @@ Item {
             var tooltip = row.deleteTooltip
             verify(button.enabled)
             // It says what goes: what the flight names in its folder (its
-            // flight file, log and video), and nothing else there.
+            // flight file, log and video), and nothing else there, nor what
+            // another flight file names.
             var file = lumerisTest.flightFile(uuid)
             var removal = "Removes the flight from the library and deletes what it names in "
                     + file.substring(0, file.lastIndexOf("/")) + ":\nits flight file, its 2 recorded files, "
-                    + "its snapshot pictures and map files.\nOther files there are kept."
+                    + "its snapshot pictures and map files.\n"
+                    + "Other files there, and what another flight file names, are kept."
             compare(tooltip.text, removal)
             var closedArea = findNamed(row, "deleteArea")
             mouseMove(closedArea, closedArea.width / 2, closedArea.height / 2)
