@@ -55,7 +55,9 @@ namespace {
 
 /// Where taken images are written: a private temporary folder, made when
 /// the first is written and removed at exit, and one thread that writes
-/// them in turn. At exit, images not written yet are not written.
+/// them in turn. Writing needs the application (the image writer's
+/// plug-ins): when it goes, the image being written is finished and those
+/// not written yet stay held; none is written without one.
 class TakenFolder
 {
 public:
@@ -65,13 +67,19 @@ public:
         return folder;
     }
 
-    ~TakenFolder()
-    {
-        m_writers.clear();
-        m_writers.waitForDone();
-    }
+    ~TakenFolder() { stopWriting(); }
 
-    void write(std::function<void()> job) { m_writers.start(std::move(job)); }
+    void write(std::function<void()> job)
+    {
+        const QMutexLocker lock(&m_lock);
+        if (!QCoreApplication::instance())
+            return;
+        if (!m_watching) {
+            qAddPostRoutine(&TakenFolder::applicationGoes);
+            m_watching = true;
+        }
+        m_writers.start(std::move(job));
+    }
 
     /// The folder as made; empty before.
     QString made()
@@ -96,7 +104,24 @@ public:
 private:
     TakenFolder() { m_writers.setMaxThreadCount(1); }
 
+    static void applicationGoes()
+    {
+        TakenFolder& folder = get();
+        {
+            const QMutexLocker lock(&folder.m_lock);
+            folder.m_watching = false;
+        }
+        folder.stopWriting();
+    }
+
+    void stopWriting()
+    {
+        m_writers.clear();
+        m_writers.waitForDone();
+    }
+
     QMutex m_lock;
+    bool m_watching = false;
     std::unique_ptr<QTemporaryDir> m_dir;
     QThreadPool m_writers;
 };

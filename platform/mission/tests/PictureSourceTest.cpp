@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -200,6 +202,28 @@ TEST_F(PictureSourceTest, APictureReadForOneUseIsNotKept)
     // What the views keep is used.
     picture->resultingImage();
     EXPECT_EQ(picture->source().read().cacheKey(), picture->resultingImage().cacheKey());
+}
+
+// A program that ends while taken pictures are still being written ends
+// cleanly: the writing stops with the application (the picture being
+// written is finished), never running on into the program's exit, where the
+// image writer's plug-ins are gone.
+TEST(TakenPicturesAtExit, NothingIsWrittenOnceTheApplicationIsGone)
+{
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TAKEN_PICTURES_AT_EXIT), QStringList());
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+    const QString said = QString::fromLocal8Bit(program.readAll());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << said.toStdString();
+    const QRegularExpressionMatch counts =
+        QRegularExpression(QStringLiteral("went: (\\d+), 3 s later: (\\d+)")).match(said);
+    ASSERT_TRUE(counts.hasMatch()) << said.toStdString();
+    EXPECT_EQ(counts.captured(2).toInt(), counts.captured(1).toInt()) << "pictures were written after the application went";
 }
 
 // Pictures taken from the video (given to a picture as images) are written,
