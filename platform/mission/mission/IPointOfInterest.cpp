@@ -152,9 +152,8 @@ void PointOfInterestManager::removePoi(const QString& id)
 QList<Time> PointOfInterestManager::allTimes() const
 {
     QList<Time> times;
+    // Hidden on the 3D view or not: the times of every point.
     for (const IPointOfInterest* poi : m_pois) {
-        if (!poi->enabled())
-            continue;
         for (const ISnapshot* snapshot : poi->snapshots()) {
             if (snapshot->logTime().isValid())
                 times.append(snapshot->logTime());

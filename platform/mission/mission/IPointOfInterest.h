@@ -150,8 +150,8 @@ public:
     /// manager `poiRemoved`, and the point is deleted later.
     void removePoi(const QString& id);
 
-    /// The log times of every snapshot of every enabled point, ascending,
-    /// each time once.
+    /// The log times of every snapshot of every point, shown on the 3D view
+    /// or not (`enabled` only hides a point there), ascending, each time once.
     QList<Time> allTimes() const;
     /// The pictures of every snapshot of every point, shown on the 3D view or
     /// not (`enabled` only hides a point there), points in id order and

@@ -28,6 +28,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 using namespace korv;
 using korv::missiontest::FlightFixture;
 using korv::missiontest::fillFlight;
@@ -627,7 +629,11 @@ TEST(PointOfInterestManagerTest, TimesPicturesAndSelection)
     PointOfInterest* bare = addPoi(QStringLiteral("p5"), QStringLiteral("Bare"), {});
     bare->addSnapshot(new Snapshot(QStringLiteral("no-picture"), nullptr));
 
-    EXPECT_EQ(manager.allTimes(), (QList<Time>{Time(1, sec, true), Time(2, sec, true), Time(3, sec, true)}));
+    // A point hidden on the 3D view keeps its times.
+    std::vector<double> seconds;
+    for (const Time& time : manager.allTimes())
+        seconds.push_back(time.value(sec));
+    EXPECT_EQ(seconds, (std::vector<double>{0.5, 1, 2, 3}));
     QStringList names;
     for (const auto& [name, picture] : manager.allPictures()) {
         names << name;

@@ -245,10 +245,10 @@ Item {
                     currentTime: root.flight ? root.flight.video.timePosition : 0
                     contextMenu: timelineMenu
                     model: root.flight ? root.flight.snapshots.proxy : null
+                    // Every point's tiles: hiding a point hides it on the 3D view only.
                     delegate: Poi.PictureTile {
                         required property var modelData
                         snapshot: modelData
-                        visible: modelData.enabled
                         videoOffset: root.flight ? root.flight.video.offsetSec : 0
                         onClicked: root.flight.selectSnapshot(modelData.poiId, modelData.snapshotId)
                     }

@@ -196,6 +196,22 @@ Item {
             screenshots.save(page, "flight_page_point_of_interest")
         }
 
+        // A point hidden on the 3D view (its row's box) keeps its tile on the
+        // timeline, and the tile still opens the point.
+        function test_a_point_hidden_on_the_3d_view_keeps_its_tile() {
+            var flight = open({ pois: ["p1", "p2"], videoSeconds: 2 })
+            var point = flight.createPointOfInterest("p1", page)
+            point.enabled = false
+            verify(!point.enabled)
+            var shown = tiles()
+            verify(shown["p1"] && shown["p1"].visible, "the hidden point's tile shows")
+            verify(shown["p2"] && shown["p2"].visible)
+            mouseClick(shown["p1"])
+            var stack = item("pageStack")
+            compare(stack.depth, 2)
+            compare(stack.currentItem.poiUuid, "p1")
+        }
+
         function test_the_range_bar_sets_the_time_cutoffs() {
             var flight = open({ maps: lvioMap, videoSeconds: 3 })
             var bar = page.rangeBar
