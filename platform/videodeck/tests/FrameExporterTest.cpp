@@ -70,7 +70,7 @@ QString FrameExporterTest::s_video;
 TEST(FrameExporterMapTest, SplitsFramesOverVideosPlayedInTurn)
 {
     const QList<FrameExporter::Frame> frames = {frame(5.5, "a"), frame(0, "b"),    frame(-1, "neg"),
-                                                frame(3.99, "c"), frame(4.0, "d"), frame(9.0, "past"),
+                                                frame(3.99, "c"), frame(4.0, "d"), frame(9.5, "past"),
                                                 FrameExporter::Frame{Time(), "invalid", false}};
     const QList<FrameExporter::Video> groups =
         FrameExporter::mapTimes(frames, {info("one", 4), info("two", 2), info("unused", 3)});
@@ -134,6 +134,46 @@ TEST_F(FrameExporterTest, PicturesAreFfmpegsFramesAtTheirTimes)
         ASSERT_TRUE(VideoFixture::frameAt(s_video, neighbour, next));
         EXPECT_GT(match, VideoFixture::psnr(jpeg, next) + 10.0);
     }
+}
+
+// A time at or past the last picture's start, up to the video's very end,
+// takes the last picture, as the player shows it; only a time past the end
+// has none. Of two videos played in turn, the first one's end is the
+// second one's start.
+TEST_F(FrameExporterTest, ATimeAtTheVideosEndTakesItsLastPicture)
+{
+    const VideoInfo real = VideoInfoReader::read(s_video);
+    ASSERT_EQ(real.frameCount, qint64(Seconds * Fps));
+    const double last = Seconds - 1.0 / Fps;
+    const QList<FrameExporter::Video> groups = FrameExporter::mapTimes(
+        {frame(last, "last.jpg"), frame(Seconds, "end.jpg"), frame(Seconds + 1e-9, "end-rounded.jpg"),
+         frame(Seconds + 0.01, "past.jpg")},
+        {real});
+    ASSERT_EQ(groups.size(), 1);
+    ASSERT_EQ(groups[0].frames.size(), 3);
+    FrameExporter::Video group = groups[0];
+    const TaskInfoPtr task(new TaskInfo);
+    ASSERT_TRUE(FrameExporter::exportFrames(group, QDir(m_out.path()), task)) << task->message().toStdString();
+    EXPECT_EQ(entries(QDir(m_out.path())), QStringList({"end-rounded.jpg", "end.jpg", "last.jpg"}));
+    const QString own = m_out.filePath(QStringLiteral("ref.png"));
+    const QString before = m_out.filePath(QStringLiteral("before.png"));
+    ASSERT_TRUE(VideoFixture::frameAt(s_video, last, own));
+    ASSERT_TRUE(VideoFixture::frameAt(s_video, last - 1.0 / Fps, before));
+    for (const char* name : {"end.jpg", "end-rounded.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString jpeg = m_out.filePath(QString::fromLatin1(name));
+        const double match = VideoFixture::psnr(jpeg, own);
+        EXPECT_GT(match, 30.0);
+        EXPECT_GT(match, VideoFixture::psnr(jpeg, before) + 10.0);
+    }
+
+    // The end of the first of two videos is the start of the second.
+    const QList<FrameExporter::Video> twice =
+        FrameExporter::mapTimes({frame(Seconds, "second.jpg"), frame(2 * Seconds, "end.jpg")}, {real, real});
+    ASSERT_EQ(twice.size(), 1);
+    ASSERT_EQ(twice[0].frames.size(), 2);
+    EXPECT_DOUBLE_EQ(twice[0].frames[0].time.value(sec), 0.0);
+    EXPECT_DOUBLE_EQ(twice[0].frames[1].time.value(sec), Seconds);
 }
 
 TEST_F(FrameExporterTest, AbortLeavesOnlyTheFilesThatWereThere)

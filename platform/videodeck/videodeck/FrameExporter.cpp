@@ -28,6 +28,10 @@ constexpr int JpegQuality = 95;
 // decoding every frame in between.
 constexpr double SeekAfterSeconds = 3.0;
 
+// How far past a video's end a time still shows its last frame: rounding of
+// the times only.
+constexpr double EndToleranceSeconds = 1e-6;
+
 qint64 frameIndex(const Time& time, double rate)
 {
     return static_cast<qint64>(std::floor(time.value(sec) * rate + 1e-3));
@@ -79,7 +83,10 @@ QList<FrameExporter::Video> FrameExporter::mapTimes(const QList<Frame>& frames, 
             }
             const double length = group.info.duration.value(sec);
             const double t = frame.time.value(sec);
-            if (t < start + length) {
+            // The end of a video is the start of the next; the last one's
+            // end shows its last frame.
+            const bool last = &group == &groups.constLast();
+            if (t < start + length || (last && t <= start + length + EndToleranceSeconds)) {
                 group.frames.append(Frame{Time(t - start, sec, true), frame.fileName, false});
                 placed = true;
                 break;
@@ -130,11 +137,11 @@ bool FrameExporter::exportFrames(Video& video, const QDir& folder, const TaskInf
             if (info && info->isAbortRequested())
                 return false;
             Frame& frame = video.frames[i];
-            const qint64 index = frameIndex(frame.time, rate);
-            if (index < 0 || index >= video.info.frameCount)
-                return fail(info, QStringLiteral("Frame time %1 s lies outside the video %2")
-                                      .arg(frame.time.value(sec))
-                                      .arg(path));
+            const double seconds = frame.time.value(sec);
+            if (seconds < 0 || seconds > video.info.duration.value(sec) + EndToleranceSeconds)
+                return fail(info, QStringLiteral("Frame time %1 s lies outside the video %2").arg(seconds).arg(path));
+            // The last frame shows up to the video's end.
+            const qint64 index = std::min(frameIndex(frame.time, rate), video.info.frameCount - 1);
             if (index != decodedIndex) {
                 if (index < next || index - next > static_cast<qint64>(SeekAfterSeconds * rate)) {
                     if (!capture.set(cv::CAP_PROP_POS_FRAMES, static_cast<double>(index)))

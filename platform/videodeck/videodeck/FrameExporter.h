@@ -18,7 +18,10 @@ class StagedFiles;
 ///
 /// A frame's time picks the frame that is shown at that time: frame
 /// floor(time × rate) of its video (a thousandth of a frame of tolerance
-/// absorbs rounding, so 2.04 s at 25 frames per second is frame 51).
+/// absorbs rounding, so 2.04 s at 25 frames per second is frame 51). The
+/// last frame shows up to the video's very end: a time at or past its start
+/// and not past the video's duration (give or take a microsecond of
+/// rounding) picks the last frame.
 /// Pictures are JPEG at quality 95, with the video's own size, each written
 /// whole (a temporary file renamed into place) or not at all.
 class VIDEODECK_EXPORT FrameExporter
@@ -48,8 +51,9 @@ public:
 
     /// Splits frames over videos played one after the other: a frame at time
     /// t belongs to the video whose span [start, start + duration) holds t,
-    /// its time made relative to that video's start. Frames with an invalid or
-    /// negative time, or past the last video, are left out with a warning.
+    /// its time made relative to that video's start; the last video's span
+    /// holds its end too. Frames with an invalid or negative time, or past
+    /// the last video's end, are left out with a warning.
     /// A video without a valid duration (unreadable) takes every frame from
     /// its start on, since where later videos start is unknown: exporting
     /// that group then fails. Only videos that received frames are answered,

@@ -219,6 +219,29 @@ TEST_F(VeldraFrameExportTest, FramesAreTheVideosFramesAtTheirTimes)
     EXPECT_TRUE(detail[0]["export_templates"].toBool());
 }
 
+// The whole of a 4 s video starting 2 s into the flight, every second from
+// 2 s to 6 s of the flight: five frames, the last the video's last picture,
+// which the player shows at its end.
+TEST_F(VeldraFrameExportTest, AnExportToTheVideosEndEndsWithItsLastPicture)
+{
+    makeFlight({video("small.mp4")});
+    const QDir out(m_temp.filePath(QStringLiteral("whole")));
+    EXPECT_TRUE(exportAndWait({seconds(2), seconds(6), seconds(1)}, out, {false, false, false}))
+        << m_center.history().last().message().toStdString();
+    EXPECT_EQ(fileNames(out), QStringList({"3-Flight-0.jpg", "3-Flight-1000.jpg", "3-Flight-2000.jpg",
+                                           "3-Flight-3000.jpg", "3-Flight-4000.jpg"}));
+    const QString own = m_temp.filePath(QStringLiteral("own.png"));
+    const QString before = m_temp.filePath(QStringLiteral("before.png"));
+    ASSERT_TRUE(VideoFixture::frameAt(video("small.mp4"), 4.0 - 1.0 / Fps, own));
+    ASSERT_TRUE(VideoFixture::frameAt(video("small.mp4"), 4.0 - 2.0 / Fps, before));
+    const QString last = out.filePath(QStringLiteral("3-Flight-4000.jpg"));
+    // Closer to the last picture than to the one before it (the small
+    // video's JPEG keeps less of it than a large one's).
+    const double match = VideoFixture::psnr(last, own);
+    EXPECT_GT(match, 25.0);
+    EXPECT_GT(match, VideoFixture::psnr(last, before) + 10.0) << match;
+}
+
 // Failures end as failed tasks, with or without a project, and the text
 // says why: a video cut short (the sanitizer run reads it too), frames past
 // the videos' end, a video that cannot be read. The steps after a failed one
@@ -240,7 +263,7 @@ TEST_F(VeldraFrameExportTest, FailedVideosFailTheExport)
     } cases[] = {
         {"truncated", {cut}, 2.1, 5.9, false, cutFrame},
         {"truncated with project", {cut}, 2.1, 5.9, true, cutFrame},
-        {"past the end", {video("small.mp4")}, 5, 7, true, "3 of 5 frames lie outside the videos"},
+        {"past the end", {video("small.mp4")}, 5, 7, true, "2 of 5 frames lie outside the videos"},
         {"unreadable", {missing}, 2, 3, true, missingVideo},
     };
     int n = 0;
