@@ -29,6 +29,27 @@ CoreSettings::CoreSettings(const QString& defaultImportFolder, QObject* parent)
 
 CoreSettings::~CoreSettings() = default;
 
+bool CoreSettings::read(QSettings& settings)
+{
+    const bool found = SettingsGroup::read(settings);
+    const QString& folder = m_importFolder.value();
+    const auto lineBreak = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+    qsizetype first = 0;
+    qsizetype end = folder.size();
+    while (first < end && lineBreak(folder.at(first)))
+        ++first;
+    while (end > first && lineBreak(folder.at(end - 1)))
+        --end;
+    if (first > 0 || end < folder.size()) {
+        const QString cleaned = folder.mid(first, end - first);
+        qCWarning(lcCore) << "Import folder read with line breaks, kept without them:" << cleaned;
+        m_importFolder.setValue(cleaned);
+        // Stored so once the reading is over.
+        QMetaObject::invokeMethod(this, [this] { emit edited(); }, Qt::QueuedConnection);
+    }
+    return found;
+}
+
 template <typename T, typename V>
 void CoreSettings::set(Setting<T>& setting, const V& value)
 {

@@ -28,7 +28,11 @@ namespace korv {
 /// field) is no path: it is refused with a warning, and nothing is stored or
 /// emitted.
 /// Reading (through the settings register) emits the row's signal for every
-/// value that changed.
+/// value that changed. An import folder stored with line breaks before or
+/// after it (by an older Settings page, whose field took Enter into the
+/// path) is read without them, only CR and LF (a folder's name may end in a
+/// space), and `edited` is emitted once the reading is over (queued), so the
+/// register stores it so.
 class CORE_EXPORT CoreSettings : public SettingsGroup
 {
     Q_OBJECT
@@ -55,6 +59,8 @@ public:
     void setAnalytics(bool enabled);
     bool optInAccepted() const;
     void setOptInAccepted(bool accepted);
+
+    bool read(QSettings& settings) override;
 
 signals:
     void importFolderChanged();

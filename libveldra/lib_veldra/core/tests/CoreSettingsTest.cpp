@@ -2,6 +2,7 @@
 
 #include <settings/SettingsRegister.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
@@ -113,6 +114,37 @@ TEST_F(CoreSettingsTest, AnImportFolderWithAControlCharacterIsRefused)
     EXPECT_EQ(edited.count(), 0);
     settings.setImportFolder(QString::fromUtf8("/data/vol été 2"));
     EXPECT_EQ(settings.importFolder(), QString::fromUtf8("/data/vol été 2"));
+}
+
+// An import folder stored with line breaks (by a field that took Enter into
+// the path) is read without them at either end, and stored so once the
+// reading is over; a space a folder's name ends in is kept, and so is a path
+// without line breaks.
+TEST_F(CoreSettingsTest, AnImportFolderStoredWithLineBreaksIsReadAndStoredWithout)
+{
+    QObject::connect(&reg, &SettingsRegister::edited, &reg, &SettingsRegister::write);
+    const struct
+    {
+        QString stored;
+        QString read;
+    } cases[] = {
+        {QStringLiteral("/data/lib2\n"), QStringLiteral("/data/lib2")},
+        {QStringLiteral("/data/lib2\r\n\n"), QStringLiteral("/data/lib2")},
+        {QStringLiteral("\n/data/lib2"), QStringLiteral("/data/lib2")},
+        {QStringLiteral("/data/lib2 \n"), QStringLiteral("/data/lib2 ")},
+        {QStringLiteral("/data/lib 2 "), QStringLiteral("/data/lib 2 ")},
+    };
+    for (const auto& [stored, read] : cases) {
+        SCOPED_TRACE(qPrintable(stored));
+        store(QStringLiteral("importfolder"), stored);
+        QSignalSpy edited(&settings, &SettingBase::edited);
+        EXPECT_TRUE(reg.read());
+        EXPECT_EQ(settings.importFolder().toStdString(), read.toStdString());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(edited.count(), stored == read ? 0 : 1);
+        QSettings file(path(), QSettings::IniFormat);
+        EXPECT_EQ(file.value(QStringLiteral("core/importfolder")).toString().toStdString(), read.toStdString());
+    }
 }
 
 TEST_F(CoreSettingsTest, RoundTripThroughTheRegistersIniFile)
