@@ -348,13 +348,35 @@ QStringList ScreenCheck::run()
         return {QStringLiteral("the item is not shown in a window")};
     auto* palettes = korv::PalettesManager::get();
     const bool dark = palettes->isDark();
+    // The events the check runs (a palette switched, the pointer moved) may
+    // delete the item checked, or its window: the check then ends, says so,
+    // and gives the palette back.
+    const auto gone = [this] { return !m_root || !m_window; };
+    const auto end = [&](QStringList findings) {
+        if (palettes->isDark() != dark) {
+            palettes->setDark(dark);
+            if (m_window)
+                paintWindow(m_window);
+            settle();
+        }
+        if (gone())
+            findings << QStringLiteral("the item checked was deleted during the check");
+        findings.removeDuplicates();
+        return findings;
+    };
     paintWindow(m_window);
     QStringList findings = checkState(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    if (gone())
+        return end(findings);
     const QHash<QQuickItem*, QColor> before = controlWindowColours();
     palettes->setDark(!dark);
     paintWindow(m_window);
     settle();
+    if (gone())
+        return end(findings);
     findings += checkState(dark ? QStringLiteral("light") : QStringLiteral("dark"));
+    if (gone())
+        return end(findings);
     // Named before the events of the switch back run: they may delete items.
     const QHash<QQuickItem*, QColor> after = controlWindowColours();
     for (auto it = after.begin(); it != after.end(); ++it) {
@@ -363,16 +385,14 @@ QStringList ScreenCheck::run()
             findings << QStringLiteral("%1 keeps the window colour %2 in both palettes")
                             .arg(describe(it.key()), it.value().name());
     }
-    palettes->setDark(dark);
-    paintWindow(m_window);
-    settle();
-    findings.removeDuplicates();
-    return findings;
+    return end(findings);
 }
 
 QList<QQuickItem*> ScreenCheck::walk() const
 {
     QList<QQuickItem*> items;
+    if (!m_root || !m_window)
+        return items;
     QList<QQuickItem*> pending = {m_root};
     if (!inOverlay(m_root)) {
         const QRectF area = m_root->mapRectToScene(QRectF(0, 0, m_root->width(), m_root->height()));
@@ -434,6 +454,8 @@ QList<ScreenCheck::Mark> ScreenCheck::collectMarks() const
 
 QImage ScreenCheck::grab() const
 {
+    if (!m_window)
+        return QImage();
     QImage image = m_window->grabWindow();
     const double ratio = m_window->effectiveDevicePixelRatio();
     if (ratio != 1)
@@ -600,7 +622,7 @@ QStringList ScreenCheck::checkOverlaps(const QList<Mark>& marks, const QImage& s
         for (int j = i + 1; j < texts.size(); ++j) {
             const QQuickItem* a = texts[i]->item;
             const QQuickItem* b = texts[j]->item;
-            if (isAncestor(a, b) || isAncestor(b, a) || inOverlay(a) != inOverlay(b))
+            if (!a || !b || isAncestor(a, b) || isAncestor(b, a) || inOverlay(a) != inOverlay(b))
                 continue;
             if (inner(texts[i]->painted).intersects(inner(texts[j]->painted)) && shows(texts[i]->item, &current, true)
                 && shows(texts[j]->item, &current, true))
@@ -634,7 +656,7 @@ QStringList ScreenCheck::checkOverlaps(const QList<Mark>& marks, const QImage& s
         const QRectF rect = visibleRect(control, QRectF(0, 0, control->width(), control->height()));
         const QQuickItem* extent = controlExtent(control);
         for (const Mark* text : texts) {
-            if (isAncestor(extent, text->item) || isAncestor(text->item, control)
+            if (!text->item || isAncestor(extent, text->item) || isAncestor(text->item, control)
                 || inOverlay(text->item) != inOverlay(control))
                 continue;
             const QRectF common = inner(text->painted) & inner(rect);
@@ -670,6 +692,8 @@ QStringList ScreenCheck::checkState(const QString& state)
     const QList<QQuickItem*> walked = walk();
     const QList<QPointer<QQuickItem>> items(walked.begin(), walked.end());
     for (const QPointer<QQuickItem>& item : items) {
+        if (!m_root || !m_window)
+            break;
         if (!item || !item->isEnabled() || !hoverable(item))
             continue;
         const QRectF rect = visibleRect(item, QRectF(0, 0, item->width(), item->height()));
@@ -691,7 +715,7 @@ QStringList ScreenCheck::checkState(const QString& state)
         QImage hovered;
         findings += checkMarks(marks, shown, hoveredBehind, hovering, rect, &hovered);
     }
-    if (moved) {
+    if (moved && m_window) {
         const QPoint back = qIsFinite(last.x()) ? m_window->mapFromGlobal(last.toPoint()) : QPoint(-1, -1);
         QTest::mouseMove(m_window, back);
         settle();

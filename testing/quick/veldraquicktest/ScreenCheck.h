@@ -30,6 +30,8 @@
 //   palette changes (it draws with the style's own palette, not ours),
 //   unless that colour is one fixed on purpose (allowedColours).
 // The palette, the pointer and the items' opacities are restored afterwards.
+// The events the check runs may delete the item checked (or its window): the
+// check then ends early and says so among its findings.
 
 #include <QColor>
 #include <QHash>
@@ -82,7 +84,7 @@ private:
     QImage grab() const;
 
     QPointer<QQuickItem> m_root;
-    QQuickWindow* m_window = nullptr;
+    QPointer<QQuickWindow> m_window;
 };
 
 } // namespace veldra

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls as QQC
 import QtQuick.Templates as T
 import QtTest
+import Color 1.0
 import Control 1.0 as C
 
 // The check every screenshot passes: each small screen below shows one fault
@@ -189,6 +190,29 @@ Item {
         }
     }
 
+    // A screen that goes while it is checked: its loader drops it on the
+    // next turn of the event loop after the palette changes (a page rebuilt
+    // for the other palette).
+    Component {
+        id: goneOnPaletteChange
+        Item {
+            property alias screen: loader.item
+            Connections {
+                target: PalettesBase
+                function onCurrentChanged() { Qt.callLater(function() { loader.active = false }) }
+            }
+            Loader {
+                id: loader
+                anchors.fill: parent
+                sourceComponent: Rectangle {
+                    color: palette.window
+                    Text { x: 10; y: 10; text: "Going"; color: palette.windowText }
+                    C.Button { x: 10; y: 40; text: "Hovered" }
+                }
+            }
+        }
+    }
+
     TestCase {
         name: "ScreenCheck"
         when: windowShown
@@ -222,6 +246,17 @@ Item {
             compare(screenshots.check(window.contentItem), [])
             compare(item.menuText.opacity, 1)
             compare(screenshots.check(window.contentItem), [])
+        }
+
+        // The check ends without the screen and says so.
+        function test_a_screen_deleted_during_the_check_is_told() {
+            var holder = screen(goneOnPaletteChange)
+            var checked = holder.screen
+            verify(checked)
+            var findings = screenshots.check(checked)
+            verify(!holder.screen, "the screen went during the check")
+            verify(findings.some(function(f) { return /deleted during the check/.test(f) }),
+                   "expected the screen's going among:\n" + findings.join("\n"))
         }
 
         function test_faults_are_named_data() {
