@@ -22,14 +22,19 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
+#include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 using desktest::clickItem;
@@ -46,6 +51,60 @@ using desktest::windowNamed;
 namespace {
 
 constexpr int Wait = 60000;
+
+/// Holds back the objects the window's engine makes over several turns of
+/// the event loop (an asynchronous Loader's item), in place of the window's
+/// own controller, which makes them between frames: the test makes them a
+/// step at a time where it chooses, then lets them be made as they come.
+class HeldIncubation : public QQmlIncubationController
+{
+public:
+    explicit HeldIncubation(QQuickWindow* window)
+        : m_engine(qmlEngine(window)), m_windowOwn(window->incubationController())
+    {
+        if (m_engine)
+            m_engine->setIncubationController(this);
+    }
+    ~HeldIncubation() override
+    {
+        while (incubatingObjectCount() > 0)
+            incubateFor(50);
+        if (m_engine && m_engine->incubationController() == this)
+            m_engine->setIncubationController(m_windowOwn);
+    }
+    HeldIncubation(const HeldIncubation&) = delete;
+    HeldIncubation& operator=(const HeldIncubation&) = delete;
+
+    /// From now on, makes whatever is held or comes, a turn of the event
+    /// loop after it comes.
+    void release()
+    {
+        m_released = true;
+        incubatingObjectCountChanged(incubatingObjectCount());
+    }
+
+protected:
+    void incubatingObjectCountChanged(int count) override
+    {
+        if (m_released && count > 0 && !m_scheduled) {
+            m_scheduled = true;
+            QTimer::singleShot(0, [this, guard = std::weak_ptr<bool>(m_alive)] {
+                if (guard.expired())
+                    return;
+                m_scheduled = false;
+                incubateFor(16);
+                incubatingObjectCountChanged(incubatingObjectCount());
+            });
+        }
+    }
+
+private:
+    QPointer<QQmlEngine> m_engine;
+    QQmlIncubationController* m_windowOwn = nullptr;
+    bool m_released = false;
+    bool m_scheduled = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
 
 class ProgramWindowRun : public LumerisdeskRun
 {
@@ -82,7 +141,7 @@ protected:
 
     /// Waits for the main window, gives it `size` and logs in with a local
     /// account; false (with the failures added) when any step fails.
-    bool showAndLogIn(const QSize& size)
+    bool showAndLogIn(const QSize& size, const std::function<void()>& beforeLogIn = {})
     {
         EXPECT_TRUE(spinUntil([] {
             QWindow* main = windowNamed(QStringLiteral("mainWindow"));
@@ -108,6 +167,8 @@ protected:
         if (!email)
             return false;
         email->setProperty("text", QStringLiteral("Ada"));
+        if (beforeLogIn)
+            beforeLogIn();
         if (!clickNamed(m_window, QStringLiteral("loginButton")))
             return false;
         EXPECT_TRUE(spinUntil([&] { return findNamed(m_window, QStringLiteral("applicationView")); }, Wait));
@@ -296,6 +357,60 @@ TEST_P(ProgramFrame, FlightTabsAndSettingsAnswerTheMouse)
     EXPECT_EQ(code, 0);
     // Focus changes are not traced unless asked for.
     EXPECT_EQ(findLine(logLines(), QStringLiteral("activeFocusItem")), -1);
+}
+
+// A flight given on the command line whose view is still being made when
+// the user goes to the Import page: once made, its tab is in the tab row and
+// the Import page stays, the same page, as the user left it; the tab shows
+// the flight.
+TEST_F(ProgramWindowRun, AFlightViewMadeAfterTheUserWentToAPageLeavesThePageShown)
+{
+    const QStringList uids = writeFlights();
+    ASSERT_EQ(uids.size(), 2);
+    const QString uid = uids.first();
+    const QString file =
+        korv::missionfixtures::generatedFlight(QDir(homePath(QStringLiteral("flights"))), 0).ekvoFilePath();
+
+    const int code = run({file}, [&](QApplication&) -> int {
+        std::unique_ptr<HeldIncubation> held;
+        if (!showAndLogIn(QSize(1280, 800), [&] { held = std::make_unique<HeldIncubation>(m_window); }))
+            return 2;
+        QObject* loader = nullptr;
+        EXPECT_TRUE(spinUntil([&] { return (loader = flightLoader(m_window, uid)); }, Wait))
+            << "the flight given on the command line was not opened";
+        if (!loader)
+            return 2;
+        EXPECT_EQ(loader->property("status").toInt(), 2) << "the flight's view is made already";
+
+        if (!clickNamed(m_window, QStringLiteral("importTab")))
+            return 2;
+        QPointer<QQuickItem> page;
+        EXPECT_TRUE(spinUntil([&] {
+            auto* pages = qobject_cast<QQuickItem*>(findNamed(m_window, QStringLiteral("pageslayout")));
+            page = pages && pages->childItems().size() == 1 ? pages->childItems().first() : nullptr;
+            return page && findUnder(page, [](QObject* o) { return o->objectName() == QLatin1String("tarvo2Connect"); });
+        }, Wait)) << "the Import page does not show";
+        QObject* layers = findNamed(m_window, QStringLiteral("stacklayout"));
+        if (!page || !layers)
+            return 2;
+
+        held->release();
+        EXPECT_TRUE(spinUntil([&] { return loader->property("status").toInt() == 1 && tabOf(uid); }, Wait))
+            << "the flight's view and tab are not made";
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+        screenshot(QStringLiteral("command-line-flight"), "1-import-page-kept");
+        EXPECT_EQ(layers->property("currentIndex").toInt(), 1) << "the flight's view took the window";
+        EXPECT_TRUE(page && page->isVisible()) << "the Import page is gone";
+        QObject* importTab = findNamed(m_window, QStringLiteral("importTab"));
+        EXPECT_TRUE(importTab && importTab->property("checked").toBool());
+
+        clickTab(uid);
+        EXPECT_TRUE(spinUntil([&] { return shown(uid); }, Wait)) << "the flight's tab does not show it";
+        screenshot(QStringLiteral("command-line-flight"), "2-tab-clicked");
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
 }
 
 // Logged out, the keyboard is back in the Name field: what the user types

@@ -17,6 +17,10 @@ Item {
     // The pages made by addPage and still alive: { component, page }.
     property var registry: []
     property int lastPageIndex: 1
+    // The opened flight whose view shows once it is made (a view is made
+    // over several turns of the event loop): the flight opened or asked for
+    // last, as long as the user has gone to no page or other flight since.
+    property string awaitedFlight: ""
     readonly property alias tabs: tabRow
     readonly property alias topPages: toppages
     readonly property alias flightsLayer: flightsLayer
@@ -52,6 +56,7 @@ Item {
     }
 
     function pushPageOnTop(component) {
+        awaitedFlight = ""
         toppages.push(component)
     }
 
@@ -77,9 +82,10 @@ Item {
         collapseLeftBar()
         stacklayout.currentIndex = 0
         var index = flightIndex(uid)
-        if (index >= 0) {
+        var loader = index >= 0 ? flightViews.itemAt(index) : null
+        awaitedFlight = loader && loader.item ? "" : uid
+        if (loader) {
             flightsLayer.currentIndex = index
-            var loader = flightViews.itemAt(index)
             if (loader.item && loader.item.showPreview)
                 loader.item.showPreview()
         }
@@ -87,6 +93,7 @@ Item {
 
     // Shows the opened flight of the flights layer at this index.
     function selectFlight(index) {
+        awaitedFlight = ""
         clearTopPages()
         flightsLayer.currentIndex = index
         stacklayout.currentIndex = 0
@@ -146,8 +153,10 @@ Item {
                 anchors.fill: parent
                 currentIndex: 1
                 onCurrentIndexChanged: {
-                    if (currentIndex !== 0)
+                    if (currentIndex !== 0) {
                         applicationView.lastPageIndex = currentIndex
+                        applicationView.awaitedFlight = ""
+                    }
                 }
 
                 StackLayout {
@@ -173,14 +182,23 @@ Item {
                             required property int index
                             required property string uuid
                             readonly property string flightId: uuid
-                            Component.onCompleted: setSource("qrc:/qml/FlightView.qml", {
-                                "veldramodel": applicationView.veldramodel,
-                                "flightId": uuid,
-                                "tabContentWidth": Qt.binding(function () { return tabHeader.width }),
-                                "current": Qt.binding(function () { return flightsLayer.currentIndex === flightLoader.index }),
-                                "onTop": Qt.binding(function () { return stacklayout.currentIndex === 0 })
-                            })
-                            onLoaded: applicationView.selectFlight(flightLoader.index)
+                            Component.onCompleted: {
+                                applicationView.awaitedFlight = uuid
+                                setSource("qrc:/qml/FlightView.qml", {
+                                    "veldramodel": applicationView.veldramodel,
+                                    "flightId": uuid,
+                                    "tabContentWidth": Qt.binding(function () { return tabHeader.width }),
+                                    "current": Qt.binding(function () { return flightsLayer.currentIndex === flightLoader.index }),
+                                    "onTop": Qt.binding(function () { return stacklayout.currentIndex === 0 })
+                                })
+                            }
+                            // Made, it shows only if the window still waits
+                            // for it: a page or flight the user went to
+                            // meanwhile stays.
+                            onLoaded: {
+                                if (applicationView.awaitedFlight === flightId)
+                                    applicationView.selectFlight(flightLoader.index)
+                            }
                             Connections {
                                 target: flightLoader.item
                                 ignoreUnknownSignals: true
@@ -294,6 +312,14 @@ Item {
         // Made on a later turn of the event loop: the frame's own handling
         // ends first.
         function onFrameSwapped() { Qt.callLater(function () { whatsNew.active = true }) }
+    }
+
+    // A tab of the navigation bar clicked: the page the user chose stays.
+    // (The bar's own first tabClicked, as it is made, comes before it is
+    // the loader's item.)
+    Connections {
+        target: applicationView.leftBar
+        function onTabClicked() { applicationView.awaitedFlight = "" }
     }
 
     Connections {
