@@ -19,6 +19,7 @@
 #include <mission/FlightDescriptor.h>
 #include <tasks/Tasks.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -33,6 +34,7 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -75,6 +77,24 @@ public:
     HeldIncubation(const HeldIncubation&) = delete;
     HeldIncubation& operator=(const HeldIncubation&) = delete;
 
+    /// Makes the objects one small step at a time until `done` answers true;
+    /// while nothing is held, waits for more (a component still being read)
+    /// as long as `coming` answers true. False when nothing more came.
+    bool stepUntil(const std::function<bool()>& done, const std::function<bool()>& coming)
+    {
+        std::atomic<bool> goOn{false};
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (incubatingObjectCount() > 0)
+                incubateWhile(&goOn);
+            else if (coming() && clock.elapsed() < Wait)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            else
+                return false;
+        }
+        return true;
+    }
     /// From now on, makes whatever is held or comes, a turn of the event
     /// loop after it comes.
     void release()
@@ -413,6 +433,72 @@ TEST_F(ProgramWindowRun, AFlightViewMadeAfterTheUserWentToAPageLeavesThePageShow
     EXPECT_EQ(code, 0);
 }
 
+// "Open" on the summary of a flight opened from the Inspections page, clicked
+// while the flight's view is still being made (the summary drawn, the rest
+// of the view not yet): the flight page shows.
+TEST_F(ProgramWindowRun, OpenOnASummaryStillBeingMadeShowsTheFlightPage)
+{
+    const QStringList uids = writeFlights();
+    ASSERT_EQ(uids.size(), 2);
+    const QString uid = uids.first();
+
+    const int code = run({}, [&](QApplication&) -> int {
+        if (!showAndLogIn(QSize(1280, 800)))
+            return 2;
+        HeldIncubation held(m_window);
+        if (!clickNamed(m_window, QStringLiteral("inspectionTab")))
+            return 2;
+        QQuickItem* row = nullptr;
+        EXPECT_TRUE(spinUntil([&] { return (row = rowButton(m_window, QStringLiteral("thumbnail"), "flightDesc", uid)); },
+                              Wait));
+        if (!row)
+            return 2;
+        clickItem(m_window, row);
+        QObject* loader = nullptr;
+        EXPECT_TRUE(spinUntil([&] { return (loader = flightLoader(m_window, uid)); }, Wait)) << "the flight was not opened";
+        if (!loader)
+            return 2;
+
+        // Its summary's "Open" is drawn where it lies: most of its area in
+        // the button's own fill, as the user sees it before clicking.
+        QQuickItem* open = nullptr;
+        const bool early = held.stepUntil([&] {
+            open = qobject_cast<QQuickItem*>(findUnder(loader, [](QObject* o) {
+                return o->objectName() == QLatin1String("openFlight");
+            }));
+            const QObject* colors = open ? open->property("colors").value<QObject*>() : nullptr;
+            if (!colors || !open->isVisible() || !open->isEnabled() || open->width() <= 0 || open->height() <= 0)
+                return false;
+            const QRgb fill = colors->property("button").value<QColor>().rgb();
+            const QImage grab = m_window->grabWindow();
+            const QRect area = open->mapRectToScene(QRectF(0, 0, open->width(), open->height())).toAlignedRect();
+            if (area.isEmpty() || !grab.rect().contains(area))
+                return false;
+            int filled = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    filled += grab.pixel(x, y) == fill ? 1 : 0;
+            }
+            return filled * 2 > area.width() * area.height();
+        }, [&] { return loader->property("status").toInt() == 2; });
+        EXPECT_TRUE(early) << "the summary's Open shows only once the view is made";
+        EXPECT_EQ(loader->property("status").toInt(), 2) << "the flight's view is made already";
+        if (!early)
+            return 2;
+        screenshot(QStringLiteral("open-while-made"), "1-summary");
+        clickItem(m_window, open);
+
+        held.release();
+        EXPECT_TRUE(spinUntil([&] { return loader->property("status").toInt() == 1; }, Wait));
+        QQuickItem* view = flightView(uid);
+        EXPECT_TRUE(view && spinUntil([&] { return view->property("state").toString() == QLatin1String("flight"); }, 10000))
+            << "the click on Open was lost: the view shows its " << (view ? qPrintable(view->property("state").toString()) : "nothing");
+        screenshot(QStringLiteral("open-while-made"), "2-after");
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
 // Logged out, the keyboard is back in the Name field: what the user types
 // goes there, Tab goes on to the Login button itself and then back to the
 // name, never to the window's own buttons.
@@ -668,11 +754,14 @@ protected:
         }, Wait)) << "the flight shows neither its summary nor its page";
         if (!open && !tools)
             return nullptr;
-        // A click while the summary is still being made may find nobody.
-        for (int attempt = 0; attempt < 5 && !(tools && tools->isVisible()); ++attempt) {
+        // Clicked where the window draws it: a view just made is laid out as
+        // its first frame is drawn (a grab draws one), and only then does the
+        // button lie where it is drawn.
+        if (!(tools && tools->isVisible())) {
+            m_window->grabWindow();
             clickItem(m_window, open);
             spinUntil([&] { return (tools = itemUnder(view, QStringLiteral("viewerToolBar"))) && tools->isVisible(); },
-                      Wait / 5);
+                      Wait);
         }
         EXPECT_TRUE(tools && tools->isVisible()) << "the flight shows no 3D tool bar";
         return tools && tools->isVisible() ? view : nullptr;

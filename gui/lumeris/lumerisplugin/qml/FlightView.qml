@@ -48,7 +48,8 @@ Item {
         var found = findHost()
         if (found)
             tab = found.addTab(tabComponent)
-        showPreview()
+        // The view starts on the summary; an "Open" clicked on it while the
+        // rest of the view was still being made keeps the flight page.
         if (found)
             infoLine = found.addInBottomLine(infoComponent)
     }
