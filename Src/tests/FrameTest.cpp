@@ -904,6 +904,66 @@ TEST_P(ProgramSample, FailuresKeepClearOfTheToolBarsAndReadWell)
     EXPECT_EQ(code, 0);
 }
 
+// A notification coming and going while the flight's video plays: the pages
+// give up its room and take it back, the 3D view (the same scene, not made
+// anew) and the video go on, its position never going back.
+TEST_P(ProgramSample, ANotificationComingAndGoingLeavesThe3DViewAndThePlayingVideoGoingOn)
+{
+    const QString prefix = this->prefix("notification-room");
+    const int code = run({flightFile()}, [&](QApplication&) -> int {
+        if (!showAndLogIn(QSize(1280, 800)))
+            return 2;
+        QQuickItem* view = openSampleFlight();
+        const QPointer<QQuickItem> scene = itemUnder(view, QStringLiteral("scene"));
+        QQuickItem* room = itemUnder(m_window->contentItem(), QStringLiteral("notificationRoom"));
+        auto* flight = view ? view->property("flight").value<QObject*>() : nullptr;
+        QObject* video = flight ? flight->property("video").value<QObject*>() : nullptr;
+        EXPECT_TRUE(scene && room && video);
+        if (!scene || !room || !video)
+            return 2;
+        const qreal fullHeight = scene->height();
+        double last = 0;
+        bool wentBack = false;
+        // The position, noted each time it is read: false once it went back.
+        const auto goesOn = [&] {
+            const double now = video->property("timePosition").toDouble();
+            wentBack = wentBack || now < last;
+            const bool further = now > last;
+            last = now;
+            return further;
+        };
+        video->setProperty("state", 1);
+        EXPECT_TRUE(spinUntil(goesOn, Wait)) << "the video does not play";
+
+        korv::VeldraProvider::get()->notifier()->notifyOpenFlightFailed(QStringLiteral("The flight file is not a flight"));
+        EXPECT_TRUE(spinUntil([&] { goesOn(); return room->height() > 0 && scene->height() < fullHeight; }, Wait))
+            << "the pages keep the notification's room";
+        screenshot(prefix, "1-notification");
+        EXPECT_TRUE(spinUntil(goesOn, Wait)) << "the video stopped as the notification came";
+
+        // Its tick takes it away.
+        const QList<QQuickItem*> notices = shownNotifications();
+        auto* tick = notices.isEmpty() ? nullptr : qobject_cast<QQuickItem*>(findUnder(notices.first(), [](QObject* o) {
+            return o->objectName() == QLatin1String("ackButton");
+        }));
+        EXPECT_TRUE(tick) << "the notice has no tick";
+        if (!tick)
+            return 2;
+        clickItem(m_window, tick);
+        EXPECT_TRUE(spinUntil([&] { goesOn(); return room->height() == 0 && scene->height() == fullHeight; }, Wait))
+            << "the pages do not take the room back";
+        screenshot(prefix, "2-gone");
+        EXPECT_TRUE(spinUntil(goesOn, Wait)) << "the video stopped as the notification went";
+
+        EXPECT_FALSE(wentBack) << "the video started again";
+        EXPECT_EQ(video->property("state").toInt(), 1);
+        EXPECT_EQ(itemUnder(view, QStringLiteral("scene")), scene.data()) << "the 3D view was made anew";
+        EXPECT_EQ(flightView(korv::VeldraProvider::get()->flightManager()->openFlights().firstKey()), view);
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
 // In a window of 1280 x 800: the map tree's fold arrows stand out 3:1 from
 // the panel they lie on (from the drawn pixels); the Import page and the
 // older drone's list, its two flights ticked, lie inside the window whole,
