@@ -101,11 +101,13 @@ Rectangle {
                 objectName: "licenceHeader"
                 visible: row.title !== ""
                 spacing: 5
-                Image {
+                // Drawn in the text colour: it stands out from the window on both palettes.
+                C.ColorizedIcon {
                     width: 15
                     height: 15
                     anchors.verticalCenter: parent.verticalCenter
                     source: "qrc:/icons/left-arrow.png"
+                    color: palette.windowText
                     rotation: row.expanded ? -90 : 180
                 }
                 Text {

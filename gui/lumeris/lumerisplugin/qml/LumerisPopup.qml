@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Control 1.0 as C
 
 // The application's message popup: modal, centred, closed only by its own
 // buttons; the maker's logo in a circle on the left, the content in a column
@@ -26,11 +27,13 @@ Popup {
             height: 80
             radius: 40
             color: palette.mid
-            Image {
+            // Drawn in the text colour: it stands out from its disc on both palettes.
+            C.ColorizedIcon {
                 anchors.centerIn: parent
                 width: 44
                 height: 44
                 source: "qrc:/icons/korvane.png"
+                color: palette.windowText
                 sourceSize: Qt.size(88, 88)
                 fillMode: Image.PreserveAspectFit
             }

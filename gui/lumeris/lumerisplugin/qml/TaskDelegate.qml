@@ -31,12 +31,14 @@ Item {
 
         Row {
             spacing: 5
-            Image {
+            // Drawn in the text colour: it stands out from the list on both palettes.
+            C.ColorizedIcon {
                 objectName: "arrow"
                 width: 10
                 height: 10
                 anchors.verticalCenter: parent.verticalCenter
                 source: "qrc:/icons/left-arrow.png"
+                color: palette.windowText
                 rotation: root.showSubTasks ? -90 : 180
                 visible: root.task !== null && root.task.hasSubTask && !root.task.finished
             }

@@ -1,6 +1,8 @@
 import QtQuick
 import QtTest
 import "../qml_shared/Items.js" as Items
+import Control 1.0 as C
+import "qrc:/control/qml/Contrast.js" as Contrast
 import QtQml.XmlListModel
 import Lumeris 1.0
 
@@ -88,6 +90,27 @@ Item {
             mouseClick(child(about, "closeButton"))
             compare(closed, 1)
             compare(eventRecorder.last().name, "close_about_window")
+        }
+
+        // A heading's fold arrow stands out 3:1 from the window, as drawn, on
+        // both palettes.
+        function test_arrowReadsAsDrawn_data() {
+            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+        }
+        function test_arrowReadsAsDrawn(data) {
+            lumerisTest.setGraphicsDark(data.dark)
+            var about = createTemporaryObject(Qt.createComponent("qrc:/qml/AboutWindow.qml"), root,
+                                              { width: 950, height: 600 })
+            var list = child(about, "licences")
+            tryCompare(list.model, "status", XmlListModel.Ready, 10000)
+            tryVerify(function() { return list.itemAtIndex(1) !== null })
+            var arrow = child(list.itemAtIndex(1), "licenceHeader").children[0]
+            waitForRendering(about)
+            var ratio = Items.strongestPixel(grabImage(about), about, arrow,
+                                             function(pixel) { return Contrast.ratio(pixel, about.color) })
+            verify(screenshots.save(about, "about_window_" + data.tag) !== "")
+            lumerisTest.setGraphicsDark(true)
+            verify(ratio >= 3, "the arrow stands out " + ratio.toFixed(2) + ":1")
         }
     }
 }

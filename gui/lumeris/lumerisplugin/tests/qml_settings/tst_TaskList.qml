@@ -1,6 +1,8 @@
 import QtQuick
 import QtTest
 import "../qml_shared/Items.js" as Items
+import Control 1.0 as C
+import "qrc:/control/qml/Contrast.js" as Contrast
 import Lumeris 1.0
 
 // The task list over the world's real task scheduler.
@@ -10,6 +12,7 @@ Item {
     height: 500
 
     Rectangle {
+        id: page
         anchors.fill: parent
         color: palette.window
     }
@@ -131,6 +134,25 @@ Item {
 
             lumerisTest.finishTask(parent)
             tryVerify(function() { return !child(r, "arrow").visible })
+        }
+
+        // The fold arrow stands out 3:1 from the list, as drawn, on both palettes.
+        function test_arrowReadsAsDrawn_data() {
+            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+        }
+        function test_arrowReadsAsDrawn(data) {
+            lumerisTest.setGraphicsDark(data.dark)
+            var view = makeView()
+            var parent = addTask("Export pictures", false, "")
+            lumerisTest.addSubTask(parent, "Write pages", false)
+            var r = row(view, "Export pictures")
+            tryVerify(function() { return child(r, "arrow").visible })
+            waitForRendering(root)
+            var ratio = Items.strongestPixel(grabImage(root), root, child(r, "arrow"),
+                                             function(pixel) { return Contrast.ratio(pixel, page.color) })
+            verify(screenshots.save(root, "task_list_arrow_" + data.tag) !== "")
+            lumerisTest.setGraphicsDark(true)
+            verify(ratio >= 3, "the arrow stands out " + ratio.toFixed(2) + ":1")
             verify(row(view, "Write pages") === null)
         }
     }

@@ -1,5 +1,8 @@
 import QtQuick
 import QtTest
+import "../qml_shared/Items.js" as Items
+import Control 1.0 as C
+import "qrc:/control/qml/Contrast.js" as Contrast
 import Lumeris 1.0
 
 // The small shared pieces: what shows and what hides.
@@ -115,5 +118,26 @@ TestCase {
         verify(p.visible, "no automatic closing")
         screenshots.save(p.contentItem, "lumeris_popup")
         p.close()
+    }
+
+    // The pop-up's mark stands out 3:1 from its disc, as drawn, on both palettes.
+    function test_popupMarkReadsAsDrawn_data() {
+        return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+    }
+    function test_popupMarkReadsAsDrawn(data) {
+        lumerisTest.setGraphicsDark(data.dark)
+        var p = createTemporaryObject(popup, testCase)
+        p.open()
+        tryCompare(p, "opened", true)
+        var disc = p.contentItem.children[0]
+        // Drawn in the window's overlay: grabbed with the window's content.
+        var scene = disc.Window.window.contentItem
+        waitForRendering(scene)
+        var ratio = Items.strongestPixel(grabImage(scene), scene, disc.children[0],
+                                         function(pixel) { return Contrast.ratio(pixel, disc.color) })
+        screenshots.save(p.contentItem, "lumeris_popup_" + data.tag)
+        p.close()
+        lumerisTest.setGraphicsDark(true)
+        verify(ratio >= 3, "the mark stands out " + ratio.toFixed(2) + ":1")
     }
 }
