@@ -260,12 +260,17 @@ QJsonObject snapshotToJson(const ISnapshot& snapshot, Save& save)
         // name; one whose image no file holds is written to a new file (or
         // was, by this save). One whose image cannot be had keeps its file.
         const QString saved = picture->property(SavedFileProperty).toString();
+        const QString given = picture->source().file();
         const bool nameable = !FilesUtils::validateName(snapshot.id()).isEmpty();
         QString file;
         if (save.written.contains(picture)) {
             file = save.written.value(picture);
         } else if (!saved.isEmpty() && isSaved(picture, saved)) {
             file = saved;
+        } else if (saved.isEmpty() && !given.isEmpty() && save.folder.contains(given) && QFileInfo(given).isFile()) {
+            // Given a file of the flight's folder (a flight put together
+            // from the files it has): named as it is, never copied.
+            file = given;
         } else if (nameable && !picture->resultingImage().isNull()) {
             save.pending.append({picture, snapshot.id()});
         } else if (!saved.isEmpty() && save.folder.contains(saved)) {

@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <veldratest/QtPrinters.h>
 
@@ -158,6 +160,45 @@ TEST(FlightFileTest, PicturesAreWrittenOnlyWhenNewOrChanged)
     ASSERT_TRUE(FlightFile::loadFlight(again.get()));
     EXPECT_EQ(static_cast<Picture*>(again->pois()->pois().first()->snapshots().first()->picture())->imageFile(),
               changed);
+}
+
+// A picture given its file (as a flight is put together from files
+// already in its folder) is named as it is: the save writes no copy of it.
+// One whose file lies outside the flight's folder is written into it.
+TEST(FlightFileTest, APictureGivenAFileInTheFlightsFolderIsNamedAsItIs)
+{
+    FlightFixture fixture;
+    ASSERT_TRUE(fixture.folder.mkpath(QStringLiteral("snapshots")));
+    const QString inside = fixture.folder.filePath(QStringLiteral("snapshots/given.png"));
+    ASSERT_TRUE(patternImage(40, 30, 3).save(inside));
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString outside = QDir(elsewhere.path()).filePath(QStringLiteral("away.png"));
+    ASSERT_TRUE(patternImage(20, 10, 4).save(outside));
+
+    auto* poi = new PointOfInterest(QStringLiteral("poi-1"));
+    const auto given = [poi](const QString& id, const QString& file) {
+        auto* picture = new Picture;
+        ASSERT_TRUE(picture->setImageFile(file));
+        poi->addSnapshot(new Snapshot(id, picture));
+    };
+    given(QStringLiteral("in"), inside);
+    given(QStringLiteral("out"), outside);
+    fixture.flight->pois()->addPoi(poi);
+    ASSERT_TRUE(FlightFile::saveFlight(fixture.flight.get()));
+
+    EXPECT_EQ(QDir(fixture.folder.filePath(QStringLiteral("snapshots"))).entryList(QDir::Files).join(u' ').toStdString(),
+              "given.png out.png")
+        << "a picture whose file is in the flight's folder was written again";
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    std::unique_ptr<Flight> loaded = fixture.makeFlight();
+    ASSERT_TRUE(FlightFile::loadFlight(loaded.get()));
+    const QList<ISnapshot*> snapshots = loaded->pois()->pois().first()->snapshots();
+    ASSERT_EQ(snapshots.size(), 2);
+    EXPECT_EQ(static_cast<Picture*>(snapshots.at(0)->picture())->imageFile().toStdString(), inside.toStdString());
+    EXPECT_EQ(static_cast<Picture*>(snapshots.at(1)->picture())->imageFile().toStdString(),
+              fixture.folder.filePath(QStringLiteral("snapshots/out.png")).toStdString());
+    EXPECT_EQ(snapshots.at(1)->picture()->resultingImage().size(), QSize(20, 10));
 }
 
 // What a reading tells of the flight it read (on its own thread) is what
