@@ -855,7 +855,8 @@ TEST_P(ProgramSample, FailuresKeepClearOfTheToolBarsAndReadWell)
             korv::Tasks::Failure, QStringLiteral("Could not save 1 of 5 pictures: /home/ada/exports/POI 5_1.jpg is a "
                                                  "character device, not a regular file"));
         notifier->notifyOpenFlightFailed(QStringLiteral("The flight file is not a flight"));
-        EXPECT_TRUE(spinUntil([&] { return shownNotifications().size() == 2; }, Wait)) << "the failures are not shown";
+        // The newest shows; the other once it is acknowledged.
+        EXPECT_TRUE(spinUntil([&] { return shownNotifications().size() == 1; }, Wait)) << "the failures are not shown";
         // Left alone for as long as their fading would take.
         spinUntil([&] {
             const QList<QQuickItem*> shown = shownNotifications();
@@ -904,10 +905,12 @@ TEST_P(ProgramSample, FailuresKeepClearOfTheToolBarsAndReadWell)
     EXPECT_EQ(code, 0);
 }
 
-// A notification coming and going while the flight's video plays: the pages
-// give up its room and take it back, the 3D view (the same scene, not made
-// anew) and the video go on, its position never going back.
-TEST_P(ProgramSample, ANotificationComingAndGoingLeavesThe3DViewAndThePlayingVideoGoingOn)
+// A notification coming and going while the flight's video plays: the page's
+// controls (the 3D tool bar's settings button, the video bar's report button)
+// and the 3D view stay where they were, so a click aimed at one as a notice
+// comes or goes lands on it; the 3D view (the same scene, not made anew) and
+// the video go on, its position never going back.
+TEST_P(ProgramSample, ANotificationComingAndGoingMovesNoControlAndLeavesThe3DViewAndVideoGoingOn)
 {
     const QString prefix = this->prefix("notification-room");
     const int code = run({flightFile()}, [&](QApplication&) -> int {
@@ -921,7 +924,24 @@ TEST_P(ProgramSample, ANotificationComingAndGoingLeavesThe3DViewAndThePlayingVid
         EXPECT_TRUE(scene && room && video);
         if (!scene || !room || !video)
             return 2;
-        const qreal fullHeight = scene->height();
+        QQuickItem* tools = itemUnder(view, QStringLiteral("viewerToolBar"));
+        QList<QQuickItem*> controls{scene.data(), tools ? itemUnder(tools, QStringLiteral("settingsButton")) : nullptr,
+                                    itemUnder(view, QStringLiteral("reportButton"))};
+        EXPECT_FALSE(controls.contains(nullptr)) << "a control of the flight's page is not found";
+        if (controls.contains(nullptr))
+            return 2;
+        QList<QRectF> where;
+        for (QQuickItem* control : std::as_const(controls))
+            where << sceneRect(control);
+        // Each control where it was at first, or what moved.
+        const auto stayed = [&](const char* when) {
+            for (qsizetype i = 0; i < controls.size(); ++i) {
+                const QRectF now = sceneRect(controls.at(i));
+                EXPECT_EQ(now, where.at(i)) << qPrintable(controls.at(i)->objectName()) << " moved " << when << " from "
+                                            << where.at(i).y() << ".." << where.at(i).bottom() << " to " << now.y()
+                                            << ".." << now.bottom();
+            }
+        };
         double last = 0;
         bool wentBack = false;
         // The position, noted each time it is read: false once it went back.
@@ -936,9 +956,13 @@ TEST_P(ProgramSample, ANotificationComingAndGoingLeavesThe3DViewAndThePlayingVid
         EXPECT_TRUE(spinUntil(goesOn, Wait)) << "the video does not play";
 
         korv::VeldraProvider::get()->notifier()->notifyOpenFlightFailed(QStringLiteral("The flight file is not a flight"));
-        EXPECT_TRUE(spinUntil([&] { goesOn(); return room->height() > 0 && scene->height() < fullHeight; }, Wait))
-            << "the pages keep the notification's room";
+        EXPECT_TRUE(spinUntil([&] { goesOn(); return !shownNotifications().isEmpty(); }, Wait))
+            << "the notification is not shown";
+        spinUntil([] { return false; }, 500);
         screenshot(prefix, "1-notification");
+        stayed("as the notification came");
+        for (QQuickItem* notice : shownNotifications())
+            EXPECT_TRUE(sceneRect(room).contains(sceneRect(notice))) << "the notice lies outside its room";
         EXPECT_TRUE(spinUntil(goesOn, Wait)) << "the video stopped as the notification came";
 
         // Its tick takes it away.
@@ -950,9 +974,11 @@ TEST_P(ProgramSample, ANotificationComingAndGoingLeavesThe3DViewAndThePlayingVid
         if (!tick)
             return 2;
         clickItem(m_window, tick);
-        EXPECT_TRUE(spinUntil([&] { goesOn(); return room->height() == 0 && scene->height() == fullHeight; }, Wait))
-            << "the pages do not take the room back";
+        EXPECT_TRUE(spinUntil([&] { goesOn(); return shownNotifications().isEmpty(); }, Wait))
+            << "the notification does not go";
+        spinUntil([] { return false; }, 500);
         screenshot(prefix, "2-gone");
+        stayed("as the notification went");
         EXPECT_TRUE(spinUntil(goesOn, Wait)) << "the video stopped as the notification went";
 
         EXPECT_FALSE(wentBack) << "the video started again";

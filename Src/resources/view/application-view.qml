@@ -215,9 +215,10 @@ Item {
             }
         }
 
-        // The room of the live notifications, above the bottom bar: the
-        // pages give it up while notifications show, so no notification lies
-        // over a tool bar, a tab or a button of theirs.
+        // The room of the live notifications, above the bottom bar, as high
+        // as one of them whether or not one shows: no notification lies over
+        // a tool bar, a tab or a button of the pages, and the pages never
+        // move as notifications come and go.
         Rectangle {
             id: notificationRoom
             objectName: "notificationRoom"

@@ -13,6 +13,9 @@ Item {
     property alias showEmpty: emptyEntry.visible
     property bool blend: false
     property int maximumShown: -1
+    // The height of one entry with a title and a one-line message: a room
+    // this high holds the newest notification whether or not one shows.
+    readonly property real entryHeight: probe.implicitHeight
     implicitWidth: Math.max(parent ? parent.width : 0, 350)
     implicitHeight: column.implicitHeight
 
@@ -73,5 +76,14 @@ Item {
                 }
             }
         }
+    }
+
+    // Never shown: measures `entryHeight`.
+    Notification {
+        id: probe
+        width: column.width
+        title: "X"
+        message: "X"
+        visible: false
     }
 }

@@ -24,12 +24,14 @@ Item {
     property bool collapsed: false
     // Where the live notifications lie, from the bar's top left: the host
     // keeps a room for them that no page, tool bar or tab lies in, as high
-    // as `notificationsHeight`.
+    // as `notificationsHeight`; the newest shows at its bottom.
     property real notificationsLeft: width
     property real notificationsTop: 0
     property real notificationsWidth: 350
-    // The height the live notifications take (0 while there are none).
-    readonly property real notificationsHeight: notificationsPopup.visible ? notificationsPopup.implicitHeight : 0
+    // The height of the room the live notifications take: that of one
+    // notification, whether or not one shows, so the pages never move as
+    // notifications come and go.
+    readonly property real notificationsHeight: liveList.item ? liveList.item.entryHeight : 0
     readonly property string version: typeof applicationversion !== "undefined" ? applicationversion : ""
     readonly property alias historyModel: historyLabel.history
     // The live notifications, shown in the room the host keeps for them.
@@ -569,23 +571,25 @@ Item {
         }
     }
 
-    // The live notifications, in the room the host keeps for them, open as
-    // long as the bar. Nothing but the window lies behind them: they stay
-    // opaque.
+    // The newest live notification, in the room the host keeps for them,
+    // open as long as the bar (the others show as it is acknowledged; the
+    // history button counts them). Nothing but the window lies behind it: it
+    // stays opaque. Unfolded, it grows up from the room.
     Popup {
         id: notificationsPopup
         objectName: "notificationsPopup"
         x: leftBar.notificationsLeft
-        y: leftBar.notificationsTop
+        y: leftBar.notificationsTop + leftBar.notificationsHeight - height
         width: leftBar.notificationsWidth
         padding: 0
         closePolicy: Popup.NoAutoClose
         background: null
         Loader {
+            id: liveList
             width: notificationsPopup.availableWidth
             Component.onCompleted: setSource("qrc:/notifications/qml/NotificationList.qml", {
                 "notifications": leftBar.liveNotifications,
-                "maximumShown": 3,
+                "maximumShown": 1,
                 "blend": false,
                 "showEmpty": false
             })

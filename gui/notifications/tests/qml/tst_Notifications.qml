@@ -195,6 +195,24 @@ Item {
             compare(shown(), ["First", "Second", "Third"])
         }
 
+        // Capped to one, the list is never higher than its `entryHeight`,
+        // whatever the notification shown, so a room of that height holds it
+        // and never needs to grow.
+        function test_entry_height_holds_the_newest() {
+            list.maximumShown = 1
+            list.showEmpty = false
+            var room = list.entryHeight
+            verify(room > 0)
+            source.post("Report created", "", 0, [])
+            source.post("Could not save", "1 of 5 pictures: " + "a long reason ".repeat(40), 0, [])
+            tryCompare(liveModel, "count", 2)
+            tryCompare(list, "height", room)
+            entries(list)[1].modelData.ack()
+            tryCompare(liveModel, "count", 1)
+            verify(list.height > 0 && list.height <= room, list.height)
+            compare(list.entryHeight, room)
+        }
+
         // The history shows a long message whole; a live entry folds it.
         function test_history_shows_long_messages_whole() {
             var message = "The flight could not be imported because the camera card was removed while "
