@@ -4,6 +4,7 @@
 #include "CrashReporting.h"
 #include "DialogCompletions.h"
 #include "SingleProgram.h"
+#include "StopSignals.h"
 #include "TypedFileNames.h"
 
 #include <analytics/AnalyticsApi.h>
@@ -756,6 +757,19 @@ int run(int& argc, char** argv, const RunOptions& options)
     korv::FlightLogbookUploadManager logbookUploadManager(&logbookDatabase, &logbookUploader);
     logbookUploadManager.setFilter(korv::FlightLogbookFilter::filterFlight);
     logbookUploadManager.uploadFlights();
+
+    // A stop the system asks for (a logout, `systemctl stop`, `kill`) closes
+    // the window as its close button does: the open flights are saved (a
+    // flight that cannot be saved keeps the window, and says so), then the
+    // ordered shut-down below.
+    const StopSignals stopSignals([&engine] {
+        qCInfo(lcDesk) << "Stop asked by the system";
+        QQuickWindow* window = rootWindow(engine, QLatin1String("mainWindow"));
+        if (!window || !window->isVisible() || window->close())
+            QCoreApplication::quit();
+    });
+    if (!stopSignals.isActive())
+        qCWarning(lcDesk) << "The system's stop signals are not handled";
 
     int exitCode = 1;
     if (mainViewFailed) {

@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QSettings>
@@ -33,8 +34,11 @@
 #include <veldratest/HostileFiles.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -501,6 +505,51 @@ TEST_F(LumerisdeskRun, TheWindowStaysWhileAnOpenFlightCannotBeSaved)
     korv::FlightFileEnvelope::Contents contents;
     ASSERT_TRUE(korv::FlightFileEnvelope::read(flightFile, contents));
     EXPECT_EQ(contents.flight.value(QStringLiteral("pois")).toArray().size(), poisBefore + 1);
+}
+
+// A stop the system asks for (a logout, `systemctl stop`, `kill`, Ctrl+C in
+// the terminal, the terminal closed) ends the program as its window's close
+// does: the user's edit is saved, the log tells the ordered end, and the
+// exit code is 0. Each run in a child process of its own, which the signal
+// would end at once were it not handled.
+TEST_F(LumerisdeskRun, AStopAskedByTheSystemSavesTheEditAndEndsInOrder)
+{
+    const QString flightFile = writeFlightFile(homePath(QStringLiteral("flights")));
+    ASSERT_FALSE(flightFile.isEmpty());
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        const QString poiName = QStringLiteral("added-before-signal-%1").arg(signal);
+        EXPECT_EXIT(std::_Exit(run({flightFile}, [&](QApplication&) {
+                        korv::IFlightManager* flights = nullptr;
+                        if (!spinUntil([&] {
+                                korv::IVeldra* veldra = korv::VeldraProvider::get();
+                                flights = veldra ? veldra->flightManager() : nullptr;
+                                return flights && flights->openFlights().size() == 1 && mainWindowShown();
+                            }))
+                            return 2;
+                        flights->openFlights().first()->pois()->addPoi(new korv::PointOfInterest(poiName));
+                        ::kill(::getpid(), signal);
+                        return QApplication::exec();
+                    })),
+                    ::testing::ExitedWithCode(0), "");
+        korv::FlightFileEnvelope::Contents contents;
+        ASSERT_TRUE(korv::FlightFileEnvelope::read(flightFile, contents));
+        const QByteArray pois = QJsonDocument(contents.flight.value(QStringLiteral("pois")).toArray()).toJson();
+        EXPECT_TRUE(pois.contains(poiName.toUtf8())) << pois.constData();
+        const QStringList lines = logLines();
+        // The log goes on from run to run: this run's end follows its start.
+        int running = -1;
+        for (int at = findLine(lines, QStringLiteral("Running...")); at >= 0;
+             at = findLine(lines, QStringLiteral("Running..."), at + 1))
+            running = at;
+        ASSERT_GE(running, 0);
+        EXPECT_GE(expectInOrder(lines,
+                                {QStringLiteral("Exiting..."), QStringLiteral("- Close all flights"),
+                                 QStringLiteral("- Save settings"), QStringLiteral("Good bye")},
+                                running),
+                  0);
+    }
 }
 
 // A flight file on the command line that is missing, or a link to nothing:
