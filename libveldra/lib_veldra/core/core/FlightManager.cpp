@@ -1086,8 +1086,14 @@ bool FlightManager::openFlightByUid(const QString& uuid)
     return descriptor && openFlight(descriptor);
 }
 
-bool FlightManager::openFlightByFile(const QString& path)
+bool FlightManager::openFlightByFile(const QString& given)
 {
+    // A flight file reached through a symbolic link is read where the link
+    // leads: the files it names lie beside it, and its saves go there.
+    const QFileInfo givenFile(given);
+    const QString path = givenFile.isSymLink() && givenFile.exists() ? givenFile.canonicalFilePath() : given;
+    if (path != given)
+        qCInfo(lcCore) << "Flight file" << given << "is a link, read from" << path;
     // The file of an open flight is not read again: the flight is shown, and
     // its edits not yet saved stay.
     if (Flight* opened = flightOfFile(path)) {

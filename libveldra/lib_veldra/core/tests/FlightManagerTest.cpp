@@ -1943,6 +1943,41 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Flight& f) { f.maps()->maps().value("map-1")->pointClouds().value("cloud")->setActive(false); }}),
     [](const ::testing::TestParamInfo<UserEdit>& info) { return std::string(info.param.name); });
 
+// A flight file opened through a symbolic link from another folder is the
+// file the link leads to: its log, pictures and maps are found beside it,
+// and an edit is saved there, the links left as they are.
+TEST_F(FlightManagerTest, AFlightFileOpenedThroughALinkIsReadAndSavedWhereItLies)
+{
+    const FlightDescriptorData data = writeRichFlight(m_root, "linked");
+    const QDir elsewhere(m_root.filePath("elsewhere"));
+    ASSERT_TRUE(elsewhere.mkpath("."));
+    // A link, and a relative link to that link.
+    ASSERT_TRUE(QFile::link(data.ekvoFilePath(), elsewhere.filePath("flight.ekvo")));
+    ASSERT_EQ(::symlink("flight.ekvo", QFile::encodeName(elsewhere.filePath("again.ekvo")).constData()), 0);
+    const QStringList links{"again.ekvo", "flight.ekvo"};
+    for (const QString& link : links) {
+        SCOPED_TRACE(link.toStdString());
+        ASSERT_TRUE(m_manager->openFlightByFile(elsewhere.filePath(link)));
+        runTasks();
+        Flight* flight = m_manager->openedFlight("linked");
+        ASSERT_TRUE(flight && flight->robot()) << "the flight's log is found";
+        EXPECT_EQ(flight->descriptor()->flight().ekvoFilePath(), QFileInfo(data.ekvoFilePath()).canonicalFilePath());
+        EXPECT_TRUE(firstSnapshot(*flight)->isLoaded()) << "its picture is found";
+        EXPECT_TRUE(flight->maps()->maps().contains("map-1"));
+        flight->pois()->pois().value("poi-2")->setName("Rust, opened by " + link);
+
+        m_manager->closeAll();
+        EXPECT_EQ(m_manager->openedFlight("linked"), nullptr) << "the close was refused";
+        EXPECT_TRUE(postedTitles().isEmpty()) << postedTitles().join(", ").toStdString();
+        FlightFileEnvelope::Contents contents;
+        ASSERT_TRUE(FlightFileEnvelope::read(data.ekvoFilePath(), contents));
+        EXPECT_EQ(contents.flight.value("pois")[1]["name"].toString(), "Rust, opened by " + link);
+        EXPECT_EQ(elsewhere.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), links);
+        for (const QString& name : links)
+            EXPECT_TRUE(QFileInfo(elsewhere.filePath(name)).isSymLink());
+    }
+}
+
 // Another program writes an open flight's file (it renames the flight and
 // a point). When the user changed nothing, nothing is written, nothing told.
 // When the user changed the flight, whatever saves it (the autosave, an
