@@ -1,4 +1,5 @@
 import QtQuick
+import "qrc:/control/qml/PathCleaner.js" as PathCleaner
 
 // A secondary button that opens a folder dialog (or the dialog its
 // `sourceComponent` gives) and reports the chosen URL.
@@ -20,7 +21,7 @@ Button {
         id: loader
         sourceComponent: FolderDialog {
             title: root.title
-            folder: "file:///" + root.pathSelected
+            folder: PathCleaner.fileUrl(root.pathSelected)
             onAccepted: root.accepted(folder)
         }
     }

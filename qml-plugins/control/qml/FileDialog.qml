@@ -1,6 +1,7 @@
 import QtQuick
 import Qt.labs.platform as Platform
 import Control 1.0 as C
+import "qrc:/control/qml/PathCleaner.js" as PathCleaner
 
 // The platform file dialog, opened in the user's home folder. `fileUrl` is
 // the file chosen: the name typed when the program gave it (`typedFile`,
@@ -12,5 +13,5 @@ Platform.FileDialog {
     property url fileUrl: typedFile.toString() !== "" ? typedFile : file
     onVisibleChanged: if (visible) typedFile = ""
     property C.PathsModel paths: C.PathsModel {}
-    folder: "file:///" + paths.home
+    folder: PathCleaner.fileUrl(paths.home)
 }

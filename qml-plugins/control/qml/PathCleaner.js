@@ -27,3 +27,11 @@ function clean(path) {
         return "/" + rest
     return rest
 }
+
+// The file URL of a local path, the other way: each name in it is escaped,
+// so that a "#", "?" or "%" stays part of the path.
+function fileUrl(path) {
+    var text = String(path)
+    var names = text.split("/").map(encodeURIComponent)
+    return (text.charAt(0) === "/" ? "file://" : "file:///") + names.join("/")
+}

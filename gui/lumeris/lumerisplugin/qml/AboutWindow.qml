@@ -2,6 +2,7 @@ import QtQuick
 import QtQml.XmlListModel
 import Control 1.0 as C
 import Lumeris 1.0
+import "qrc:/control/qml/PathCleaner.js" as PathCleaner
 
 // The About window: the version, our end-user agreement and one expandable
 // row per library of the licence list.
@@ -48,7 +49,7 @@ Rectangle {
 
     XmlListModel {
         id: licences
-        source: root.converter ? "file://" + root.converter.url : ""
+        source: root.converter ? PathCleaner.fileUrl(root.converter.url) : ""
         query: "/rss/channel/item"
         XmlListModelRole { name: "title"; elementName: "title" }
         XmlListModelRole { name: "pubData"; elementName: "pubData" }

@@ -44,8 +44,7 @@ Platform.FileDialog {
 
     fileMode: Platform.FileDialog.SaveFile
     defaultSuffix: chosenSuffixes.length > 0 ? chosenSuffixes[0] : ""
-    // An absolute path already starts with the URL's third slash.
-    folder: (flightDir.charAt(0) === "/" ? "file://" : "file:///") + flightDir
+    folder: PathCleaner.fileUrl(flightDir)
     onVisibleChanged: if (visible) typedFile = ""
     onAccepted: chosen(withSuffix(PathCleaner.clean(typedFile.toString() !== "" ? typedFile : file)))
 }

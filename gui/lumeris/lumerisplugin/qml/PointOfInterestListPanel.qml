@@ -15,11 +15,6 @@ Item {
     readonly property alias list: list
     readonly property alias exportDialog: exportDialog
 
-    // The file URL of a local path.
-    function fileUrl(path) {
-        return String(path).charAt(0) === "/" ? "file://" + path : "file:///" + path
-    }
-
     // The name of a criticality level.
     function criticalityName(level) {
         switch (level) {
@@ -35,7 +30,7 @@ Item {
     C.FolderDialog {
         id: exportDialog
         title: qsTr("Please choose an export directory")
-        folder: root.fileUrl(root.exportFolder)
+        folder: PathCleaner.fileUrl(root.exportFolder)
         onAccepted: {
             root.exportFolder = PathCleaner.clean(folder)
             root.flight.exportPointsOfInterest(root.exportFolder)

@@ -54,6 +54,11 @@ Item {
         }
     }
 
+    Component {
+        id: browseButton
+        C.BrowseButton { title: "Choose a folder" }
+    }
+
     SignalSpy { id: clicks; signalName: "clicked" }
 
     TestCase {
@@ -80,6 +85,29 @@ Item {
         }
         function test_path_cleaner(data) {
             compare(PathCleaner.clean(data.url), data.path)
+        }
+
+        // A folder's URL, read back as the platform's dialogs read it ("#"
+        // would start a fragment, "?" a query), is the folder.
+        function test_folder_url_data() {
+            return [
+                { tag: "plain", path: "/home/u/flights" },
+                { tag: "marks of a URL", path: "/home/u/tank #1? 100% done" },
+                { tag: "escapes in the name", path: "/home/u/100%25 %23" },
+            ]
+        }
+        function test_folder_url(data) {
+            const url = PathCleaner.fileUrl(data.path)
+            compare(new URL(url).pathname, data.path)
+            compare(PathCleaner.clean(url), data.path)
+            const button = createTemporaryObject(browseButton, root, { pathSelected: data.path })
+            let dialog = null
+            for (let i = 0; i < button.children.length; ++i) {
+                if (button.children[i].sourceComponent !== undefined)
+                    dialog = button.children[i].item
+            }
+            verify(dialog)
+            compare(new URL(String(dialog.folder)).pathname, data.path)
         }
 
         function test_cancelable_button_acts_after_3000() {

@@ -88,6 +88,22 @@ Item {
             compare(chosen.signalArguments[0][0], data.path)
         }
 
+        // The dialog starts in the flight's folder whatever its name holds.
+        function test_report_dialog_starts_in_a_folder_of_any_name_data() {
+            return [
+                { tag: "plain", dir: "/tmp/flights/north" },
+                { tag: "marks of a URL", dir: "/tmp/flights/tank #1? 100% done" },
+            ]
+        }
+        function test_report_dialog_starts_in_a_folder_of_any_name(data) {
+            var component = Qt.createComponent("qrc:/qml/ReportDialog.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            var dialog = createTemporaryObject(component, root, { flightDir: data.dir })
+            // Read as the platform's dialog reads it: "#" would start a
+            // fragment, "?" a query.
+            compare(new URL(String(dialog.folder)).pathname, data.dir)
+        }
+
         function test_info_bar() {
             var flight = flightScreens.makeFlight({ inspection: "Boiler 3", name: "North wall", number: 4 })
             var bar = createTemporaryObject(infoComponent, root, { flight: flight })

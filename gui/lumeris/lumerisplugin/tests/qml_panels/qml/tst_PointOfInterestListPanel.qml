@@ -210,6 +210,10 @@ TestCase {
         compare(header.title, "Export all Points of Interest")
         compare(header.text, "Export")
         compare(list.exportFolder, flight.dir)
+        // The dialog starts there, whatever the folder's name holds.
+        const marked = lumerisTest.rootFolder + "/tank #1? 100% done"
+        list.exportFolder = marked
+        compare(new URL(String(list.exportDialog.folder)).pathname, marked)
         const folder = lumerisTest.rootFolder + "/poi export"
         list.exportDialog.folder = "file://" + folder
         list.exportDialog.accepted()
