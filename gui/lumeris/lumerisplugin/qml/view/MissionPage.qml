@@ -55,45 +55,58 @@ Rectangle {
                     color: palette.windowText
                 }
             }
+            // The points are made as they come into view (or near it), so
+            // that the pictures on screen are asked for first and a flight of
+            // hundreds of points costs what a screen of them does.
             QQC.ScrollView {
                 id: scroller
                 width: (parent.width - parent.spacing) / 2
                 height: parent.height
-                contentWidth: availableWidth
                 QQC.ScrollBar.vertical.policy: QQC.ScrollBar.AsNeeded
                 clip: true
 
-                Column {
-                    width: scroller.availableWidth
-                    spacing: 20
-                    Chapter {
-                        width: parent.width
-                        title: qsTr("Flights")
-                        titleSize: 20
-                        FlightPreviewDelegate {
-                            objectName: "flightPreview"
-                            width: parent ? parent.width : 0
-                            flight: root.flight
-                            veldramodel: root.veldramodel
-                            onClicked: root.flightSelected(root.flight.descriptor.uuid)
-                        }
-                    }
-                    Chapter {
-                        objectName: "annotations"
-                        width: parent.width
-                        readonly property int count: root.flight ? root.flight.snapshots.count : 0
-                        title: count + (count > 1 ? qsTr(" Annotations") : qsTr(" Annotation"))
-                        titleSize: 20
-                        Repeater {
-                            model: root.flight ? root.flight.pois.proxy : null
-                            delegate: PoiPreviewItem {
-                                required property string uid
+                ListView {
+                    id: points
+                    objectName: "annotationList"
+                    boundsBehavior: Flickable.StopAtBounds
+                    cacheBuffer: 400
+                    spacing: 10
+                    model: root.flight ? root.flight.pois.proxy : null
+                    // The head grows as the flight's preview is laid out: a
+                    // list at its top stays there.
+                    property bool atTop: true
+                    onContentYChanged: atTop = contentY <= originY + 0.5
+                    onOriginYChanged: if (atTop) contentY = originY
+                    header: Column {
+                        width: points.width
+                        spacing: 20
+                        bottomPadding: 10
+                        Chapter {
+                            width: parent.width
+                            title: qsTr("Flights")
+                            titleSize: 20
+                            FlightPreviewDelegate {
+                                objectName: "flightPreview"
                                 width: parent ? parent.width : 0
                                 flight: root.flight
-                                poiId: uid
-                                loadImage: root.visible
+                                veldramodel: root.veldramodel
+                                onClicked: root.flightSelected(root.flight.descriptor.uuid)
                             }
                         }
+                        Chapter {
+                            objectName: "annotations"
+                            width: parent.width
+                            readonly property int count: root.flight ? root.flight.snapshots.count : 0
+                            title: count + (count > 1 ? qsTr(" Annotations") : qsTr(" Annotation"))
+                            titleSize: 20
+                        }
+                    }
+                    delegate: PoiPreviewItem {
+                        required property string uid
+                        width: points.width
+                        flight: root.flight
+                        poiId: uid
+                        loadImage: root.visible
                     }
                 }
             }

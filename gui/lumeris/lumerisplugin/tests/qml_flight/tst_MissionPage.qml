@@ -105,6 +105,35 @@ Item {
             }
         }
 
+        // A flight of hundreds of points makes the previews on screen and
+        // near it only, so their pictures are asked for first; scrolled to
+        // the end, the last ones are made and show their pictures while the
+        // first ones are gone with their requests.
+        function test_many_points_are_made_as_they_come_into_view() {
+            var ids = []
+            for (var i = 0; i < 500; ++i)
+                ids.push("p" + (1000 + i))
+            open({ pois: ids, pictures: true })
+            var made = previews()
+            var asking = made.filter(function(p) { return String(findChild(p, "snapshotTile").source) !== "" })
+            verify(made.length > 0 && made.length < 60, made.length + " previews made")
+            verify(asking.length > 0 && asking.length < 60, asking.length + " pictures asked for")
+            var list = item("annotationList")
+            var top = list.itemAt(list.width / 2, list.contentY + list.headerItem.height + 5)
+            verify(top && made.indexOf(top) >= 0, "the first preview on screen is made")
+            tryCompare(findChild(top, "snapshotTile"), "status", Image.Ready)
+
+            list.positionViewAtEnd()
+            var last = null
+            tryVerify(function() { last = list.itemAtIndex(list.count - 1); return last !== null })
+            waitForRendering(page)
+            verify(last.y + last.height > list.contentY && last.y < list.contentY + list.height, "the last one is on screen")
+            tryCompare(findChild(last, "snapshotTile"), "status", Image.Ready)
+            verify(list.itemAtIndex(0) === null, "the first ones are gone")
+            verify(previews().length < 60, previews().length + " previews made")
+            screenshots.save(page, "mission_page_many_points_end")
+        }
+
         function test_flight_preview() {
             var flight = open({ name: "North wall", number: 4, durationSeconds: 75.4 })
             var preview = item("flightPreview")

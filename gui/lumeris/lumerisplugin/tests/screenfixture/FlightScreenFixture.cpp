@@ -3,6 +3,7 @@
 #include <lumerismodel/FlightModel.h>
 #include <mission/Flight.h>
 #include <mission/FlightDescriptor.h>
+#include <mission/IPicture.h>
 #include <mission/IPointOfInterest.h>
 #include <mission/ISnapshot.h>
 #include <mission/MapManager.h>
@@ -109,12 +110,20 @@ FlightModel* FlightScreenFixture::makeFlight(const QVariantMap& options)
     }
     opened->flight->setRobot(&opened->robot);
     double logTime = 0.5;
+    const double spacing = options.value(QStringLiteral("poiSpacingSeconds"), 1.0).toDouble();
+    const bool pictures = options.value(QStringLiteral("pictures")).toBool();
     for (const QString& id : options.value(QStringLiteral("pois")).toStringList()) {
         auto* poi = new PointOfInterest(id);
         auto* snapshot = new Snapshot(id + QStringLiteral("-shot"), nullptr);
         snapshot->setLogTime(Time(logTime, sec, true));
-        logTime += 1;
-        snapshot->setFeed(opened->pois.snapshotFeed());
+        logTime += spacing;
+        if (pictures) {
+            QImage image(SmallWidth, SmallHeight, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            snapshot->setPicture(new Picture(image, snapshot));
+        } else {
+            snapshot->setFeed(opened->pois.snapshotFeed());
+        }
         poi->addSnapshot(snapshot);
         opened->pois.addPoi(poi);
     }

@@ -44,6 +44,10 @@ public:
     ///   names in its folder, where there is no such file;
     /// - "pois": ids of points of interest, each with one snapshot
     ///   ("<id>-shot", no picture), taken at 0.5 s, 1.5 s, ... in order;
+    /// - "poiSpacingSeconds": the time between two of those snapshots (1 s
+    ///   by default);
+    /// - "pictures": each of those snapshots has a small picture of its own
+    ///   (default false), not taken from the video;
     /// - "recordedPois": the log times (seconds; anything else is a time the
     ///   log did not give) of the points of interest the drone recorded,
     ///   which restoring the flight's points brings back;
