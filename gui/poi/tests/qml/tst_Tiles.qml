@@ -17,6 +17,13 @@ Item {
         width: 600
         height: 60
     }
+    Item {
+        id: hiddenBand
+        y: 60
+        width: 600
+        height: 60
+        visible: false
+    }
     Component {
         id: tileComponent
         Poi.PictureTile { videoOffset: 0.25 }
@@ -80,6 +87,20 @@ Item {
             tryVerify(() => tile.hovered)
             compare(tile.z, 100)
             screenshots.save(tile, "poi-tile")
+        }
+
+        // A tile on a page not shown asks for its picture only once shown,
+        // so that the pictures on screen come first.
+        function test_tileAsksForItsPictureOnceShown() {
+            const tile = createTemporaryObject(tileComponent, hiddenBand, { snapshot: snapshot("shot-hidden", 1.2) })
+            const picture = find(tile, i => i.hasOwnProperty("status") && i.hasOwnProperty("sourceSize"))
+            verify(tile.snapshot.pictureShown)
+            compare(String(picture.source), "")
+            hiddenBand.visible = true
+            compare(String(picture.source), "image://snapshot/" + tile.snapshot.tileId)
+            tryCompare(picture, "status", Image.Ready)
+            hiddenBand.visible = false
+            compare(String(picture.source), "image://snapshot/" + tile.snapshot.tileId, "kept once seen")
         }
 
         // A new point's tile is shown before its picture comes from the
@@ -173,10 +194,16 @@ Item {
             tryCompare(root.poi.snapshots, "count", before - 1)
             const byMenu = createTemporaryObject(tileComponent, band, { snapshot: snapshot("shot-menu", 2.6) })
             mouseClick(byMenu, 50, 30, Qt.RightButton)
-            let menu = null
-            for (let i = 0; i < byMenu.data.length; ++i)
-                if (String(byMenu.data[i]).startsWith("Menu"))
-                    menu = byMenu.data[i]
+            // The menu lies with what the tile shows.
+            function menuIn(object) {
+                for (let i = 0; object.data && i < object.data.length; ++i) {
+                    const found = String(object.data[i]).startsWith("Menu") ? object.data[i] : menuIn(object.data[i])
+                    if (found)
+                        return found
+                }
+                return null
+            }
+            const menu = menuIn(byMenu)
             verify(menu !== null)
             tryVerify(() => menu.opened)
             compare(menu.itemAt(0).text, "Delete")

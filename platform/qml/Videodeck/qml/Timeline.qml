@@ -6,6 +6,9 @@ import QtQuick.Controls as QQC
 // cursor at `currentTime`, a ruler of times ("m:ss") along the top and,
 // below it, the band of TimelineElements (its children, or made by `model`
 // and `delegate`). RangeBars whose `timeline` is this one are drawn on it.
+// Elements learn whether they lie on the part shown or near it (their
+// `nearView`), so that what is heavy to make, as a picture, is made only
+// for those.
 //
 // The whole duration spans `zoom` widths of the timeline (1 to `maxZoom`);
 // the wheel scrolls, with Ctrl it zooms around the mouse. `contentX` is the
@@ -141,6 +144,10 @@ Rectangle {
             id: band
             objectName: "elementBand"
             function xAt(timeSec) { return root.xAt(timeSec) }
+            // The part of the band on screen, widened by a view's width on
+            // each side.
+            readonly property real shownFrom: flick.contentX - flick.width
+            readonly property real shownTo: flick.contentX + 2 * flick.width
             y: root.rulerHeight + 16
             width: flick.contentWidth
             height: Math.max(0, flick.height - y - 2)

@@ -212,6 +212,37 @@ Item {
             compare(stack.currentItem.poiUuid, "p1")
         }
 
+        // A timeline of hundreds of points makes what its tiles show, and
+        // asks for their pictures, only for the tiles near its view; scrolled
+        // to the end, the last tiles show their pictures.
+        function test_many_tiles_are_made_near_the_view_only() {
+            var ids = []
+            for (var i = 0; i < 500; ++i)
+                ids.push("p" + (1000 + i))
+            open({ pois: ids, pictures: true, poiSpacingSeconds: 0.04, videoSeconds: 20.5 })
+            var timeline = page.timeline
+            tryCompare(timeline, "duration", 20.5, 20000)
+            timeline.zoom = timeline.maxZoom
+            // The first tile at the view's left.
+            timeline.scrollTo(timeline.xAt(0.5) - 100)
+            waitForRendering(timeline)
+            var band = timeline.elementBand
+            var made = findAll(band, "pictureBusy", [])
+            verify(made.length > 0 && made.length < 60, made.length + " tiles made")
+            var first = tiles()["p1000"]
+            verify(first && findAll(first, "pictureBusy", []).length === 1, "the first tile is made")
+
+            timeline.scrollTo(timeline.contentWidth)
+            var last = tiles()["p1499"]
+            tryVerify(function() { return findAll(last, "pictureBusy", []).length === 1 }, 5000, "the last tile is made")
+            tryVerify(function() { return !findAll(last, "pictureBusy", [])[0].running })
+            verify(!findAll(last, "noPicture", [])[0].visible, "the last tile shows its picture")
+            compare(findAll(first, "pictureBusy", []).length, 0, "the first tile's content is gone")
+            made = findAll(band, "pictureBusy", [])
+            verify(made.length < 60, made.length + " tiles made")
+            screenshots.save(timeline, "flight_page_timeline_many_points_end")
+        }
+
         function test_the_range_bar_sets_the_time_cutoffs() {
             var flight = open({ maps: lvioMap, videoSeconds: 3 })
             var bar = page.rangeBar
