@@ -42,6 +42,10 @@ bool FlightLoader::load(const FlightDescriptorData& data)
     if (read.uuid() == data.uuid() && listedOpen.isValid()
         && (!read.lastOpenedDateTimeUtc().isValid() || listedOpen > read.lastOpenedDateTimeUtc()))
         read.setLastOpenedDateTimeUtc(listedOpen);
+    // The size of its files, measured when the library first listed a file
+    // that holds none, is the library's while the file still holds none.
+    if (read.uuid() == data.uuid() && read.flightFilesSize() == 0)
+        read.setFlightFilesSize(data.flightFilesSize());
     emit flightLoaded(read);
     return true;
 }

@@ -145,6 +145,23 @@ TEST(FlightLoaderTest, EmitsLoadedOrNotFoundBeforeReturning)
     EXPECT_EQ(notFound[1][0].toString(), fixture.path);
 }
 
+namespace {
+
+/// What the loader lists for the library's entry `listed` while its flight
+/// file holds `inFile`.
+FlightDescriptorData loadListed(const QString& path, const FlightDescriptorData& inFile,
+                                const FlightDescriptorData& listed)
+{
+    EXPECT_TRUE(FlightFileEnvelope::writeFixture(path, inFile));
+    FlightLoader loader;
+    QSignalSpy loaded(&loader, &FlightLoader::flightLoaded);
+    EXPECT_TRUE(loader.load(listed));
+    EXPECT_EQ(loaded.count(), 1);
+    return loaded.isEmpty() ? FlightDescriptorData() : loaded[0][0].value<FlightDescriptorData>();
+}
+
+} // namespace
+
 // The library keeps when a flight was last opened (an open writes no flight
 // file): the later of its time and the file's is loaded, while the file
 // holds the library's flight.
@@ -173,19 +190,49 @@ TEST(FlightLoaderTest, TheLaterOfTheLibrarysAndTheFilesLastOpenedTimeIsLoaded)
         FlightDescriptorData inFile = fixture.descriptor->flight();
         inFile.setUuid(QLatin1String(c.fileUuid));
         inFile.setLastOpenedDateTimeUtc(c.inFile);
-        ASSERT_TRUE(FlightFileEnvelope::writeFixture(fixture.path, inFile));
         FlightDescriptorData listed = fixture.descriptor->flight();
         listed.setHasMap(!inFile.hasMap());
         listed.setLastOpenedDateTimeUtc(c.listed);
-        FlightLoader loader;
-        QSignalSpy loaded(&loader, &FlightLoader::flightLoaded);
-        ASSERT_TRUE(loader.load(listed));
-        ASSERT_EQ(loaded.count(), 1);
-        const FlightDescriptorData read = loaded[0][0].value<FlightDescriptorData>();
+        const FlightDescriptorData read = loadListed(fixture.path, inFile, listed);
         EXPECT_EQ(read.lastOpenedDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(),
                   c.loaded.toString(Qt::ISODateWithMs).toStdString());
         FlightDescriptorData expected = inFile;
         expected.setLastOpenedDateTimeUtc(c.loaded);
+        EXPECT_EQ(read, expected) << "all else as the file says";
+    }
+}
+
+// The size of a flight's files is measured when a flight file the library
+// does not list is opened, and kept in the library: a file that holds none
+// (written by another tool, and not written again by an open without an
+// edit) is listed with the library's; a file's own size holds otherwise.
+TEST(FlightLoaderTest, AFileThatHoldsNoSizeIsListedWithTheLibrarys)
+{
+    const struct
+    {
+        const char* label;
+        qint64 listed;
+        qint64 inFile;
+        const char* fileUuid;
+        qint64 loaded;
+    } cases[] = {
+        {"the file holds none", 2420000, 0, "r", 2420000},
+        {"the file holds its own", 2420000, 1000, "r", 1000},
+        {"neither holds one", 0, 0, "r", 0},
+        {"the file holds another flight", 2420000, 0, "other", 0},
+    };
+    FlightFixture fixture(QStringLiteral("r"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FlightDescriptorData inFile = fixture.descriptor->flight();
+        inFile.setUuid(QLatin1String(c.fileUuid));
+        inFile.setFlightFilesSize(c.inFile);
+        FlightDescriptorData listed = fixture.descriptor->flight();
+        listed.setFlightFilesSize(c.listed);
+        const FlightDescriptorData read = loadListed(fixture.path, inFile, listed);
+        EXPECT_EQ(read.flightFilesSize(), c.loaded);
+        FlightDescriptorData expected = inFile;
+        expected.setFlightFilesSize(c.loaded);
         EXPECT_EQ(read, expected) << "all else as the file says";
     }
 }

@@ -2195,6 +2195,34 @@ TEST_F(FlightManagerTest, TheLastOpenedTimeOutlivesARestartWithoutAWriteOfTheFil
     }
 }
 
+// A flight file the library did not list, written by another tool with no
+// size of its files, is listed after the next start with the size measured
+// when it was opened, though its file was not written.
+TEST_F(FlightManagerTest, AnOpenedFilesSizeOutlivesARestartWithoutAWriteOfTheFile)
+{
+    FlightDescriptorData data = writeFlight(m_root, "sized", "flight.kvn");
+    ASSERT_TRUE(FlightFixture::writePacketLog(data.flightLogFilePath(), 30));
+    const QByteArray unopened = readFile(data.ekvoFilePath());
+    ASSERT_TRUE(m_manager->openFlightByFile(data.ekvoFilePath()));
+    runTasks();
+    FlightDescriptor* listed = m_flights.flight("sized");
+    ASSERT_TRUE(listed);
+    const qint64 measured = listed->flight().flightFilesSize();
+    EXPECT_GT(measured, QFileInfo(data.flightLogFilePath()).size());
+    m_manager->closeFlight(listed);
+    runTasks();
+    ASSERT_EQ(readFile(data.ekvoFilePath()), unopened) << "the file was written";
+
+    FlightDatabase library(m_databasePath);
+    FlightDescriptorList toImport;
+    FlightDescriptorList flights;
+    FlightManager restarted(&toImport, &flights, &library, &m_scheduler, m_settings.get());
+    restarted.loadFlights();
+    restarted.waitForFlightsLoaded();
+    ASSERT_TRUE(flights.flight("sized"));
+    EXPECT_EQ(flights.flight("sized")->flight().flightFilesSize(), measured);
+}
+
 TEST_F(FlightManagerTest, NotifierOpenAndForget)
 {
     const FlightDescriptorData data = writeFlight(m_root, "by-notifier");
