@@ -234,40 +234,50 @@ Item {
                         onClicked: radDialog.open()
                     }
                 }
-                V.Timeline {
-                    id: timeline
-                    objectName: "timeline"
+                // The timeline's place. The opened drawer covers it whole: it is
+                // then hidden, so that a wheel or the mouse over the drawer
+                // does not go through its hundreds of tiles (nor does drawing),
+                // while the video keeps its size.
+                Item {
+                    id: timelinePlace
                     Layout.fillWidth: true
                     Layout.preferredHeight: 112
                     visible: !root.videoFullScreen
-                    duration: root.flight ? root.flight.video.duration : 0
-                    offset: root.flight ? root.flight.video.offsetSec : 0
-                    currentTime: root.flight ? root.flight.video.timePosition : 0
-                    contextMenu: timelineMenu
-                    model: root.flight ? root.flight.snapshots.proxy : null
-                    // Every point's tiles: hiding a point hides it on the 3D view only.
-                    delegate: Poi.PictureTile {
-                        required property var modelData
-                        snapshot: modelData
-                        videoOffset: root.flight ? root.flight.video.offsetSec : 0
-                        onClicked: root.flight.selectSnapshot(modelData.poiId, modelData.snapshotId)
-                    }
-                    onSeekAtTimeSec: function(timeSec) { root.flight.video.seek(timeSec) }
 
-                    V.RangeBar {
-                        id: rangeBar
-                        objectName: "rangeBar"
-                        timeline: timeline
-                        y: 26
-                        height: 12
-                        color: "#2F456D"
-                        opacity: 1
-                        plainHandles: true
-                        enabled: root.flight !== null && root.flight.map.hasLvioMap
-                        from: 0
-                        to: timeline.duration
-                        onStartMoved: root.flight.viewer3d.cutoffTimeMinSec = start <= from ? 0 : start
-                        onEndMoved: root.flight.viewer3d.cutoffTimeMaxSec = end >= to ? root.largestNumber : end
+                    V.Timeline {
+                        id: timeline
+                        objectName: "timeline"
+                        anchors.fill: parent
+                        visible: !drawer.visible || drawer.y > timelinePlace.y
+                        duration: root.flight ? root.flight.video.duration : 0
+                        offset: root.flight ? root.flight.video.offsetSec : 0
+                        currentTime: root.flight ? root.flight.video.timePosition : 0
+                        contextMenu: timelineMenu
+                        model: root.flight ? root.flight.snapshots.proxy : null
+                        // Every point's tiles: hiding a point hides it on the 3D view only.
+                        delegate: Poi.PictureTile {
+                            required property var modelData
+                            snapshot: modelData
+                            videoOffset: root.flight ? root.flight.video.offsetSec : 0
+                            onClicked: root.flight.selectSnapshot(modelData.poiId, modelData.snapshotId)
+                        }
+                        onSeekAtTimeSec: function(timeSec) { root.flight.video.seek(timeSec) }
+
+                        V.RangeBar {
+                            id: rangeBar
+                            objectName: "rangeBar"
+                            timeline: timeline
+                            y: 26
+                            height: 12
+                            color: "#2F456D"
+                            opacity: 1
+                            plainHandles: true
+                            enabled: root.flight !== null && root.flight.map.hasLvioMap
+                            from: 0
+                            to: timeline.duration
+                            onStartMoved: root.flight.viewer3d.cutoffTimeMinSec = start <= from ? 0 : start
+                            onEndMoved: root.flight.viewer3d.cutoffTimeMaxSec = end >= to ? root.largestNumber : end
+                        }
                     }
                 }
             }

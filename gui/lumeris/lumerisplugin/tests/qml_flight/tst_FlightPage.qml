@@ -243,6 +243,37 @@ Item {
             screenshots.save(timeline, "flight_page_timeline_many_points_end")
         }
 
+        // The opened drawer covers the timeline whole: its tiles are then not
+        // shown, so neither a wheel over the drawer nor the mouse hovering
+        // it goes through them all, and the video keeps its size. Closed, the
+        // drawer gives back the same tiles with their pictures.
+        function test_the_drawer_covering_the_timeline_hides_its_tiles() {
+            open({ pois: ["p1", "p2"], pictures: true, videoSeconds: 2 })
+            tryCompare(page.timeline, "duration", 2)
+            var shown = tiles()
+            var tile = shown["p1"]
+            tryVerify(function() { return !findAll(tile, "pictureBusy", [])[0].running })
+            verify(tile.visible)
+            var stack = item("pageStack")
+            var videoHeight = stack.height
+            var timelineY = page.timeline.mapToItem(page, 0, 0).y
+
+            mouseClick(tab(0))
+            tryCompare(page.drawer, "openness", 1)
+            verify(page.drawer.mapToItem(page, 0, 0).y <= timelineY)
+            verify(!tile.visible, "a covered tile is not shown")
+            compare(stack.height, videoHeight)
+            compare(page.timeline.mapToItem(page, 0, 0).y, timelineY)
+
+            mouseClick(item("grip"))
+            tryCompare(page.drawer, "openness", 0)
+            verify(tile.visible, "an uncovered tile shows again")
+            compare(tiles()["p1"], tile)
+            verify(!findAll(tile, "pictureBusy", [])[0].running)
+            verify(!findAll(tile, "noPicture", [])[0].visible)
+            compare(stack.height, videoHeight)
+        }
+
         function test_the_range_bar_sets_the_time_cutoffs() {
             var flight = open({ maps: lvioMap, videoSeconds: 3 })
             var bar = page.rangeBar
@@ -348,7 +379,6 @@ Item {
             tryCompare(page.timeline, "duration", 2)
             flight.createPointOfInterest("p1", page).remove()
             item("restorePoi").click()
-            mouseClick(tab(0))
             var stack = item("pageStack")
             var shown = tiles()
             compare(Object.keys(shown).length, 3, Object.keys(shown).join(", "))
@@ -377,7 +407,9 @@ Item {
             verify(findAll(outside, "noPicture", [])[0].visible)
             tryVerify(function() { return !findAll(inside, "pictureBusy", [])[0].running })
             verify(!findAll(inside, "noPicture", [])[0].visible)
-            // In the list, the strip of each restored point.
+            // In the list, the strip of each restored point (the opened
+            // drawer covers the timeline).
+            mouseClick(tab(0))
             var list = item("drawerPanels").children[0].item.list
             var restored = 0
             for (var i = 0; i < list.count; ++i) {
