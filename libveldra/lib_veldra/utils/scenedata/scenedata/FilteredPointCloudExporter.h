@@ -44,6 +44,13 @@ public:
     /// the points that `keep` accepts, and writes them all to `lasPath` as one
     /// LAS file of point format 1, whole or not at all.
     ///
+    /// No cloud is held whole: each point is tested as it is read, and the
+    /// kept ones wait (what a format-1 record needs of them, 24 bytes a point)
+    /// in a temporary file in the folder of `lasPath`, unnamed where the file
+    /// system allows it, until they are written a block at a time. A folder
+    /// where that file cannot be made fails the "Saving files" step as the
+    /// LAS file itself would ("Could not open file %1: %2").
+    ///
     /// The task gets the sub-task "Saving files", then one sub-task per file,
     /// and the metrics "dataHasTimeInfo<i>", "dataType<i>" ("pcd" or "las"),
     /// "numPointsBefore" and "numPointsAfter". It ends with the outcome, and

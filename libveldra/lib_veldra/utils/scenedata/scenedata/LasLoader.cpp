@@ -360,6 +360,35 @@ bool readRecords(QFile& file, const LasHeader& header, quint64 count, quint64 st
     return true;
 }
 
+/// The range of a cloud's coordinates on each axis, and how many points it
+/// holds, gathered a point at a time.
+struct Extent
+{
+    double low[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                     std::numeric_limits<double>::max()};
+    double high[3] = {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest(),
+                      std::numeric_limits<double>::lowest()};
+    bool notANumber[3] = {false, false, false};
+    bool infinite = false;
+    quint64 count = 0;
+
+    void add(const QVector3D& position)
+    {
+        ++count;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double c = position[axis];
+            if (std::isnan(c)) {
+                notANumber[axis] = true;
+            } else if (std::isinf(c)) {
+                infinite = true;
+            } else {
+                low[axis] = std::min(low[axis], c);
+                high[axis] = std::max(high[axis], c);
+            }
+        }
+    }
+};
+
 /// How the points' coordinates are stored: the offset of each axis, and the
 /// lowest and highest stored value of each (for the header's bounds).
 struct Quantisation
@@ -377,42 +406,29 @@ struct Quantisation
         return truncateClamped<qint32>(steps(double(coordinate), offset[axis]));
     }
 
-    /// Chooses the offsets for the points: per axis 0 when the axis' range fits
-    /// around it, else the whole metre nearest the middle of the range. False
-    /// when even that cannot hold the range (or a coordinate is infinite).
-    bool plan(const QList<ColoredDataPoint>& points)
+    /// Chooses the offsets for points of the given extent: per axis 0 when
+    /// the axis' range fits around it, else the whole metre nearest the
+    /// middle of the range. False when even that cannot hold the range (or a
+    /// coordinate is infinite).
+    bool plan(const Extent& extent)
     {
-        double low[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                         std::numeric_limits<double>::max()};
-        double high[3] = {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest(),
-                          std::numeric_limits<double>::lowest()};
-        bool notANumber[3] = {false, false, false};
-        for (const ColoredDataPoint& p : points) {
-            for (int axis = 0; axis < 3; ++axis) {
-                const double c = p.v()[axis];
-                if (std::isnan(c)) {
-                    notANumber[axis] = true;
-                    continue;
-                }
-                if (std::isinf(c))
-                    return false;
-                low[axis] = std::min(low[axis], c);
-                high[axis] = std::max(high[axis], c);
-            }
-        }
+        if (extent.infinite)
+            return false;
         for (int axis = 0; axis < 3; ++axis) {
-            if (low[axis] > high[axis]) // no number on this axis
+            const double low = extent.low[axis];
+            const double high = extent.high[axis];
+            if (low > high) // no number on this axis
                 continue;
-            if (!fitsAround(low[axis], high[axis], 0.0)) {
-                offset[axis] = std::round(low[axis] / 2 + high[axis] / 2);
-                if (!fitsAround(low[axis], high[axis], offset[axis]))
+            if (!fitsAround(low, high, 0.0)) {
+                offset[axis] = std::round(low / 2 + high / 2);
+                if (!fitsAround(low, high, offset[axis]))
                     return false;
             }
             // Rounding is monotonic, so the extremes of the stored values are
             // those of the extreme coordinates.
-            lowest[axis] = store(float(low[axis]), axis);
-            highest[axis] = store(float(high[axis]), axis);
-            if (notANumber[axis]) {
+            lowest[axis] = store(float(low), axis);
+            highest[axis] = store(float(high), axis);
+            if (extent.notANumber[axis]) {
                 lowest[axis] = std::min(lowest[axis], 0);
                 highest[axis] = std::max(highest[axis], 0);
             }
@@ -459,18 +475,49 @@ Record toRecord(const ColoredDataPoint& p, const Quantisation& q)
     return r;
 }
 
+/// Writes the records of the points that `points` hands to the file, a
+/// block at a time, with progress and its debug line before points 1,
+/// 65537, ... False, with why in `error`, when the points could not be
+/// handed, the file refused a write, or the points were not the `count` of
+/// the first pass.
 template <typename Record>
-void writePoints(const QList<ColoredDataPoint>& points, const Quantisation& q, QByteArray& data, quint64 offset,
-                 const TaskInfoPtr& info)
+bool writeRecords(WholeFileWriter& file, const LasLoader::PointReplay& points, const Quantisation& q, quint64 count,
+                  const TaskInfoPtr& info, QString* error)
 {
-    const quint64 n = quint64(points.size());
-    for (quint64 i = 0; i < n; ++i) {
-        if (isProgressStep(i)) {
-            qCDebug(sceneDataLog) << i + 1 << "/" << n;
-            reportProgress(info, i + 1, n);
-        }
-        writePoint(toRecord<Record>(points.at(qsizetype(i)), q), data, offset);
+    QByteArray block(qsizetype(ProgressStep * Record::Size), Qt::Uninitialized);
+    quint64 filled = 0;
+    quint64 i = 0;
+    bool written = true;
+    const auto flush = [&] {
+        written = written && file.write(block.constData(), qint64(filled)) == qint64(filled);
+        filled = 0;
+    };
+    const bool handed = points(
+        [&](const ColoredDataPoint& point) {
+            if (i < count) {
+                if (isProgressStep(i)) {
+                    qCDebug(sceneDataLog) << i + 1 << "/" << count;
+                    reportProgress(info, i + 1, count);
+                }
+                writePoint(toRecord<Record>(point, q), block, filled);
+                if (filled == quint64(block.size()))
+                    flush();
+            }
+            ++i;
+        },
+        error);
+    flush();
+    if (!handed)
+        return false;
+    if (!written) {
+        *error = file.errorString();
+        return false;
     }
+    if (i != count) {
+        *error = LasLoader::tr("its points changed while they were written");
+        return false;
+    }
+    return true;
 }
 
 QByteArray text(const char* chars, int size)
@@ -665,20 +712,39 @@ bool LasLoader::decode(const QString& path, QSharedPointer<TaskInfo> info, const
 bool LasLoader::encode(const QString& path, const QList<ColoredDataPoint>& points, int format,
                        QSharedPointer<TaskInfo> info)
 {
+    return encodeFrom(
+        path,
+        [&points](const PointVisitor& visit, QString*) {
+            for (const ColoredDataPoint& point : points)
+                visit(point);
+            return true;
+        },
+        format, info);
+}
+
+bool LasLoader::encodeFrom(const QString& path, const PointReplay& points, int format, QSharedPointer<TaskInfo> info)
+{
     // Checked before the file is touched, so a bad call never empties a file.
     const int size = recordSize(format);
     if (size == 0) {
         reportFailure(info, tr("Point record format not supported"));
         return false;
     }
+    // The first pass gives the header: how many points, and their bounds.
+    Extent extent;
+    QString reason;
+    if (!points([&extent](const ColoredDataPoint& point) { extent.add(point.v()); }, &reason)) {
+        reportFailure(info, tr("Could not write file %1: %2").arg(path, reason));
+        return false;
+    }
     Quantisation quantisation;
-    if (!quantisation.plan(points)) {
+    if (!quantisation.plan(extent)) {
         qCWarning(sceneDataLog) << "Point coordinates out of the range of a LAS file, not written:" << path;
         reportFailure(info, tr("Point coordinates span more than a LAS file can hold"));
         return false;
     }
 
-    const quint64 n = quint64(points.size());
+    const quint64 n = extent.count;
     LasHeader header;
     std::memcpy(header.systemIdentifier, "OS0", 3);
     // LAS 1.4 keeps the legacy counts at 0 when the count does not fit them.
@@ -701,29 +767,39 @@ bool LasLoader::encode(const QString& path, const QList<ColoredDataPoint>& point
         header.minZ = quantisation.value(quantisation.lowest[2], 2);
         header.maxZ = quantisation.value(quantisation.highest[2], 2);
     }
-
-    QByteArray data(qsizetype(LasHeader::HeaderSize + size * n), Qt::Uninitialized);
+    QByteArray head(qsizetype(LasHeader::HeaderSize), Qt::Uninitialized);
     quint64 offset = 0;
-    header.write(data, offset);
-    switch (format) {
-    case LasHeader::PointDataRecordFormat1:
-        writePoints<LasPointV1>(points, quantisation, data, offset, info);
-        break;
-    case LasHeader::PointDataRecordFormat2:
-        writePoints<LasPointV2>(points, quantisation, data, offset, info);
-        break;
-    default:
-        writePoints<LasPointV3>(points, quantisation, data, offset, info);
-        break;
-    }
+    header.write(head, offset);
 
     WholeFileWriter file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         reportFailure(info, tr("Could not open file %1: %2").arg(path, file.errorString()));
         return false;
     }
-    if (file.write(data) != data.size() || !file.commit()) {
-        reportFailure(info, tr("Could not write file %1: %2").arg(path, file.errorString()));
+    // The second pass writes the records, a block at a time.
+    bool written = file.write(head) == head.size();
+    if (!written) {
+        reason = file.errorString();
+    } else {
+        switch (format) {
+        case LasHeader::PointDataRecordFormat1:
+            written = writeRecords<LasPointV1>(file, points, quantisation, n, info, &reason);
+            break;
+        case LasHeader::PointDataRecordFormat2:
+            written = writeRecords<LasPointV2>(file, points, quantisation, n, info, &reason);
+            break;
+        default:
+            written = writeRecords<LasPointV3>(file, points, quantisation, n, info, &reason);
+            break;
+        }
+    }
+    if (written && !file.commit()) {
+        reason = file.errorString();
+        written = false;
+    }
+    if (!written) {
+        file.cancel();
+        reportFailure(info, tr("Could not write file %1: %2").arg(path, reason));
         return false;
     }
     reportProgress(info, n, n);

@@ -210,6 +210,19 @@ public:
     static LasHeader decodeHeader(const QByteArray& data, quint64& offset);
     static bool encode(const QString& path, const QList<ColoredDataPoint>& points, int format,
                        QSharedPointer<TaskInfo> info);
+
+    /// Takes one point of a cloud.
+    using PointVisitor = std::function<void(const ColoredDataPoint& point)>;
+    /// Hands every point of a cloud to `visit`, in order; false, with why in
+    /// `error`, when it could not hand them all.
+    using PointReplay = std::function<bool(const PointVisitor& visit, QString* error)>;
+    /// As `encode` of a list, the points that `points` hands. They are asked
+    /// for twice, for the header (their count and bounds) and then for the
+    /// records, which go to the file a block at a time, so no more than a
+    /// block of them is held here. Points that cannot be handed, or differ
+    /// in number the second time, fail the task ("Could not write file %1:
+    /// %2") and leave any earlier file as it was.
+    static bool encodeFrom(const QString& path, const PointReplay& points, int format, QSharedPointer<TaskInfo> info);
 };
 
 } // namespace korv

@@ -290,10 +290,18 @@ QList<ColoredDataPoint> PcdLoader::decode(const QString& path, QSharedPointer<Ta
                                           const Predicate& predicate, const QQuaternion& rotation)
 {
     QList<ColoredDataPoint> points;
+    if (!decode(path, info, predicate, rotation, [&points](ColoredDataPoint& point) { points.append(point); }))
+        points.clear();
+    return points;
+}
+
+bool PcdLoader::decode(const QString& path, QSharedPointer<TaskInfo> info, const Predicate& predicate,
+                       const QQuaternion& rotation, const PointSink& sink)
+{
     if (!QFileInfo::exists(path)) {
         qCWarning(sceneDataLog) << "Point cloud does not exist:" << path;
         detail::reportFailure(info, tr("Could not open file %1").arg(path));
-        return points;
+        return false;
     }
     // A point cloud may be of any size: what it holds is held against its
     // header, and no line is read past its bound.
@@ -302,22 +310,34 @@ QList<ColoredDataPoint> PcdLoader::decode(const QString& path, QSharedPointer<Ta
     if (!RegularFile::open(file, path, std::numeric_limits<qint64>::max(), &error)) {
         qCWarning(sceneDataLog).noquote() << "Could not open point cloud:" << error;
         detail::reportFailure(info, error);
-        return points;
+        return false;
     }
     // Opened by its descriptor, the file no longer knows its name.
-    read(file, path, points, info, predicate, rotation);
-    return points;
+    bool whole = false;
+    read(file, path, sink, info, predicate, rotation, &whole);
+    return whole;
 }
 
 bool PcdLoader::parse(QFile& file, QList<ColoredDataPoint>& points, QSharedPointer<TaskInfo> info,
                       const Predicate& predicate, const QQuaternion& rotation)
 {
-    return read(file, file.fileName(), points, info, predicate, rotation);
+    bool whole = false;
+    const bool dataSeen = read(
+        file, file.fileName(), [&points](ColoredDataPoint& point) { points.append(point); }, info, predicate,
+        rotation, &whole);
+    if (!whole)
+        points.clear();
+    return dataSeen;
 }
 
-bool PcdLoader::read(QFile& file, const QString& name, QList<ColoredDataPoint>& points, QSharedPointer<TaskInfo> info,
-                     const Predicate& predicate, const QQuaternion& rotation)
+bool PcdLoader::read(QFile& file, const QString& name, const PointSink& sink, QSharedPointer<TaskInfo> info,
+                     const Predicate& predicate, const QQuaternion& rotation, bool* whole)
 {
+    *whole = false;
+    const auto take = [&sink, &predicate](ColoredDataPoint& point) {
+        if (!predicate || predicate(point))
+            sink(point);
+    };
     const qint64 size = file.size();
     bool dataSeen = false;
     bool pointSeen = false;
@@ -352,10 +372,10 @@ bool PcdLoader::read(QFile& file, const QString& name, QList<ColoredDataPoint>& 
             ColoredDataPoint point(quaternion::rotate(rotation, QVector3D(position[0], position[1], position[2])),
                                    colorFromBits(colorBits), 0.0f, recorded);
             pointSeen = true;
-            appendAccepted(point, points, predicate);
+            take(point);
         } else if (ColoredDataPoint point; pointOfLine(QString::fromUtf8(begin, end - begin), colorForm, rotation, point)) {
             pointSeen = true;
-            appendAccepted(point, points, predicate);
+            take(point);
         } else if (!dataSeen && startsWith(begin, end, "TYPE ")) {
             colorForm = colorFormOfTypeLine(QString::fromUtf8(begin, end - begin));
         } else if (!dataSeen && startsWith(begin, end, "POINTS")) {
@@ -369,7 +389,6 @@ bool PcdLoader::read(QFile& file, const QString& name, QList<ColoredDataPoint>& 
         refusal = lineTooLongText(name, lines + 1);
     if (!refusal.isEmpty()) {
         qCWarning(sceneDataLog).noquote() << refusal;
-        points.clear();
         detail::reportFailure(info, refusal);
         return false;
     }
@@ -379,6 +398,7 @@ bool PcdLoader::read(QFile& file, const QString& name, QList<ColoredDataPoint>& 
         detail::reportFailure(info, tr("No point cloud data in file %1").arg(name));
         return false;
     }
+    *whole = true;
     detail::reportSuccess(info);
     return dataSeen;
 }

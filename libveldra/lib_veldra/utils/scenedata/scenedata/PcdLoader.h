@@ -63,6 +63,15 @@ public:
     static QList<ColoredDataPoint> decode(const QString& path, QSharedPointer<TaskInfo> info,
                                           const Predicate& predicate, const QQuaternion& rotation);
 
+    /// Takes one accepted point as it is read.
+    using PointSink = std::function<void(ColoredDataPoint& point)>;
+    /// As `decode`, each accepted point handed to `sink` as soon as it is
+    /// read, and none kept. True when the file was read as its cloud; false
+    /// when the task failed (most refusals come before any point is handed),
+    /// and then the points handed so far are not the file's cloud.
+    static bool decode(const QString& path, QSharedPointer<TaskInfo> info, const Predicate& predicate,
+                       const QQuaternion& rotation, const PointSink& sink);
+
 protected:
     /// Reads the opened file to its end into `points`; true when a DATA line was seen.
     static bool parse(QFile& file, QList<ColoredDataPoint>& points, QSharedPointer<TaskInfo> info,
@@ -73,9 +82,10 @@ protected:
                            const QQuaternion& rotation);
 
 private:
-    /// `parse`, its messages naming the file `name`.
-    static bool read(QFile& file, const QString& name, QList<ColoredDataPoint>& points,
-                     QSharedPointer<TaskInfo> info, const Predicate& predicate, const QQuaternion& rotation);
+    /// `parse`, its messages naming the file `name`, each accepted point
+    /// handed to `sink`; `whole` says whether they are the file's cloud.
+    static bool read(QFile& file, const QString& name, const PointSink& sink, QSharedPointer<TaskInfo> info,
+                     const Predicate& predicate, const QQuaternion& rotation, bool* whole);
 };
 
 } // namespace korv

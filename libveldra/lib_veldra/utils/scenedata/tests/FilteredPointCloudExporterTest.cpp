@@ -2,17 +2,20 @@
 
 #include <scenedata/FilteredPointCloudExporter.h>
 #include <scenedata/LasLoader.h>
+#include <scenedata/LineLimit.h>
 #include <tasks/TaskInfo.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <veldratest/ProcessMemory.h>
 #include <veldratest/QtPrinters.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <iostream>
 
 using korv::ColoredDataPoint;
 using korv::FilteredPointCloudExporter;
@@ -185,6 +188,32 @@ TEST_F(ExportFiles, MissingInputIsSkippedAndReportedOnItsStep)
     EXPECT_EQ(readOutput().size(), 2);
 }
 
+// A file that fails once some of its points were read (a PCD file whose
+// line is too long) contributes none of them, whether they were few or more
+// than the export sets aside at once; the files around it are exported.
+TEST_F(ExportFiles, AFileThatFailsPartWayContributesNothing)
+{
+    const QString second = dir.filePath("d.las");
+    ASSERT_TRUE(QFile::copy(las, second));
+    for (const int before : {3, 70000}) {
+        SCOPED_TRACE(before);
+        QByteArray text("DATA ascii\n");
+        for (int i = 0; i < before; ++i)
+            text += "1 2 3 0\n";
+        text += QByteArray(korv::MaxTextLineLength + 1, '1') + '\n';
+        const QString broken = scenetest::writeFile(dir, QStringLiteral("broken-%1.pcd").arg(before), text);
+        info = TaskInfoPtr::create();
+        ASSERT_TRUE(run({{QFileInfo(las), true}, {QFileInfo(broken), true}, {QFileInfo(second), true}}, keepAll));
+        EXPECT_EQ(info->subTasks()[2]->result(), korv::Tasks::Failure);
+        EXPECT_EQ(metric(info, "numPointsBefore").toULongLong(), 4u);
+        EXPECT_EQ(metric(info, "numPointsAfter").toLongLong(), 4);
+        const QList<ColoredDataPoint> written = readOutput();
+        ASSERT_EQ(written.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(written[i].timeRecorded().value(korv::sec), i % 2 ? 8.25 : 7.5) << i;
+    }
+}
+
 TEST_F(ExportFiles, NothingKeptWritesNothingAndFails)
 {
     QFile earlier(output);
@@ -254,4 +283,65 @@ TEST_F(ExportFiles, EmptyPredicateKeepsEveryPoint)
     ASSERT_TRUE(run({{QFileInfo(las), false}}, {}));
     EXPECT_EQ(metric(info, "numPointsAfter").toLongLong(), 2);
     EXPECT_EQ(readOutput().size(), 2);
+}
+
+// The kept points go to the file as they are read, a block at a time: the
+// export's peak does not grow with the points it writes, whether they come
+// from a LAS file or a PCD file.
+TEST(FilteredPointCloudExportMemory, APeakThatDoesNotGrowWithThePoints)
+{
+    if (veldratest::underAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's quarantine holds what is freed";
+    QTemporaryDir dir;
+    const qint64 few = 250000;
+    const qint64 many = 1000000;
+    // A line of points 0.4 mm apart along x (within 500 m of the origin),
+    // every fourth one above the height the filter keeps; LAS points carry
+    // times.
+    const auto pointOf = [](qint64 i) {
+        return ColoredDataPoint(QVector3D(float(i) * 0.0004f, 2.0f, i % 4 == 3 ? 50.0f : 1.0f), Qt::white,
+                                float(i % 1000), seconds(double(i) * 0.01));
+    };
+    const auto makeLas = [&](qint64 count) {
+        QList<ColoredDataPoint> points;
+        for (qint64 i = 0; i < count; ++i)
+            points.append(pointOf(i));
+        const QString path = dir.filePath(QStringLiteral("in-%1.las").arg(count));
+        EXPECT_TRUE(korv::LasLoader::encode(path, points, 1, TaskInfoPtr()));
+        return path;
+    };
+    const auto makePcd = [&](qint64 count) {
+        QByteArray text("DATA ascii\n");
+        for (qint64 i = 0; i < count; ++i) {
+            const QVector3D v = pointOf(i).v();
+            text += QByteArray::number(v.x()) + ' ' + QByteArray::number(v.y()) + ' ' + QByteArray::number(v.z())
+                  + " 0\n";
+        }
+        return scenetest::writeFile(dir, QStringLiteral("in-%1.pcd").arg(count), text);
+    };
+    const auto keepLow = [](ColoredDataPoint& point, bool) { return point.v().z() < 10.0f; };
+    for (const bool las : {true, false}) {
+        SCOPED_TRACE(las ? "LAS" : "PCD");
+        const QString inputs[] = {las ? makeLas(few) : makePcd(few), las ? makeLas(many) : makePcd(many)};
+        qint64 peaks[2] = {};
+        for (int run = 0; run < 2; ++run) {
+            const QString output = dir.filePath(QStringLiteral("out-%1-%2.las").arg(las).arg(run));
+            const TaskInfoPtr info = TaskInfoPtr::create();
+            malloc_trim(0);
+            peaks[run] = veldratest::peakAddedBy([&] {
+                EXPECT_TRUE(FilteredPointCloudExporter::filterAndSaveLasFiles({{QFileInfo(inputs[run]), true}},
+                                                                              output, keepLow, info))
+                    << info->message().toStdString();
+            });
+            EXPECT_EQ(info->metrics().value("numPointsAfter").toLongLong(), (run ? many : few) * 3 / 4);
+        }
+        if (peaks[0] < 0 || peaks[1] < 0)
+            GTEST_SKIP() << "this system does not let a process start a new peak of its memory";
+        // What the further points take in the file written.
+        const qint64 written = (many - few) * 3 / 4 * korv::LasHeader::PointDataRecordFormat1Size;
+        std::cout << (las ? "LAS" : "PCD") << " export of " << few << " and of " << many << " points: peak +"
+                  << peaks[0] / 1048576.0 << " MiB and +" << peaks[1] / 1048576.0 << " MiB (the further points: "
+                  << written / 1048576.0 << " MiB in the file)" << std::endl;
+        EXPECT_LT(peaks[1] - peaks[0], written / 4);
+    }
 }
