@@ -25,7 +25,8 @@ public:
     RadiationExporter() = delete;
 
     /// Writes the file whole or not at all (an older file at the path stays
-    /// on failure). Fails, with the task's text set, for a null flight or a
+    /// on failure), its lines going to the file a piece at a time as they
+    /// are made. Fails, with the task's text set, for a null flight or a
     /// flight without a robot, an unwritable path or an abort request. A
     /// flight without measurements gives the header line alone.
     static bool exportRadiationFile(const QString& path, const Flight* flight, const TaskInfoPtr& info);

@@ -551,6 +551,41 @@ TEST(RadiationExportTest, NumbersAreWrittenInTheirShortestForm)
     }
 }
 
+// The values go to the file as they are written, a piece at a time: the
+// export's peak does not grow with the measurements beyond what the flight
+// holds of them already.
+TEST(RadiationExportTest, APeakThatDoesNotGrowWithTheMeasurements)
+{
+    if (veldratest::underAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's quarantine holds what is freed";
+    QTemporaryDir dir;
+    const int counts[] = {200000, 1000000};
+    qint64 peaks[2] = {};
+    qint64 sizes[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        Robot robot;
+        TimeVector<RadiationLevel>* levels = robot.editRadiationLevel();
+        for (int i = 0; i < counts[run]; ++i)
+            levels->append(RadiationLevel(Time(0.1 * i + 1.0 / 3, sec, true),
+                                          RadiationDoseRate(0.12 + std::sin(i) * 0.05, uSvh, true),
+                                          RadiationDose(i * 0.0137, uSv, true)));
+        const auto flight = makeFlight(FlightDescriptorData());
+        flight->setRobot(&robot);
+        const QString path = dir.filePath(QStringLiteral("radiation-%1.csv").arg(run));
+        const TaskInfoPtr task(new TaskInfo);
+        malloc_trim(0);
+        peaks[run] = veldratest::peakAddedBy(
+            [&] { EXPECT_TRUE(RadiationExporter::exportRadiationFile(path, flight.get(), task)); });
+        sizes[run] = QFileInfo(path).size();
+    }
+    if (peaks[0] < 0 || peaks[1] < 0)
+        GTEST_SKIP() << "this system does not let a process start a new peak of its memory";
+    std::cout << "Radiation values of " << counts[0] << " and of " << counts[1] << " measurements ("
+              << sizes[0] / 1048576.0 << " and " << sizes[1] / 1048576.0 << " MiB): peak +" << peaks[0] / 1048576.0
+              << " MiB and +" << peaks[1] / 1048576.0 << " MiB" << std::endl;
+    EXPECT_LT(peaks[1] - peaks[0], (sizes[1] - sizes[0]) / 4);
+}
+
 TEST(RadiationExportTest, FailuresLeaveNoFile)
 {
     QTemporaryDir dir;
