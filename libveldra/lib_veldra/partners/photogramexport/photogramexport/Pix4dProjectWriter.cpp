@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QSet>
+#include <QTextStream>
 
 namespace korv {
 
@@ -24,6 +25,11 @@ QSet<QString>& madeCopies()
     static QSet<QString> copies;
     return copies;
 }
+
+// The document's indentation a level, in spaces.
+constexpr int Indentation = 4;
+// How much of a project is gathered before it goes to its file.
+constexpr qsizetype WriteBytes = 1 << 16;
 
 QString templateFileName(const QString& name)
 {
@@ -76,6 +82,8 @@ const QString Pix4dProjectWriter::TemplateResourcePrefix = QStringLiteral(":/pho
 bool Pix4dProjectWriter::writeProject(const QStringList& images, const QString& projectPath,
                                       ProjectTemplate projectTemplate)
 {
+    // The document without its images, whose text is written around them:
+    // a document of every image would take some kilobytes an image.
     QDomDocument document;
     document.appendChild(
         document.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
@@ -90,16 +98,44 @@ bool Pix4dProjectWriter::writeProject(const QStringList& images, const QString& 
     root.appendChild(options);
 
     QDomElement inputs = document.createElement(QStringLiteral("inputs"));
-    QDomElement imagesElement = document.createElement(QStringLiteral("images"));
-    for (const QString& image : images) {
-        QDomElement element = document.createElement(QStringLiteral("image"));
-        element.setAttribute(QStringLiteral("path"), image);
-        imagesElement.appendChild(element);
-    }
-    inputs.appendChild(imagesElement);
+    inputs.appendChild(document.createElement(QStringLiteral("images")));
     root.appendChild(inputs);
+    if (images.isEmpty())
+        return writeXmlFile(projectPath, document);
 
-    return writeXmlFile(projectPath, document);
+    // "<images/>" on its line opens the list; its indentation closes it.
+    const QByteArray text = document.toByteArray(Indentation);
+    const QByteArray emptyList("<images/>\n");
+    const qsizetype at = text.indexOf(emptyList);
+    const qsizetype lineStart = text.lastIndexOf('\n', at) + 1;
+    const QByteArray indentation = text.mid(lineStart, at - lineStart);
+
+    WholeFileWriter file(projectPath);
+    QByteArray pending = text.left(at) + "<images>\n";
+    bool written = file.open(QIODevice::WriteOnly);
+    // Each image element as the document would write it, one at a time (an
+    // element saved on its own is indented one level).
+    QDomDocument scratch;
+    QDomElement element = scratch.createElement(QStringLiteral("image"));
+    QString line;
+    QTextStream stream(&line);
+    for (const QString& image : images) {
+        element.setAttribute(QStringLiteral("path"), image);
+        line.clear();
+        element.save(stream, Indentation);
+        stream.flush();
+        pending += indentation + line.toUtf8();
+        if (pending.size() >= WriteBytes) {
+            written = written && file.write(pending) == pending.size();
+            pending.clear();
+        }
+    }
+    pending += indentation + "</images>\n" + text.mid(at + emptyList.size());
+    written = written && file.write(pending) == pending.size() && file.commit();
+    if (!written)
+        qCWarning(photogramExportLog).noquote().nospace() << "Cannot write file " << projectPath << ": "
+                                                          << file.errorString();
+    return written;
 }
 
 bool Pix4dProjectWriter::copyTemplates(const QDir& folder)
@@ -119,7 +155,7 @@ bool Pix4dProjectWriter::abortCopyTemplates(const QDir& folder)
 bool Pix4dProjectWriter::writeXmlFile(const QString& path, const QDomDocument& document)
 {
     QString reason;
-    if (WholeFileWriter::writeFile(path, document.toByteArray(4), &reason))
+    if (WholeFileWriter::writeFile(path, document.toByteArray(Indentation), &reason))
         return true;
     qCWarning(photogramExportLog).noquote().nospace() << "Cannot write file " << path << ": " << reason;
     return false;

@@ -35,8 +35,10 @@ public:
 
     /// Writes the project file naming the template and listing one "image"
     /// element per image, in list order, whose "path" is the image's path as
-    /// given. The file is replaced whole or not at all; false (with the
-    /// warning "Cannot write file") when it cannot be written.
+    /// given. The file is replaced whole or not at all, its image elements
+    /// written one at a time, so the writer holds no more for many images
+    /// than for a few; false (with the warning "Cannot write file") when it
+    /// cannot be written.
     static bool writeProject(const QStringList& images, const QString& projectPath, ProjectTemplate projectTemplate);
 
     /// Copies both templates into the folder ("Tarvo2 Robust.tmpl", then

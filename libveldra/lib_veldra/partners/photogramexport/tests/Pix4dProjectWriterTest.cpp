@@ -9,7 +9,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <veldratest/ProcessMemory.h>
+
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 using korv::Pix4dProjectWriter;
 
@@ -281,4 +285,31 @@ TEST_F(Pix4dProject, AbortRemovesOnlyTheCopiesMadeInThatFolder)
     writeFile(a.filePath(fastFile), "new");
     EXPECT_FALSE(Pix4dProjectWriter::abortCopyTemplates(a));
     EXPECT_EQ(readFile(a.filePath(fastFile)), QByteArray("new"));
+}
+
+// The project goes to its file an image at a time: writing it takes no
+// more memory for many images than for a few, beyond the list it is given.
+TEST_F(Pix4dProject, APeakThatDoesNotGrowWithTheImages)
+{
+    if (veldratest::underAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's quarantine holds what is freed";
+    const int counts[] = {2000, 20000};
+    qint64 peaks[2] = {};
+    qint64 sizes[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        QStringList images;
+        for (int i = 0; i < counts[run]; ++i)
+            images.append(QStringLiteral("/home/pilot/Flights/Inspection 7/frames/3-Flight-%1.jpg").arg(i * 200));
+        const QString project = root.filePath(QStringLiteral("project-%1.p4d").arg(run));
+        malloc_trim(0);
+        peaks[run] = veldratest::peakAddedBy(
+            [&] { EXPECT_TRUE(Pix4dProjectWriter::writeProject(images, project, Pix4dProjectWriter::Fast)); });
+        sizes[run] = QFileInfo(project).size();
+    }
+    if (peaks[0] < 0 || peaks[1] < 0)
+        GTEST_SKIP() << "this system does not let a process start a new peak of its memory";
+    std::cout << "Projects of " << counts[0] << " and of " << counts[1] << " images (" << sizes[0] / 1048576.0
+              << " and " << sizes[1] / 1048576.0 << " MiB): peak +" << peaks[0] / 1048576.0 << " MiB and +"
+              << peaks[1] / 1048576.0 << " MiB" << std::endl;
+    EXPECT_LT(peaks[1] - peaks[0], sizes[1] - sizes[0]);
 }
