@@ -1,4 +1,5 @@
 #include "lumerismodel/FlightModel.h"
+#include "lumerismodel/LocalPath_p.h"
 
 #include "LumerisModelLogging_p.h"
 #include "lumerismodel/AssociatedDataModel.h"
@@ -221,7 +222,7 @@ void FlightModel::addNewPointOfInterest()
 void FlightModel::exportPointsOfInterest(const QString& path)
 {
     if (m_flight)
-        emit m_flight->askExportPointsOfInterest(m_flight, QUrl::fromPercentEncoding(path.toUtf8()));
+        emit m_flight->askExportPointsOfInterest(m_flight, localPathOf(path));
 }
 
 void FlightModel::restorePointOfInterestsFromRobot()

@@ -1,4 +1,5 @@
 #include "lumerismodel/FrameExporterModel.h"
+#include "lumerismodel/LocalPath_p.h"
 
 #include "lumerismodel/FlightModel.h"
 #include "lumerismodel/LumerisModelLogging_p.h"
@@ -87,7 +88,7 @@ void FrameExporterModel::setExportPix4dTemplates(bool on)
 
 void FrameExporterModel::setOutputDirectory(const QString& directory)
 {
-    if (store(m_outputDirectory, QUrl::fromPercentEncoding(directory.toUtf8())))
+    if (store(m_outputDirectory, localPathOf(directory)))
         emit outputDirectoryChanged();
 }
 

@@ -148,19 +148,25 @@ TEST_F(FlightModelTest, CreatesPointModelsOnlyForHeldPoints)
     EXPECT_EQ(made->id(), QStringLiteral("p1"));
 }
 
+// A file URL is read as one; any other text is a local path, taken as it is
+// (a "%" there is part of a name: the dialogs' paths come decoded).
 TEST_F(FlightModelTest, RequestsCarryTheFlightAndDecodedPaths)
 {
     QSignalSpy pois(m_setup.flight.get(), &Flight::askExportPointsOfInterest);
     QSignalSpy report(m_setup.flight.get(), &Flight::askCreateDocxReport);
     QSignalSpy rad(m_setup.flight.get(), &Flight::askExportRadValues);
     QSignalSpy mapping(m_setup.flight.get(), &Flight::askMapflight);
+    m_model->exportPointsOfInterest(QStringLiteral("file:///home/u/My%20Points"));
+    m_model->exportPointsOfInterest(QStringLiteral("/home/u/tank #1? 100% done"));
     m_model->exportPointsOfInterest(QStringLiteral("/home/u/My%20Points"));
     m_model->createDocxReport(QStringLiteral("/r/report.docx"));
     m_model->exportRadValues(QStringLiteral("/r/values.csv"));
     m_model->createMap();
-    ASSERT_EQ(pois.count(), 1);
+    ASSERT_EQ(pois.count(), 3);
     EXPECT_EQ(pois.at(0).at(0).value<Flight*>(), m_setup.flight.get());
     EXPECT_EQ(pois.at(0).at(1).toString(), QStringLiteral("/home/u/My Points"));
+    EXPECT_EQ(pois.at(1).at(1).toString(), QStringLiteral("/home/u/tank #1? 100% done"));
+    EXPECT_EQ(pois.at(2).at(1).toString(), QStringLiteral("/home/u/My%20Points"));
     ASSERT_EQ(report.count(), 1);
     EXPECT_EQ(report.at(0).at(1).toString(), QStringLiteral("/r/report.docx"));
     ASSERT_EQ(rad.count(), 1);

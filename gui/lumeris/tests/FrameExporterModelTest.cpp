@@ -163,20 +163,26 @@ TEST(FrameExporterModel, SwitchesNotifyOnlyRealChanges)
     }
 }
 
-// A folder from a QML file URL is stored decoded, and the decoded text given
-// again is no change.
+// A folder given as a file URL is stored decoded, and the decoded text given
+// again is no change; a local path is stored as it is (a "%" there is part
+// of a name: the dialogs' and the typed paths come decoded).
 TEST(FrameExporterModel, OutputDirectoryIsStoredDecoded)
 {
     FrameExporterModel model(nullptr, nullptr);
     QSignalSpy changed(&model, &FrameExporterModel::outputDirectoryChanged);
-    model.setOutputDirectory(QStringLiteral("C:/My%20Frames"));
-    EXPECT_EQ(model.outputDirectory(), QStringLiteral("C:/My Frames"));
-    model.setOutputDirectory(QStringLiteral("C:/My Frames"));
-    model.setOutputDirectory(QStringLiteral("C:/My%20Frames"));
+    model.setOutputDirectory(QStringLiteral("file:///home/u/My%20Frames"));
+    EXPECT_EQ(model.outputDirectory(), QStringLiteral("/home/u/My Frames"));
+    model.setOutputDirectory(QStringLiteral("/home/u/My Frames"));
+    model.setOutputDirectory(QStringLiteral("file:///home/u/My%20Frames"));
     EXPECT_EQ(changed.count(), 1);
-    model.setOutputDirectory(QStringLiteral("/home/u/%C3%A9t%C3%A9"));
+    model.setOutputDirectory(QStringLiteral("file:///home/u/%C3%A9t%C3%A9"));
     EXPECT_EQ(model.outputDirectory(), QString::fromUtf8("/home/u/été"));
     EXPECT_EQ(changed.count(), 2);
+    for (const QString& path : {QStringLiteral("/home/u/tank #1? 100% done"), QStringLiteral("/home/u/My%20Frames")}) {
+        model.setOutputDirectory(path);
+        EXPECT_EQ(model.outputDirectory(), path);
+    }
+    EXPECT_EQ(changed.count(), 4);
 }
 
 // The flight's "frames" folder when it is there, else the flight's folder,
@@ -333,7 +339,7 @@ TEST(FrameExporterModelFactory, ExportsTheVideoTimesChosen)
     model->setInterval(2);
     model->setExportPix4dProject(false);
     const QDir out(setup.path(QStringLiteral("My Frames")));
-    model->setOutputDirectory(QString::fromLatin1(QUrl::toPercentEncoding(out.path(), "/")));
+    model->setOutputDirectory(QUrl::fromLocalFile(out.path()).toString(QUrl::FullyEncoded));
     ASSERT_EQ(model->outputDirectory(), out.path());
 
     QSignalSpy finished(&services.veldra, &IVeldra::frameExportFinished);
